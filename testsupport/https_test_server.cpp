@@ -23,6 +23,13 @@ HttpsTestServer::HttpsTestServer(const QString& certificatePath, const QString& 
         throw std::runtime_error("cannot listen on loopback");
 }
 
+HttpsTestServer::~HttpsTestServer()
+{
+    // Sockets die with the server, after our members: they must not call back into us.
+    for (QSslSocket* socket : _server.findChildren<QSslSocket*>())
+        socket->disconnect(this);
+}
+
 void HttpsTestServer::onConnection()
 {
     while (auto* socket = qobject_cast<QSslSocket*>(_server.nextPendingConnection())) {

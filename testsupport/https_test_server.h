@@ -29,6 +29,7 @@ public:
     using Handler = std::function<Response(const Request&)>;
 
     HttpsTestServer(const QString& certificatePath, const QString& keyPath, Handler handler);
+    ~HttpsTestServer() override;
 
     quint16 port() const { return _server.serverPort(); }
     const QList<Request>& requests() const { return _requests; }

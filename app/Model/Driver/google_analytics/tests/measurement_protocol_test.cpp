@@ -53,8 +53,9 @@ TEST(ClientIdTest, ReadsStoresOrReplaces)
         if (c.stored)
             registry.values[id] = *c.stored;
         EXPECT_EQ(getClientId(registry, logger, uuid), c.expected) << c.name;
-        if (c.written)
+        if (c.written) {
             EXPECT_EQ(std::get<std::u16string>(registry.values.at(id)), uuid().toStdU16String()) << c.name;
+        }
     }
 
     FakeRegistryIO readOnly;

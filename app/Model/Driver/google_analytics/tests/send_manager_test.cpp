@@ -158,7 +158,11 @@ TEST_F(SendManagerTest, ExitSendsUntilTheFirstFailureAndStoresTheRest)
     EXPECT_EQ(http->bodies.mid(3), (QStringList{"q1", "q2"}));
     EXPECT_EQ(storedBodies(), (QStringList{"f1", "f2", "f3", "q2", "q3"}));
     EXPECT_EQ(http->closes, 1);
-    EXPECT_FALSE(clock.pending) << "no tick after the end";
+    // A tick armed before the end does nothing and arms no other.
+    const qsizetype attempts = http->bodies.size();
+    clock.fire();
+    EXPECT_EQ(http->bodies.size(), attempts);
+    EXPECT_FALSE(clock.pending);
 }
 
 TEST_F(SendManagerTest, ExitWithNothingLeftWritesNoFile)
