@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QSslCertificate>
 #include <QSslKey>
+#include <QPointer>
 #include <QSslSocket>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -79,6 +81,13 @@ void HttpsTestServer::onReadyRead(QSslSocket* socket)
         for (const auto& [name, value] : response.headers)
             reply += name + ": " + value + "\r\n";
         reply += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n" + response.body;
+        if (response.delayMs > 0) {
+            QTimer::singleShot(response.delayMs, socket, [guard = QPointer<QSslSocket>(socket), reply] {
+                if (guard)
+                    guard->write(reply);
+            });
+            continue;
+        }
         socket->write(reply);
     }
 }

@@ -25,6 +25,7 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers;
         bool neverAnswer = false;
         bool dropConnection = false;
+        int delayMs = 0; // answers late, e.g. past a client's time-out
     };
     using Handler = std::function<Response(const Request&)>;
 
