@@ -11,7 +11,8 @@ QCoro::Task<> CertificatePinStore::load()
 {
     if (_loaded)
         co_return;
-    co_await _file->init(QString::fromLatin1(kFileName));
+    const QString fileName = QString::fromLatin1(kFileName);
+    co_await _file->init(fileName);
     const QString text = co_await _file->readFile();
     _loaded = true;
     if (text.trimmed().isEmpty())
@@ -43,5 +44,6 @@ QCoro::Task<> CertificatePinStore::setPin(QString host, QByteArray pin)
     nlohmann::json json = nlohmann::json::object();
     for (const auto& [h, p] : _pins)
         json[h.toStdString()] = p.toStdString();
-    co_await _file->writeFile(QString::fromStdString(json.dump(2)));
+    const QString text = QString::fromStdString(json.dump(2));
+    co_await _file->writeFile(text);
 }

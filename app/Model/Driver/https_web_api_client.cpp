@@ -95,7 +95,8 @@ void HttpsWebApiClient::dispose()
 
 QCoro::Task<WebApiResponse> HttpsWebApiClient::requestNoHeader(QString uri, std::chrono::milliseconds timeout)
 {
-    co_return co_await request(std::move(uri), {}, timeout);
+    QMap<QByteArray, QByteArray> noHeaders;
+    co_return co_await request(std::move(uri), noHeaders, timeout);
 }
 
 QCoro::Task<WebApiResponse> HttpsWebApiClient::request(QString uri, QMap<QByteArray, QByteArray> headers,
@@ -106,13 +107,15 @@ QCoro::Task<WebApiResponse> HttpsWebApiClient::request(QString uri, QMap<QByteAr
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     const QByteArray path = QUrl(uri).toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
 
-    Transfer answer = co_await transfer(uri, headers, _digest ? _digest->authorization("GET", path) : QByteArray(),
-                                        deadline);
+    // Arguments of awaited calls are named: GCC 12 may destroy a temporary there twice.
+    QByteArray authorization = _digest->authorization("GET", path);
+    Transfer answer = co_await transfer(uri, headers, authorization, deadline);
     if (answer.status == 401 && _digest) {
         // A fresh (or stale) challenge: answer it once; a second 401 is the caller's failure.
         if (auto challenge = parseDigestChallenges(answer.challenges)) {
             _digest->setChallenge(std::move(*challenge));
-            answer = co_await transfer(uri, headers, _digest->authorization("GET", path), deadline);
+            authorization = _digest->authorization("GET", path);
+            answer = co_await transfer(uri, headers, authorization, deadline);
         }
     }
     co_return WebApiResponse{answer.status, std::move(answer.body)};
@@ -137,7 +140,9 @@ QCoro::Task<HttpsWebApiClient::Transfer> HttpsWebApiClient::transfer(QString uri
     if (!_usePins) {
         if (remainingMs() <= 0)
             throw WebApiTimeout("no answer within the time-out");
-        Transfer t = co_await perform(connection, uri, headers, authorization, remainingMs(), Trust::standard, {});
+        const long timeoutMs = remainingMs();
+        const QByteArray noPin;
+        Transfer t = co_await perform(connection, uri, headers, authorization, timeoutMs, Trust::standard, noPin);
         if (t.code != CURLE_PEER_FAILED_VERIFICATION) {
             check(t);
             co_return t;
@@ -150,8 +155,10 @@ QCoro::Task<HttpsWebApiClient::Transfer> HttpsWebApiClient::transfer(QString uri
     const std::optional<QByteArray> pin = co_await _pins->pin(host);
     if (remainingMs() <= 0)
         throw WebApiTimeout("no answer within the time-out");
-    Transfer t = co_await perform(connection, uri, headers, authorization, remainingMs(),
-                                  pin ? Trust::pinned : Trust::firstContact, pin.value_or(QByteArray()));
+    const long timeoutMs = remainingMs();
+    const QByteArray pinValue = pin.value_or(QByteArray());
+    const Trust trust = pin ? Trust::pinned : Trust::firstContact;
+    Transfer t = co_await perform(connection, uri, headers, authorization, timeoutMs, trust, pinValue);
     if (t.code == CURLE_SSL_PINNEDPUBKEYNOTMATCH) {
         _logger.error("Projector certificate key changed, refused: " + host.toStdString());
         throw WebApiError("the projector's certificate key does not match its pinned key");
@@ -187,7 +194,8 @@ QCoro::Task<HttpsWebApiClient::Transfer> HttpsWebApiClient::perform(std::shared_
         headerList.list = curl_slist_append(headerList.list, ("Authorization: " + authorization).constData());
     const QByteArray pinText = "sha256//" + pin;
     const QByteArray caPath = _options.caBundlePath.toLocal8Bit();
-    char errorBuffer[CURL_ERROR_SIZE] = {};
+    char* errorBuffer = connection->errorBuffer;
+    errorBuffer[0] = '\0';
 
     curl_easy_reset(h);
     curl_easy_setopt(h, CURLOPT_URL, url.constData());

@@ -36,6 +36,8 @@ private:
     struct Connection {
         CURL* handle = nullptr;
         bool busy = false;
+        // libcurl may still report into it while closing the connection at cleanup.
+        char errorBuffer[CURL_ERROR_SIZE] = {};
         ~Connection() { if (handle) curl_easy_cleanup(handle); }
     };
     enum class Trust { standard, pinned, firstContact };

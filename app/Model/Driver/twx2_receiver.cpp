@@ -31,7 +31,8 @@ QString Twx2Receiver::url(const char* path) const
 QCoro::Task<CheckTwx2Response> Twx2Receiver::checkTwx2()
 {
     try {
-        const WebApiResponse response = co_await _webApiClient->requestNoHeader(url(kCheckPath), _timeout);
+        const QString checkUrl = url(kCheckPath);
+        const WebApiResponse response = co_await _webApiClient->requestNoHeader(checkUrl, _timeout);
         if (response.status != 200) {
             _logger.error("Check Failed, Status Code: " + std::to_string(response.status));
             co_return CheckTwx2Response::checkFailed;
@@ -75,7 +76,8 @@ QCoro::Task<FileReceivePjResponse> Twx2Receiver::requestTwx2()
 QCoro::Task<FileReceiveResult> Twx2Receiver::notifyReceivedEnd()
 {
     try {
-        const WebApiResponse response = co_await _webApiClient->requestNoHeader(url(kDeletePath), _timeout);
+        const QString deleteUrl = url(kDeletePath);
+        const WebApiResponse response = co_await _webApiClient->requestNoHeader(deleteUrl, _timeout);
         if (response.status == 200)
             co_return FileReceiveResult::succeeded;
         _logger.error("Notify Failed, Status Code: " + std::to_string(response.status));

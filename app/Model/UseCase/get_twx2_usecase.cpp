@@ -21,7 +21,8 @@ QCoro::Task<> GetTwx2Usecase::init(QString ipAddr)
 {
     co_await _saveTwx2Usecase->updateSaveFolderPath(_tag);
     co_await _convertTwx2Usecase->init(kFilesPerPresentation);
-    co_await _convertTwx2Usecase->updateSaveFolderPath(_saveTwx2Usecase->saveFolderPath());
+    const QString folder = _saveTwx2Usecase->saveFolderPath();
+    co_await _convertTwx2Usecase->updateSaveFolderPath(folder);
     _ipAddr = std::move(ipAddr);
     _isEnd = false;
     _isPolling = false;

@@ -34,7 +34,8 @@ SaveTwx2Usecase::SaveTwx2Usecase(std::shared_ptr<FileServiceIF> fileService,
 QCoro::Task<QString> SaveTwx2Usecase::readBaseFolder()
 {
     try {
-        co_return co_await _persistenceService->loadStrDataLocal(QString::fromLatin1(kBaseFolderSetting));
+        const QString setting = QString::fromLatin1(kBaseFolderSetting);
+        co_return co_await _persistenceService->loadStrDataLocal(setting);
     } catch (const std::exception& e) {
         _logger.error(std::string("Failed to get save folder path: ") + e.what());
     }
