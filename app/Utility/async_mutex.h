@@ -38,11 +38,7 @@ signals:
     void unlocked();
 
 private:
-    void unlock()
-    {
-        _locked = false;
-        emit unlocked();
-    }
+    void unlock();
 
     bool _locked = false;
 };
