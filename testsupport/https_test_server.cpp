@@ -9,7 +9,8 @@
 
 #include <stdexcept>
 
-HttpsTestServer::HttpsTestServer(const QString& certificatePath, const QString& keyPath, Handler handler)
+HttpsTestServer::HttpsTestServer(const QString& certificatePath, const QString& keyPath, Handler handler,
+                                 quint16 port)
     : _handler(std::move(handler))
 {
     QFile keyFile(keyPath);
@@ -21,7 +22,7 @@ HttpsTestServer::HttpsTestServer(const QString& certificatePath, const QString& 
     config.setPeerVerifyMode(QSslSocket::VerifyNone);
     _server.setSslConfiguration(config);
     connect(&_server, &QSslServer::pendingConnectionAvailable, this, &HttpsTestServer::onConnection);
-    if (!_server.listen(QHostAddress::LocalHost, 0))
+    if (!_server.listen(QHostAddress::LocalHost, port))
         throw std::runtime_error("cannot listen on loopback");
 }
 

@@ -29,7 +29,8 @@ public:
     };
     using Handler = std::function<Response(const Request&)>;
 
-    HttpsTestServer(const QString& certificatePath, const QString& keyPath, Handler handler);
+    // Port 0 picks a free one.
+    HttpsTestServer(const QString& certificatePath, const QString& keyPath, Handler handler, quint16 port = 0);
     ~HttpsTestServer() override;
 
     quint16 port() const { return _server.serverPort(); }

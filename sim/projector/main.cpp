@@ -45,10 +45,11 @@ int main(int argc, char* argv[])
     const QCommandLineOption algorithmOption("algorithm", "MD5, MD5-sess, SHA-256 or SHA-256-sess.", "name", "SHA-256");
     const QCommandLineOption userOption("user", "Digest user name.", "name");
     const QCommandLineOption passwordOption("password", "Digest password.", "text");
+    const QCommandLineOption portOption("port", "Loopback port (0: any free one).", "port", "0");
     const QCommandLineOption slowOption("slow-ms", "Delay of a slow answer.", "ms", "6000");
     const QCommandLineOption faultOption("fault", "check|fetch|delete : status|body|slow|unauthorized|drop (repeatable, in order).",
                                          "command:fault");
-    parser.addOptions({certOption, keyOption, filesOption, algorithmOption, userOption, passwordOption, slowOption, faultOption});
+    parser.addOptions({portOption, certOption, keyOption, filesOption, algorithmOption, userOption, passwordOption, slowOption, faultOption});
     parser.process(app);
 
     QTemporaryDir certificateFolder;
@@ -67,6 +68,7 @@ int main(int argc, char* argv[])
     if (parser.isSet(passwordOption))
         options.password = parser.value(passwordOption).toUtf8();
     options.slowMs = parser.value(slowOption).toInt();
+    options.port = static_cast<quint16>(parser.value(portOption).toUInt());
 
     ProjectorSimulator projector(options);
     for (const QString& text : parser.values(faultOption)) {

@@ -18,7 +18,8 @@ ProjectorSimulator::Command commandOf(const QByteArray& target)
 ProjectorSimulator::ProjectorSimulator(Options options)
     : _options(std::move(options)),
       _digest(_options.realm, _options.algorithm, _options.user, _options.password),
-      _server(_options.certificate, _options.key, [this](const HttpsTestServer::Request& r) { return answer(r); })
+      _server(_options.certificate, _options.key, [this](const HttpsTestServer::Request& r) { return answer(r); },
+              _options.port)
 {
 }
 

@@ -37,6 +37,7 @@ public:
         QByteArray realm = "projector";
         QByteArray algorithm = "SHA-256"; // MD5, MD5-sess, SHA-256 or SHA-256-sess
         int slowMs = 6000;
+        quint16 port = 0; // 0: any free port
     };
 
     struct LogEntry {
