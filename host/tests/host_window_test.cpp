@@ -96,7 +96,7 @@ TEST_F(HostWindowTest, StartsTheApplicationWithTheArgumentsAndEveryPluginInOrder
     EXPECT_TRUE(assets.endsWith(QStringLiteral("/data/assets"))) << assets.toStdString();
 }
 
-TEST_F(HostWindowTest, TheEngineViewFillsTheClientAreaThroughResizes)
+TEST_F(HostWindowTest, TheEngineViewFillsTheClientAreaThroughResizesAndHasTheFocus)
 {
     HostWindow window(project());
     open(window);
@@ -112,6 +112,10 @@ TEST_F(HostWindowTest, TheEngineViewFillsTheClientAreaThroughResizes)
     window.resize(532, 645);
     EXPECT_EQ(window.size(), QSize(532, 645));
     EXPECT_EQ(view->geometry(), window.rect());
+
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_TRUE(view->hasFocus());
 }
 
 TEST_F(HostWindowTest, FailsToOpenWhenTheApplicationLibraryIsMissing)

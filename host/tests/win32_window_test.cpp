@@ -127,6 +127,20 @@ TEST_F(Win32WindowTest, ChildViewFollowsTheClientAreaAndTakesFocusOnActivation)
     drainMessages();
 }
 
+TEST_F(Win32WindowTest, MovingToAnotherDpiAppliesTheSuggestedRectangleExactly)
+{
+    TestWindow window;
+    ASSERT_TRUE(window.OpenWindow(L"tvl_app", {10, 10}, {400, 300}));
+    RECT suggested {37, 41, 37 + 600, 41 + 450};
+    EXPECT_EQ(SendMessageW(window.GetHandle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested)), 0);
+    RECT frame {};
+    GetWindowRect(window.GetHandle(), &frame);
+    EXPECT_EQ(frame.left, suggested.left);
+    EXPECT_EQ(frame.top, suggested.top);
+    EXPECT_EQ(frame.right, suggested.right);
+    EXPECT_EQ(frame.bottom, suggested.bottom);
+}
+
 TEST_F(Win32WindowTest, DestroyingTheWindowQuitsWithZeroOnlyWhenAsked)
 {
     for (bool quitWhenClosed : {false, true}) {
