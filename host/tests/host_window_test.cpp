@@ -133,6 +133,7 @@ TEST_F(HostWindowTest, ClosingShutsTheEngineDownAndEndsTheLoopWithZero)
     ASSERT_FALSE(root.isNull());
 
     QTimer::singleShot(0, &window, &QWidget::close);
+    QTimer::singleShot(10000, [] { QCoreApplication::exit(99); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_TRUE(root.isNull()) << "the application's widgets go with the engine";
 }
