@@ -18,10 +18,4 @@ public:
     // nullptr when no plug-in of that name is registered.
     virtual HostPlugin* plugin(std::string_view name) const = 0;
     virtual std::vector<std::string> names() const = 0;
-
-    template <class T>
-    T* get(std::string_view name) const
-    {
-        return dynamic_cast<T*>(plugin(name));
-    }
 };
