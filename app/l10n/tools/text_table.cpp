@@ -61,10 +61,10 @@ LanguageTexts parseLanguageFile(const std::vector<TextKey>& keys, const std::str
     try {
         doc = nlohmann::ordered_json::parse(json);
     } catch (const nlohmann::json::parse_error& e) {
-        throw TextTableError(code + ": not valid JSON: " + e.what());
+        throw TextTableError(code + ".json: not valid JSON: " + e.what());
     }
     if (!doc.is_object())
-        throw TextTableError(code + ": not a JSON object");
+        throw TextTableError(code + ".json: not a JSON object");
 
     std::vector<std::string> problems;
     LanguageTexts result{code, {}};
@@ -103,7 +103,7 @@ LanguageTexts parseLanguageFile(const std::vector<TextKey>& keys, const std::str
     if (!problems.empty()) {
         std::string message;
         for (const auto& p : problems)
-            message += code + ": " + p + "\n";
+            message += code + ".json: " + p + "\n";
         throw TextTableError(message);
     }
     return result;
