@@ -32,6 +32,7 @@ TEST(LookupAppLocalizations, ChoosesTheClassByLanguageAndChineseScript)
         {u"mo", u"ro"},           {u"zh", u"zh"},           {u"zh-TW", u"zh"},
         {u"zh-Hans", u"zh_Hans"}, {u"zh-Hans-CN", u"zh_Hans"}, {u"zh-Hant", u"zh_Hant"},
         {u"zh-Hant-TW", u"zh_Hant"}, {u"zh-Hant-CN", u"zh_Hant"}, {u"zh-Latn", u"zh"},
+        {u"EN-gb", u"en"},        {u"ZH_hant", u"zh_Hant"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(appLocalizationsCode(tag(c.locale)), QString::fromUtf16(c.code)) << tag(c.locale).identifier().toStdString();
@@ -45,13 +46,8 @@ TEST(LookupAppLocalizations, UnsupportedLanguageRaisesTheErrorNamingTheLocale)
     };
     const Case cases[] = {
         {u"nb", "nb"}, {u"nn-NO", "nn_NO"}, {u"ga-IE", "ga_IE"}, {u"yue-Hant-HK", "yue_Hant_HK"}, {u"ji", "yi"},
-        {u"EN", "en"} /* tags are normalised, so upper case still finds English */,
     };
     for (const Case& c : cases) {
-        if (std::string_view(c.identifier) == "en") {
-            EXPECT_EQ(appLocalizationsCode(tag(c.locale)), u"en");
-            continue;
-        }
         try {
             lookupAppLocalizations(tag(c.locale));
             ADD_FAILURE() << c.identifier << " was looked up";
