@@ -37,7 +37,7 @@ bool isLetters(QStringView s)
 bool isDigits(QStringView s)
 {
     for (QChar c : s) {
-        if (!c.isDigit())
+        if (c < u'0' || c > u'9')
             return false;
     }
     return true;
