@@ -1,0 +1,47 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// Converter exceptions. The text form of each is its message alone.
+class BaseException : public std::runtime_error {
+public:
+    explicit BaseException(const std::string& message = {}) : std::runtime_error(message) {}
+    std::string toString() const { return what(); }
+};
+
+// A whole file, or the library start, was rejected. Always without message.
+class Twx2Exception : public BaseException {
+public:
+    Twx2Exception() : BaseException() {}
+};
+
+class LibraryException : public BaseException {
+public:
+    using BaseException::BaseException;
+};
+
+class LibraryInitializeException : public LibraryException {
+public:
+    using LibraryException::LibraryException;
+};
+
+class LibraryProcessException : public LibraryException {
+public:
+    using LibraryException::LibraryException;
+};
+
+class SvgException : public BaseException {
+public:
+    using BaseException::BaseException;
+};
+
+class SvgParseException : public SvgException {
+public:
+    using SvgException::SvgException;
+};
+
+class SvgTransformParseException : public SvgParseException {
+public:
+    using SvgParseException::SvgParseException;
+};
