@@ -4,6 +4,7 @@
 #include <QProcess>
 
 #include <coroutine>
+#include <utility>
 
 namespace {
 
@@ -50,10 +51,15 @@ QCoro::Task<int> ProcessRunner::run(QString executable, QStringList arguments)
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
+    // Remembered from the start, so dispose reaches a program that is still starting; a
+    // program that fails to start puts the earlier one back.
+    const auto previous = std::exchange(_process, process);
     process->start();
-    if (!co_await StartOutcome(*process))
+    if (!co_await StartOutcome(*process)) {
+        if (_process == process)
+            _process = previous;
         throw ProcessStartError(process->errorString().toStdString());
-    _process = process;
+    }
     if (process->state() != QProcess::NotRunning)
         co_await qCoro(*process).waitForFinished(-1);
     co_return process->exitCode();
