@@ -21,7 +21,6 @@ inline constexpr std::uint32_t kRegSz = 1;
 inline constexpr std::uint32_t kRegExpandSz = 2;
 inline constexpr std::uint32_t kRegBinary = 3;
 inline constexpr std::uint32_t kRegDword = 4;
-inline constexpr std::uint32_t kRegQword = 11;
 } // namespace registry_native
 
 // One open registry key, closed by the destructor. The calls mirror the Win32 registry
