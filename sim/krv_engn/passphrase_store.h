@@ -9,7 +9,6 @@
 class PassphraseStore {
 public:
     void save(const std::string& ssid, const std::string& passPhrase);
-    bool contains(const std::string& ssid) const;
     bool matches(const std::string& ssid, const std::string& passPhrase) const;
     void clear();
 
