@@ -84,8 +84,11 @@ TEST(KrvEngnDllTest, ExportsAndCallbacksWorkAcrossTheDllBoundary)
     EXPECT_EQ(lookup<VexaUtils_Uninitialize_t>(library, "VexaUtils_Uninitialize")(), 0);
     FreeLibrary(library);
 
-    std::ifstream in(journal);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    {
+        std::ifstream in(journal);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     EXPECT_NE(text.find("\"call\":\"VexaUtils_StartAutoSearch\""), std::string::npos);
     EXPECT_NE(text.find("\"problem\":\"pjInfoDeletedTwice\""), std::string::npos);
     std::filesystem::remove_all(dir);
