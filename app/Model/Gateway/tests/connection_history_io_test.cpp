@@ -1,5 +1,5 @@
 #include "Model/Gateway/connection_history_io.h"
-#include "Model/Gateway/tests/fake_support_directory_io.h"
+#include "Model/Gateway/tests/scripted_support_directory_io.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -41,7 +41,7 @@ protected:
     }
     void TearDown() override { Logger::setSink({}); }
 
-    std::shared_ptr<FakeSupportDirectoryIO> file = std::make_shared<FakeSupportDirectoryIO>();
+    std::shared_ptr<ScriptedSupportDirectoryIO> file = std::make_shared<ScriptedSupportDirectoryIO>();
     ConnectionHistoryIO io{file, Logger("test")};
     QStringList errors;
 };

@@ -1,5 +1,5 @@
 #include "Model/Gateway/connection_history_io.h"
-#include "Model/Gateway/tests/fake_support_directory_io.h"
+#include "Model/Gateway/tests/scripted_support_directory_io.h"
 #include "Model/UseCase/connection_history_usecase.h"
 #include "Utility/service_locator.h"
 
@@ -24,7 +24,7 @@ protected:
     void SetUp() override { ServiceLocator::instance().reset(); }
     void TearDown() override { ServiceLocator::instance().reset(); }
 
-    std::unique_ptr<ConnectionHistoryUseCase> useCaseOver(const std::shared_ptr<FakeSupportDirectoryIO>& file)
+    std::unique_ptr<ConnectionHistoryUseCase> useCaseOver(const std::shared_ptr<ScriptedSupportDirectoryIO>& file)
     {
         auto useCase =
             std::make_unique<ConnectionHistoryUseCase>(std::make_unique<ConnectionHistoryIO>(file, Logger("test")));
@@ -43,7 +43,7 @@ protected:
 
 TEST_F(ConnectionHistoryUseCaseTest, ChangesGoThroughTheCopyAndAreWrittenWhole)
 {
-    auto file = std::make_shared<FakeSupportDirectoryIO>();
+    auto file = std::make_shared<ScriptedSupportDirectoryIO>();
     ConnectionHistoryIO io(file, Logger("test"));
     QCoro::waitFor(io.setConnectionHistory({entry("old").copyWith(0)}));
     auto useCase = useCaseOver(file);
@@ -60,7 +60,7 @@ TEST_F(ConnectionHistoryUseCaseTest, ChangesGoThroughTheCopyAndAreWrittenWhole)
 
 TEST_F(ConnectionHistoryUseCaseTest, ReadingTheFileDoesNotReplaceTheCopy)
 {
-    auto file = std::make_shared<FakeSupportDirectoryIO>();
+    auto file = std::make_shared<ScriptedSupportDirectoryIO>();
     auto useCase = useCaseOver(file);
     useCase->addConnectionHistoryInfo(entry("a"));
     file->text = QStringLiteral("[]");
@@ -70,7 +70,7 @@ TEST_F(ConnectionHistoryUseCaseTest, ReadingTheFileDoesNotReplaceTheCopy)
 
 TEST_F(ConnectionHistoryUseCaseTest, SlowWritesFinishInTheOrderOfTheChanges)
 {
-    auto file = std::make_shared<FakeSupportDirectoryIO>();
+    auto file = std::make_shared<ScriptedSupportDirectoryIO>();
     auto useCase = useCaseOver(file);
     file->writeDelays = {60ms, 0ms, 0ms};
     useCase->addConnectionHistoryInfo(entry("a"));
@@ -84,7 +84,7 @@ TEST_F(ConnectionHistoryUseCaseTest, SlowWritesFinishInTheOrderOfTheChanges)
 
 TEST_F(ConnectionHistoryUseCaseTest, CreateMakesOneInstanceLoadedFromItsFile)
 {
-    auto file = std::make_shared<FakeSupportDirectoryIO>();
+    auto file = std::make_shared<ScriptedSupportDirectoryIO>();
     QCoro::waitFor(ConnectionHistoryIO(file, Logger("test")).setConnectionHistory({entry("stored").copyWith(0)}));
     int filesMade = 0;
     auto makeFile = [&] {

@@ -8,8 +8,9 @@
 #include <chrono>
 #include <deque>
 
-// The application-folder file in memory; reads and writes can fail or take time.
-class FakeSupportDirectoryIO : public SupportDirectoryIOIF {
+// The application-folder file in memory, with scripted failures (also of init), the
+// bound file name and write delays, which the shared fake does not offer.
+class ScriptedSupportDirectoryIO : public SupportDirectoryIOIF {
 public:
     QString fileName;
     QString text;
