@@ -208,6 +208,22 @@ TEST_F(VexaUtilsEngineTest, SearchHandsOnProjectorsBeforeItsEndAndReturnsEveryRe
     EXPECT_TRUE(problems().empty()) << problems().front().dump();
 }
 
+TEST_F(VexaUtilsEngineTest, StoppedSearchStillEndsOnce)
+{
+    writeScenario({{"projectors", {projector(1, "A", "10.0.0.1"), projector(2, "B", "10.0.0.2")}},
+                   {"callbackDelayMs", 50}});
+    createGateway();
+    gateway->initialize(QStringLiteral("en"));
+    ASSERT_EQ(gateway->startAutoSearch(true), 0);
+    ASSERT_EQ(gateway->stopSearch(), 0);
+    EXPECT_TRUE(gateway->isSearching()) << "the search runs until its end arrives";
+    ASSERT_TRUE(waitUntil([&] { return !gateway->isSearching(); }));
+    waitUntil([] { return false; }, 150);
+    EXPECT_EQ(events, QStringList{"SearchResult.success"});
+    gateway->uninitialize();
+    EXPECT_TRUE(problems().empty());
+}
+
 TEST_F(VexaUtilsEngineTest, ConnectSequenceReachesTheEngineInOrderWithTheRecords)
 {
     writeScenario({{"projectors", {projector(1, Json(kProjectorName.toStdString()), "10.0.0.1")}}});
