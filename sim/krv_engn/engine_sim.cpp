@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 using Json = nlohmann::ordered_json;
@@ -54,7 +55,7 @@ void parseHexBytes(const std::string& text, unsigned char* bytes)
     while (i < kByteFieldSize && start <= text.size() && !text.empty()) {
         std::size_t dash = text.find('-', start);
         std::string group = text.substr(start, dash == std::string::npos ? std::string::npos : dash - start);
-        bytes[i++] = static_cast<unsigned char>(std::stoul(group, nullptr, 16));
+        bytes[i++] = static_cast<unsigned char>(std::strtoul(group.c_str(), nullptr, 16));
         if (dash == std::string::npos)
             break;
         start = dash + 1;
@@ -150,9 +151,11 @@ void EngineSim::workerLoop()
                                                        [this] { return _stopping; }))
             return;
         queueLock.unlock();
-        {
+        try {
             std::lock_guard lock(_mutex);
             task.run();
+        } catch (const std::exception& e) {
+            journalProblem("callbackFailed", {{"error", e.what()}});
         }
         queueLock.lock();
     }
