@@ -1,5 +1,5 @@
 #include "Model/Driver/process_runner.h"
-#include "Model/Driver/tests/await_task.h"
+#include "wait_for_task.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -13,7 +13,7 @@ TEST(ProcessRunnerTest, ReturnsTheExitCode)
 {
     for (int code : {0, 3, 255}) {
         ProcessRunner runner;
-        EXPECT_EQ(awaitTask(runner.run(kShell, {QStringLiteral("-c"), QStringLiteral("exit %1").arg(code)})), code);
+        EXPECT_EQ(waitForTask(runner.run(kShell, {QStringLiteral("-c"), QStringLiteral("exit %1").arg(code)})), code);
     }
 }
 
@@ -23,7 +23,7 @@ TEST(ProcessRunnerTest, EachArgumentArrivesWhole)
     const QString script = QStringLiteral(
         "test \"$#\" -eq 3 && test \"$1\" = 'https://x/?LangId=01&AppId=0111' && test \"$2\" = 'C:\\Program Files\\a b' "
         "&& test \"$3\" = '\"quoted\" & %PATH%'");
-    EXPECT_EQ(awaitTask(runner.run(kShell, {QStringLiteral("-c"), script, QStringLiteral("sh"),
+    EXPECT_EQ(waitForTask(runner.run(kShell, {QStringLiteral("-c"), script, QStringLiteral("sh"),
                                             QStringLiteral("https://x/?LangId=01&AppId=0111"),
                                             QStringLiteral("C:\\Program Files\\a b"),
                                             QStringLiteral("\"quoted\" & %PATH%")})),
@@ -41,7 +41,7 @@ TEST(ProcessRunnerTest, WaitingLeavesTheEventLoopRunning)
 
     bool timerFired = false;
     QTimer::singleShot(0, [&] { timerFired = true; });
-    awaitTask(std::move(task));
+    waitForTask(std::move(task));
     EXPECT_TRUE(timerFired);
 }
 
@@ -53,12 +53,12 @@ TEST(ProcessRunnerTest, StartFailureKeepsTheEarlierProcessForDispose)
     auto longRunning = runner.run(kShell, {QStringLiteral("-c"), QStringLiteral("sleep 30")});
     // A missing program fails after start() returns, an empty name at once.
     for (const QString& program : {QStringLiteral("/nonexistent/program"), QString()})
-        EXPECT_THROW(awaitTask(runner.run(program, {})), ProcessStartError) << program.toStdString();
+        EXPECT_THROW(waitForTask(runner.run(program, {})), ProcessStartError) << program.toStdString();
 
     QElapsedTimer clock;
     clock.start();
     runner.dispose(); // kills the sleeping shell, which is still the remembered process
-    awaitTask(std::move(longRunning));
+    waitForTask(std::move(longRunning));
     EXPECT_LT(clock.elapsed(), 10000);
     runner.dispose(); // forgotten: nothing left to kill
 }

@@ -1,5 +1,5 @@
 #include "Model/Driver/support_directory_io.h"
-#include "Model/Driver/tests/await_task.h"
+#include "wait_for_task.h"
 #include "Model/DriverInterface/persistence_exceptions.h"
 
 #include <QCoreApplication>
@@ -65,18 +65,18 @@ protected:
 TEST_F(SupportDirectoryIOTest, InitCreatesTheFoldersAndAnEmptyFileOnce)
 {
     ASSERT_FALSE(QDir(folder()).exists());
-    awaitTask(io.init(QStringLiteral("connection_history.json")));
+    waitForTask(io.init(QStringLiteral("connection_history.json")));
     const QString path = folder() + QStringLiteral("/connection_history.json");
     EXPECT_EQ(bytesOf(path), QByteArray());
-    EXPECT_EQ(awaitTask(io.readFile()), QString());
+    EXPECT_EQ(waitForTask(io.readFile()), QString());
 
     // A second instance finds the file and keeps its content.
-    awaitTask(io.writeFile(QStringLiteral("[1]")));
+    waitForTask(io.writeFile(QStringLiteral("[1]")));
     SupportDirectoryIO again(Logger("again"));
-    awaitTask(again.init(QStringLiteral("connection_history.json")));
-    EXPECT_EQ(awaitTask(again.readFile()), QStringLiteral("[1]"));
+    waitForTask(again.init(QStringLiteral("connection_history.json")));
+    EXPECT_EQ(waitForTask(again.readFile()), QStringLiteral("[1]"));
 
-    EXPECT_THROW(awaitTask(io.init(QStringLiteral("other.json"))), std::logic_error);
+    EXPECT_THROW(waitForTask(io.init(QStringLiteral("other.json"))), std::logic_error);
 }
 
 TEST_F(SupportDirectoryIOTest, InitFailsWhenTheFolderCannotBeMade)
@@ -85,18 +85,18 @@ TEST_F(SupportDirectoryIOTest, InitFailsWhenTheFolderCannotBeMade)
     QFile blocker(folder());
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
     blocker.close();
-    const std::string message = failureOf([&] { awaitTask(io.init(QStringLiteral("tag_history.json"))); });
+    const std::string message = failureOf([&] { waitForTask(io.init(QStringLiteral("tag_history.json"))); });
     EXPECT_EQ(message.rfind("Failed to create file: ", 0), 0u) << message;
 }
 
 TEST_F(SupportDirectoryIOTest, WriteReplacesTheWholeFileAsUtf8)
 {
-    awaitTask(io.init(QStringLiteral("tag_history.json")));
-    awaitTask(io.writeFile(QStringLiteral("a much longer first content")));
+    waitForTask(io.init(QStringLiteral("tag_history.json")));
+    waitForTask(io.writeFile(QStringLiteral("a much longer first content")));
     const QString text = QStringLiteral("[\"B\u00FCro\", \"\u4F1A\u8B70\u5BA4\"]");
-    awaitTask(io.writeFile(text));
+    waitForTask(io.writeFile(text));
     EXPECT_EQ(bytesOf(folder() + QStringLiteral("/tag_history.json")), text.toUtf8());
-    EXPECT_EQ(awaitTask(io.readFile()), text);
+    EXPECT_EQ(waitForTask(io.readFile()), text);
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList{QStringLiteral("tag_history.json")})
         << "no temporary file is left behind";
 }
@@ -105,51 +105,51 @@ TEST_F(SupportDirectoryIOTest, WriteReplacesTheWholeFileAsUtf8)
 // truncated in place, so a reader holding it still sees it whole.
 TEST_F(SupportDirectoryIOTest, WriteNeverTruncatesTheOldFile)
 {
-    awaitTask(io.init(QStringLiteral("send_failed_ga_data.json")));
-    awaitTask(io.writeFile(QStringLiteral("old content")));
+    waitForTask(io.init(QStringLiteral("send_failed_ga_data.json")));
+    waitForTask(io.writeFile(QStringLiteral("old content")));
     QFile oldReader(folder() + QStringLiteral("/send_failed_ga_data.json"));
     ASSERT_TRUE(oldReader.open(QIODevice::ReadOnly));
 
-    awaitTask(io.writeFile(QStringLiteral("new")));
+    waitForTask(io.writeFile(QStringLiteral("new")));
     EXPECT_EQ(oldReader.readAll(), QByteArray("old content"));
-    EXPECT_EQ(awaitTask(io.readFile()), QStringLiteral("new"));
+    EXPECT_EQ(waitForTask(io.readFile()), QStringLiteral("new"));
 }
 
 TEST_F(SupportDirectoryIOTest, InvalidUtf8FailsTheRead)
 {
-    awaitTask(io.init(QStringLiteral("connection_history.json")));
+    waitForTask(io.init(QStringLiteral("connection_history.json")));
     const QByteArray cases[] = {"\xFF", "ok \xC3", "\xC0\xAF", "\xED\xA0\x80"};
     for (const QByteArray& bytes : cases) {
         QFile file(folder() + QStringLiteral("/connection_history.json"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(bytes);
         file.close();
-        EXPECT_EQ(failureOf([&] { awaitTask(io.readFile()); }), "Failed to read file: Invalid UTF-8 data")
+        EXPECT_EQ(failureOf([&] { waitForTask(io.readFile()); }), "Failed to read file: Invalid UTF-8 data")
             << bytes.toHex().toStdString();
     }
 }
 
 TEST_F(SupportDirectoryIOTest, DeleteThenReadFailsAndWriteRecreates)
 {
-    awaitTask(io.init(QStringLiteral("tag_history.json")));
-    awaitTask(io.deleteFile());
+    waitForTask(io.init(QStringLiteral("tag_history.json")));
+    waitForTask(io.deleteFile());
     EXPECT_TRUE(errors.empty());
-    const std::string readFailure = failureOf([&] { awaitTask(io.readFile()); });
+    const std::string readFailure = failureOf([&] { waitForTask(io.readFile()); });
     EXPECT_EQ(readFailure.rfind("Failed to read file: ", 0), 0u) << readFailure;
 
-    awaitTask(io.deleteFile()); // already gone: logged, not raised
+    waitForTask(io.deleteFile()); // already gone: logged, not raised
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind("Failed to delete file: ", 0), 0u) << errors[0];
 
-    awaitTask(io.writeFile(QStringLiteral("back")));
-    EXPECT_EQ(awaitTask(io.readFile()), QStringLiteral("back"));
+    waitForTask(io.writeFile(QStringLiteral("back")));
+    EXPECT_EQ(waitForTask(io.readFile()), QStringLiteral("back"));
 }
 
 TEST_F(SupportDirectoryIOTest, WriteFailsWhenTheFolderIsGone)
 {
-    awaitTask(io.init(QStringLiteral("tag_history.json")));
+    waitForTask(io.init(QStringLiteral("tag_history.json")));
     ASSERT_TRUE(QDir(folder()).removeRecursively());
-    const std::string message = failureOf([&] { awaitTask(io.writeFile(QStringLiteral("x"))); });
+    const std::string message = failureOf([&] { waitForTask(io.writeFile(QStringLiteral("x"))); });
     EXPECT_EQ(message.rfind("Failed to write file: ", 0), 0u) << message;
 }
 

@@ -1,5 +1,5 @@
 #include "Model/Driver/registry_io.h"
-#include "Model/Driver/tests/await_task.h"
+#include "wait_for_task.h"
 #include "Model/DriverInterface/persistence_exceptions.h"
 #include "Model/Gateway/persistence_service/persistence_service_factory.h"
 #include "Model/Gateway/persistence_service/persistence_service_orlm_win.h"
@@ -86,10 +86,10 @@ TEST(PersistenceServiceTest, WorksOnTheSettingKeyAtTheCall)
     EXPECT_EQ(registry->lastInt, 0x1'0000'0002LL);
     EXPECT_EQ(registry->lastText, u"1.02 \u00E9");
 
-    EXPECT_EQ(awaitTask(std::move(loadInt)), 4294967295u);
-    EXPECT_EQ(awaitTask(std::move(loadStr)), QStringLiteral("C:\\Daten \u00E4"));
-    awaitTask(std::move(saveInt));
-    awaitTask(std::move(saveStr));
+    EXPECT_EQ(waitForTask(std::move(loadInt)), 4294967295u);
+    EXPECT_EQ(waitForTask(std::move(loadStr)), QStringLiteral("C:\\Daten \u00E4"));
+    waitForTask(std::move(saveInt));
+    waitForTask(std::move(saveStr));
 }
 
 TEST(PersistenceServiceTest, RaisesTheDriverFailureUnchanged)
@@ -106,10 +106,10 @@ TEST(PersistenceServiceTest, RaisesTheDriverFailureUnchanged)
         owned->failure = thrower;
         PersistenceServiceWin store(std::move(owned));
         const std::vector<std::function<void()>> operations = {
-            [&] { awaitTask(store.loadIntDataLocal(QStringLiteral("A"))); },
-            [&] { awaitTask(store.loadStrDataLocal(QStringLiteral("A"))); },
-            [&] { awaitTask(store.saveIntDataLocal(QStringLiteral("A"), 1)); },
-            [&] { awaitTask(store.saveStrDataLocal(QStringLiteral("A"), QString())); },
+            [&] { waitForTask(store.loadIntDataLocal(QStringLiteral("A"))); },
+            [&] { waitForTask(store.loadStrDataLocal(QStringLiteral("A"))); },
+            [&] { waitForTask(store.saveIntDataLocal(QStringLiteral("A"), 1)); },
+            [&] { waitForTask(store.saveStrDataLocal(QStringLiteral("A"), QString())); },
         };
         for (std::size_t i = 0; i < operations.size(); ++i) {
             try {
@@ -128,7 +128,7 @@ TEST(PersistenceServiceTest, ManagerStoreReadsTheLocalMachineKey)
     auto* registry = owned.get();
     PersistenceServiceOrlmWin store(std::move(owned));
 
-    EXPECT_EQ(awaitTask(store.loadStrDataLocal(OrlmValue::kInstDir)), QStringLiteral("C:\\Daten \u00E4"));
+    EXPECT_EQ(waitForTask(store.loadStrDataLocal(OrlmValue::kInstDir)), QStringLiteral("C:\\Daten \u00E4"));
     EXPECT_EQ(registry->calls,
               (std::vector<Call>{{"readSz", kOrlmKeyPath, u"InstDir", kHkeyLocalMachine}}));
 }
@@ -143,16 +143,16 @@ TEST(PersistenceServiceTest, FactoryStoresRoundTripThroughTheRegistry)
     const Logger logger("PersistenceServiceTest");
 
     auto store = PersistenceServiceFactory::createPersistenceService(logger);
-    EXPECT_THROW(awaitTask(store->loadIntDataLocal(SettingValue::kResidentApp)), PathNotFound);
-    awaitTask(store->saveIntDataLocal(SettingValue::kResidentApp, 1));
-    awaitTask(store->saveStrDataLocal(SettingValue::kConnectionCodeErrorLockUntil, QString()));
-    EXPECT_EQ(awaitTask(store->loadIntDataLocal(SettingValue::kResidentApp)), 1u);
-    EXPECT_EQ(awaitTask(store->loadStrDataLocal(SettingValue::kConnectionCodeErrorLockUntil)), QString());
+    EXPECT_THROW(waitForTask(store->loadIntDataLocal(SettingValue::kResidentApp)), PathNotFound);
+    waitForTask(store->saveIntDataLocal(SettingValue::kResidentApp, 1));
+    waitForTask(store->saveStrDataLocal(SettingValue::kConnectionCodeErrorLockUntil, QString()));
+    EXPECT_EQ(waitForTask(store->loadIntDataLocal(SettingValue::kResidentApp)), 1u);
+    EXPECT_EQ(waitForTask(store->loadStrDataLocal(SettingValue::kConnectionCodeErrorLockUntil)), QString());
     RegistryIO registry(logger);
     EXPECT_EQ(registry.readRegistryDword(kSettingKeyPath, u"ResidentApp", kHkeyCurrentUser), 1u);
 
     auto manager = PersistenceServiceFactory::createOrlmPersistenceService(logger);
-    EXPECT_THROW(awaitTask(manager->loadStrDataLocal(OrlmValue::kInstDir)), PathNotFound);
+    EXPECT_THROW(waitForTask(manager->loadStrDataLocal(OrlmValue::kInstDir)), PathNotFound);
 
     qputenv("XDG_CONFIG_HOME", previous);
 }
