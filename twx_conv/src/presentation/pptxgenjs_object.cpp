@@ -1,0 +1,77 @@
+#include "presentation/pptxgenjs_object.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json head(PptxgenjsObjectType type, const PptxgenjsObjectBox& box)
+{
+    return {{"type", enumValue(type)}, {"x", box.x}, {"y", box.y}, {"w", box.w}, {"h", box.h}, {"rotate", box.rotate.toJson()}};
+}
+
+Json pointsJson(const std::vector<PptxgenjsPoint>& points)
+{
+    auto list = Json::array();
+    for (const auto& point : points)
+        list.push_back(point.toJson());
+    return list;
+}
+
+} // namespace
+
+Json PptxgenjsObjectRect::toJson() const
+{
+    Json json = head(type, box);
+    json["line"] = line.toJson();
+    json["fill"] = ::toJson(fill);
+    return json;
+}
+
+Json PptxgenjsObjectOval::toJson() const
+{
+    Json json = head(type, box);
+    json["line"] = line.toJson();
+    json["fill"] = ::toJson(fill);
+    return json;
+}
+
+Json PptxgenjsObjectLine::toJson() const
+{
+    Json json = head(type, box);
+    json["line"] = line.toJson();
+    json["fill"] = ::toJson(fill);
+    json["flipH"] = flipH;
+    json["flipV"] = flipV;
+    return json;
+}
+
+Json PptxgenjsObjectImage::toJson() const
+{
+    Json json = head(type, box);
+    json["data"] = data;
+    json["transparency"] = transparency.toJson();
+    return json;
+}
+
+Json PptxgenjsObjectTriangle::toJson() const
+{
+    Json json = head(type, box);
+    json["points"] = pointsJson(points);
+    json["line"] = line.toJson();
+    json["fill"] = ::toJson(fill);
+    return json;
+}
+
+Json PptxgenjsObjectFreeform::toJson() const
+{
+    Json json = head(type, box);
+    json["points"] = pointsJson(points);
+    json["line"] = line.toJson();
+    json["fill"] = ::toJson(fill);
+    return json;
+}
+
+Json toJson(const PptxgenjsObject& object)
+{
+    return std::visit([](const auto& o) { return o.toJson(); }, object);
+}

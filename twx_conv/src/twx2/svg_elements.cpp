@@ -1,0 +1,133 @@
+#include "twx2/svg_elements.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json head(const std::string& id, ElementType type)
+{
+    return {{"id", id}, {"elementType", enumValue(type)}};
+}
+
+Json pointsJson(const std::vector<Point>& points)
+{
+    auto list = Json::array();
+    for (const auto& point : points)
+        list.push_back(point.toJson());
+    return list;
+}
+
+template<typename E>
+void appendPaint(Json& json, const E& element)
+{
+    json["opacity"] = element.opacity.toJson();
+    json["stroke"] = element.stroke.toJson();
+    json["fill"] = element.fill.toJson();
+    json["transform"] = element.transform.toJson();
+}
+
+} // namespace
+
+Json RectElement::toJson() const
+{
+    Json json = head(id, elementType);
+    json["x"] = x.toJson();
+    json["y"] = y.toJson();
+    json["width"] = width.toJson();
+    json["height"] = height.toJson();
+    json["rx"] = rx.toJson();
+    json["ry"] = ry.toJson();
+    appendPaint(json, *this);
+    return json;
+}
+
+Json LineElement::toJson() const
+{
+    Json json = head(id, elementType);
+    json["x1"] = x1.toJson();
+    json["x2"] = x2.toJson();
+    json["y1"] = y1.toJson();
+    json["y2"] = y2.toJson();
+    appendPaint(json, *this);
+    return json;
+}
+
+Json PolylineElement::toJson() const
+{
+    Json json = head(id, elementType);
+    json["points"] = pointsJson(points);
+    appendPaint(json, *this);
+    return json;
+}
+
+Json PolygonElement::toJson() const
+{
+    Json json = head(id, elementType);
+    json["points"] = pointsJson(points);
+    appendPaint(json, *this);
+    return json;
+}
+
+Json EllipseElement::toJson() const
+{
+    Json json = head(id, elementType);
+    json["cx"] = cx.toJson();
+    json["cy"] = cy.toJson();
+    json["rx"] = rx.toJson();
+    json["ry"] = ry.toJson();
+    appendPaint(json, *this);
+    return json;
+}
+
+Json ImageElement::toJson() const
+{
+    Json json = head(id, elementType);
+    json["x"] = x.toJson();
+    json["y"] = y.toJson();
+    json["width"] = width.toJson();
+    json["height"] = height.toJson();
+    json["href"] = href;
+    json["opacity"] = opacity.toJson();
+    json["transform"] = transform.toJson();
+    json["xmlString"] = xmlString;
+    return json;
+}
+
+ElementType elementTypeOf(const ChildElement& element)
+{
+    return std::visit([](const auto& e) { return e.elementType; }, element);
+}
+
+Json toJson(const ChildElement& element)
+{
+    return std::visit([](const auto& e) { return e.toJson(); }, element);
+}
+
+SvgElement SvgElement::skipElem(const ImageElement& image) const
+{
+    SvgElement root{id, x, y, width, height, viewBox, {}, skipChildren};
+    root.children.reserve(children.size());
+    for (const auto& child : children) {
+        const auto* other = std::get_if<ImageElement>(&child);
+        if (!other || !(*other == image))
+            root.children.push_back(child);
+    }
+    root.skipChildren.push_back(image.xmlString);
+    return root;
+}
+
+Json SvgElement::toJson() const
+{
+    Json json = head(id, elementType);
+    json["x"] = x.toJson();
+    json["y"] = y.toJson();
+    json["width"] = width.toJson();
+    json["height"] = height.toJson();
+    json["viewBox"] = viewBox.toJson();
+    auto list = Json::array();
+    for (const auto& child : children)
+        list.push_back(::toJson(child));
+    json["children"] = list;
+    json["skipChildren"] = skipChildren;
+    return json;
+}
