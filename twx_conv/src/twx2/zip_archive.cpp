@@ -24,6 +24,9 @@ std::string errorText(zip_error_t* error)
 
 ZipArchive ZipArchive::decode(const QByteArray& bytes)
 {
+    // The reader takes an empty buffer for an empty archive; a received file is never empty.
+    if (bytes.isEmpty())
+        throw ZipArchiveError("Not a zip archive: no data");
     zip_error_t error;
     zip_error_init(&error);
     // The buffer is only read while the archive is open; the source does not take ownership.
