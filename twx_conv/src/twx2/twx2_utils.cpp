@@ -39,6 +39,10 @@ QByteArray cropToPng(const Twx2Image& picture, const ImageElement& element, std:
     const int height = std::min(screenHeight ? truncateToInt(screenHeight->toDouble()) : 0, image.height() - top);
     if (width <= 0 || height <= 0)
         throw UnsupportedContentError(failure);
+    // The usual background already has the screen's size: the cut-out is the stored file itself,
+    // which saves encoding a full-screen picture again.
+    if (left == 0 && top == 0 && width == image.width() && height == image.height())
+        return picture.data;
 
     QByteArray png;
     QBuffer output(&png);

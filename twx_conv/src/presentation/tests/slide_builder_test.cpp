@@ -220,6 +220,14 @@ TEST(SlideBuilderTest, BackgroundIsCutToTheScreenAtTheNegatedPosition)
     }
 }
 
+TEST(SlideBuilderTest, BackgroundOfTheScreenSizeKeepsItsStoredBytes)
+{
+    const QByteArray png = testfiles::pngPicture(1920, 1080);
+    const auto slide = SlideBuilder::toSlide(container({}, {{"bg.png", "image/png", png}}),
+                                             page("page_1.svg", image("background", "bg.png")));
+    EXPECT_EQ(*slide.background, "data:image/png;base64," + png.toBase64().toStdString());
+}
+
 TEST(SlideBuilderTest, PicturesThatCannotBeUsedEndTheConversion)
 {
     const Twx2Image notPng{"bg.png", "image/png", "GIF89a not a picture"};
