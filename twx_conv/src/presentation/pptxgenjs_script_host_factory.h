@@ -4,5 +4,5 @@
 
 #include <memory>
 
-// A script host over a new JavaScript engine of its own.
+// A script host over a new engine of its own; the converter makes one per presentation.
 std::unique_ptr<PptxgenjsScriptHostInterface> createPptxgenjsScriptHost();
