@@ -96,8 +96,7 @@ double TransformMatrix::rotationDegrees() const
 bool TransformMatrix::hasUsableGeometry() const
 {
     const double s = scale();
-    return std::isfinite(s) && s > 0 && std::isfinite(rotationDegrees()) && b.isFinite() && d.isFinite()
-           && e.isFinite() && f.isFinite();
+    return std::isfinite(s) && s > 0 && std::isfinite(rotationDegrees());
 }
 
 nlohmann::ordered_json TransformMatrix::toJson() const

@@ -52,7 +52,7 @@ struct TransformMatrix {
     // Uniform scale sqrt(a² + c²) and rotation in degrees (sign from b) of the matrix.
     double scale() const;
     double rotationDegrees() const;
-    // Whether scale and rotation are finite numbers with a scale above zero.
+    // Whether scale and rotation are finite with a scale above zero.
     bool hasUsableGeometry() const;
 
     nlohmann::ordered_json toJson() const;

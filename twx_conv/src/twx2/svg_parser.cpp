@@ -5,6 +5,8 @@
 #include "common/text_split.h"
 #include "common/xml_element.h"
 
+#include <cmath>
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -92,32 +94,35 @@ void requireLinejoin(const StrokeAttribute& stroke, StrokeLinejoin allowed)
         throw SvgParseException("Unsupported StrokeLinejoin. " + enumToString(stroke.linejoin));
 }
 
-// An element whose numbers cannot give a finite box (NaN, infinities, a matrix without scale)
-// is left out like any other element that cannot be converted.
-void requireFinite(std::initializer_list<Num> numbers, const std::vector<Point>& points, const TransformAttribute& transform)
+// An element whose numbers cannot give a finite box (NaN, infinities, a matrix without scale) is
+// left out like any other element that cannot be converted. Magnitudes are bounded so that the
+// products and sums of the slide geometry stay finite as well.
+bool isUsable(const Num& number)
 {
-    bool finite = true;
-    for (const auto& number : numbers)
-        finite = finite && number.isFinite();
+    constexpr double kLimit = 1e100;
+    return number.isFinite() && std::abs(number.toDouble()) <= kLimit;
+}
+
+void requireFinite(std::vector<Num> numbers, const std::vector<Point>& points, const TransformAttribute& transform)
+{
+    bool usable = true;
+    for (const auto& matrix : transform.transforms) {
+        numbers.insert(numbers.end(), {matrix.a, matrix.b, matrix.c, matrix.d, matrix.e, matrix.f});
+        usable = usable && matrix.hasUsableGeometry();
+    }
     for (const auto& point : points)
-        finite = finite && point.x.isFinite() && point.y.isFinite();
-    for (const auto& matrix : transform.transforms)
-        finite = finite && matrix.hasUsableGeometry();
-    if (!finite)
+        usable = usable && isUsable(point.x) && isUsable(point.y);
+    for (const auto& number : numbers)
+        usable = usable && isUsable(number);
+    if (!usable)
         throw SvgParseException("Unsupported geometry that is not finite.");
 }
 
-void requireFinitePaint(std::initializer_list<Num> numbers, const std::vector<Point>& points, const Num& opacity,
+void requireFinitePaint(std::vector<Num> numbers, const std::vector<Point>& points, const Num& opacity,
                         const StrokeAttribute& stroke, const FillAttribute& fill, const TransformAttribute& transform)
 {
-    std::vector<Num> all(numbers);
-    all.insert(all.end(), {opacity, stroke.opacity, stroke.width.value, fill.opacity});
-    bool finite = true;
-    for (const auto& number : all)
-        finite = finite && number.isFinite();
-    if (!finite)
-        throw SvgParseException("Unsupported geometry that is not finite.");
-    requireFinite({}, points, transform);
+    numbers.insert(numbers.end(), {opacity, stroke.opacity, stroke.width.value, fill.opacity});
+    requireFinite(std::move(numbers), points, transform);
 }
 
 } // namespace

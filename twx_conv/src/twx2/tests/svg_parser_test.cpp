@@ -69,6 +69,11 @@ TEST(SvgParserTest, LeavesOutChildrenThatCannotBeReadAndRecordsTheirXml)
         {R"~(<polygon points="0,0 NaN,1")~" + kIdentity + "/>", "Unsupported geometry that is not finite."},
         {R"~(<rect opacity="-Infinity")~" + kIdentity + "/>", "Unsupported geometry that is not finite."},
         {R"~(<image opacity="NaN")~" + kIdentity + "/>", "Unsupported geometry that is not finite."},
+        {R"~(<rect transform="matrix(1,0,0,1,1)~" + std::string(400, '0') + R"~(,0)"/>)~",
+         "Unsupported geometry that is not finite."},
+        {R"~(<rect transform="matrix(0.)~" + std::string(200, '0') + R"~(1,0,0,1,0,0)"/>)~",
+         "Unsupported geometry that is not finite."},
+        {R"~(<rect width="1e300" transform="matrix(2,0,0,2,0,0)"/>)~", "Unsupported geometry that is not finite."},
     };
     for (const auto& c : cases) {
         LogCapture log;
