@@ -1,5 +1,7 @@
 #include "presentation/pptxgenjs_object.h"
 
+#include "common/text_form.h"
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -74,4 +76,92 @@ Json PptxgenjsObjectFreeform::toJson() const
 Json toJson(const PptxgenjsObject& object)
 {
     return std::visit([](const auto& o) { return o.toJson(); }, object);
+}
+
+std::string PptxgenjsObjectRect::toString() const
+{
+    return TextForm("PptxgenjsObjectRect")
+        .field("type", type)
+        .field("x", box.x)
+        .field("y", box.y)
+        .field("w", box.w)
+        .field("h", box.h)
+        .field("rotate", box.rotate)
+        .field("line", line)
+        .field("fill", fill)
+        .str();
+}
+
+std::string PptxgenjsObjectOval::toString() const
+{
+    return TextForm("PptxgenjsObjectOval")
+        .field("type", type)
+        .field("x", box.x)
+        .field("y", box.y)
+        .field("w", box.w)
+        .field("h", box.h)
+        .field("rotate", box.rotate)
+        .field("line", line)
+        .field("fill", fill)
+        .str();
+}
+
+std::string PptxgenjsObjectLine::toString() const
+{
+    return TextForm("PptxgenjsObjectLine")
+        .field("type", type)
+        .field("x", box.x)
+        .field("y", box.y)
+        .field("w", box.w)
+        .field("h", box.h)
+        .field("rotate", box.rotate)
+        .field("line", line)
+        .field("fill", fill)
+        .field("flipH", flipH)
+        .field("flipV", flipV)
+        .str();
+}
+
+std::string PptxgenjsObjectImage::toString() const
+{
+    return TextForm("PptxgenjsObjectImage")
+        .field("type", type)
+        .field("x", box.x)
+        .field("y", box.y)
+        .field("w", box.w)
+        .field("h", box.h)
+        .field("rotate", box.rotate)
+        .field("data", data)
+        .field("transparency", transparency)
+        .str();
+}
+
+std::string PptxgenjsObjectTriangle::toString() const
+{
+    return TextForm("PptxgenjsObjectTriangle")
+        .field("type", type)
+        .field("x", box.x)
+        .field("y", box.y)
+        .field("w", box.w)
+        .field("h", box.h)
+        .field("rotate", box.rotate)
+        .field("points", points)
+        .field("line", line)
+        .field("fill", fill)
+        .str();
+}
+
+std::string PptxgenjsObjectFreeform::toString() const
+{
+    return TextForm("PptxgenjsObjectFreeform")
+        .field("type", type)
+        .field("x", box.x)
+        .field("y", box.y)
+        .field("w", box.w)
+        .field("h", box.h)
+        .field("rotate", box.rotate)
+        .field("points", points)
+        .field("line", line)
+        .field("fill", fill)
+        .str();
 }

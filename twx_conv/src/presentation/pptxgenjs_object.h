@@ -27,6 +27,7 @@ struct PptxgenjsObjectRect {
     ShapeLineProps line;
     std::optional<ShapeFillProps> fill;
 
+    std::string toString() const;
     nlohmann::ordered_json toJson() const;
     friend bool operator==(const PptxgenjsObjectRect&, const PptxgenjsObjectRect&) = default;
 };
@@ -37,6 +38,7 @@ struct PptxgenjsObjectOval {
     ShapeLineProps line;
     std::optional<ShapeFillProps> fill;
 
+    std::string toString() const;
     nlohmann::ordered_json toJson() const;
     friend bool operator==(const PptxgenjsObjectOval&, const PptxgenjsObjectOval&) = default;
 };
@@ -49,6 +51,7 @@ struct PptxgenjsObjectLine {
     bool flipH = false; // runs from right to left
     bool flipV = false; // runs from bottom to top
 
+    std::string toString() const;
     nlohmann::ordered_json toJson() const;
     friend bool operator==(const PptxgenjsObjectLine&, const PptxgenjsObjectLine&) = default;
 };
@@ -59,6 +62,7 @@ struct PptxgenjsObjectImage {
     std::string data; // data URI
     Num transparency;
 
+    std::string toString() const;
     nlohmann::ordered_json toJson() const;
     friend bool operator==(const PptxgenjsObjectImage&, const PptxgenjsObjectImage&) = default;
 };
@@ -71,6 +75,7 @@ struct PptxgenjsObjectTriangle {
     ShapeLineProps line;
     std::optional<ShapeFillProps> fill;
 
+    std::string toString() const;
     nlohmann::ordered_json toJson() const;
     friend bool operator==(const PptxgenjsObjectTriangle&, const PptxgenjsObjectTriangle&) = default;
 };
@@ -83,6 +88,7 @@ struct PptxgenjsObjectFreeform {
     ShapeLineProps line;
     std::optional<ShapeFillProps> fill;
 
+    std::string toString() const;
     nlohmann::ordered_json toJson() const;
     friend bool operator==(const PptxgenjsObjectFreeform&, const PptxgenjsObjectFreeform&) = default;
 };

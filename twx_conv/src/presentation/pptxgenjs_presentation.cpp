@@ -1,5 +1,7 @@
 #include "presentation/pptxgenjs_presentation.h"
 
+#include "common/text_form.h"
+
 using Json = nlohmann::ordered_json;
 
 Json PptxgenjsPresentationOption::toJson() const
@@ -29,4 +31,33 @@ Json PptxgenjsPresentation::toJson() const
     json["slides"] = std::move(list);
     json["options"] = options.toJson();
     return json;
+}
+
+std::string PptxgenjsPresentationOption::toString() const
+{
+    return TextForm("PptxgenjsPresentationOption")
+        .field("title", title)
+        .field("subject", subject)
+        .field("author", author)
+        .field("revision", revision)
+        .field("company", company)
+        .str();
+}
+
+std::string PptxgenjsSlide::toString() const
+{
+    return TextForm("PptxgenjsSlide")
+        .field("width", width)
+        .field("height", height)
+        .field("background", background)
+        .field("objects", objects)
+        .str();
+}
+
+std::string PptxgenjsPresentation::toString() const
+{
+    return TextForm("PptxgenjsPresentation")
+        .field("slides", slides)
+        .field("options", options)
+        .str();
 }

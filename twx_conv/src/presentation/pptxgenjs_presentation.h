@@ -21,6 +21,7 @@ struct PptxgenjsPresentationOption {
         return {option.title, option.subject, option.author, option.revision, option.company};
     }
 
+    std::string toString() const;
     nlohmann::ordered_json toJson() const;
     friend bool operator==(const PptxgenjsPresentationOption&, const PptxgenjsPresentationOption&) = default;
 };
@@ -31,6 +32,7 @@ struct PptxgenjsSlide {
     std::optional<std::string> background; // data URI
     std::vector<PptxgenjsObject> objects;
 
+    std::string toString() const;
     nlohmann::ordered_json toJson() const;
     friend bool operator==(const PptxgenjsSlide&, const PptxgenjsSlide&) = default;
 };
@@ -40,6 +42,7 @@ struct PptxgenjsPresentation {
     std::vector<PptxgenjsSlide> slides;
     PptxgenjsPresentationOption options;
 
+    std::string toString() const;
     nlohmann::ordered_json toJson() const;
     friend bool operator==(const PptxgenjsPresentation&, const PptxgenjsPresentation&) = default;
 };

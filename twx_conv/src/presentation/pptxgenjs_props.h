@@ -64,6 +64,7 @@ struct PptxgenjsPoint {
 
     static PptxgenjsPoint fromPt(const Num& x, const Num& y) { return {x.toDouble() / 72, y.toDouble() / 72}; }
 
+    std::string toString() const;
     nlohmann::ordered_json toJson() const;
     friend bool operator==(const PptxgenjsPoint&, const PptxgenjsPoint&) = default;
 };
@@ -79,6 +80,7 @@ struct ShapeLineProps {
     LineCapType lineCapType = LineCapType::flat;
     LineJoinType lineJoinType = LineJoinType::miter;
 
+    std::string toString() const;
     nlohmann::ordered_json toJson() const;
     friend bool operator==(const ShapeLineProps&, const ShapeLineProps&) = default;
 };
@@ -89,6 +91,7 @@ struct ShapeFillProps {
     Num transparency;
     std::string type = "solid";
 
+    std::string toString() const;
     nlohmann::ordered_json toJson() const;
     friend bool operator==(const ShapeFillProps&, const ShapeFillProps&) = default;
 };

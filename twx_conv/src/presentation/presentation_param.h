@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/text_form.h"
 #include "presentation/presentation_option.h"
 
 #include <QByteArray>
@@ -16,6 +17,19 @@ struct PresentationParam {
 
     static PresentationParam convert() { return {}; }
     static PresentationParam parseFromBytes(QByteArray bytes) { return {std::nullopt, std::nullopt, std::move(bytes), std::nullopt}; }
+
+    std::string toString() const
+    {
+        const auto text = [](const std::optional<QString>& value) {
+            return value ? value->toStdString() : std::string("null");
+        };
+        return TextForm("PresentationParam")
+            .field("options", options)
+            .field("filename", text(filename))
+            .field("bytes", bytes)
+            .field("password", text(password))
+            .str();
+    }
 
     friend bool operator==(const PresentationParam&, const PresentationParam&) = default;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/text_form.h"
+
 #include <QByteArray>
 
 #include <map>
@@ -19,6 +21,11 @@ struct PresentationResult {
         return {std::move(skipElems), {}};
     }
     static PresentationResult convert(QByteArray presentationData) { return {{}, std::move(presentationData)}; }
+
+    std::string toString() const
+    {
+        return TextForm("PresentationResult").field("skipElems", skipElems).field("presentationData", presentationData).str();
+    }
 
     friend bool operator==(const PresentationResult&, const PresentationResult&) = default;
 };

@@ -1,6 +1,7 @@
 #include "twx2/svg_attributes.h"
 
 #include "common/exceptions.h"
+#include "common/text_form.h"
 #include "common/text_split.h"
 
 #include <cmath>
@@ -128,4 +129,56 @@ nlohmann::ordered_json TransformAttribute::toJson() const
     for (const auto& transform : transforms)
         list.push_back(transform.toJson());
     return {{"transforms", list}};
+}
+
+std::string StrokeDasharrayAttribute::toString() const
+{
+    return TextForm("StrokeDasharrayAttribute")
+        .field("type", type)
+        .field("values", values)
+        .str();
+}
+
+std::string StrokeAttribute::toString() const
+{
+    return TextForm("StrokeAttribute")
+        .field("color", color)
+        .field("dasharray", dasharray)
+        .field("dashoffset", dashoffset)
+        .field("linecap", linecap)
+        .field("linejoin", linejoin)
+        .field("miterlimit", miterlimit)
+        .field("opacity", opacity)
+        .field("width", width)
+        .str();
+}
+
+std::string FillAttribute::toString() const
+{
+    return TextForm("FillAttribute")
+        .field("color", color)
+        .field("opacity", opacity)
+        .field("rule", rule)
+        .field("noneFlg", noneFlg)
+        .str();
+}
+
+std::string TransformMatrix::toString() const
+{
+    return TextForm("TransformMatrix")
+        .field("method", method)
+        .field("a", a)
+        .field("b", b)
+        .field("c", c)
+        .field("d", d)
+        .field("e", e)
+        .field("f", f)
+        .str();
+}
+
+std::string TransformAttribute::toString() const
+{
+    return TextForm("TransformAttribute")
+        .field("transforms", transforms)
+        .str();
 }

@@ -13,6 +13,7 @@ struct StrokeDasharrayAttribute {
     StrokeDasharray type = StrokeDasharray::none;
     std::vector<Num> values;
 
+    std::string toString() const;
     nlohmann::ordered_json toJson() const;
     friend bool operator==(const StrokeDasharrayAttribute&, const StrokeDasharrayAttribute&) = default;
 };
@@ -27,6 +28,7 @@ struct StrokeAttribute {
     Num opacity = Num(1.0);
     Length width;
 
+    std::string toString() const;
     nlohmann::ordered_json toJson() const;
     friend bool operator==(const StrokeAttribute&, const StrokeAttribute&) = default;
 };
@@ -37,6 +39,7 @@ struct FillAttribute {
     FillRule rule = FillRule::nonzero;
     bool noneFlg = true;
 
+    std::string toString() const;
     nlohmann::ordered_json toJson() const;
     friend bool operator==(const FillAttribute&, const FillAttribute&) = default;
 };
@@ -55,6 +58,7 @@ struct TransformMatrix {
     // Whether scale and rotation are finite with a scale above zero.
     bool hasUsableGeometry() const;
 
+    std::string toString() const;
     nlohmann::ordered_json toJson() const;
     friend bool operator==(const TransformMatrix&, const TransformMatrix&) = default;
 };
@@ -65,6 +69,7 @@ struct TransformAttribute {
     // Only matrix() pieces are accepted. Throws SvgTransformParseException.
     static TransformAttribute fromString(std::string_view text);
 
+    std::string toString() const;
     nlohmann::ordered_json toJson() const;
     friend bool operator==(const TransformAttribute&, const TransformAttribute&) = default;
 };

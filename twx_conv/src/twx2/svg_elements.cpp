@@ -1,5 +1,7 @@
 #include "twx2/svg_elements.h"
 
+#include "common/text_form.h"
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -130,4 +132,111 @@ Json SvgElement::toJson() const
     json["children"] = list;
     json["skipChildren"] = skipChildren;
     return json;
+}
+
+std::string RectElement::toString() const
+{
+    return TextForm("RectElement")
+        .field("id", id)
+        .field("elementType", elementType)
+        .field("x", x)
+        .field("y", y)
+        .field("width", width)
+        .field("height", height)
+        .field("rx", rx)
+        .field("ry", ry)
+        .field("opacity", opacity)
+        .field("stroke", stroke)
+        .field("fill", fill)
+        .field("transform", transform)
+        .str();
+}
+
+std::string LineElement::toString() const
+{
+    return TextForm("LineElement")
+        .field("id", id)
+        .field("elementType", elementType)
+        .field("x1", x1)
+        .field("x2", x2)
+        .field("y1", y1)
+        .field("y2", y2)
+        .field("opacity", opacity)
+        .field("stroke", stroke)
+        .field("fill", fill)
+        .field("transform", transform)
+        .str();
+}
+
+std::string PolylineElement::toString() const
+{
+    return TextForm("PolylineElement")
+        .field("id", id)
+        .field("elementType", elementType)
+        .field("points", points)
+        .field("opacity", opacity)
+        .field("stroke", stroke)
+        .field("fill", fill)
+        .field("transform", transform)
+        .str();
+}
+
+std::string PolygonElement::toString() const
+{
+    return TextForm("PolygonElement")
+        .field("id", id)
+        .field("elementType", elementType)
+        .field("points", points)
+        .field("opacity", opacity)
+        .field("stroke", stroke)
+        .field("fill", fill)
+        .field("transform", transform)
+        .str();
+}
+
+std::string EllipseElement::toString() const
+{
+    return TextForm("EllipseElement")
+        .field("id", id)
+        .field("elementType", elementType)
+        .field("cx", cx)
+        .field("cy", cy)
+        .field("rx", rx)
+        .field("ry", ry)
+        .field("opacity", opacity)
+        .field("stroke", stroke)
+        .field("fill", fill)
+        .field("transform", transform)
+        .str();
+}
+
+std::string ImageElement::toString() const
+{
+    return TextForm("ImageElement")
+        .field("id", id)
+        .field("elementType", elementType)
+        .field("x", x)
+        .field("y", y)
+        .field("width", width)
+        .field("height", height)
+        .field("href", href)
+        .field("opacity", opacity)
+        .field("transform", transform)
+        .field("xmlString", xmlString)
+        .str();
+}
+
+std::string SvgElement::toString() const
+{
+    return TextForm("SvgElement")
+        .field("id", id)
+        .field("elementType", elementType)
+        .field("x", x)
+        .field("y", y)
+        .field("width", width)
+        .field("height", height)
+        .field("viewBox", viewBox)
+        .field("children", children)
+        .field("skipChildren", skipChildren)
+        .str();
 }

@@ -22,6 +22,7 @@ struct RectElement {
     FillAttribute fill;
     TransformAttribute transform;
 
+    std::string toString() const;
     nlohmann::ordered_json toJson() const;
     friend bool operator==(const RectElement&, const RectElement&) = default;
 };
@@ -35,6 +36,7 @@ struct LineElement {
     FillAttribute fill;
     TransformAttribute transform;
 
+    std::string toString() const;
     nlohmann::ordered_json toJson() const;
     friend bool operator==(const LineElement&, const LineElement&) = default;
 };
@@ -48,6 +50,7 @@ struct PolylineElement {
     FillAttribute fill;
     TransformAttribute transform;
 
+    std::string toString() const;
     nlohmann::ordered_json toJson() const;
     friend bool operator==(const PolylineElement&, const PolylineElement&) = default;
 };
@@ -61,6 +64,7 @@ struct PolygonElement {
     FillAttribute fill;
     TransformAttribute transform;
 
+    std::string toString() const;
     nlohmann::ordered_json toJson() const;
     friend bool operator==(const PolygonElement&, const PolygonElement&) = default;
 };
@@ -74,6 +78,7 @@ struct EllipseElement {
     FillAttribute fill;
     TransformAttribute transform;
 
+    std::string toString() const;
     nlohmann::ordered_json toJson() const;
     friend bool operator==(const EllipseElement&, const EllipseElement&) = default;
 };
@@ -87,6 +92,7 @@ struct ImageElement {
     TransformAttribute transform;
     std::string xmlString; // the element's own XML text
 
+    std::string toString() const;
     nlohmann::ordered_json toJson() const;
     friend bool operator==(const ImageElement&, const ImageElement&) = default;
 };
@@ -110,6 +116,7 @@ struct SvgElement {
     // A copy without every child equal to the image, its XML text appended to skipChildren.
     SvgElement skipElem(const ImageElement& image) const;
 
+    std::string toString() const;
     nlohmann::ordered_json toJson() const;
     friend bool operator==(const SvgElement&, const SvgElement&) = default;
 };

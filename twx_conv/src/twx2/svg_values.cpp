@@ -1,6 +1,7 @@
 #include "twx2/svg_values.h"
 
 #include "common/exceptions.h"
+#include "common/text_form.h"
 #include "common/text_split.h"
 
 #include <cmath>
@@ -116,4 +117,41 @@ Point Point::fromString(std::string_view text)
 nlohmann::ordered_json Point::toJson() const
 {
     return {{"x", x.toJson()}, {"y", y.toJson()}};
+}
+
+std::string Length::toString() const
+{
+    return TextForm("Length")
+        .field("type", type)
+        .field("value", value)
+        .str();
+}
+
+std::string ViewBox::toString() const
+{
+    return TextForm("ViewBox")
+        .field("type", type)
+        .field("minX", minX)
+        .field("minY", minY)
+        .field("width", width)
+        .field("height", height)
+        .str();
+}
+
+std::string Color::toString() const
+{
+    return TextForm("Color")
+        .field("alpha", alpha)
+        .field("red", red)
+        .field("green", green)
+        .field("blue", blue)
+        .str();
+}
+
+std::string Point::toString() const
+{
+    return TextForm("Point")
+        .field("x", x)
+        .field("y", y)
+        .str();
 }

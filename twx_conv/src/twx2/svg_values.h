@@ -18,6 +18,7 @@ struct Length {
     // Throws SvgParseException "Unsupported LengthType. <type>".
     static Length fromString(std::string_view text, LengthType defaultType = LengthType::number);
 
+    std::string toString() const;
     nlohmann::ordered_json toJson() const;
     friend bool operator==(const Length&, const Length&) = default;
 };
@@ -29,6 +30,7 @@ struct ViewBox {
     static ViewBox none() { return {}; }
     static ViewBox fromString(std::string_view text);
 
+    std::string toString() const;
     nlohmann::ordered_json toJson() const;
     friend bool operator==(const ViewBox&, const ViewBox&) = default;
 };
@@ -49,6 +51,7 @@ struct Color {
     // Six lowercase hexadecimal digits, red, green, blue; alpha is ignored.
     std::string toCodeString() const;
 
+    std::string toString() const;
     nlohmann::ordered_json toJson() const;
     friend bool operator==(const Color&, const Color&) = default;
 };
@@ -59,6 +62,7 @@ struct Point {
     // "x,y"; any other count of parts gives 0,0.
     static Point fromString(std::string_view text);
 
+    std::string toString() const;
     nlohmann::ordered_json toJson() const;
     friend bool operator==(const Point&, const Point&) = default;
 };

@@ -3,6 +3,7 @@
 #include "common/exceptions.h"
 #include "common/log.h"
 #include "common/num_format.h"
+#include "common/text_form.h"
 #include "twx2/svg_parser.h"
 #include "twx2/twx2_utils.h"
 
@@ -106,4 +107,40 @@ std::map<std::string, std::vector<std::string>> Twx2Container::getSkipList() con
             skipList[page.filename] = page.svg.skipChildren;
     }
     return skipList;
+}
+
+std::string Twx2Page::toString() const
+{
+    return TextForm("Twx2Page")
+        .field("filename", filename)
+        .field("svg", svg)
+        .str();
+}
+
+std::string Twx2Image::toString() const
+{
+    return TextForm("Twx2Image")
+        .field("filename", filename)
+        .field("mimeType", mimeType)
+        .field("data", data)
+        .str();
+}
+
+std::string Twx2BgInfoPage::toString() const
+{
+    return TextForm("Twx2BgInfoPage")
+        .field("filename", filename)
+        .field("text", text)
+        .str();
+}
+
+std::string Twx2Container::toString() const
+{
+    return TextForm("Twx2Container")
+        .field("pages", pages)
+        .field("images", images)
+        .field("bgInfoPages", bgInfoPages)
+        .field("screenWidth", screenWidth)
+        .field("screenHeight", screenHeight)
+        .str();
 }

@@ -18,6 +18,7 @@ struct Twx2Page {
     // Throws Twx2Exception when the parser rejects the page; malformed XML raises XmlParseError.
     static Twx2Page fromString(const std::string& filename, std::string_view text);
 
+    std::string toString() const;
     friend bool operator==(const Twx2Page&, const Twx2Page&) = default;
 };
 
@@ -26,6 +27,7 @@ struct Twx2Image {
     std::string mimeType;
     QByteArray data;
 
+    std::string toString() const;
     friend bool operator==(const Twx2Image&, const Twx2Image&) = default;
 };
 
@@ -33,6 +35,7 @@ struct Twx2BgInfoPage {
     std::string filename;
     std::string text; // one character per byte of the entry
 
+    std::string toString() const;
     friend bool operator==(const Twx2BgInfoPage&, const Twx2BgInfoPage&) = default;
 };
 
@@ -55,5 +58,6 @@ struct Twx2Container {
     // Page file name to the XML texts of the elements left out of that page.
     std::map<std::string, std::vector<std::string>> getSkipList() const;
 
+    std::string toString() const;
     friend bool operator==(const Twx2Container&, const Twx2Container&) = default;
 };
