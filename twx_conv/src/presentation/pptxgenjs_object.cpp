@@ -1,5 +1,6 @@
 #include "presentation/pptxgenjs_object.h"
 
+#include "common/json_list.h"
 #include "common/text_form.h"
 
 namespace {
@@ -9,14 +10,6 @@ using Json = nlohmann::ordered_json;
 Json head(PptxgenjsObjectType type, const PptxgenjsObjectBox& box)
 {
     return {{"type", enumValue(type)}, {"x", box.x}, {"y", box.y}, {"w", box.w}, {"h", box.h}, {"rotate", box.rotate.toJson()}};
-}
-
-Json pointsJson(const std::vector<PptxgenjsPoint>& points)
-{
-    auto list = Json::array();
-    for (const auto& point : points)
-        list.push_back(point.toJson());
-    return list;
 }
 
 } // namespace
@@ -58,7 +51,7 @@ Json PptxgenjsObjectImage::toJson() const
 Json PptxgenjsObjectTriangle::toJson() const
 {
     Json json = head(type, box);
-    json["points"] = pointsJson(points);
+    json["points"] = jsonList(points);
     json["line"] = line.toJson();
     json["fill"] = ::toJson(fill);
     return json;
@@ -67,7 +60,7 @@ Json PptxgenjsObjectTriangle::toJson() const
 Json PptxgenjsObjectFreeform::toJson() const
 {
     Json json = head(type, box);
-    json["points"] = pointsJson(points);
+    json["points"] = jsonList(points);
     json["line"] = line.toJson();
     json["fill"] = ::toJson(fill);
     return json;

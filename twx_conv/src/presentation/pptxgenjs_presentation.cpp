@@ -1,5 +1,6 @@
 #include "presentation/pptxgenjs_presentation.h"
 
+#include "common/json_list.h"
 #include "common/text_form.h"
 
 using Json = nlohmann::ordered_json;
@@ -11,24 +12,18 @@ Json PptxgenjsPresentationOption::toJson() const
 
 Json PptxgenjsSlide::toJson() const
 {
-    auto list = Json::array();
-    for (const auto& object : objects)
-        list.push_back(::toJson(object));
     Json json;
     json["width"] = width;
     json["height"] = height;
     json["background"] = background ? Json(*background) : Json(nullptr);
-    json["objects"] = std::move(list);
+    json["objects"] = jsonList(objects);
     return json;
 }
 
 Json PptxgenjsPresentation::toJson() const
 {
-    auto list = Json::array();
-    for (const auto& slide : slides)
-        list.push_back(slide.toJson());
     Json json;
-    json["slides"] = std::move(list);
+    json["slides"] = jsonList(slides);
     json["options"] = options.toJson();
     return json;
 }

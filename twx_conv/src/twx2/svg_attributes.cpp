@@ -1,6 +1,7 @@
 #include "twx2/svg_attributes.h"
 
 #include "common/exceptions.h"
+#include "common/json_list.h"
 #include "common/text_form.h"
 #include "common/text_split.h"
 
@@ -53,10 +54,7 @@ std::vector<Piece> findPieces(std::string_view text)
 
 nlohmann::ordered_json StrokeDasharrayAttribute::toJson() const
 {
-    auto list = nlohmann::ordered_json::array();
-    for (const auto& value : values)
-        list.push_back(value.toJson());
-    return {{"type", enumValue(type)}, {"values", list}};
+    return {{"type", enumValue(type)}, {"values", jsonList(values)}};
 }
 
 nlohmann::ordered_json StrokeAttribute::toJson() const
@@ -125,10 +123,7 @@ TransformAttribute TransformAttribute::fromString(std::string_view text)
 
 nlohmann::ordered_json TransformAttribute::toJson() const
 {
-    auto list = nlohmann::ordered_json::array();
-    for (const auto& transform : transforms)
-        list.push_back(transform.toJson());
-    return {{"transforms", list}};
+    return {{"transforms", jsonList(transforms)}};
 }
 
 std::string StrokeDasharrayAttribute::toString() const

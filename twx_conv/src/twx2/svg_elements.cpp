@@ -1,5 +1,6 @@
 #include "twx2/svg_elements.h"
 
+#include "common/json_list.h"
 #include "common/text_form.h"
 
 namespace {
@@ -9,14 +10,6 @@ using Json = nlohmann::ordered_json;
 Json head(const std::string& id, ElementType type)
 {
     return {{"id", id}, {"elementType", enumValue(type)}};
-}
-
-Json pointsJson(const std::vector<Point>& points)
-{
-    auto list = Json::array();
-    for (const auto& point : points)
-        list.push_back(point.toJson());
-    return list;
 }
 
 template<typename E>
@@ -57,7 +50,7 @@ Json LineElement::toJson() const
 Json PolylineElement::toJson() const
 {
     Json json = head(id, elementType);
-    json["points"] = pointsJson(points);
+    json["points"] = jsonList(points);
     appendPaint(json, *this);
     return json;
 }
@@ -65,7 +58,7 @@ Json PolylineElement::toJson() const
 Json PolygonElement::toJson() const
 {
     Json json = head(id, elementType);
-    json["points"] = pointsJson(points);
+    json["points"] = jsonList(points);
     appendPaint(json, *this);
     return json;
 }
@@ -126,10 +119,7 @@ Json SvgElement::toJson() const
     json["width"] = width.toJson();
     json["height"] = height.toJson();
     json["viewBox"] = viewBox.toJson();
-    auto list = Json::array();
-    for (const auto& child : children)
-        list.push_back(::toJson(child));
-    json["children"] = list;
+    json["children"] = jsonList(children);
     json["skipChildren"] = skipChildren;
     return json;
 }

@@ -1,6 +1,7 @@
 #include "twx2/svg_parser.h"
 
 #include "common/exceptions.h"
+#include "common/json_list.h"
 #include "common/log.h"
 #include "common/text_split.h"
 #include "common/xml_element.h"
@@ -67,14 +68,6 @@ std::vector<Point> pointAttribute(const pugi::xml_node& node)
             points.push_back(Point::fromString(trimmed));
     }
     return points;
-}
-
-Json pointsJson(const std::vector<Point>& points)
-{
-    auto list = Json::array();
-    for (const auto& point : points)
-        list.push_back(point.toJson());
-    return list;
 }
 
 void logParsed(const pugi::xml_node& node, Json data)
@@ -254,7 +247,7 @@ PolylineElement SvgParser::parsePolylineElement(const pugi::xml_node& node) cons
     polyline.transform = transformAttributes(node);
     polyline.opacity = opacity.value_or(polyline.opacity);
     logParsed(node, {{"id", polyline.id},
-                     {"points", pointsJson(polyline.points)},
+                     {"points", jsonList(polyline.points)},
                      {"opacity", opacityJson(opacity)},
                      {"stroke", polyline.stroke.toJson()},
                      {"fill", polyline.fill.toJson()},
@@ -276,7 +269,7 @@ PolygonElement SvgParser::parsePolygonElement(const pugi::xml_node& node) const
     polygon.transform = transformAttributes(node);
     polygon.opacity = opacity.value_or(polygon.opacity);
     logParsed(node, {{"id", polygon.id},
-                     {"points", pointsJson(polygon.points)},
+                     {"points", jsonList(polygon.points)},
                      {"opacity", opacityJson(opacity)},
                      {"stroke", polygon.stroke.toJson()},
                      {"fill", polygon.fill.toJson()},
