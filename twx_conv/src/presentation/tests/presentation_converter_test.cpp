@@ -3,9 +3,9 @@
 #include "common/exceptions.h"
 #include "common/json_text.h"
 #include "common/tests/log_capture.h"
-#include "common/tests/run_task.h"
 #include "common/xml_element.h"
 #include "twx2/tests/test_twx2_files.h"
+#include "wait_for_task.h"
 
 #include <QCoroTask>
 
@@ -56,9 +56,9 @@ class PresentationConverterTest : public ::testing::Test {
 protected:
     PresentationResult parse(const QByteArray& bytes)
     {
-        return testtask::run(converter->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(bytes)));
+        return waitForTask(converter->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(bytes)));
     }
-    PresentationResult convert() { return testtask::run(converter->convert(PresentationParam::convert())); }
+    PresentationResult convert() { return waitForTask(converter->convert(PresentationParam::convert())); }
 
     LogCapture log;
     FakeScriptHostState host;
@@ -136,16 +136,16 @@ TEST_F(PresentationConverterTest, ElementWithoutFiniteGeometryDoesNotBreakLaterC
 TEST_F(PresentationConverterTest, InitFailureOfTheLibraryBecomesTwx2Exception)
 {
     host.initFailure = [] { throw LibraryInitializeException("Failed to load library."); };
-    EXPECT_THROW(testtask::run(converter->init(PresentationParam::convert())), Twx2Exception);
+    EXPECT_THROW(waitForTask(converter->init(PresentationParam::convert())), Twx2Exception);
     EXPECT_TRUE(log.contains("Twx2Convert.Error", R"({"message":"Failed to open library."})"));
     // Parsing does not need the library.
     EXPECT_NO_THROW(parse(makeZip({{"page_1.svg", svgPage(kRect)}})));
 
     host.initFailure = [] { throw std::runtime_error("asset missing"); };
-    EXPECT_THROW(testtask::run(converter->init(PresentationParam::convert())), std::runtime_error);
+    EXPECT_THROW(waitForTask(converter->init(PresentationParam::convert())), std::runtime_error);
 
     host.initFailure = nullptr;
-    EXPECT_EQ(testtask::run(converter->init(PresentationParam::convert())), PresentationResult::init());
+    EXPECT_EQ(waitForTask(converter->init(PresentationParam::convert())), PresentationResult::init());
     EXPECT_TRUE(log.contains("Twx2Convert.Debug", "Library initialization done."));
 }
 
