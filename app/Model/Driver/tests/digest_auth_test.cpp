@@ -65,8 +65,9 @@ TEST(DigestAuth, PicksTheStrongestSupportedChallenge)
         SCOPED_TRACE(c.headers.join(" | ").toStdString());
         const auto challenge = parseDigestChallenges(c.headers);
         ASSERT_EQ(challenge.has_value(), c.expected.has_value());
-        if (challenge)
+        if (challenge) {
             EXPECT_EQ(challenge->algorithm, *c.expected);
+        }
     }
 }
 

@@ -6,7 +6,7 @@
 #include "test_certificates.h"
 #include "testing/fake_certificate_pin_store.h"
 #include "testing/fake_support_directory_io.h"
-#include "testing/wait_or_throw.h"
+#include "wait_for_task.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -54,7 +54,7 @@ protected:
         auto c = std::make_unique<HttpsWebApiClient>(
             Logger("web"), [credentials]() -> QCoro::Task<DigestCredentials> { co_return credentials; }, pins,
             HttpsWebApiClient::Options{certificates->caCertificate});
-        waitOrThrow(c->init());
+        waitForTask(c->init());
         return c;
     }
 
@@ -85,10 +85,10 @@ TEST_P(DigestAlgorithmTest, AnswersTheChallengeThenReusesItWithACountedNonce)
     p->enqueueFile("file");
     auto c = client();
 
-    const WebApiResponse check = waitOrThrow(c->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 5s));
+    const WebApiResponse check = waitForTask(c->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 5s));
     EXPECT_EQ(check.status, 200);
     EXPECT_EQ(check.body, "01");
-    const WebApiResponse fetch = waitOrThrow(
+    const WebApiResponse fetch = waitForTask(
         c->request(url(*p, ProjectorSimulator::kFilePath), {{"Referer", "https://x/y"}}, 5s));
     EXPECT_EQ(fetch.status, 200);
     EXPECT_EQ(fetch.body, "file");
@@ -112,7 +112,7 @@ TEST_F(HttpsWebApiClientTest, WrongCredentialsEndWithTheSecond401)
 {
     auto p = projector(false);
     auto c = client({"ZELVOINTAPP", "wrong"});
-    const WebApiResponse r = waitOrThrow(c->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 5s));
+    const WebApiResponse r = waitForTask(c->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 5s));
     EXPECT_EQ(r.status, 401);
     EXPECT_EQ(p->log().size(), 2);
 }
@@ -121,9 +121,9 @@ TEST_F(HttpsWebApiClientTest, ANewClientMeetsAFreshChallenge)
 {
     auto p = projector(false);
     auto c = client();
-    waitOrThrow(c->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 5s));
-    waitOrThrow(c->init());
-    const WebApiResponse r = waitOrThrow(c->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 5s));
+    waitForTask(c->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 5s));
+    waitForTask(c->init());
+    const WebApiResponse r = waitForTask(c->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 5s));
     EXPECT_EQ(r.status, 200);
     ASSERT_EQ(p->log().size(), 4);
     EXPECT_EQ(p->log()[2].status, 401);
@@ -136,9 +136,9 @@ TEST_F(HttpsWebApiClientTest, ASlowAnswerTimesOutAndTheNextRequestGoesThrough)
     auto c = client();
     QElapsedTimer timer;
     timer.start();
-    EXPECT_THROW(waitOrThrow(c->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 400ms)), WebApiTimeout);
+    EXPECT_THROW(waitForTask(c->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 400ms)), WebApiTimeout);
     EXPECT_LT(timer.elapsed(), 1400);
-    EXPECT_EQ(waitOrThrow(c->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 5s)).status, 200);
+    EXPECT_EQ(waitForTask(c->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 5s)).status, 200);
 }
 
 TEST_F(HttpsWebApiClientTest, NeverGoesThroughAProxy)
@@ -147,7 +147,7 @@ TEST_F(HttpsWebApiClientTest, NeverGoesThroughAProxy)
     for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
         qputenv(name, "http://127.0.0.1:9");
     auto c = client();
-    const WebApiResponse r = waitOrThrow(c->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 5s));
+    const WebApiResponse r = waitForTask(c->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 5s));
     for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
         qunsetenv(name);
     EXPECT_EQ(r.status, 200);
@@ -157,7 +157,7 @@ TEST_F(HttpsWebApiClientTest, AValidCertificateNeedsNoPin)
 {
     auto p = projector(false);
     auto c = client();
-    EXPECT_EQ(waitOrThrow(c->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 5s)).status, 200);
+    EXPECT_EQ(waitForTask(c->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 5s)).status, 200);
     EXPECT_TRUE(pins->pins.empty());
 }
 
@@ -166,20 +166,20 @@ TEST_F(HttpsWebApiClientTest, AnUnvalidatedCertificateIsPinnedAtFirstContactAndT
     auto p = projector(true);
     const QString host = QStringLiteral("127.0.0.1:%1").arg(p->port());
     auto first = client();
-    EXPECT_EQ(waitOrThrow(first->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 5s)).status, 200);
+    EXPECT_EQ(waitForTask(first->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 5s)).status, 200);
     ASSERT_EQ(pins->pins.count(host), 1u);
     const QByteArray pin = pins->pins[host];
 
     // A later client is let in by the pin (libcurl checks it during the handshake).
     auto second = client();
-    EXPECT_EQ(waitOrThrow(second->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 5s)).status, 200);
+    EXPECT_EQ(waitForTask(second->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 5s)).status, 200);
     EXPECT_EQ(pins->pins[host], pin);
 
     // The same address now showing another key is refused before any request is sent.
     pins->pins[host] = QByteArray(44, 'A');
     const qsizetype requests = p->log().size();
     auto third = client();
-    EXPECT_THROW(waitOrThrow(third->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 5s)), WebApiError);
+    EXPECT_THROW(waitForTask(third->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 5s)), WebApiError);
     EXPECT_EQ(p->log().size(), requests);
     EXPECT_EQ(pins->pins[host], QByteArray(44, 'A'));
     EXPECT_TRUE(logged(Logger::Level::error, "key changed"));
@@ -190,17 +190,17 @@ TEST(CertificatePinStore, KeepsPinsInItsFileAcrossInstances)
     auto file = std::make_shared<FakeFileState>();
     {
         CertificatePinStore store(std::make_unique<FakeSupportDirectoryIO>(file), Logger("pins"));
-        EXPECT_FALSE(waitOrThrow(store.pin("10.0.0.5")).has_value());
-        waitOrThrow(store.setPin("10.0.0.5", "abc="));
+        EXPECT_FALSE(waitForTask(store.pin("10.0.0.5")).has_value());
+        waitForTask(store.setPin("10.0.0.5", "abc="));
     }
     CertificatePinStore again(std::make_unique<FakeSupportDirectoryIO>(file), Logger("pins"));
-    EXPECT_EQ(waitOrThrow(again.pin("10.0.0.5")), std::optional<QByteArray>("abc="));
-    EXPECT_FALSE(waitOrThrow(again.pin("10.0.0.6")).has_value());
+    EXPECT_EQ(waitForTask(again.pin("10.0.0.5")), std::optional<QByteArray>("abc="));
+    EXPECT_FALSE(waitForTask(again.pin("10.0.0.6")).has_value());
 
     // A damaged file is not taken as "no pins": that would let any key in.
     file->content = QStringLiteral("{not json");
     CertificatePinStore damaged(std::make_unique<FakeSupportDirectoryIO>(file), Logger("pins"));
-    EXPECT_THROW(waitOrThrow(damaged.pin("10.0.0.5")), std::exception);
+    EXPECT_THROW(waitForTask(damaged.pin("10.0.0.5")), std::exception);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "Model/Gateway/projector_web_credentials.h"
 #include "testing/fake_persistence_service.h"
-#include "testing/wait_or_throw.h"
+#include "wait_for_task.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ TEST(ProjectorWebCredentials, SettingsOverrideTheFactoryValuesAndThePasswordIsNe
         auto settings = std::make_shared<FakeSettings>();
         settings->values = c.values;
         FakePersistenceService store(settings);
-        const DigestCredentials credentials = waitOrThrow(loadProjectorWebCredentials(store, Logger("web")));
+        const DigestCredentials credentials = waitForTask(loadProjectorWebCredentials(store, Logger("web")));
         EXPECT_EQ(credentials.user, c.user);
         EXPECT_EQ(credentials.password, c.password);
         EXPECT_EQ(logged.find(c.password.toStdString()), std::string::npos);

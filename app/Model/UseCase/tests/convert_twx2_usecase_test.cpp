@@ -2,7 +2,7 @@
 #include "Model/Driver/file_service.h"
 #include "Model/UseCase/convert_twx2_usecase.h"
 #include "testing/fake_twx2_converter.h"
-#include "testing/wait_or_throw.h"
+#include "wait_for_task.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,8 +14,8 @@ namespace {
 struct Fixture {
     Fixture()
     {
-        waitOrThrow(useCase.init(20));
-        waitOrThrow(useCase.updateSaveFolderPath(folder.path()));
+        waitForTask(useCase.init(20));
+        waitForTask(useCase.updateSaveFolderPath(folder.path()));
     }
     QStringList presentations(const QString& in) const
     {
@@ -29,7 +29,7 @@ struct Fixture {
     void add(int count)
     {
         for (int i = 0; i < count; ++i)
-            waitOrThrow(useCase.addSlide("f" + QByteArray::number(++added)));
+            waitForTask(useCase.addSlide("f" + QByteArray::number(++added)));
     }
 
     QTemporaryDir folder;
@@ -45,8 +45,8 @@ TEST(ConvertTwx2UseCase, AsksForAPresentationAtTheTwentiethFileAndWritesThemAll)
 {
     Fixture f;
     for (int i = 1; i <= 20; ++i)
-        EXPECT_EQ(waitOrThrow(f.useCase.addSlide("f" + QByteArray::number(i))), i == 20) << i;
-    waitOrThrow(f.useCase.outputPptx());
+        EXPECT_EQ(waitForTask(f.useCase.addSlide("f" + QByteArray::number(i))), i == 20) << i;
+    waitForTask(f.useCase.outputPptx());
     ASSERT_EQ(f.presentations(f.folder.path()), QStringList{"140009.pptx"});
     ASSERT_EQ(f.converter->built.size(), 1);
     EXPECT_EQ(f.converter->built[0].size(), 20);
@@ -59,12 +59,12 @@ TEST(ConvertTwx2UseCase, AsksForAPresentationAtTheTwentiethFileAndWritesThemAll)
 TEST(ConvertTwx2UseCase, NothingPendingWritesNothingAndTwoInOneSecondKeepBoth)
 {
     Fixture f;
-    waitOrThrow(f.useCase.outputPptx());
+    waitForTask(f.useCase.outputPptx());
     EXPECT_TRUE(f.presentations(f.folder.path()).isEmpty());
     f.add(7);
-    waitOrThrow(f.useCase.outputPptx());
+    waitForTask(f.useCase.outputPptx());
     f.add(1);
-    waitOrThrow(f.useCase.outputPptx());
+    waitForTask(f.useCase.outputPptx());
     EXPECT_EQ(f.presentations(f.folder.path()), (QStringList{"140009.pptx", "140009_2.pptx"}));
     EXPECT_EQ(f.read(f.folder.filePath("140009_2.pptx")), "PPTX:f8");
 }
@@ -74,11 +74,11 @@ TEST(ConvertTwx2UseCase, AFailedBuildKeepsThePagesForTheNextPresentation)
     Fixture f;
     f.add(20);
     f.converter->failConvert = true;
-    EXPECT_THROW(waitOrThrow(f.useCase.outputPptx()), std::exception);
+    EXPECT_THROW(waitForTask(f.useCase.outputPptx()), std::exception);
     EXPECT_EQ(f.useCase.slideNum(), 20);
-    EXPECT_TRUE(waitOrThrow(f.useCase.addSlide("f21")));
+    EXPECT_TRUE(waitForTask(f.useCase.addSlide("f21")));
     f.converter->failConvert = false;
-    waitOrThrow(f.useCase.outputPptx());
+    waitForTask(f.useCase.outputPptx());
     ASSERT_EQ(f.converter->built.size(), 1);
     EXPECT_EQ(f.converter->built[0].size(), 21);
 }
@@ -87,7 +87,7 @@ TEST(ConvertTwx2UseCase, AnUnreadableFileIsNotCounted)
 {
     Fixture f;
     f.converter->rejected = "bad";
-    EXPECT_FALSE(waitOrThrow(f.useCase.addSlide("bad")));
+    EXPECT_FALSE(waitForTask(f.useCase.addSlide("bad")));
     EXPECT_EQ(f.useCase.slideNum(), 0);
 }
 
@@ -96,12 +96,12 @@ TEST(ConvertTwx2UseCase, AFolderChangeWritesThePendingPagesIntoThePreviousFolder
     Fixture f;
     QTemporaryDir next;
     f.add(3);
-    EXPECT_FALSE(waitOrThrow(f.useCase.updateSaveFolderPath(f.folder.path())));
+    EXPECT_FALSE(waitForTask(f.useCase.updateSaveFolderPath(f.folder.path())));
     EXPECT_TRUE(f.presentations(f.folder.path()).isEmpty());
-    EXPECT_TRUE(waitOrThrow(f.useCase.updateSaveFolderPath(next.path())));
+    EXPECT_TRUE(waitForTask(f.useCase.updateSaveFolderPath(next.path())));
     EXPECT_EQ(f.presentations(f.folder.path()), QStringList{"140009.pptx"});
     f.add(1);
-    waitOrThrow(f.useCase.outputPptx());
+    waitForTask(f.useCase.outputPptx());
     EXPECT_EQ(f.presentations(next.path()), QStringList{"140009.pptx"});
 }
 
@@ -109,12 +109,12 @@ TEST(ConvertTwx2UseCase, InitStartsEmptyAndReportsAConverterThatCannotBeMade)
 {
     Fixture f;
     f.add(5);
-    waitOrThrow(f.useCase.init(20));
+    waitForTask(f.useCase.init(20));
     EXPECT_EQ(f.useCase.slideNum(), 0);
     EXPECT_TRUE(f.converter->pending.isEmpty());
     f.converter->failInit = true;
     try {
-        waitOrThrow(f.useCase.init(20));
+        waitForTask(f.useCase.init(20));
         FAIL() << "no failure";
     } catch (const std::exception& e) {
         EXPECT_EQ(std::string(e.what()), "Failed to init PresentationConverter: no converter");

@@ -1,7 +1,7 @@
 // The receive run against fakes that write every call into one journal, so the order of
 // requests, storage, conversion and callbacks can be read off directly.
 #include "Model/UseCase/get_twx2_usecase.h"
-#include "testing/wait_or_throw.h"
+#include "wait_for_task.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -149,7 +149,7 @@ struct Fixture {
             journal.push_back("cb storageFull");
             co_return;
         };
-        waitOrThrow(run.init("10.0.0.5"));
+        waitForTask(run.init("10.0.0.5"));
         run.registerCallbacks(c);
         journal.clear();
     }
@@ -162,7 +162,7 @@ struct Fixture {
                 run.endPolling();
         };
         run.startPolling();
-        waitOrThrow(run.waitUntilEnd(false));
+        waitForTask(run.waitUntilEnd(false));
         receiver->afterCheck = nullptr;
     }
     Journal without(std::initializer_list<std::string> dropped) const
@@ -186,7 +186,7 @@ TEST(GetTwx2Usecase, InitPreparesFolderAndConverterInOrder)
     Journal journal;
     GetTwx2Usecase run{std::make_shared<FakeReceiver>(journal), std::make_shared<FakeSave>(journal),
                        std::make_shared<FakeConvert>(journal), Logger("run")};
-    waitOrThrow(run.init("10.0.0.5"));
+    waitForTask(run.init("10.0.0.5"));
     EXPECT_EQ(journal, (Journal{"folder ", "convert init 20", "convert folder /base/20260307"}));
 }
 
@@ -277,7 +277,7 @@ TEST(GetTwx2Usecase, EndBeforeTheLoopReportsTheEndAtOnceAndOnlyOnce)
     f.run.endPolling();
     f.run.endPolling();
     EXPECT_EQ(f.journal, (Journal{"cb pptxConverting", "output 2", "cb pptxConvertComplete", "cb pollingEnd"}));
-    waitOrThrow(f.run.waitUntilEnd(false));
+    waitForTask(f.run.waitUntilEnd(false));
 }
 
 TEST(GetTwx2Usecase, ForcedWaitCompletesAtOnceAndTheLoopStillFinishes)
@@ -286,9 +286,9 @@ TEST(GetTwx2Usecase, ForcedWaitCompletesAtOnceAndTheLoopStillFinishes)
     f.run.startPolling();
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    waitOrThrow(f.run.waitUntilEnd(true));
+    waitForTask(f.run.waitUntilEnd(true));
     EXPECT_NE(f.journal.back(), "cb pollingEnd");
-    waitOrThrow(f.run.waitUntilEnd(false));
+    waitForTask(f.run.waitUntilEnd(false));
     EXPECT_EQ(f.journal.back(), "cb pollingEnd");
 }
 
@@ -297,14 +297,14 @@ TEST(GetTwx2Usecase, ANewRunWaitsForThePreviousLoopSoOnlyOneLoopPolls)
     Fixture f;
     f.run.startPolling();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    waitOrThrow(f.run.init("10.0.0.6"));
+    waitForTask(f.run.init("10.0.0.6"));
     f.run.startPolling();
     QElapsedTimer timer;
     timer.start();
     while (std::find(f.journal.begin(), f.journal.end(), "init 10.0.0.6") == f.journal.end() && timer.elapsed() < 2000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     f.run.endPolling();
-    waitOrThrow(f.run.waitUntilEnd(false));
+    waitForTask(f.run.waitUntilEnd(false));
 
     const auto restart = std::find(f.journal.begin(), f.journal.end(), "init 10.0.0.6");
     ASSERT_NE(restart, f.journal.end());
@@ -317,8 +317,8 @@ TEST(GetTwx2Usecase, ANewRunWaitsForThePreviousLoopSoOnlyOneLoopPolls)
 TEST(GetTwx2Usecase, AFolderChangeReportsTheSaveResultAndMovesTheConverter)
 {
     Fixture f;
-    EXPECT_TRUE(waitOrThrow(f.run.setFolderPath("B")));
-    EXPECT_FALSE(waitOrThrow(f.run.setFolderPath("B")));
+    EXPECT_TRUE(waitForTask(f.run.setFolderPath("B")));
+    EXPECT_FALSE(waitForTask(f.run.setFolderPath("B")));
     EXPECT_EQ(f.journal, (Journal{"folder B", "convert folder /base/20260307_B", "folder B",
                                   "convert folder /base/20260307_B"}));
 }

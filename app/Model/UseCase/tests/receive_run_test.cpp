@@ -14,7 +14,7 @@
 #include "testing/fake_file_receive_notices.h"
 #include "testing/fake_persistence_service.h"
 #include "testing/fake_twx2_converter.h"
-#include "testing/wait_or_throw.h"
+#include "wait_for_task.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -91,7 +91,7 @@ protected:
 
     void start()
     {
-        waitOrThrow(startFileReceive(*run, QStringLiteral("127.0.0.1:%1").arg(projector->port()),
+        waitForTask(startFileReceive(*run, QStringLiteral("127.0.0.1:%1").arg(projector->port()),
                                      makeFileReceiveCallbacks(state, folderImage, notices, Logger("callbacks"))));
     }
     bool runUntil(const std::function<bool()>& done, int timeoutMs = 20000)
@@ -105,7 +105,7 @@ protected:
     void disconnect()
     {
         run->endPolling();
-        waitOrThrow(run->waitUntilEnd(false));
+        waitForTask(run->waitUntilEnd(false));
     }
 
     static inline QTemporaryDir* certificateFolder = nullptr;
@@ -194,9 +194,11 @@ TEST_F(ReceiveRunTest, FaultsOfTheProjectorCostAPassAndTheRunGoesOn)
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, (QList<QByteArray>{"first", "first", "second"}));
     const QByteArray fileUrl = QStringLiteral("https://127.0.0.1:%1%2").arg(projector->port()).arg(ProjectorSimulator::kFilePath).toUtf8();
-    for (const auto& entry : projector->log())
-        if (entry.command == Command::fetch)
+    for (const auto& entry : projector->log()) {
+        if (entry.command == Command::fetch) {
             EXPECT_EQ(entry.request.headers.value("referer"), fileUrl);
+        }
+    }
     ASSERT_EQ(converter->built.size(), 1);
     EXPECT_EQ(converter->built[0].size(), 3);
 }

@@ -5,7 +5,7 @@
 #include "Model/DriverInterface/persistence_exceptions.h"
 #include "Model/UseCase/save_twx2_usecase.h"
 #include "testing/fake_persistence_service.h"
-#include "testing/wait_or_throw.h"
+#include "wait_for_task.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,11 +73,11 @@ TEST(SaveTwx2Usecase, StoresTheBytesUnderTheDatedFolderWithAndWithoutTag)
         SCOPED_TRACE(c.tag);
         Fixture f;
         auto& u = f.useCase();
-        EXPECT_TRUE(waitOrThrow(u.updateSaveFolderPath(c.tag)));
+        EXPECT_TRUE(waitForTask(u.updateSaveFolderPath(c.tag)));
         const QString folder = QDir(f.base).filePath(c.folder);
         EXPECT_EQ(u.saveFolderPath(), folder);
         const QByteArray bytes("PK\x03\x04\x00\xff binary", 14);
-        const QString path = waitOrThrow(u.saveTwx2File(bytes));
+        const QString path = waitForTask(u.saveTwx2File(bytes));
         EXPECT_EQ(path, folder + "/.cache/090501.twx2");
         EXPECT_EQ(readAll(path), bytes);
         // The volume is asked about through the base folder.
@@ -89,10 +89,10 @@ TEST(SaveTwx2Usecase, FilesOfOneSecondGetNumberedNamesAndNothingIsReplaced)
 {
     Fixture f;
     auto& u = f.useCase();
-    waitOrThrow(u.updateSaveFolderPath(""));
-    const QString first = waitOrThrow(u.saveTwx2File("one"));
-    const QString second = waitOrThrow(u.saveTwx2File("two"));
-    const QString third = waitOrThrow(u.saveTwx2File("three"));
+    waitForTask(u.updateSaveFolderPath(""));
+    const QString first = waitForTask(u.saveTwx2File("one"));
+    const QString second = waitForTask(u.saveTwx2File("two"));
+    const QString third = waitForTask(u.saveTwx2File("three"));
     EXPECT_TRUE(second.endsWith("/090501_2.twx2"));
     EXPECT_TRUE(third.endsWith("/090501_3.twx2"));
     EXPECT_EQ(readAll(first), "one");
@@ -104,14 +104,14 @@ TEST(SaveTwx2Usecase, TheDateIsKeptUntilTheBaseOrTheTagChanges)
 {
     Fixture f;
     auto& u = f.useCase();
-    EXPECT_TRUE(waitOrThrow(u.updateSaveFolderPath("a")));
+    EXPECT_TRUE(waitForTask(u.updateSaveFolderPath("a")));
     f.now = f.now.addDays(1);
-    EXPECT_FALSE(waitOrThrow(u.updateSaveFolderPath("a")));
+    EXPECT_FALSE(waitForTask(u.updateSaveFolderPath("a")));
     EXPECT_TRUE(u.saveFolderPath().endsWith("/20260307_a"));
-    EXPECT_TRUE(waitOrThrow(u.updateSaveFolderPath("b")));
+    EXPECT_TRUE(waitForTask(u.updateSaveFolderPath("b")));
     EXPECT_TRUE(u.saveFolderPath().endsWith("/20260308_b"));
     f.settings->values["AnnotationFileFolderPath"] = f.root.filePath("other");
-    EXPECT_TRUE(waitOrThrow(u.updateSaveFolderPath("b")));
+    EXPECT_TRUE(waitForTask(u.updateSaveFolderPath("b")));
     EXPECT_EQ(u.saveFolderPath(), f.root.filePath("other") + "/20260308_b");
 }
 
@@ -120,7 +120,7 @@ TEST(SaveTwx2Usecase, AnUnreadableSettingFallsBackToTheDocumentsFolder)
     Fixture f;
     f.settings->values.clear();
     auto& u = f.useCase();
-    waitOrThrow(u.updateSaveFolderPath(""));
+    waitForTask(u.updateSaveFolderPath(""));
     EXPECT_EQ(u.saveFolderPath(), f.documents.filePath("Zelvo Tavlo/20260307"));
     EXPECT_TRUE(f.logged("Failed to get save folder path: Registry value not found."));
 }
@@ -143,11 +143,11 @@ TEST(SaveTwx2Usecase, FreeSpaceRule)
         f.freeBytes = c.freeBytes;
         f.freeSpaceError = c.error;
         auto& u = f.useCase();
-        waitOrThrow(u.updateSaveFolderPath(""));
+        waitForTask(u.updateSaveFolderPath(""));
         if (c.stored) {
-            EXPECT_EQ(readAll(waitOrThrow(u.saveTwx2File("x"))), "x");
+            EXPECT_EQ(readAll(waitForTask(u.saveTwx2File("x"))), "x");
         } else {
-            EXPECT_THROW(waitOrThrow(u.saveTwx2File("x")), StorageFullException);
+            EXPECT_THROW(waitForTask(u.saveTwx2File("x")), StorageFullException);
             EXPECT_TRUE(QDir(u.saveFolderPath() + "/.cache").isEmpty());
         }
         if (c.error) {
@@ -164,9 +164,9 @@ TEST(SaveTwx2Usecase, AFolderThatCannotBeCreatedIsAFolderCreationFailure)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the base folder should be
     blocker.close();
     auto& u = f.useCase();
-    waitOrThrow(u.updateSaveFolderPath(""));
+    waitForTask(u.updateSaveFolderPath(""));
     try {
-        waitOrThrow(u.saveTwx2File("x"));
+        waitForTask(u.saveTwx2File("x"));
         FAIL() << "stored";
     } catch (const FolderCreationException& e) {
         EXPECT_EQ(std::string(e.what()).rfind("Failed to create folder: Folder Create Failed: ", 0), 0u) << e.what();
@@ -177,9 +177,9 @@ TEST(SaveTwx2Usecase, OnlyTheMissingCacheFolderIsCreated)
 {
     Fixture f;
     auto& u = f.useCase();
-    waitOrThrow(u.updateSaveFolderPath(""));
+    waitForTask(u.updateSaveFolderPath(""));
     ASSERT_TRUE(QDir().mkpath(u.saveFolderPath()));
-    waitOrThrow(u.saveTwx2File("x"));
+    waitForTask(u.saveTwx2File("x"));
     EXPECT_TRUE(f.logged("Folder Already Exists: " + u.saveFolderPath().toStdString()));
     EXPECT_TRUE(f.logged("Folder Create Succeeded: " + (u.saveFolderPath() + "/.cache").toStdString()));
 }
@@ -197,9 +197,9 @@ TEST(SaveTwx2Usecase, AFileThatCannotBeWrittenIsAFileCreationFailure)
 {
     Fixture f;
     auto& u = f.useCase(std::make_shared<FailingWrites>());
-    waitOrThrow(u.updateSaveFolderPath(""));
+    waitForTask(u.updateSaveFolderPath(""));
     try {
-        waitOrThrow(u.saveTwx2File("x"));
+        waitForTask(u.saveTwx2File("x"));
         FAIL() << "stored";
     } catch (const FileCreationException& e) {
         EXPECT_EQ(e.toString(), "FileCreationException: Failed to save file: Failed to save file: No space left on device");

@@ -23,13 +23,13 @@ std::shared_ptr<Twx2Receiver> makeReceiver(const Logger& logger, std::shared_ptr
 } // namespace
 
 void setupSingletons(std::shared_ptr<PersistenceServiceIF> settings, std::shared_ptr<CertificatePinStoreIF> pins,
-                     std::shared_ptr<Twx2ConverterIF> converter)
+                     Twx2Converter::Factory makeConverter)
 {
     const Logger logger("whiteboard");
     auto registeredReceiver = makeReceiver(logger, settings, pins);
     auto fileService = std::make_shared<FileService>(logger);
     auto storageCheck = std::make_shared<StorageCheck>(logger);
-    auto convert = std::make_shared<ConvertTwx2UseCase>(std::move(converter), fileService, logger);
+    auto convert = std::make_shared<ConvertTwx2UseCase>(std::make_shared<Twx2Converter>(logger, std::move(makeConverter)), fileService, logger);
     auto save = std::make_shared<SaveTwx2Usecase>(fileService, storageCheck, settings, logger);
     // The run has a receiver of its own; the registered one is never used by it.
     auto run = std::make_shared<GetTwx2Usecase>(makeReceiver(logger, settings, pins), save, convert, logger);
