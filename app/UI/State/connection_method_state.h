@@ -1,0 +1,4 @@
+#pragma once
+
+// How the current connect request was made.
+enum class ConnectionMethodState { connectionCode, connectionHistory, ipAddress };
