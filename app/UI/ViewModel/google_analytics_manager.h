@@ -32,7 +32,9 @@ public:
 
     static constexpr int kConnectTimeLimitSeconds = 86400;
 
-    explicit GoogleAnalyticsManager(std::function<Dependencies()> makeDependencies);
+    static Dependencies productionDependencies();
+
+    explicit GoogleAnalyticsManager(std::function<Dependencies()> makeDependencies = productionDependencies);
 
     QCoro::Task<> initialize();
     QCoro::Task<> dispose();
