@@ -28,7 +28,8 @@ public:
     {
         if (_state->failRead || !_state->content)
             throw GeneralException("Failed to read file: test");
-        co_return *_state->content;
+        // A copy: co_return of a non-const lvalue moves from it, which would empty the file.
+        co_return QString(*_state->content);
     }
     QCoro::Task<> writeFile(QString text) override
     {

@@ -1,0 +1,130 @@
+#include "Entity/connection_history_info.h"
+
+#include <QStringList>
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const Json& member(const Json& json, const char* key)
+{
+    const auto it = json.find(key);
+    if (it == json.end())
+        throw std::runtime_error(std::string("missing key '") + key + "'");
+    return *it;
+}
+
+QString textMember(const Json& json, const char* key)
+{
+    const Json& value = member(json, key);
+    if (!value.is_string())
+        throw std::runtime_error(std::string("'") + key + "' is not a string");
+    return QString::fromStdString(value.get<std::string>());
+}
+
+bool flagMember(const Json& json, const char* key)
+{
+    const Json& value = member(json, key);
+    if (!value.is_boolean())
+        throw std::runtime_error(std::string("'") + key + "' is not a bool");
+    return value.get<bool>();
+}
+
+// Any JSON number; a fraction is dropped. A number outside the int range is malformed.
+int integerMember(const Json& json, const char* key)
+{
+    const Json& value = member(json, key);
+    if (!value.is_number())
+        throw std::runtime_error(std::string("'") + key + "' is not a number");
+    const double number = std::trunc(value.get<double>());
+    if (!(number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max()))
+        throw std::runtime_error(std::string("'") + key + "' is out of range");
+    return static_cast<int>(number);
+}
+
+QString flagText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+
+} // namespace
+
+ConnectionHistoryInfo ConnectionHistoryInfo::copyWith(std::optional<int> index, std::optional<QString> pjName,
+                                                      std::optional<QString> lastConnectionDate,
+                                                      std::optional<QString> ipAddress, std::optional<QString> ssid,
+                                                      std::optional<QString> uniqInfo, std::optional<QString> nickname,
+                                                      std::optional<bool> isConnectedManual,
+                                                      std::optional<bool> isPinned, std::optional<int> pinIndex) const
+{
+    ConnectionHistoryInfo copy = *this;
+    if (index) copy.index = *index;
+    if (pjName) copy.pjName = *pjName;
+    if (lastConnectionDate) copy.lastConnectionDate = *lastConnectionDate;
+    if (ipAddress) copy.ipAddress = *ipAddress;
+    if (ssid) copy.ssid = *ssid;
+    if (uniqInfo) copy.uniqInfo = *uniqInfo;
+    if (nickname) copy.nickname = *nickname;
+    if (isConnectedManual) copy.isConnectedManual = *isConnectedManual;
+    if (isPinned) copy.isPinned = *isPinned;
+    if (pinIndex) copy.pinIndex = *pinIndex;
+    return copy;
+}
+
+QString ConnectionHistoryInfo::toString() const
+{
+    // Joined rather than arg()-formatted, so a '%' in a name is not taken for a placeholder.
+    const QStringList fields = {
+        "index: " + QString::number(index),       "pjName: " + pjName,
+        "lastConnectionDate: " + lastConnectionDate, "ipAddress: " + ipAddress,
+        "ssid: " + ssid,                          "uniqInfo: " + uniqInfo,
+        "nickname: " + nickname,                  "isConnectedManual: " + flagText(isConnectedManual),
+        "isPinned: " + flagText(isPinned),        "pinIndex: " + QString::number(pinIndex)};
+    return "ConnectionHistoryInfo(" + fields.join(", ") + ")";
+}
+
+Json ConnectionHistoryInfo::toJson() const
+{
+    Json json = Json::object();
+    json["index"] = index;
+    json["pjName"] = pjName.toStdString();
+    json["lastConnectionDate"] = lastConnectionDate.toStdString();
+    json["ipAddress"] = ipAddress.toStdString();
+    json["ssid"] = ssid.toStdString();
+    json["uniqInfo"] = uniqInfo.toStdString();
+    json["nickname"] = nickname.toStdString();
+    json["isConnectedManual"] = isConnectedManual;
+    json["isPinned"] = isPinned;
+    json["pinIndex"] = pinIndex;
+    return json;
+}
+
+ConnectionHistoryInfo ConnectionHistoryInfo::fromJson(const Json& json)
+{
+    if (!json.is_object())
+        throw std::runtime_error("history entry is not an object");
+    ConnectionHistoryInfo info;
+    info.index = integerMember(json, "index");
+    info.pjName = textMember(json, "pjName");
+    info.lastConnectionDate = textMember(json, "lastConnectionDate");
+    info.ipAddress = textMember(json, "ipAddress");
+    info.ssid = textMember(json, "ssid");
+    info.uniqInfo = textMember(json, "uniqInfo");
+    info.nickname = textMember(json, "nickname");
+    info.isConnectedManual = flagMember(json, "isConnectedManual");
+    info.isPinned = flagMember(json, "isPinned");
+    info.pinIndex = integerMember(json, "pinIndex");
+    return info;
+}
+
+QString ConnectionHistoryInfo::formatConnectionDate(const QDateTime& localTime)
+{
+    const QDate date = localTime.date();
+    const QTime time = localTime.time();
+    const int hour = time.hour() == 0 ? 24 : time.hour();
+    return QStringLiteral("%1/%2 %3:%4")
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.day(), 2, 10, QLatin1Char('0'))
+        .arg(hour, 2, 10, QLatin1Char('0'))
+        .arg(time.minute(), 2, 10, QLatin1Char('0'));
+}
