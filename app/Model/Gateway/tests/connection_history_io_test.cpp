@@ -116,8 +116,9 @@ TEST(ConnectionHistoryIOTest, UnusableFileIsAnEmptyHistory)
         ErrorLogCapture log;
         EXPECT_TRUE(QCoro::waitFor(f.io.getConnectionHistory()).isEmpty()) << c.name;
         ASSERT_EQ(log.lines.size(), c.logged ? 1u : 0u) << c.name;
-        if (c.logged)
+        if (c.logged) {
             EXPECT_EQ(log.lines[0].rfind("Failed to parse Json: ", 0), 0u) << c.name;
+        }
         EXPECT_EQ(f.file->content, c.content) << c.name;
     }
 }
