@@ -117,10 +117,11 @@ ConnectionHistoryInfo ConnectionHistoryInfo::fromJson(const Json& json)
     return info;
 }
 
-QString ConnectionHistoryInfo::formatConnectionDate(const QDateTime& localTime)
+QString ConnectionHistoryInfo::formatConnectionDate(const QDateTime& moment)
 {
-    const QDate date = localTime.date();
-    const QTime time = localTime.time();
+    const QDateTime local = moment.toLocalTime();
+    const QDate date = local.date();
+    const QTime time = local.time();
     const int hour = time.hour() == 0 ? 24 : time.hour();
     return QStringLiteral("%1/%2 %3:%4")
         .arg(date.month(), 2, 10, QLatin1Char('0'))

@@ -36,6 +36,6 @@ struct ConnectionHistoryInfo {
     // missing or of another type; numbers lose their fraction.
     static ConnectionHistoryInfo fromJson(const nlohmann::ordered_json& json);
 
-    // "MM/dd kk:mm" in the given (local) time: the hour after midnight is 24, no year.
-    static QString formatConnectionDate(const QDateTime& localTime);
+    // "MM/dd kk:mm" in local time: the hour after midnight is 24, no year.
+    static QString formatConnectionDate(const QDateTime& moment);
 };
