@@ -137,6 +137,7 @@ TEST(ConnectionHistoryIOTest, InitCreatesTheEmptyFileOrLogsItsFailure)
 {
     Fixture f;
     QCoro::waitFor(f.io.init());
+    EXPECT_EQ(f.file->fileName, "connection_history.json");
     EXPECT_EQ(f.file->content, QString());
     EXPECT_TRUE(QCoro::waitFor(f.io.getConnectionHistory()).isEmpty());
 

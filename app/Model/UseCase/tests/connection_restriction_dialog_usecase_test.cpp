@@ -1,6 +1,7 @@
 #include "Model/UseCase/connection_restriction_dialog_usecase.h"
 #include "testing/fake_persistence_service.h"
 #include "testing/log_capture.h"
+#include "wait_for_task.h"
 
 #include <QCoroTask>
 #include <gtest/gtest.h>
@@ -90,26 +91,11 @@ struct BrokenStore : PersistenceServiceIF {
     QCoro::Task<> saveStrDataLocal(QString, QString) override { throw std::logic_error("broken"); }
 };
 
-// Awaits the task inside a coroutine that catches, since waitFor never returns from a failed task.
-template <class T>
-bool failsWithLogicError(QCoro::Task<T> task)
-{
-    bool failed = false;
-    QCoro::waitFor([&]() -> QCoro::Task<> {
-        try {
-            co_await std::move(task);
-        } catch (const std::logic_error&) {
-            failed = true;
-        }
-    }());
-    return failed;
-}
-
 TEST(ConnectionRestrictionDialogUsecaseTest, OtherFailuresReachTheCaller)
 {
     ConnectionRestrictionDialogUsecase usecase(std::make_unique<BrokenStore>(), Logger("test"));
-    EXPECT_TRUE(failsWithLogicError(usecase.getNotShowConnectionRestrictionDialogFlag()));
-    EXPECT_TRUE(failsWithLogicError(usecase.saveNotShowConnectionRestrictionDialogFlag(true)));
+    EXPECT_THROW(waitForTask(usecase.getNotShowConnectionRestrictionDialogFlag()), std::logic_error);
+    EXPECT_THROW(waitForTask(usecase.saveNotShowConnectionRestrictionDialogFlag(true)), std::logic_error);
 }
 
 } // namespace
