@@ -12,6 +12,10 @@ class PublishedState : private StateNotifier<T> {
 public:
     using Listener = std::function<void(const T& previous, const T& next)>;
 
+    // Listeners are bound to this object, so it stays where it was made.
+    PublishedState(const PublishedState&) = delete;
+    PublishedState& operator=(const PublishedState&) = delete;
+
     using StateNotifier<T>::state;
     using StateNotifier<T>::removeListener;
 
