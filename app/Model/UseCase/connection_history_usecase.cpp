@@ -1,5 +1,6 @@
 #include "Model/UseCase/connection_history_usecase.h"
 
+#include "Model/Driver/support_directory_io.h"
 #include "Model/Gateway/connection_history_io.h"
 #include "Utility/service_locator.h"
 
@@ -10,8 +11,8 @@ QCoro::Task<std::shared_ptr<ConnectionHistoryUseCaseIF>> ConnectionHistoryUseCas
         co_return locator.get<ConnectionHistoryUseCaseIF>();
 
     const Logger logger("ConnectionHistoryIO");
-    auto useCase = std::make_shared<ConnectionHistoryUseCase>(
-        std::make_unique<ConnectionHistoryIO>(makeFileIO(logger), logger));
+    auto file = makeFileIO ? makeFileIO(logger) : std::make_unique<SupportDirectoryIO>(logger);
+    auto useCase = std::make_shared<ConnectionHistoryUseCase>(std::make_unique<ConnectionHistoryIO>(std::move(file), logger));
     // Registered before loading, so a caller that arrives meanwhile gets this instance.
     locator.registerSingleton<ConnectionHistoryUseCaseIF>(useCase);
     co_await useCase->_init();

@@ -16,10 +16,11 @@ class ConnectionHistoryUseCase : public ConnectionHistoryUseCaseIF,
 public:
     using FileIOMaker = std::function<std::unique_ptr<SupportDirectoryIOIF>(const Logger&)>;
 
-    // The first call builds the single instance over a file object from makeFileIO, registers it
-    // in the service locator under ConnectionHistoryUseCaseIF and then loads the copy from the
-    // file. Later calls, also while the first one still loads, return that instance at once.
-    static QCoro::Task<std::shared_ptr<ConnectionHistoryUseCaseIF>> create(FileIOMaker makeFileIO);
+    // The first call builds the single instance over a file object from makeFileIO (by default the
+    // application-folder file), registers it in the service locator under ConnectionHistoryUseCaseIF
+    // and then loads the copy from the file. Later calls, also while the first one still loads,
+    // return that instance at once.
+    static QCoro::Task<std::shared_ptr<ConnectionHistoryUseCaseIF>> create(FileIOMaker makeFileIO = {});
 
     explicit ConnectionHistoryUseCase(std::unique_ptr<ConnectionHistoryIOIF> io);
 

@@ -1,6 +1,12 @@
 #include "Model/UseCase/connection_restriction_dialog_usecase.h"
 
 #include "Model/DriverInterface/persistence_exceptions.h"
+#include "Model/Gateway/persistence_service/persistence_service_factory.h"
+
+ConnectionRestrictionDialogUsecase::ConnectionRestrictionDialogUsecase(Logger logger)
+    : ConnectionRestrictionDialogUsecase(PersistenceServiceFactory::createPersistenceService(logger), logger)
+{
+}
 
 ConnectionRestrictionDialogUsecase::ConnectionRestrictionDialogUsecase(
     std::unique_ptr<PersistenceServiceIF> persistenceService, Logger logger)

@@ -12,6 +12,8 @@ class ConnectionRestrictionDialogUsecase : public ConnectionRestrictionDialogUse
 public:
     static constexpr const char* kNotShowKey = "NotShowConnectionRestrictionDialog";
 
+    // Over the product's settings store, made with the given logger.
+    explicit ConnectionRestrictionDialogUsecase(Logger logger);
     ConnectionRestrictionDialogUsecase(std::unique_ptr<PersistenceServiceIF> persistenceService, Logger logger);
 
     QCoro::Task<bool> getNotShowConnectionRestrictionDialogFlag() override;
