@@ -75,7 +75,8 @@ QCoro::Task<> SendManager::end()
     // An attempt a tick has under way is not waited for: its body ends in neither list.
     _stop = true;
     while (!_queue.isEmpty()) {
-        if (!co_await send(_queue.front()))
+        const bool sent = co_await send(_queue.front());
+        if (!sent)
             break;
         _queue.removeFirst();
     }

@@ -202,28 +202,29 @@ TEST_F(AnalyticsChainTest, FacadeEventsReachTheEndpointInOrder)
 TEST_F(AnalyticsChainTest, UnsentEventsSurviveARestartThroughTheFile)
 {
     settings->values["ResearchUsageSituation"] = QVariant::fromValue(1u);
-    statuses = {503, 503, 503};
+    statuses = {503};
     {
+        // Exit before the first tick: the flush fails at once and both events are stored.
         auto manager = makeManager(makeUseCase());
         QCoro::waitFor(manager->initialize());
         manager->sendOpenVersionInfoEvent();
         manager->sendOpenSaveFolderEvent();
-        waitForRequests(1);
         QCoro::waitFor(manager->dispose());
     }
+    ASSERT_EQ(server->requests().size(), 1);
     ASSERT_TRUE(file->content.has_value());
-    const qsizetype failedAttempts = server->requests().size();
 
-    // Next run: consent withdrawn, yet the stored events still go out.
+    // Next run: consent withdrawn, yet the stored events still go out, in order.
     settings->values["ResearchUsageSituation"] = QVariant::fromValue(0u);
     auto manager = makeManager(makeUseCase());
     QCoro::waitFor(manager->initialize());
+    EXPECT_FALSE(file->content.has_value()) << "the file is deleted once read";
     manager->sendOpenVersionInfoEvent();
-    waitForRequests(failedAttempts + 2);
+    waitForRequests(3);
     const auto& requests = server->requests();
-    ASSERT_EQ(requests.size(), failedAttempts + 2);
-    EXPECT_TRUE(requests[failedAttempts].body.contains("OpenVersionInfo"));
-    EXPECT_TRUE(requests[failedAttempts + 1].body.contains("OpenSaveFolder"));
+    ASSERT_EQ(requests.size(), 3);
+    EXPECT_EQ(requests[1].body, requests[0].body);
+    EXPECT_TRUE(requests[2].body.contains("OpenSaveFolder"));
     QCoro::waitFor(manager->dispose());
     EXPECT_FALSE(file->content.has_value());
 }
