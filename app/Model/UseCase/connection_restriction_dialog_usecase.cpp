@@ -20,7 +20,8 @@ QCoro::Task<bool> ConnectionRestrictionDialogUsecase::getNotShowConnectionRestri
         co_return true;
     try {
         // Only exactly 1 turns the warning off.
-        if (co_await _persistenceService->loadIntDataLocal(QString::fromLatin1(kNotShowKey)) == 1)
+        const quint32 stored = co_await _persistenceService->loadIntDataLocal(QString::fromLatin1(kNotShowKey));
+        if (stored == 1)
             _isNotShowCached = true;
     } catch (const GeneralException& e) {
         _logger.error(e.toString());
