@@ -108,10 +108,12 @@ QCoro::Task<> GetTwx2Usecase::handleFile(QByteArray bytes)
     }
 
     // Deleted only now that our copy exists; if the delete fails the file comes again.
-    if (co_await _twx2Receiver->notifyReceivedEnd() == FileReceiveResult::failed)
+    const FileReceiveResult deleted = co_await _twx2Receiver->notifyReceivedEnd();
+    if (deleted == FileReceiveResult::failed)
         _logger.error("The projector did not delete the stored file; it may be received again");
     call(_callbacks.fileSaveComplete);
-    if (co_await _convertTwx2Usecase->addSlide(bytes))
+    const bool presentationDue = co_await _convertTwx2Usecase->addSlide(bytes);
+    if (presentationDue)
         co_await outputPptx();
 }
 
