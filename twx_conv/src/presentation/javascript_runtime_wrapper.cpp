@@ -1,0 +1,138 @@
+#include "presentation/javascript_runtime_wrapper.h"
+
+#include "common/log.h"
+
+#include <QCoroFuture>
+#include <QFuture>
+#include <QJSEngine>
+#include <QPromise>
+
+namespace {
+
+// Runs `work` on the worker's thread and answers its result as a future.
+template <typename Work>
+auto onEngineThread(QObject* worker, Work work) -> QFuture<std::invoke_result_t<Work>>
+{
+    using Result = std::invoke_result_t<Work>;
+    auto promise = std::make_shared<QPromise<Result>>();
+    promise->start();
+    auto future = promise->future();
+    QMetaObject::invokeMethod(
+        worker,
+        [promise, work = std::move(work)]() mutable {
+            if constexpr (std::is_void_v<Result>) {
+                work();
+            } else {
+                promise->addResult(work());
+            }
+            promise->finish();
+        },
+        Qt::QueuedConnection);
+    return future;
+}
+
+} // namespace
+
+JavascriptRuntimeWrapper::JavascriptRuntimeWrapper() : m_worker(new JavascriptRuntimeWrapperWorker)
+{
+    m_thread.setObjectName(QStringLiteral("JavascriptRuntime"));
+    m_worker->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    connect(m_worker, &JavascriptRuntimeWrapperWorker::messagePosted, this, &JavascriptRuntimeWrapper::deliverMessage,
+            Qt::QueuedConnection);
+    m_thread.start();
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker, engine = &m_engine] { worker->setUp(*engine); },
+                              Qt::QueuedConnection);
+}
+
+JavascriptRuntimeWrapper::~JavascriptRuntimeWrapper()
+{
+    // A script caught in a loop would keep the thread from ending.
+    if (QJSEngine* engine = m_engine.load())
+        engine->setInterrupted(true);
+    m_thread.quit();
+    m_thread.wait();
+}
+
+// GCC 12 destroys temporaries of a co_await expression twice: futures and the lambdas that
+// own arguments are named before they are awaited.
+QCoro::Task<JsEvaluationResult> JavascriptRuntimeWrapper::evaluateAsync(QString code)
+{
+    auto* worker = m_worker;
+    auto future = onEngineThread(worker, [worker, code = std::move(code)] { return worker->evaluate(code); });
+    JsEvaluationResult result = co_await future;
+    co_return result;
+}
+
+QCoro::Task<> JavascriptRuntimeWrapper::setGlobalText(QString name, QString text)
+{
+    auto* worker = m_worker;
+    auto future = onEngineThread(worker, [worker, name = std::move(name), text = std::move(text)] {
+        worker->setGlobalText(name, text);
+    });
+    co_await future;
+}
+
+QCoro::Task<> JavascriptRuntimeWrapper::executePendingJob()
+{
+    auto* worker = m_worker;
+    auto future = onEngineThread(worker, [worker] { worker->runPendingJobs(); });
+    co_await future;
+}
+
+QCoro::Task<JsEvaluationResult> JavascriptRuntimeWrapper::handlePromise(JsEvaluationResult result,
+                                                                        std::chrono::milliseconds limit)
+{
+    if (result.isError || result.promiseId == 0)
+        co_return result;
+
+    auto answer = std::make_shared<QPromise<JsSettlement>>();
+    answer->start();
+    auto future = answer->future();
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker, id = result.promiseId, limit, answer] { worker->awaitPromise(id, limit, answer); },
+        Qt::QueuedConnection);
+    const JsSettlement settlement = co_await future;
+
+    switch (settlement.outcome) {
+    case JsSettlement::Outcome::fulfilled:
+        {
+        JsEvaluationResult fulfilled{settlement.text, false, 0};
+        co_return fulfilled;
+    }
+    case JsSettlement::Outcome::rejected:
+        throw JavascriptRejectionError(settlement.text.toStdString());
+    case JsSettlement::Outcome::timedOut:
+        break;
+    }
+    JsEvaluationResult timedOut{QStringLiteral("The promise did not settle within %1 ms.").arg(limit.count()), true, 0};
+    co_return timedOut;
+}
+
+void JavascriptRuntimeWrapper::onMessage(const QString& channel, MessageHandler handler)
+{
+    m_handlers.try_emplace(channel, std::move(handler));
+}
+
+bool JavascriptRuntimeWrapper::hasMessageHandler(const QString& channel) const
+{
+    return m_handlers.count(channel) != 0;
+}
+
+void JavascriptRuntimeWrapper::deliverMessage(const QString& channel, const QString& text)
+{
+    const auto handler = m_handlers.find(channel);
+    if (handler == m_handlers.end())
+        return;
+    const auto message = nlohmann::ordered_json::parse(text.toStdString(), nullptr, false);
+    if (message.is_discarded()) {
+        Log::warn("Message that is not JSON.", Log::Data{{"channel", channel.toStdString()}, {"text", text.toStdString()}});
+        return;
+    }
+    handler->second(message);
+}
+
+std::unique_ptr<JavascriptRuntimeWrapper> getRuntime()
+{
+    return std::make_unique<JavascriptRuntimeWrapper>();
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+#include "presentation/pptxgenjs_script_host_interface.h"
+
+#include <memory>
+
+// A script host over a new engine of its own; the converter makes one per presentation.
+std::unique_ptr<PptxgenjsScriptHostInterface> createPptxgenjsScriptHost();
