@@ -73,6 +73,15 @@ QCoro::Task<> JavascriptRuntimeWrapper::setGlobalText(QString name, QString text
     co_await future;
 }
 
+QCoro::Task<> JavascriptRuntimeWrapper::setBinaryData(QList<QByteArray> data)
+{
+    auto* worker = m_worker;
+    auto future = onEngineThread(worker, [worker, data = std::move(data)]() mutable {
+        worker->setBinaryData(std::move(data));
+    });
+    co_await future;
+}
+
 QCoro::Task<> JavascriptRuntimeWrapper::executePendingJob()
 {
     auto* worker = m_worker;

@@ -36,6 +36,9 @@ public:
     QCoro::Task<JsEvaluationResult> evaluateAsync(QString code);
     // Makes a text a global of the engine without compiling it as code.
     QCoro::Task<> setGlobalText(QString name, QString text);
+    // Bytes that scripts take one by one with twxHost.takeBinaryData(index), as ArrayBuffers;
+    // replaces what an earlier call left.
+    QCoro::Task<> setBinaryData(QList<QByteArray> data);
     QCoro::Task<> executePendingJob();
     // A promise result is waited for until it settles: fulfilled gives its value's text,
     // rejected throws JavascriptRejectionError, and a promise still pending after `limit`

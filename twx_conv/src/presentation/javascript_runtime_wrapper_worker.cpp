@@ -66,6 +66,18 @@ void JavascriptRuntimeWrapperWorker::setGlobalText(const QString& name, const QS
     m_engine->globalObject().setProperty(name, QJSValue(text));
 }
 
+void JavascriptRuntimeWrapperWorker::setBinaryData(QList<QByteArray> data)
+{
+    m_binaryData = std::move(data);
+}
+
+QByteArray JavascriptRuntimeWrapperWorker::takeBinaryData(int index)
+{
+    if (index < 0 || index >= m_binaryData.size())
+        return {};
+    return std::exchange(m_binaryData[index], QByteArray());
+}
+
 void JavascriptRuntimeWrapperWorker::runPendingJobs()
 {
     QCoreApplication::sendPostedEvents();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QJSValue>
 #include <QObject>
 #include <QPromise>
@@ -37,6 +39,7 @@ public:
     void setUp(std::atomic<QJSEngine*>& published);
     JsEvaluationResult evaluate(const QString& code);
     void setGlobalText(const QString& name, const QString& text);
+    void setBinaryData(QList<QByteArray> data);
     void runPendingJobs();
     void awaitPromise(quint64 promiseId, std::chrono::milliseconds limit, std::shared_ptr<QPromise<JsSettlement>> answer);
 
@@ -45,6 +48,8 @@ public:
     Q_INVOKABLE void clearTimer(int id);
     Q_INVOKABLE void postMessage(const QString& channel, const QString& text);
     Q_INVOKABLE QString toBase64(const QByteArray& bytes) const;
+    // Hands one entry of the binary data over as an ArrayBuffer and lets it go here.
+    Q_INVOKABLE QByteArray takeBinaryData(int index);
     Q_INVOKABLE void settle(double promiseId, bool rejected, const QJSValue& value);
 
 signals:
@@ -72,6 +77,7 @@ private:
     QHash<int, int> m_timerByScriptId;  // script timer id -> Qt timer id
     QHash<int, quint64> m_limitTimers;  // Qt timer id -> promise waiting for it
     QHash<quint64, QJSValue> m_promises;
+    QList<QByteArray> m_binaryData;
     QHash<quint64, Pending> m_pending;
     quint64 m_nextPromiseId = 1;
 };

@@ -2,6 +2,7 @@
 
 #include "common/exceptions.h"
 #include "common/log.h"
+#include "presentation/pptxgenjs_script_host_binary_data.h"
 
 #include <QLocale>
 
@@ -12,6 +13,7 @@ const QString kLoadCheck = QStringLiteral("(typeof Twx2Conv !== 'undefined' && T
 const QString kModelGlobal = QStringLiteral("__twxPresentationJson");
 // The model arrives as a string that JSON.parse reads: compiling it as an object literal costs
 // the engine many times the text's size. The global is cleared so the text can be collected.
+// Its pictures arrive apart, as bytes (see extractBinaryData).
 const QString kGenerateCall = QStringLiteral(
     "(function () { var text = __twxPresentationJson; __twxPresentationJson = undefined;"
     " return Twx2Conv.generate(JSON.parse(text)); })()");
@@ -90,10 +92,13 @@ QCoro::Task<QByteArray> PptxgenjsScriptHost::convert(QString json)
     co_await loadScript();
     Log::debug("Presentation JSON size: " + grouped(json.size()) + " bytes.");
 
+    PresentationBinaryData model = extractBinaryData(json);
+    json = QString();
+    auto handingPictures = m_runtime->setBinaryData(std::move(model.pictures));
+    co_await handingPictures;
     const QString modelGlobal = kModelGlobal;
-    QString model = std::exchange(json, QString());
-    auto handing = m_runtime->setGlobalText(modelGlobal, std::move(model));
-    co_await handing;
+    auto handingModel = m_runtime->setGlobalText(modelGlobal, std::move(model.json));
+    co_await handingModel;
     const QString generateCall = kGenerateCall;
     auto calling = m_runtime->evaluateAsync(generateCall);
     const JsEvaluationResult call = co_await calling;

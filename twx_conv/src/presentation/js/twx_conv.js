@@ -127,9 +127,29 @@ var Twx2Conv = (function (global) {
         return pptx.write({ outputType: 'base64' });
     }
 
+    // The host may hand pictures over as bytes: a data URI's payload is then "twxbin:<index>"
+    // and the bytes come from twxHost.takeBinaryData(index) when PptxGenJS stores the file.
+    var BINARY_TOKEN = 'twxbin:';
+
+    function installBinaryData() {
+        var host = global.twxHost;
+        if (!host || typeof host.takeBinaryData !== 'function' || JSZip.prototype.file.twxBinaryData) return;
+        var store = JSZip.prototype.file;
+        var file = function (name, data, options) {
+            if (typeof data === 'string' && data.lastIndexOf(BINARY_TOKEN, 0) === 0) {
+                data = host.takeBinaryData(Number(data.substring(BINARY_TOKEN.length)));
+                options = Object.assign({}, options, { base64: false, binary: true });
+            }
+            return store.apply(this, arguments.length > 1 ? [name, data, options] : arguments);
+        };
+        file.twxBinaryData = true;
+        JSZip.prototype.file = file;
+    }
+
     function generate(presentation) {
         var slides = presentation.slides || [];
         log('debug', 'generate start.', { slides: slides.length });
+        installBinaryData();
         var pptx = new PptxGenJS();
         applyOptions(pptx, presentation.options);
         applyLayout(pptx, slides);

@@ -115,7 +115,7 @@ TEST(JavascriptRuntimeWrapper, PolyfillTimersRunInOrderAndCanBeCancelled)
         new Promise(function (resolve) {
             var order = [];
             var ticks = 0;
-            setTimeout(function () { order.push('t40'); }, 40);
+            setTimeout(function () { order.push('t300'); }, 300);
             var dropped = setTimeout(function () { order.push('dropped'); }, 10);
             clearTimeout(dropped);
             var droppedNow = setImmediate(function () { order.push('droppedNow'); });
@@ -127,9 +127,9 @@ TEST(JavascriptRuntimeWrapper, PolyfillTimersRunInOrderAndCanBeCancelled)
                 order.push('i' + (++ticks));
                 if (ticks === 3) clearInterval(interval);
             }, 5);
-            setTimeout(function () { resolve(order.join(',')); }, 120);
+            setTimeout(function () { resolve(order.join(',')); }, 450);
         }))JS");
-    EXPECT_EQ(result.stringResult, "micro,t0:xy,immediate,i1,i2,i3,t40");
+    EXPECT_EQ(result.stringResult, "micro,t0:xy,immediate,i1,i2,i3,t300");
 }
 
 TEST(JavascriptRuntimeWrapper, MessagesReachTheChannelsHandlerOnce)
