@@ -13,7 +13,7 @@ const QString kLoadCheck = QStringLiteral("(typeof Twx2Conv !== 'undefined' && T
 const QString kModelGlobal = QStringLiteral("__twxPresentationJson");
 // The model arrives as a string that JSON.parse reads: compiling it as an object literal costs
 // the engine many times the text's size. The global is cleared so the text can be collected.
-// Its pictures arrive apart, as bytes (see extractBinaryData).
+// Its pictures and points arrive apart, as bytes (see extractBinaryData).
 const QString kGenerateCall = QStringLiteral(
     "(function () { var text = __twxPresentationJson; __twxPresentationJson = undefined;"
     " return Twx2Conv.generate(JSON.parse(text)); })()");
@@ -94,8 +94,8 @@ QCoro::Task<QByteArray> PptxgenjsScriptHost::convert(QString json)
 
     PresentationBinaryData model = extractBinaryData(json);
     json = QString();
-    auto handingPictures = m_runtime->setBinaryData(std::move(model.pictures));
-    co_await handingPictures;
+    auto handingBinaryData = m_runtime->setBinaryData(std::move(model.binaryData));
+    co_await handingBinaryData;
     const QString modelGlobal = kModelGlobal;
     auto handingModel = m_runtime->setGlobalText(modelGlobal, std::move(model.json));
     co_await handingModel;

@@ -5,6 +5,14 @@ var Twx2Conv = (function (global) {
 
     var LAYOUT_NAME = 'TWX2';
 
+    // The host may hand bulky values over as bytes: a picture's data URI payload, or a whole
+    // `points` value, is then "twxbin:<index>" and twxHost.takeBinaryData(index) gives them.
+    var BINARY_TOKEN = 'twxbin:';
+
+    function takeBinaryData(token) {
+        return global.twxHost.takeBinaryData(Number(token.substring(BINARY_TOKEN.length)));
+    }
+
     function log(level, message, data) {
         if (typeof global.sendMessage !== 'function') return;
         global.sendMessage('jslog', JSON.stringify({ level: level, message: message, data: data || null }));
@@ -45,9 +53,18 @@ var Twx2Conv = (function (global) {
         };
     }
 
+    // Points as the model writes them, or as coordinates the host handed over as bytes.
+    function pointList(points) {
+        if (typeof points !== 'string') return (points || []).slice();
+        var coordinates = new Float64Array(takeBinaryData(points));
+        var list = new Array(coordinates.length / 2);
+        for (var i = 0, j = 0; j < coordinates.length; i++, j += 2) list[i] = { x: coordinates[j], y: coordinates[j + 1] };
+        return list;
+    }
+
     function customGeometry(object, closed) {
         var props = shapeProps(object);
-        props.points = (object.points || []).map(function (point) { return { x: point.x, y: point.y }; });
+        props.points = pointList(object.points);
         if (closed && props.points.length > 0) props.points.push({ close: true });
         return props;
     }
@@ -127,9 +144,6 @@ var Twx2Conv = (function (global) {
         return pptx.write({ outputType: 'base64' });
     }
 
-    // The host may hand pictures over as bytes: a data URI's payload is then "twxbin:<index>"
-    // and the bytes come from twxHost.takeBinaryData(index) when PptxGenJS stores the file.
-    var BINARY_TOKEN = 'twxbin:';
 
     function installBinaryData() {
         var host = global.twxHost;
@@ -137,7 +151,7 @@ var Twx2Conv = (function (global) {
         var store = JSZip.prototype.file;
         var file = function (name, data, options) {
             if (typeof data === 'string' && data.lastIndexOf(BINARY_TOKEN, 0) === 0) {
-                data = host.takeBinaryData(Number(data.substring(BINARY_TOKEN.length)));
+                data = takeBinaryData(data);
                 options = Object.assign({}, options, { base64: false, binary: true });
             }
             return store.apply(this, arguments.length > 1 ? [name, data, options] : arguments);

@@ -17,10 +17,10 @@ TEST(PptxgenjsScriptHostBinaryData, PicturesOfDataAndBackgroundMembersBecomeByte
               R"({"type":"image","data":"data:image/jpeg;base64,twxbin:1","transparency":0},)"
               R"({"type":"image","data":"data:image/png;base64,twxbin:2","transparency":0}]}],)"
               R"("options":{"title":"data:image/png;base64,AAEC"}})");
-    ASSERT_EQ(extracted.pictures.size(), 3);
-    EXPECT_EQ(extracted.pictures[0], QByteArray("\x00\x01\x02", 3));
-    EXPECT_EQ(extracted.pictures[1], QByteArray("\xff", 1));
-    EXPECT_EQ(extracted.pictures[2], QByteArray("\x00\x01\x02", 3));
+    ASSERT_EQ(extracted.binaryData.size(), 3);
+    EXPECT_EQ(extracted.binaryData[0], QByteArray("\x00\x01\x02", 3));
+    EXPECT_EQ(extracted.binaryData[1], QByteArray("\xff", 1));
+    EXPECT_EQ(extracted.binaryData[2], QByteArray("\x00\x01\x02", 3));
 }
 
 TEST(PptxgenjsScriptHostBinaryData, ValuesThatAreNoBase64DataUriStayText)
@@ -35,6 +35,6 @@ TEST(PptxgenjsScriptHostBinaryData, ValuesThatAreNoBase64DataUriStayText)
         SCOPED_TRACE(json.toStdString());
         const auto extracted = extractBinaryData(json);
         EXPECT_EQ(extracted.json, json);
-        EXPECT_TRUE(extracted.pictures.isEmpty());
+        EXPECT_TRUE(extracted.binaryData.isEmpty());
     }
 }
