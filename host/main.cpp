@@ -1,45 +1,52 @@
-#include "app_entry.h"
-#include "plugin_registrar.h"
+// The host program: prepares the process, opens the one top-level window (which
+// starts the application library) and runs the event loop until that window closes.
+#include "engine_project.h"
+#include "host_window.h"
+#include "process_arguments.h"
+#include "window_frame.h"
+
+#if defined(_WIN32)
+#include "com_apartment.h"
+#include "debug_console.h"
+#endif
 
 #include <QApplication>
-#include <QDir>
-#include <QLibrary>
-#include <QVBoxLayout>
-#include <QWidget>
+
+#include <memory>
 
 namespace {
 
-class EmptyRegistrar : public PluginRegistrar {
-public:
-    QObject* plugin(std::string_view) const override { return nullptr; }
-    std::vector<std::string> names() const override { return {}; }
-};
+// Runs while global objects are constructed, before any window can exist: the window
+// gets the application's own frame and stays hidden until the application allows it.
+struct ConfigureWindowPlugin {
+    ConfigureWindowPlugin()
+    {
+        WindowFrame::instance().configure(WindowFrame::kCustomFrame | WindowFrame::kHiddenAtStartup);
+    }
+} const configureWindowPlugin;
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+#if defined(_WIN32)
+    SetUpConsole();
+    ComApartment comApartment;
+#endif
     QApplication application(argc, argv);
-    std::vector<std::string> arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.emplace_back(argv[i]);
+    // Only the window's own close ends the program: a hidden window with a closing
+    // dialog is still a running application.
+    application.setQuitOnLastWindowClosed(false);
 
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("tvl_app"));
-    window.setWindowFlag(Qt::FramelessWindowHint);
-    window.setGeometry(10, 10, 1280, 720);
-
-    QLibrary library(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/app.so")));
-    auto entry = reinterpret_cast<AppEntryFunction>(library.resolve(kAppEntrySymbol));
-    if (!entry)
+#if defined(_WIN32)
+    auto arguments = CollectProcessArguments();
+#else
+    auto arguments = CollectProcessArguments(argc, argv);
+#endif
+    auto window = std::make_unique<HostWindow>(BuildProject("data", ZT_ASSET_FOLDER, std::move(arguments)));
+    if (!window->openWindow(QStringLiteral("tvl_app"), QPoint(10, 10), QSize(1280, 720)))
         return 1;
-    EmptyRegistrar registrar;
-    QWidget* root = entry(arguments, registrar);
-    if (!root)
-        return 0;
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(root);
-    window.show();
-    return application.exec();
+    window->setQuitWhenClosed(true);
+    application.exec();
+    return 0;
 }

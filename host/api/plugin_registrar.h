@@ -4,12 +4,18 @@
 #include <string_view>
 #include <vector>
 
-class QObject;
+// Base of every plug-in that the host registers with the engine.
+class HostPlugin {
+public:
+    virtual ~HostPlugin() = default;
+};
 
-// Host-side registry of the window plug-ins, queried by name from the application library.
+// The plug-ins of the running engine, by name, in registration order.
 class PluginRegistrar {
 public:
     virtual ~PluginRegistrar() = default;
-    virtual QObject* plugin(std::string_view name) const = 0;
+
+    // nullptr when no plug-in of that name is registered.
+    virtual HostPlugin* plugin(std::string_view name) const = 0;
     virtual std::vector<std::string> names() const = 0;
 };

@@ -62,6 +62,11 @@ void Log::log(LogLevel level, std::string_view message, const std::optional<Data
     std::lock_guard lock(s.mutex);
     if (logLevelValue(level) < logLevelValue(s.outputLevel))
         return;
+#ifdef NDEBUG
+    // Release builds write the debugging log nowhere.
+    if (!s.sink)
+        return;
+#endif
     const std::string loggerName = s.baseName + "." + logLevelLabel(level);
     Data record;
     record["message"] = std::string(message);
@@ -72,13 +77,11 @@ void Log::log(LogLevel level, std::string_view message, const std::optional<Data
         s.sink(loggerName, json, error);
         return;
     }
-#ifndef NDEBUG
     const QString time = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
     if (error)
         qDebug().noquote() << time << loggerName.c_str() << json.c_str() << "error:" << error->what();
     else
         qDebug().noquote() << time << loggerName.c_str() << json.c_str();
-#endif
 }
 
 void Log::verbose(std::string_view message, const std::optional<Data>& data) { log(LogLevel::verbose, message, data); }

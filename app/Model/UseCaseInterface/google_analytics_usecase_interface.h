@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+
+class GoogleAnalyticsUseCaseInterface {
+public:
+    virtual ~GoogleAnalyticsUseCaseInterface() = default;
+
+    virtual QCoro::Task<> initialize() = 0;
+    virtual void sendLogEvent(QString name, QStringList params) = 0;
+    virtual void sendScreenView(QString screenName) = 0;
+    virtual QCoro::Task<> terminateLogEvent() = 0;
+    virtual void setAnalyticsCollectionEnabled(bool enabled) = 0;
+    virtual QCoro::Task<int> getConnectionCount() = 0;
+    virtual QCoro::Task<int> incrementConnectionCount() = 0;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app_binding.h"
+#include "app_entry.h"
+#include "engine_project.h"
+#include "plugin_registry.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class EngineView;
+
+// Runs the application library: loads it, calls its entry point with the project's
+// arguments and shows the root widget it hands back in the engine's view. Stands in
+// for the UI toolkit's embedding library.
+class Engine : public AppBinding {
+public:
+    // nullptr when the library or its entry point cannot be found.
+    static std::unique_ptr<Engine> create(const EngineProject& project, EngineView& view);
+
+    // The entry point runs on the event loop's next turn, so the plug-ins that the
+    // host registers right after this call are there when the application starts.
+    void run();
+    bool isRunning() const { return running_; }
+
+    // On an engine that is not running the plug-in is dropped with a note on stderr.
+    bool registerPlugin(std::string name, std::unique_ptr<HostPlugin> plugin);
+    // Runs callback once, after the next frame of the view.
+    void setNextFrameCallback(std::function<void()> callback);
+    void forceRedraw();
+
+    const PluginRegistrar& plugins() const override { return registry_; }
+    std::string assetsPath() const override { return assetsPath_; }
+    void runApp(std::unique_ptr<QWidget> root) override;
+
+private:
+    Engine(const EngineProject& project, AppEntryFunction entry, EngineView& view);
+
+    std::vector<std::string> arguments_;
+    std::string assetsPath_;
+    AppEntryFunction entry_;
+    QPointer<EngineView> view_;
+    PluginRegistry registry_;
+    std::function<void()> nextFrame_;
+    bool running_ = false;
+    // Queued calls die with the engine.
+    QObject context_;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "engine.h"
+#include "engine_project.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class EngineView;
+
+// Owns the engine and its view; releasing it shuts the engine down and removes the
+// view (with the application's widgets) from the window.
+class ViewController {
+public:
+    ViewController(QSize size, const EngineProject& project);
+    ~ViewController();
+    ViewController(const ViewController&) = delete;
+    ViewController& operator=(const ViewController&) = delete;
+
+    // nullptr when the application library could not be loaded.
+    Engine* engine() const { return engine_.get(); }
+    EngineView* view() const { return view_; }
+
+private:
+    // The window that the view is attached to may delete it first.
+    QPointer<EngineView> view_;
+    std::unique_ptr<Engine> engine_;
+};

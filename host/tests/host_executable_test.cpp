@@ -1,0 +1,72 @@
+// Starts the real executable, laid out as it ships: the program with data/app.so beside it.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class HostExecutableTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder_.isValid());
+        executable_ = folder_.filePath(QStringLiteral("Zelvo Tavlo"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ZT_HOST_EXECUTABLE), executable_));
+    }
+
+    void installApplication(const QString& library)
+    {
+        ASSERT_TRUE(QDir(folder_.path()).mkpath(QStringLiteral("data")));
+        ASSERT_TRUE(QFile::copy(library, folder_.filePath(QStringLiteral("data/app.so"))));
+    }
+
+    // Exit code, or -1 when the program did not end by itself.
+    int run(const QStringList& arguments)
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(environment);
+        process.start(executable_, arguments);
+        if (!process.waitForFinished(30000)) {
+            process.kill();
+            process.waitForFinished();
+            return -1;
+        }
+        output_ = QString::fromUtf8(process.readAllStandardOutput());
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    QTemporaryDir folder_;
+    QString executable_;
+    QString output_;
+};
+
+TEST_F(HostExecutableTest, ExitsWithOneWhenTheApplicationLibraryIsMissing)
+{
+    EXPECT_EQ(run({}), 1);
+}
+
+TEST_F(HostExecutableTest, RunsTheApplicationInItsHiddenFramelessWindowAndExitsWithZeroWhenItCloses)
+{
+    installApplication(QStringLiteral(ZT_TEST_APP_LIBRARY));
+    ASSERT_EQ(run({QStringLiteral("--report-and-close"), QStringLiteral("a"), QStringLiteral("b c")}), 0) << output_.toStdString();
+
+    const QStringList expected {
+        QStringLiteral("loaded=1"),
+        QStringLiteral("title=tvl_app"),
+        QStringLiteral("frameless=1"),
+        QStringLiteral("visible=0"),
+        QStringLiteral("size=1280x720"),
+        QStringLiteral("plugins=window_frame,app_core,background_effects,js_bridge,location,system_tray,"
+                       "url_launcher,window_size,single_instance"),
+        QStringLiteral("arguments=[--report-and-close][a][b c]"),
+    };
+    for (const QString& line : expected)
+        EXPECT_TRUE(output_.contains(line + '\n')) << line.toStdString() << "\nin:\n" << output_.toStdString();
+}
+
+} // namespace

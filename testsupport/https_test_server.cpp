@@ -1,0 +1,84 @@
+#include "https_test_server.h"
+
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
+
+#include <stdexcept>
+
+HttpsTestServer::HttpsTestServer(const QString& certificatePath, const QString& keyPath, Handler handler)
+    : _handler(std::move(handler))
+{
+    QFile keyFile(keyPath);
+    if (!keyFile.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read the test key");
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setLocalCertificateChain(QSslCertificate::fromPath(certificatePath));
+    config.setPrivateKey(QSslKey(&keyFile, QSsl::Rsa));
+    config.setPeerVerifyMode(QSslSocket::VerifyNone);
+    _server.setSslConfiguration(config);
+    connect(&_server, &QSslServer::pendingConnectionAvailable, this, &HttpsTestServer::onConnection);
+    if (!_server.listen(QHostAddress::LocalHost, 0))
+        throw std::runtime_error("cannot listen on loopback");
+}
+
+HttpsTestServer::~HttpsTestServer()
+{
+    // Sockets die with the server, after our members: they must not call back into us.
+    for (QSslSocket* socket : _server.findChildren<QSslSocket*>())
+        socket->disconnect(this);
+}
+
+void HttpsTestServer::onConnection()
+{
+    while (auto* socket = qobject_cast<QSslSocket*>(_server.nextPendingConnection())) {
+        connect(socket, &QSslSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QSslSocket::disconnected, this, [this, socket] {
+            _buffers.remove(socket);
+            socket->deleteLater();
+        });
+        if (socket->bytesAvailable() > 0)
+            onReadyRead(socket);
+    }
+}
+
+void HttpsTestServer::onReadyRead(QSslSocket* socket)
+{
+    QByteArray& buffer = _buffers[socket];
+    buffer += socket->readAll();
+    for (;;) {
+        const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            return;
+        const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+        Request request;
+        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+        request.method = requestLine.value(0);
+        request.target = requestLine.value(1);
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const qsizetype colon = lines[i].indexOf(':');
+            if (colon > 0)
+                request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+        }
+        const qsizetype length = request.headers.value("content-length", "0").toLongLong();
+        if (buffer.size() < headerEnd + 4 + length)
+            return;
+        request.body = buffer.mid(headerEnd + 4, length);
+        buffer.remove(0, headerEnd + 4 + length);
+        _requests.append(request);
+
+        const Response response = _handler(request);
+        if (response.dropConnection) {
+            socket->abort();
+            return;
+        }
+        if (response.neverAnswer)
+            continue;
+        QByteArray reply = "HTTP/1.1 " + QByteArray::number(response.status) + " Test\r\n";
+        for (const auto& [name, value] : response.headers)
+            reply += name + ": " + value + "\r\n";
+        reply += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n" + response.body;
+        socket->write(reply);
+    }
+}

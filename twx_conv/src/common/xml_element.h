@@ -1,0 +1,30 @@
+#pragma once
+
+#include "common/num.h"
+
+#include <pugixml.hpp>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// A page that is no well-formed XML.
+class XmlParseError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Parses a document whose bytes are taken one character per byte (no UTF-8 decoding).
+// No DTD processing and no external entities. Throws XmlParseError.
+pugi::xml_document parseLatin1Xml(std::string_view bytes);
+
+// The name without any namespace prefix.
+std::string_view localName(const pugi::xml_node& element);
+
+// Attributes are found by their full written name, prefix included.
+std::string getStringAttribute(const pugi::xml_node& element, const char* name);
+std::optional<Num> getNumOrNullAttribute(const pugi::xml_node& element, const char* name);
+
+// The element written back as XML text.
+std::string xmlText(const pugi::xml_node& element);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "presentation/pptxgenjs_presentation.h"
+#include "presentation/pptxgenjs_script_host_interface.h"
+#include "presentation/presentation_option.h"
+#include "twx2/twx2_container.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The presentation library: builds the model of the containers and has the script host write it.
+class PptxgenjsLibrary {
+public:
+    explicit PptxgenjsLibrary(std::unique_ptr<PptxgenjsScriptHostInterface> scriptHost);
+
+    // Loads the generator scripts; the option is not used.
+    QCoro::Task<> init(std::optional<PresentationOption> option = std::nullopt);
+    // The PPTX bytes of all pages of the containers. Library exceptions come from the host;
+    // UnsupportedContentError and JsonWriteError from building and writing the model.
+    QCoro::Task<QByteArray> convert(const std::vector<Twx2Container>& containers);
+
+    static PptxgenjsPresentation toPresentation(const std::vector<Twx2Container>& containers);
+
+    std::string toString() const { return "PptxgenjsLibrary"; }
+
+private:
+    std::unique_ptr<PptxgenjsScriptHostInterface> m_scriptHost;
+};

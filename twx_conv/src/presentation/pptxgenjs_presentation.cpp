@@ -1,0 +1,58 @@
+#include "presentation/pptxgenjs_presentation.h"
+
+#include "common/json_list.h"
+#include "common/text_form.h"
+
+using Json = nlohmann::ordered_json;
+
+Json PptxgenjsPresentationOption::toJson() const
+{
+    return {{"title", title}, {"subject", subject}, {"author", author}, {"revision", revision}, {"company", company}};
+}
+
+Json PptxgenjsSlide::toJson() const
+{
+    Json json;
+    json["width"] = width;
+    json["height"] = height;
+    json["background"] = background ? Json(*background) : Json(nullptr);
+    json["objects"] = jsonList(objects);
+    return json;
+}
+
+Json PptxgenjsPresentation::toJson() const
+{
+    Json json;
+    json["slides"] = jsonList(slides);
+    json["options"] = options.toJson();
+    return json;
+}
+
+std::string PptxgenjsPresentationOption::toString() const
+{
+    return TextForm("PptxgenjsPresentationOption")
+        .field("title", title)
+        .field("subject", subject)
+        .field("author", author)
+        .field("revision", revision)
+        .field("company", company)
+        .str();
+}
+
+std::string PptxgenjsSlide::toString() const
+{
+    return TextForm("PptxgenjsSlide")
+        .field("width", width)
+        .field("height", height)
+        .field("background", background)
+        .field("objects", objects)
+        .str();
+}
+
+std::string PptxgenjsPresentation::toString() const
+{
+    return TextForm("PptxgenjsPresentation")
+        .field("slides", slides)
+        .field("options", options)
+        .str();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "presentation/pptxgenjs_object.h"
+#include "presentation/presentation_option.h"
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct PptxgenjsPresentationOption {
+    std::string title;
+    std::string subject;
+    std::string author;
+    std::string revision;
+    std::string company;
+
+    static PptxgenjsPresentationOption fromPresentationOption(const PresentationOption& option)
+    {
+        return {option.title, option.subject, option.author, option.revision, option.company};
+    }
+
+    std::string toString() const;
+    nlohmann::ordered_json toJson() const;
+    friend bool operator==(const PptxgenjsPresentationOption&, const PptxgenjsPresentationOption&) = default;
+};
+
+struct PptxgenjsSlide {
+    double width = 0;  // inches
+    double height = 0; // inches
+    std::optional<std::string> background; // data URI
+    std::vector<PptxgenjsObject> objects;
+
+    std::string toString() const;
+    nlohmann::ordered_json toJson() const;
+    friend bool operator==(const PptxgenjsSlide&, const PptxgenjsSlide&) = default;
+};
+
+// The whole presentation as the generator script receives it.
+struct PptxgenjsPresentation {
+    std::vector<PptxgenjsSlide> slides;
+    PptxgenjsPresentationOption options;
+
+    std::string toString() const;
+    nlohmann::ordered_json toJson() const;
+    friend bool operator==(const PptxgenjsPresentation&, const PptxgenjsPresentation&) = default;
+};

@@ -1,0 +1,87 @@
+#include "presentation/presentation_converter.h"
+
+#include "common/exceptions.h"
+#include "common/log.h"
+
+namespace {
+using Json = nlohmann::ordered_json;
+}
+
+std::unique_ptr<PresentationConverter> PresentationConverter::create(std::unique_ptr<PptxgenjsScriptHostInterface> scriptHost)
+{
+    Log::config();
+    auto library = std::make_unique<PptxgenjsLibrary>(std::move(scriptHost));
+    const std::string libraryText = library->toString();
+    auto converter = std::make_unique<PresentationConverter>(std::move(library));
+    Log::info("Set conversion library. (" + libraryText + ")");
+    return converter;
+}
+
+PresentationConverter::PresentationConverter(std::unique_ptr<PptxgenjsLibrary> library) : m_library(std::move(library)) {}
+
+QCoro::Task<PresentationResult> PresentationConverter::init(PresentationParam)
+{
+    Log::debug("Library initialization start.");
+    try {
+        co_await m_library->init();
+    } catch (const LibraryException& e) {
+        Log::error("Failed to open library.", std::nullopt, &e);
+        throw Twx2Exception();
+    }
+    Log::debug("Library initialization done.");
+    co_return PresentationResult::init();
+}
+
+QCoro::Task<PresentationResult> PresentationConverter::parseTwx2FileFromBytes(PresentationParam param)
+{
+    const QByteArray bytes = param.bytes.value_or(QByteArray());
+    Log::debug("Add TWX2 file from binary.", Json{{"size", bytes.size()}});
+    try {
+        Twx2Container container = parseContainer(bytes);
+        auto skipList = container.getSkipList();
+        m_containers.push_back(std::move(container));
+        co_return PresentationResult::parse(std::move(skipList));
+    } catch (const Twx2Exception& e) {
+        Log::error("Failed to parse TWX2 file.", std::nullopt, &e);
+        throw;
+    }
+}
+
+Twx2Container PresentationConverter::parseContainer(const QByteArray& bytes) const
+{
+    std::optional<Length> referenceWidth;
+    std::optional<Length> referenceHeight;
+    for (const Twx2Container& held : m_containers) {
+        if (!held.pages.empty()) {
+            referenceWidth = held.pages.front().svg.width;
+            referenceHeight = held.pages.front().svg.height;
+            break;
+        }
+    }
+    const ZipArchive archive = toArchive(bytes);
+    return Twx2Container::fromArchive(archive, referenceWidth, referenceHeight).checkImage();
+}
+
+ZipArchive PresentationConverter::toArchive(const QByteArray& bytes)
+{
+    try {
+        return ZipArchive::decode(bytes);
+    } catch (const ZipArchiveError& e) {
+        Log::warn(e.what());
+        throw Twx2Exception();
+    }
+}
+
+QCoro::Task<PresentationResult> PresentationConverter::convert(PresentationParam)
+{
+    try {
+        QByteArray bytes = co_await m_library->convert(m_containers);
+        co_return PresentationResult::convert(std::move(bytes));
+    } catch (const LibraryInitializeException& e) {
+        Log::error("Failed to open library.", std::nullopt, &e);
+        throw Twx2Exception();
+    } catch (const LibraryProcessException& e) {
+        Log::error("Failed to output presentation file.", std::nullopt, &e);
+        throw Twx2Exception();
+    }
+}

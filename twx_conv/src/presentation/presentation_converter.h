@@ -1,0 +1,38 @@
+#pragma once
+
+#include "presentation/pptxgenjs_library.h"
+#include "presentation/pptxgenjs_script_host_interface.h"
+#include "presentation/presentation_param.h"
+#include "presentation/presentation_result.h"
+#include "twx2/twx2_container.h"
+#include "twx2/zip_archive.h"
+
+#include <QCoroTask>
+
+#include <memory>
+#include <vector>
+
+// Collects parsed whiteboard files and turns them all into one presentation.
+// Failures of a whole file or of the library surface as Twx2Exception.
+class PresentationConverter {
+public:
+    // Configures the log and builds a converter whose library runs on the given script host.
+    static std::unique_ptr<PresentationConverter> create(std::unique_ptr<PptxgenjsScriptHostInterface> scriptHost);
+
+    explicit PresentationConverter(std::unique_ptr<PptxgenjsLibrary> library);
+
+    QCoro::Task<PresentationResult> init(PresentationParam param);
+    // param.bytes must be set. The skip list of the file is answered; nothing is kept on failure.
+    QCoro::Task<PresentationResult> parseTwx2FileFromBytes(PresentationParam param);
+    // All files parsed so far, in parse order; the list is kept.
+    QCoro::Task<PresentationResult> convert(PresentationParam param);
+
+    const std::vector<Twx2Container>& containers() const { return m_containers; }
+
+private:
+    Twx2Container parseContainer(const QByteArray& bytes) const;
+    static ZipArchive toArchive(const QByteArray& bytes);
+
+    std::unique_ptr<PptxgenjsLibrary> m_library;
+    std::vector<Twx2Container> m_containers;
+};

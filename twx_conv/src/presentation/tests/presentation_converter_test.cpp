@@ -1,0 +1,186 @@
+#include "presentation/presentation_converter.h"
+
+#include "common/exceptions.h"
+#include "common/json_text.h"
+#include "common/tests/log_capture.h"
+#include "common/xml_element.h"
+#include "twx2/tests/test_twx2_files.h"
+#include "wait_for_task.h"
+
+#include <QCoroTask>
+
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <functional>
+
+namespace {
+
+using testfiles::makeZip;
+using testfiles::svgPage;
+
+// Records what reaches the generator and answers or fails as told.
+struct FakeScriptHostState {
+    int initCalls = 0;
+    std::vector<QString> jsons;
+    std::function<void()> initFailure;
+    std::function<void()> convertFailure;
+    QByteArray answer = "PPTX";
+};
+
+class FakeScriptHost : public PptxgenjsScriptHostInterface {
+public:
+    explicit FakeScriptHost(FakeScriptHostState& state) : m_state(state) {}
+
+    QCoro::Task<> init() override
+    {
+        ++m_state.initCalls;
+        if (m_state.initFailure)
+            m_state.initFailure();
+        co_return;
+    }
+
+    QCoro::Task<QByteArray> convert(QString json) override
+    {
+        m_state.jsons.push_back(json);
+        if (m_state.convertFailure)
+            m_state.convertFailure();
+        co_return m_state.answer;
+    }
+
+private:
+    FakeScriptHostState& m_state;
+};
+
+class PresentationConverterTest : public ::testing::Test {
+protected:
+    PresentationResult parse(const QByteArray& bytes)
+    {
+        return waitForTask(converter->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(bytes)));
+    }
+    PresentationResult convert() { return waitForTask(converter->convert(PresentationParam::convert())); }
+
+    LogCapture log;
+    FakeScriptHostState host;
+    std::unique_ptr<PresentationConverter> converter = PresentationConverter::create(std::make_unique<FakeScriptHost>(host));
+};
+
+const std::string kRect = testfiles::rect();
+
+TEST_F(PresentationConverterTest, CreationLogsTheLibrary)
+{
+    EXPECT_TRUE(log.contains("Twx2Convert.Info", R"~({"message":"Set conversion library. (PptxgenjsLibrary)"})~"));
+}
+
+TEST_F(PresentationConverterTest, ParsedFilesReachTheGeneratorAsOneCompactJson)
+{
+    const auto first = parse(makeZip({{"page_2.svg", svgPage(kRect)}, {"page_1.svg", svgPage(kRect + "<g/>")}}));
+    EXPECT_EQ(first.skipElems, (std::map<std::string, std::vector<std::string>>{{"page_1.svg", {"<g/>"}}}));
+    EXPECT_TRUE(first.presentationData.isEmpty());
+    parse(makeZip({{"page_1.svg", svgPage("")}}));
+
+    const auto result = convert();
+    EXPECT_EQ(result, PresentationResult::convert("PPTX"));
+    ASSERT_EQ(host.jsons.size(), 1u);
+    const std::string expected = toCompactJson(PptxgenjsLibrary::toPresentation(converter->containers()).toJson());
+    EXPECT_EQ(host.jsons.front().toStdString(), expected);
+    EXPECT_EQ(PptxgenjsLibrary::toPresentation(converter->containers()).slides.size(), 3u);
+
+    // The containers stay: a second conversion sends them again.
+    convert();
+    EXPECT_EQ(host.jsons.back(), host.jsons.front());
+}
+
+TEST_F(PresentationConverterTest, EmptyPresentationIsStillGenerated)
+{
+    convert();
+    ASSERT_EQ(host.jsons.size(), 1u);
+    EXPECT_EQ(host.jsons.front(),
+              R"({"slides":[],"options":{"title":"","subject":"","author":"","revision":"","company":""}})");
+}
+
+TEST_F(PresentationConverterTest, FirstFileWithPagesSetsThePageSizeOfLaterFiles)
+{
+    parse(makeZip({{"notes.txt", "no pages"}}));
+    parse(makeZip({{"page_1.svg", svgPage("", "960pt", "540pt")}}));
+    EXPECT_THROW(parse(makeZip({{"page_1.svg", svgPage("", "960pt", "720pt")}})), Twx2Exception);
+    EXPECT_TRUE(log.contains("Twx2Convert.Error", R"({"message":"Failed to parse TWX2 file."})"));
+    EXPECT_EQ(converter->containers().size(), 2u);
+    parse(makeZip({{"page_9.svg", svgPage("", "960pt", "540pt")}}));
+    EXPECT_EQ(converter->containers().size(), 3u);
+    EXPECT_EQ(converter->containers().back().screenHeight, Num(540));
+}
+
+TEST_F(PresentationConverterTest, BrokenFilesAreRejectedAndNotKept)
+{
+    EXPECT_THROW(parse("this is no zip"), Twx2Exception);
+    EXPECT_TRUE(log.contains("Twx2Convert.Debug", R"~({"message":"Add TWX2 file from binary.","data":{"size":14}})~"));
+    EXPECT_TRUE(log.contains("Twx2Convert.Warn", "\"message\""));
+    EXPECT_THROW(parse(makeZip({{"page_1.svg", "<html/>"}})), Twx2Exception);
+
+    // Malformed XML passes through unchanged and is not logged as a rejected file.
+    LogCapture quiet;
+    EXPECT_THROW(parse(makeZip({{"page_1.svg", "<svg><rect></svg>"}})), XmlParseError);
+    EXPECT_FALSE(quiet.contains("Twx2Convert.Error", "Failed to parse TWX2 file."));
+    EXPECT_TRUE(converter->containers().empty());
+}
+
+TEST_F(PresentationConverterTest, ElementWithoutFiniteGeometryDoesNotBreakLaterConversions)
+{
+    const std::string bad = R"~(<rect width="10" height="10" transform="matrix(0,0,0,0,0,0)"/>)~";
+    const auto result = parse(makeZip({{"page_1.svg", svgPage(kRect + bad)}}));
+    EXPECT_EQ(result.skipElems.at("page_1.svg").size(), 1u);
+    EXPECT_NO_THROW(convert());
+}
+
+TEST_F(PresentationConverterTest, InitFailureOfTheLibraryBecomesTwx2Exception)
+{
+    host.initFailure = [] { throw LibraryInitializeException("Failed to load library."); };
+    EXPECT_THROW(waitForTask(converter->init(PresentationParam::convert())), Twx2Exception);
+    EXPECT_TRUE(log.contains("Twx2Convert.Error", R"({"message":"Failed to open library."})"));
+    // Parsing does not need the library.
+    EXPECT_NO_THROW(parse(makeZip({{"page_1.svg", svgPage(kRect)}})));
+
+    host.initFailure = [] { throw std::runtime_error("asset missing"); };
+    EXPECT_THROW(waitForTask(converter->init(PresentationParam::convert())), std::runtime_error);
+
+    host.initFailure = nullptr;
+    EXPECT_EQ(waitForTask(converter->init(PresentationParam::convert())), PresentationResult::init());
+    EXPECT_TRUE(log.contains("Twx2Convert.Debug", "Library initialization done."));
+}
+
+TEST_F(PresentationConverterTest, ConvertFailuresAreMappedByKind)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> failure;
+        const char* logged; // nullptr: passes through unchanged
+    };
+    const Case cases[] = {
+        {"scripts do not load", [] { throw LibraryInitializeException("Failed to load library."); }, "Failed to open library."},
+        {"generation fails", [] { throw LibraryProcessException("Failed to generate presentation file."); },
+         "Failed to output presentation file."},
+        {"promise rejected", [] { throw std::runtime_error("rejected"); }, nullptr},
+    };
+    for (const auto& c : cases) {
+        LogCapture capture;
+        host.convertFailure = c.failure;
+        if (c.logged) {
+            EXPECT_THROW(convert(), Twx2Exception) << c.name;
+            EXPECT_TRUE(capture.contains("Twx2Convert.Error", std::string(R"({"message":")") + c.logged + "\"}")) << c.name;
+        } else {
+            EXPECT_THROW(convert(), std::runtime_error) << c.name;
+            EXPECT_TRUE(capture.records.empty()) << c.name;
+        }
+    }
+}
+
+TEST_F(PresentationConverterTest, ModelFailuresPassThroughWithoutReachingTheGenerator)
+{
+    const std::string missing = R"~(<image id="background" xlink:href="a.png" transform="matrix(1,0,0,1,0,0)"/>)~";
+    parse(makeZip({{"page_1.svg", svgPage(missing)}, {"a.png", "not a png"}}));
+    EXPECT_THROW(convert(), UnsupportedContentError);
+    EXPECT_TRUE(host.jsons.empty());
+}
+
+} // namespace

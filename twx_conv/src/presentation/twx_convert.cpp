@@ -1,0 +1,12 @@
+#include "presentation/twx_convert.h"
+
+#include "presentation/pptxgenjs_script_host_factory.h"
+
+namespace Twx2Convert {
+
+std::unique_ptr<PresentationConverter> createPresentationConverter()
+{
+    return PresentationConverter::create(createPptxgenjsScriptHost());
+}
+
+} // namespace Twx2Convert

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "presentation/presentation_converter.h"
+
+#include <memory>
+
+namespace Twx2Convert {
+
+// A new converter with its own JavaScript engine.
+std::unique_ptr<PresentationConverter> createPresentationConverter();
+
+} // namespace Twx2Convert

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "common/num.h"
+#include "twx2/svg_enums.h"
+#include "twx2/svg_values.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string_view>
+#include <vector>
+
+struct StrokeDasharrayAttribute {
+    StrokeDasharray type = StrokeDasharray::none;
+    std::vector<Num> values;
+
+    std::string toString() const;
+    nlohmann::ordered_json toJson() const;
+    friend bool operator==(const StrokeDasharrayAttribute&, const StrokeDasharrayAttribute&) = default;
+};
+
+struct StrokeAttribute {
+    Color color = Color::black();
+    StrokeDasharrayAttribute dasharray;
+    Num dashoffset = Num(0);
+    StrokeLinecap linecap = StrokeLinecap::butt;
+    StrokeLinejoin linejoin = StrokeLinejoin::miter;
+    Num miterlimit = Num(4);
+    Num opacity = Num(1.0);
+    Length width;
+
+    std::string toString() const;
+    nlohmann::ordered_json toJson() const;
+    friend bool operator==(const StrokeAttribute&, const StrokeAttribute&) = default;
+};
+
+struct FillAttribute {
+    Color color = Color::white();
+    Num opacity = Num(0.0);
+    FillRule rule = FillRule::nonzero;
+    bool noneFlg = true;
+
+    std::string toString() const;
+    nlohmann::ordered_json toJson() const;
+    friend bool operator==(const FillAttribute&, const FillAttribute&) = default;
+};
+
+// matrix(a,b,c,d,e,f) maps (px, py) to (a px + c py + e, b px + d py + f).
+struct TransformMatrix {
+    TransformMethod method = TransformMethod::matrix;
+    Num a, b, c, d, e, f;
+
+    // "a,b,c,d,e,f". Throws SvgTransformParseException unless there are six parts.
+    static TransformMatrix fromString(std::string_view values);
+
+    // Uniform scale sqrt(a² + c²) and rotation in degrees (sign from b) of the matrix.
+    double scale() const;
+    double rotationDegrees() const;
+    // Whether scale and rotation are finite with a scale above zero.
+    bool hasUsableGeometry() const;
+
+    std::string toString() const;
+    nlohmann::ordered_json toJson() const;
+    friend bool operator==(const TransformMatrix&, const TransformMatrix&) = default;
+};
+
+struct TransformAttribute {
+    std::vector<TransformMatrix> transforms;
+
+    // Only matrix() pieces are accepted. Throws SvgTransformParseException.
+    static TransformAttribute fromString(std::string_view text);
+
+    std::string toString() const;
+    nlohmann::ordered_json toJson() const;
+    friend bool operator==(const TransformAttribute&, const TransformAttribute&) = default;
+};

@@ -1,0 +1,59 @@
+#include "twx2/zip_archive.h"
+
+#include "twx2/tests/test_twx2_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+// Overwrites the uncompressed size recorded in every central directory header.
+QByteArray withRecordedSize(QByteArray zip, quint32 size)
+{
+    const QByteArray signature("PK\x01\x02", 4);
+    for (qsizetype at = zip.indexOf(signature); at >= 0; at = zip.indexOf(signature, at + 4)) {
+        for (int i = 0; i < 4; ++i)
+            zip[at + 24 + i] = static_cast<char>((size >> (8 * i)) & 0xff);
+    }
+    return zip;
+}
+
+TEST(ZipArchiveTest, ReadsEntriesInOrderWithSizesAndKinds)
+{
+    const auto archive = ZipArchive::decode(testfiles::makeZip({{"b.txt", "hello"}, {"dir/", {}}, {"a.txt", ""}}));
+    const auto& entries = archive.entries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].name, "b.txt");
+    EXPECT_EQ(entries[0].size, 5u);
+    EXPECT_EQ(entries[0].content, "hello");
+    EXPECT_FALSE(entries[1].isFile);
+    EXPECT_TRUE(entries[2].isFile);
+    EXPECT_TRUE(entries[2].content.isEmpty());
+}
+
+TEST(ZipArchiveTest, RejectsBrokenArchives)
+{
+    EXPECT_THROW(ZipArchive::decode(QByteArray()), ZipArchiveError);
+    EXPECT_THROW(ZipArchive::decode("not a zip archive at all"), ZipArchiveError);
+    QByteArray truncated = testfiles::makeZip({{"a.txt", "hello"}});
+    truncated.chop(10);
+    EXPECT_THROW(ZipArchive::decode(truncated), ZipArchiveError);
+}
+
+TEST(ZipArchiveTest, RejectsArchivesBeyondTheLimits)
+{
+    const QByteArray big(1024, 'x');
+    const QByteArray zip = testfiles::makeZip({{"a.bin", big}, {"b.bin", big}});
+    // 2 x 300 MiB claimed: past the total limit before anything is uncompressed.
+    EXPECT_THROW(ZipArchive::decode(withRecordedSize(zip, 300u * 1024 * 1024)), ZipArchiveError);
+
+    testfiles::Entries many;
+    for (int i = 0; i <= 10'000; ++i)
+        many.push_back({"f" + std::to_string(i), {}});
+    EXPECT_THROW(ZipArchive::decode(testfiles::makeZip(many)), ZipArchiveError);
+    many.pop_back();
+    EXPECT_EQ(ZipArchive::decode(testfiles::makeZip(many)).entries().size(), 10'000u);
+}
+
+} // namespace

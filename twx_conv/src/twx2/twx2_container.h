@@ -1,0 +1,63 @@
+#pragma once
+
+#include "twx2/svg_elements.h"
+#include "twx2/zip_archive.h"
+
+#include <QByteArray>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct Twx2Page {
+    std::string filename;
+    SvgElement svg;
+
+    // Throws Twx2Exception when the parser rejects the page; malformed XML raises XmlParseError.
+    static Twx2Page fromString(const std::string& filename, std::string_view text);
+
+    std::string toString() const;
+    friend bool operator==(const Twx2Page&, const Twx2Page&) = default;
+};
+
+struct Twx2Image {
+    std::string filename;
+    std::string mimeType;
+    QByteArray data;
+
+    std::string toString() const;
+    friend bool operator==(const Twx2Image&, const Twx2Image&) = default;
+};
+
+struct Twx2BgInfoPage {
+    std::string filename;
+    std::string text; // one character per byte of the entry
+
+    std::string toString() const;
+    friend bool operator==(const Twx2BgInfoPage&, const Twx2BgInfoPage&) = default;
+};
+
+// One received whiteboard file: its pages, pictures and background-information pages.
+struct Twx2Container {
+    std::vector<Twx2Page> pages;
+    std::vector<Twx2Image> images;
+    std::vector<Twx2BgInfoPage> bgInfoPages;
+    std::optional<Num> screenWidth;
+    std::optional<Num> screenHeight;
+
+    // Every page must have the reference size; without a reference the first page sets it.
+    // Throws Twx2Exception when a page is rejected or differs in size.
+    static Twx2Container fromArchive(const ZipArchive& archive, const std::optional<Length>& referenceWidth,
+                                     const std::optional<Length>& referenceHeight);
+
+    // A copy whose pages lack the image elements that name no picture of the container.
+    Twx2Container checkImage() const;
+
+    // Page file name to the XML texts of the elements left out of that page.
+    std::map<std::string, std::vector<std::string>> getSkipList() const;
+
+    std::string toString() const;
+    friend bool operator==(const Twx2Container&, const Twx2Container&) = default;
+};

@@ -1,0 +1,83 @@
+#include "twx2/twx2_utils.h"
+
+#include "common/exceptions.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Truncation toward zero, saturated to the int range (NaN gives 0).
+int truncateToInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    return static_cast<int>(std::clamp(std::trunc(value), -2147483648.0, 2147483647.0));
+}
+
+QByteArray cropToPng(const Twx2Image& picture, const ImageElement& element, std::optional<Num> screenWidth,
+                     std::optional<Num> screenHeight)
+{
+    const std::string failure = "Unsupported image data.(" + element.href + ")";
+    QBuffer input;
+    input.setData(picture.data);
+    input.open(QIODevice::ReadOnly);
+    // Only PNG is decoded, within the reader's allocation limit.
+    QImageReader reader(&input, "png");
+    reader.setDecideFormatFromContent(false);
+    const QImage image = reader.read();
+    if (image.isNull())
+        throw UnsupportedContentError(failure);
+
+    const int left = std::clamp(truncateToInt(-element.x.value.toDouble()), 0, image.width() - 1);
+    const int top = std::clamp(truncateToInt(-element.y.value.toDouble()), 0, image.height() - 1);
+    const int width = std::min(screenWidth ? truncateToInt(screenWidth->toDouble()) : 0, image.width() - left);
+    const int height = std::min(screenHeight ? truncateToInt(screenHeight->toDouble()) : 0, image.height() - top);
+    if (width <= 0 || height <= 0)
+        throw UnsupportedContentError(failure);
+    // The usual background already has the screen's size: the cut-out is the stored file itself,
+    // which saves encoding a full-screen picture again.
+    if (left == 0 && top == 0 && width == image.width() && height == image.height())
+        return picture.data;
+
+    QByteArray png;
+    QBuffer output(&png);
+    output.open(QIODevice::WriteOnly);
+    if (!image.copy(left, top, width, height).save(&output, "PNG"))
+        throw UnsupportedContentError(failure);
+    return png;
+}
+
+} // namespace
+
+namespace Twx2Utils {
+
+const Twx2Image* findImage(const std::vector<Twx2Image>& images, const std::string& href)
+{
+    const auto it = std::find_if(images.begin(), images.end(), [&](const Twx2Image& i) { return i.filename == href; });
+    return it == images.end() ? nullptr : &*it;
+}
+
+std::optional<std::string> getImageBase64String(const std::vector<Twx2Image>& images, const ImageElement& element,
+                                                bool isCrop, std::optional<Num> screenWidth,
+                                                std::optional<Num> screenHeight)
+{
+    const Twx2Image* picture = findImage(images, element.href);
+    if (!picture)
+        return std::nullopt;
+    const QByteArray base64 =
+        (isCrop ? cropToPng(*picture, element, screenWidth, screenHeight) : picture->data).toBase64();
+    std::string uri;
+    uri.reserve(static_cast<size_t>(base64.size()) + picture->mimeType.size() + 13);
+    uri += "data:";
+    uri += picture->mimeType;
+    uri += ";base64,";
+    uri.append(base64.constData(), static_cast<size_t>(base64.size()));
+    return uri;
+}
+
+} // namespace Twx2Utils

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "twx2/svg_elements.h"
+#include "twx2/twx2_container.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Twx2Utils {
+
+// The first picture whose file name equals the href exactly.
+const Twx2Image* findImage(const std::vector<Twx2Image>& images, const std::string& href);
+
+// "data:<mime>;base64,<bytes>" of the element's picture; none when no picture matches.
+// With crop, the picture is decoded (PNG only), cut to the screen size at the element's negated
+// position and encoded again as PNG; UnsupportedContentError when that is impossible.
+std::optional<std::string> getImageBase64String(const std::vector<Twx2Image>& images, const ImageElement& element,
+                                                bool isCrop = false, std::optional<Num> screenWidth = std::nullopt,
+                                                std::optional<Num> screenHeight = std::nullopt);
+
+} // namespace Twx2Utils

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// The archive cannot be read, or is larger than a whiteboard file may be.
+class ZipArchiveError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ZipEntry {
+    std::string name;
+    std::uint64_t size = 0; // as recorded in the archive
+    bool isFile = true;     // false for a directory (name ends with "/")
+    QByteArray content;     // uncompressed
+};
+
+// A ZIP archive decoded from memory, entries in central-directory order.
+class ZipArchive {
+public:
+    static constexpr std::uint64_t kMaxEntries = 10'000;
+    static constexpr std::uint64_t kMaxTotalSize = 512ULL * 1024 * 1024;
+
+    // Throws ZipArchiveError for a broken archive, more than kMaxEntries entries or entries
+    // that would uncompress past kMaxTotalSize bytes in total.
+    static ZipArchive decode(const QByteArray& bytes);
+
+    const std::vector<ZipEntry>& entries() const { return m_entries; }
+
+private:
+    std::vector<ZipEntry> m_entries;
+};
