@@ -2,33 +2,31 @@
 
 #include "common/log.h"
 
-#include <QCoroFuture>
-#include <QFuture>
+#include "presentation/javascript_runtime_wrapper_answer.h"
+
 #include <QJSEngine>
-#include <QPromise>
+
+#include <variant>
 
 namespace {
 
-// Runs `work` on the worker's thread and answers its result as a future.
-template <typename Work>
-auto onEngineThread(QObject* worker, Work work) -> QFuture<std::invoke_result_t<Work>>
+using Done = std::monostate;
+
+// Runs `work` on the worker's thread and sets its result on `answer`.
+template <typename Work, typename T>
+void onEngineThread(QObject* worker, std::shared_ptr<JavascriptRuntimeWrapperAnswer<T>> answer, Work work)
 {
-    using Result = std::invoke_result_t<Work>;
-    auto promise = std::make_shared<QPromise<Result>>();
-    promise->start();
-    auto future = promise->future();
     QMetaObject::invokeMethod(
         worker,
-        [promise, work = std::move(work)]() mutable {
-            if constexpr (std::is_void_v<Result>) {
+        [answer = std::move(answer), work = std::move(work)]() mutable {
+            if constexpr (std::is_void_v<std::invoke_result_t<Work>>) {
                 work();
+                answer->set(Done{});
             } else {
-                promise->addResult(work());
+                answer->set(work());
             }
-            promise->finish();
         },
         Qt::QueuedConnection);
-    return future;
 }
 
 } // namespace
@@ -54,39 +52,41 @@ JavascriptRuntimeWrapper::~JavascriptRuntimeWrapper()
     m_thread.wait();
 }
 
-// GCC 12 destroys temporaries of a co_await expression twice: futures and the lambdas that
-// own arguments are named before they are awaited.
+// The answers are named and awaited by reference: GCC 12 destroys temporaries of a co_await
+// expression twice.
 QCoro::Task<JsEvaluationResult> JavascriptRuntimeWrapper::evaluateAsync(QString code)
 {
     auto* worker = m_worker;
-    auto future = onEngineThread(worker, [worker, code = std::move(code)] { return worker->evaluate(code); });
-    JsEvaluationResult result = co_await future;
+    auto answer = std::make_shared<JavascriptRuntimeWrapperAnswer<JsEvaluationResult>>(this);
+    onEngineThread(worker, answer, [worker, code = std::move(code)] { return worker->evaluate(code); });
+    JsEvaluationResult result = co_await answer->wait();
     co_return result;
 }
 
 QCoro::Task<> JavascriptRuntimeWrapper::setGlobalText(QString name, QString text)
 {
     auto* worker = m_worker;
-    auto future = onEngineThread(worker, [worker, name = std::move(name), text = std::move(text)] {
+    auto answer = std::make_shared<JavascriptRuntimeWrapperAnswer<Done>>(this);
+    onEngineThread(worker, answer, [worker, name = std::move(name), text = std::move(text)] {
         worker->setGlobalText(name, text);
     });
-    co_await future;
+    co_await answer->wait();
 }
 
 QCoro::Task<> JavascriptRuntimeWrapper::setBinaryData(QList<QByteArray> data)
 {
     auto* worker = m_worker;
-    auto future = onEngineThread(worker, [worker, data = std::move(data)]() mutable {
-        worker->setBinaryData(std::move(data));
-    });
-    co_await future;
+    auto answer = std::make_shared<JavascriptRuntimeWrapperAnswer<Done>>(this);
+    onEngineThread(worker, answer, [worker, data = std::move(data)]() mutable { worker->setBinaryData(std::move(data)); });
+    co_await answer->wait();
 }
 
 QCoro::Task<> JavascriptRuntimeWrapper::executePendingJob()
 {
     auto* worker = m_worker;
-    auto future = onEngineThread(worker, [worker] { worker->runPendingJobs(); });
-    co_await future;
+    auto answer = std::make_shared<JavascriptRuntimeWrapperAnswer<Done>>(this);
+    onEngineThread(worker, answer, [worker] { worker->runPendingJobs(); });
+    co_await answer->wait();
 }
 
 QCoro::Task<JsEvaluationResult> JavascriptRuntimeWrapper::handlePromise(JsEvaluationResult result,
@@ -95,17 +95,17 @@ QCoro::Task<JsEvaluationResult> JavascriptRuntimeWrapper::handlePromise(JsEvalua
     if (result.isError || result.promiseId == 0)
         co_return result;
 
-    auto answer = std::make_shared<QPromise<JsSettlement>>();
-    answer->start();
-    auto future = answer->future();
+    auto answer = std::make_shared<JavascriptRuntimeWrapperAnswer<JsSettlement>>(this);
     QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker, id = result.promiseId, limit, answer] { worker->awaitPromise(id, limit, answer); },
+        m_worker,
+        [worker = m_worker, id = result.promiseId, limit, answer] {
+            worker->awaitPromise(id, limit, [answer](JsSettlement settlement) { answer->set(std::move(settlement)); });
+        },
         Qt::QueuedConnection);
-    const JsSettlement settlement = co_await future;
+    const JsSettlement settlement = co_await answer->wait();
 
     switch (settlement.outcome) {
-    case JsSettlement::Outcome::fulfilled:
-        {
+    case JsSettlement::Outcome::fulfilled: {
         JsEvaluationResult fulfilled{settlement.text, false, 0};
         co_return fulfilled;
     }

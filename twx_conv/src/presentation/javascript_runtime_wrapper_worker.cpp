@@ -84,15 +84,14 @@ void JavascriptRuntimeWrapperWorker::runPendingJobs()
 }
 
 void JavascriptRuntimeWrapperWorker::awaitPromise(quint64 promiseId, std::chrono::milliseconds limit,
-                                                  std::shared_ptr<QPromise<JsSettlement>> answer)
+                                                  std::function<void(JsSettlement)> done)
 {
     const QJSValue promise = m_promises.take(promiseId);
     if (promise.isUndefined()) {
-        answer->addResult(JsSettlement{JsSettlement::Outcome::rejected, QStringLiteral("Unknown promise.")});
-        answer->finish();
+        done(JsSettlement{JsSettlement::Outcome::rejected, QStringLiteral("Unknown promise.")});
         return;
     }
-    Pending pending{std::move(answer)};
+    Pending pending{std::move(done)};
     pending.limitTimerId = startTimer(limit, Qt::PreciseTimer);
     m_limitTimers.insert(pending.limitTimerId, promiseId);
     m_pending.insert(promiseId, std::move(pending));
@@ -108,12 +107,11 @@ void JavascriptRuntimeWrapperWorker::settle(double promiseId, bool rejected, con
 void JavascriptRuntimeWrapperWorker::finish(quint64 promiseId, JsSettlement settlement)
 {
     auto pending = m_pending.take(promiseId);
-    if (!pending.answer)
+    if (!pending.done)
         return; // settled after its time limit ran out
     killTimer(pending.limitTimerId);
     m_limitTimers.remove(pending.limitTimerId);
-    pending.answer->addResult(std::move(settlement));
-    pending.answer->finish();
+    pending.done(std::move(settlement));
 }
 
 void JavascriptRuntimeWrapperWorker::setTimer(int id, int milliseconds, bool repeat)

@@ -5,11 +5,11 @@
 #include <QList>
 #include <QJSValue>
 #include <QObject>
-#include <QPromise>
 #include <QString>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class QJSEngine;
@@ -41,7 +41,8 @@ public:
     void setGlobalText(const QString& name, const QString& text);
     void setBinaryData(QList<QByteArray> data);
     void runPendingJobs();
-    void awaitPromise(quint64 promiseId, std::chrono::milliseconds limit, std::shared_ptr<QPromise<JsSettlement>> answer);
+    // Calls `done` once, on this thread, when the promise settles or the limit runs out.
+    void awaitPromise(quint64 promiseId, std::chrono::milliseconds limit, std::function<void(JsSettlement)> done);
 
     // Called by scripts through `twxHost`.
     Q_INVOKABLE void setTimer(int id, int milliseconds, bool repeat);
@@ -64,7 +65,7 @@ private:
         bool repeat;
     };
     struct Pending {
-        std::shared_ptr<QPromise<JsSettlement>> answer;
+        std::function<void(JsSettlement)> done;
         int limitTimerId = 0;
     };
 

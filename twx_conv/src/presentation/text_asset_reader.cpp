@@ -14,6 +14,8 @@ TextAssetReader& TextAssetReader::application()
 
 QString TextAssetReader::defaultAssetFolder()
 {
+    if (const QString folder = qEnvironmentVariable("ZT_ASSET_DIR"); !folder.isEmpty())
+        return folder;
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(TWX_CONV_ASSET_SUBDIR));
 }
 

@@ -18,8 +18,8 @@ class TextAssetReader {
 public:
     explicit TextAssetReader(QString assetFolder);
 
-    // The reader of the running application: its asset folder lies beside the executable and
-    // its texts are kept for the whole run.
+    // The reader of the running application: its asset folder lies beside the executable (or
+    // is named by the environment variable ZT_ASSET_DIR) and its texts are kept for the whole run.
     static TextAssetReader& application();
     static QString defaultAssetFolder();
 

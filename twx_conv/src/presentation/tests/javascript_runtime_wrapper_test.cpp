@@ -2,10 +2,11 @@
 
 #include "presentation/text_asset_reader.h"
 
-#include "presentation/tests/javascript_runtime_wrapper_test_support.h"
+#include "wait_for_task.h"
 
 #include <QCoroTask>
 #include <QDir>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -17,12 +18,12 @@ namespace {
 
 JsEvaluationResult evaluate(JavascriptRuntimeWrapper& runtime, const QString& code)
 {
-    return runTask(runtime.evaluateAsync(code));
+    return waitForTask(runtime.evaluateAsync(code));
 }
 
 JsEvaluationResult settle(JavascriptRuntimeWrapper& runtime, const QString& code, std::chrono::milliseconds limit = 5s)
 {
-    return runTask(runtime.handlePromise(evaluate(runtime, code), limit));
+    return waitForTask(runtime.handlePromise(evaluate(runtime, code), limit));
 }
 
 std::unique_ptr<JavascriptRuntimeWrapper> runtimeWithPolyfill()
@@ -66,7 +67,7 @@ TEST(JavascriptRuntimeWrapper, GlobalsPersistBetweenEvaluationsAndTextsArriveUnc
 {
     auto runtime = getRuntime();
     evaluate(*runtime, "var counter = 41;");
-    runTask(runtime->setGlobalText("input", "{\"a\": [1, 2]} '\"\\"));
+    waitForTask(runtime->setGlobalText("input", "{\"a\": [1, 2]} '\"\\"));
     EXPECT_EQ(evaluate(*runtime, "counter + 1").stringResult, "42");
     EXPECT_EQ(evaluate(*runtime, "input").stringResult, "{\"a\": [1, 2]} '\"\\");
 }
@@ -145,7 +146,7 @@ TEST(JavascriptRuntimeWrapper, MessagesReachTheChannelsHandlerOnce)
         sendMessage('other', '{}');
         sendMessage('jslog', 'not json');
     )JS");
-    runTask(runtime->executePendingJob());
+    waitForTask(runtime->executePendingJob());
     QCoreApplication::processEvents();
 
     ASSERT_EQ(received.size(), 1u);
@@ -164,10 +165,9 @@ TEST(JavascriptRuntimeWrapper, NativeBase64MatchesTheBytes)
 
 TEST(JavascriptRuntimeWrapper, EndsWhileAScriptLoops)
 {
-    auto runtime = getRuntime();
-    runTask(runtime->evaluateAsync("1")); // engine is up
-    auto stuck = runtime->evaluateAsync("for (;;) {}");
-    QCoreApplication::processEvents();
-    runtime.reset(); // returns instead of hanging
+    auto runtime = runtimeWithPolyfill();
+    evaluate(*runtime, "setTimeout(function () { for (;;) {} }, 0);");
+    QThread::msleep(50); // the loop runs on the engine's thread now
+    runtime.reset();     // returns instead of hanging
     SUCCEED();
 }

@@ -2,9 +2,12 @@
 
 #include "common/exceptions.h"
 #include "common/log.h"
+#include "common/tests/log_capture.h"
+#include "presentation/twx_convert.h"
+#include "twx2/tests/test_twx2_files.h"
 
 #include <QBuffer>
-#include "presentation/tests/javascript_runtime_wrapper_test_support.h"
+#include "wait_for_task.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -16,7 +19,6 @@
 #include <zip.h>
 
 #include <map>
-#include <mutex>
 
 using namespace std::chrono_literals;
 
@@ -56,42 +58,30 @@ struct LogRecord {
     nlohmann::ordered_json json;
 };
 
-class CapturedLog {
-public:
-    CapturedLog()
-    {
-        Log::config();
-        Log::setSink([this](const std::string& logger, const std::string& json, const std::exception*) {
-            std::lock_guard lock(m_mutex);
-            m_records.push_back({logger, nlohmann::ordered_json::parse(json)});
-        });
-    }
-    ~CapturedLog() { Log::setSink({}); }
+std::vector<LogRecord> parsed(const LogCapture& log)
+{
+    std::vector<LogRecord> records;
+    for (const auto& record : log.records)
+        records.push_back({record.logger, nlohmann::ordered_json::parse(record.json)});
+    return records;
+}
 
-    std::vector<LogRecord> records()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_records;
-    }
-    int count(const std::string& logger, const std::string& message)
-    {
-        int n = 0;
-        for (const auto& r : records())
-            n += r.logger == logger && r.json["message"] == message;
-        return n;
-    }
-    std::optional<LogRecord> find(const std::string& message)
-    {
-        for (const auto& r : records())
-            if (r.json["message"] == message)
-                return r;
-        return std::nullopt;
-    }
+int count(const LogCapture& log, const std::string& logger, const std::string& message)
+{
+    int n = 0;
+    for (const auto& record : parsed(log))
+        n += record.logger == logger && record.json["message"] == message;
+    return n;
+}
 
-private:
-    std::mutex m_mutex;
-    std::vector<LogRecord> m_records;
-};
+std::optional<LogRecord> find(const LogCapture& log, const std::string& message)
+{
+    for (const auto& record : parsed(log)) {
+        if (record.json["message"] == message)
+            return record;
+    }
+    return std::nullopt;
+}
 
 // Entries of a ZIP archive held in memory, read back with libzip.
 std::map<std::string, QByteArray> unzip(const QByteArray& bytes)
@@ -165,7 +155,7 @@ QString presentationJson(const QStringList& slides, const QString& title = "")
 
 class PptxgenjsScriptHostTest : public ::testing::Test {
 protected:
-    CapturedLog log;
+    LogCapture log;
 };
 
 } // namespace
@@ -187,7 +177,7 @@ TEST_F(PptxgenjsScriptHostTest, WritesTheModelAsPresentation)
     }.join(',');
     const QString json = presentationJson({slideJson(10.0, 5.625, dataUri(background), objects)}, "Board");
 
-    const auto entries = unzip(runTask(host.convert(json)));
+    const auto entries = unzip(waitForTask(host.convert(json)));
 
     ASSERT_EQ(slideCount(entries), 1);
     const QString presentation = QString::fromUtf8(entries.at("ppt/presentation.xml"));
@@ -236,7 +226,7 @@ TEST_F(PptxgenjsScriptHostTest, SlideCountFollowsTheModel)
         QStringList list;
         for (int i = 0; i < slides; ++i)
             list << slideJson(26.6667, 15.0, {}, {});
-        const auto entries = unzip(runTask(host.convert(presentationJson(list))));
+        const auto entries = unzip(waitForTask(host.convert(presentationJson(list))));
         EXPECT_EQ(slideCount(entries), slides);
         EXPECT_TRUE(entries.count("ppt/presentation.xml"));
     }
@@ -246,25 +236,25 @@ TEST_F(PptxgenjsScriptHostTest, ScriptsLoadOncePerEngine)
 {
     ScriptAssets assets;
     PptxgenjsScriptHost host(getRuntime(), assets.reader());
-    runTask(host.init());
-    EXPECT_EQ(log.count("Twx2Convert.Debug", "Start loading scripts."), 1);
-    EXPECT_EQ(log.count("Twx2Convert.Debug", "loaded JavaScript file."), 4);
-    EXPECT_EQ(log.count("Twx2Convert.Debug", "Finish loading the script."), 1);
+    waitForTask(host.init());
+    EXPECT_EQ(count(log, "Twx2Convert.Debug", "Start loading scripts."), 1);
+    EXPECT_EQ(count(log, "Twx2Convert.Debug", "loaded JavaScript file."), 4);
+    EXPECT_EQ(count(log, "Twx2Convert.Debug", "Finish loading the script."), 1);
 
-    runTask(host.convert(presentationJson({})));
-    runTask(host.convert(presentationJson({})));
-    EXPECT_EQ(log.count("Twx2Convert.Debug", "Start loading scripts."), 1);
-    EXPECT_EQ(log.count("Twx2Convert.Debug", "loaded JavaScipt files."), 2);
-    EXPECT_TRUE(log.find("Presentation JSON size: ") == std::nullopt);
-    const auto sizes = log.records();
+    waitForTask(host.convert(presentationJson({})));
+    waitForTask(host.convert(presentationJson({})));
+    EXPECT_EQ(count(log, "Twx2Convert.Debug", "Start loading scripts."), 1);
+    EXPECT_EQ(count(log, "Twx2Convert.Debug", "loaded JavaScipt files."), 2);
+    EXPECT_TRUE(find(log, "Presentation JSON size: ") == std::nullopt);
+    const auto sizes = parsed(log);
     EXPECT_TRUE(std::any_of(sizes.begin(), sizes.end(), [](const LogRecord& r) {
         return r.json["message"].get<std::string>().rfind("Presentation file size: ", 0) == 0;
     }));
 
     // A second engine loads them again.
     PptxgenjsScriptHost other(getRuntime(), assets.reader());
-    runTask(other.init());
-    EXPECT_EQ(log.count("Twx2Convert.Debug", "Start loading scripts."), 2);
+    waitForTask(other.init());
+    EXPECT_EQ(count(log, "Twx2Convert.Debug", "Start loading scripts."), 2);
 }
 
 TEST_F(PptxgenjsScriptHostTest, BrokenScriptFailsTheLoadAndLeavesTheChannelUnregistered)
@@ -272,9 +262,9 @@ TEST_F(PptxgenjsScriptHostTest, BrokenScriptFailsTheLoadAndLeavesTheChannelUnreg
     ScriptAssets assets("pptxgen.js", "var PptxGenJS = function ( {");
     PptxgenjsScriptHost host(getRuntime(), assets.reader());
 
-    EXPECT_THROW(runTask(host.init()), LibraryInitializeException);
-    EXPECT_EQ(log.count("Twx2Convert.Debug", "loaded JavaScript file."), 2);
-    const auto error = log.find("Runtime threw an error while loading the script.");
+    EXPECT_THROW(waitForTask(host.init()), LibraryInitializeException);
+    EXPECT_EQ(count(log, "Twx2Convert.Debug", "loaded JavaScript file."), 2);
+    const auto error = find(log, "Runtime threw an error while loading the script.");
     ASSERT_TRUE(error);
     EXPECT_EQ(error->logger, "Twx2Convert.Error");
     EXPECT_TRUE(error->json["data"]["result"].get<std::string>().find("SyntaxError") != std::string::npos);
@@ -282,12 +272,12 @@ TEST_F(PptxgenjsScriptHostTest, BrokenScriptFailsTheLoadAndLeavesTheChannelUnreg
 
     // The engine stays usable: the next call starts again from the first script.
     try {
-        runTask(host.convert(presentationJson({})));
+        waitForTask(host.convert(presentationJson({})));
         FAIL() << "no exception";
     } catch (const LibraryInitializeException& e) {
         EXPECT_STREQ(e.what(), "Failed to load library.");
     }
-    EXPECT_EQ(log.count("Twx2Convert.Debug", "loaded JavaScript file."), 4);
+    EXPECT_EQ(count(log, "Twx2Convert.Debug", "loaded JavaScript file."), 4);
 }
 
 TEST_F(PptxgenjsScriptHostTest, MissingScriptAssetPassesTheReadersError)
@@ -295,7 +285,7 @@ TEST_F(PptxgenjsScriptHostTest, MissingScriptAssetPassesTheReadersError)
     QTemporaryDir empty;
     TextAssetReader reader(empty.path());
     PptxgenjsScriptHost host(getRuntime(), reader);
-    EXPECT_THROW(runTask(host.init()), AssetReadException);
+    EXPECT_THROW(waitForTask(host.init()), AssetReadException);
 }
 
 TEST_F(PptxgenjsScriptHostTest, GeneratorFailures)
@@ -314,12 +304,12 @@ TEST_F(PptxgenjsScriptHostTest, GeneratorFailures)
         ScriptAssets assets("twx_conv.js", c.generator);
         PptxgenjsScriptHost host(getRuntime(), assets.reader(), c.limit);
         try {
-            runTask(host.convert(presentationJson({})));
+            waitForTask(host.convert(presentationJson({})));
             ADD_FAILURE() << "no exception";
         } catch (const LibraryProcessException& e) {
             EXPECT_STREQ(e.what(), "Failed to generate presentation file.");
         }
-        const auto error = log.find("Runtime threw an error while process the script.");
+        const auto error = find(log, "Runtime threw an error while process the script.");
         ASSERT_TRUE(error);
         EXPECT_EQ(error->logger, "Twx2Convert.Error");
     }
@@ -331,7 +321,7 @@ TEST_F(PptxgenjsScriptHostTest, RejectedPromisePassesTheEnginesError)
                         "var Twx2Conv = { generate: function () { return Promise.reject(new Error('late')); } };");
     PptxgenjsScriptHost host(getRuntime(), assets.reader());
     try {
-        runTask(host.convert(presentationJson({})));
+        waitForTask(host.convert(presentationJson({})));
         FAIL() << "no exception";
     } catch (const JavascriptRejectionError& e) {
         EXPECT_STREQ(e.what(), "Error: late");
@@ -346,9 +336,9 @@ TEST_F(PptxgenjsScriptHostTest, AnswerIsDecodedWithOrWithoutQuotes)
     const QByteArray bytes("PK\x03\x04 any bytes");
     const QString base64 = QString::fromLatin1(bytes.toBase64());
 
-    EXPECT_EQ(runTask(host.convert(presentationJson({}, base64))), bytes);
-    EXPECT_EQ(runTask(host.convert(presentationJson({}, "\\\"" + base64 + "\\\""))), bytes);
-    EXPECT_THROW(runTask(host.convert(presentationJson({}, "\\\"" + base64))), std::invalid_argument);
+    EXPECT_EQ(waitForTask(host.convert(presentationJson({}, base64))), bytes);
+    EXPECT_EQ(waitForTask(host.convert(presentationJson({}, "\\\"" + base64 + "\\\""))), bytes);
+    EXPECT_THROW(waitForTask(host.convert(presentationJson({}, "\\\"" + base64))), std::invalid_argument);
 }
 
 TEST_F(PptxgenjsScriptHostTest, ScriptLogMessagesReachTheLogAtTheirLevel)
@@ -364,18 +354,39 @@ TEST_F(PptxgenjsScriptHostTest, ScriptLogMessagesReachTheLogAtTheirLevel)
         } };)JS";
     ScriptAssets assets("twx_conv.js", generator);
     PptxgenjsScriptHost host(getRuntime(), assets.reader());
-    runTask(host.convert(presentationJson({})));
+    waitForTask(host.convert(presentationJson({})));
     QCoreApplication::processEvents();
 
     for (const auto& [level, label] : std::map<std::string, std::string>{
              {"verbose", "Verbose"}, {"debug", "Debug"}, {"info", "Info"}, {"warn", "Warn"}, {"error", "Error"}}) {
         SCOPED_TRACE(level);
-        const auto record = log.find("from " + level);
+        const auto record = find(log, "from " + level);
         ASSERT_TRUE(record);
         EXPECT_EQ(record->logger, "Twx2Convert." + label);
         EXPECT_EQ(record->json.dump(), R"({"message":"from )" + level + R"(","data":{"n":1}})");
     }
-    EXPECT_EQ(log.find("no data")->json.dump(), R"({"message":"no data"})");
-    EXPECT_FALSE(log.find("unknown level"));
-    EXPECT_EQ(log.count("Twx2Convert.Warn", "Script log message without a known level."), 1);
+    EXPECT_EQ(find(log, "no data")->json.dump(), R"({"message":"no data"})");
+    EXPECT_FALSE(find(log, "unknown level"));
+    EXPECT_EQ(count(log, "Twx2Convert.Warn", "Script log message without a known level."), 1);
+}
+
+// The whole road: a whiteboard file parsed, built into the model and written by the real scripts,
+// with the script host from the factory reading the application's assets.
+TEST_F(PptxgenjsScriptHostTest, WholeConversionThroughTheFactory)
+{
+    qputenv("ZT_ASSET_DIR", TWX_CONV_TEST_ASSET_DIR);
+    auto converter = Twx2Convert::createPresentationConverter();
+    waitForTask(converter->init(PresentationParam::convert()));
+    const QByteArray file = testfiles::makeZip(
+        {{"page_1.svg", testfiles::svgPage(testfiles::rect(R"(stroke="#ff0080" stroke-width="2" fill="none")"))},
+         {"page_2.svg", testfiles::svgPage("")}});
+    waitForTask(converter->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(file)));
+
+    const auto entries = unzip(waitForTask(converter->convert(PresentationParam::convert())).presentationData);
+
+    EXPECT_EQ(slideCount(entries), 2);
+    EXPECT_TRUE(QString::fromUtf8(entries.at("ppt/presentation.xml")).contains(R"(<p:sldSz cx="12192000" cy="6858000")"));
+    const QString slide = QString::fromUtf8(entries.at("ppt/slides/slide1.xml"));
+    EXPECT_TRUE(slide.contains(QRegularExpression(R"(<a:off x="914400" y="1828800"/>\s*<a:ext cx="1828800" cy="914400"/>)")))
+        << slide.toStdString();
 }

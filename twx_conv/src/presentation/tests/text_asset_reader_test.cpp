@@ -46,7 +46,15 @@ TEST(TextAssetReader, MissingAssetOrKeyOutsideTheFolderFails)
     }
 }
 
-TEST(TextAssetReader, DefaultFolderLiesBesideTheExecutable)
+TEST(TextAssetReader, DefaultFolderLiesBesideTheExecutableUnlessTheEnvironmentNamesOne)
 {
+    const QByteArray saved = qgetenv("ZT_ASSET_DIR");
+    qunsetenv("ZT_ASSET_DIR");
     EXPECT_TRUE(TextAssetReader::defaultAssetFolder().startsWith(QCoreApplication::applicationDirPath() + "/data/"));
+    qputenv("ZT_ASSET_DIR", "/somewhere/assets");
+    EXPECT_EQ(TextAssetReader::defaultAssetFolder(), "/somewhere/assets");
+    if (saved.isEmpty())
+        qunsetenv("ZT_ASSET_DIR");
+    else
+        qputenv("ZT_ASSET_DIR", saved);
 }
