@@ -3,109 +3,125 @@
 #include <QStringList>
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace {
 
-QString text(const nlohmann::json& json, const char* key)
+using Json = nlohmann::ordered_json;
+
+const Json& member(const Json& json, const char* key)
 {
-    return QString::fromStdString(json.at(key).get_ref<const std::string&>());
+    const auto it = json.find(key);
+    if (it == json.end())
+        throw std::runtime_error(std::string("missing key '") + key + "'");
+    return *it;
 }
 
-bool flag(const nlohmann::json& json, const char* key)
+QString textMember(const Json& json, const char* key)
 {
-    return json.at(key).get_ref<const bool&>();
+    const Json& value = member(json, key);
+    if (!value.is_string())
+        throw std::runtime_error(std::string("'") + key + "' is not a string");
+    return QString::fromStdString(value.get<std::string>());
 }
 
-int integer(const nlohmann::json& json, const char* key)
+bool flagMember(const Json& json, const char* key)
 {
-    const auto& value = json.at(key);
-    if (value.is_number_integer() || value.is_number_unsigned())
-        return value.get<int>();
-    if (value.is_number_float())
-        return static_cast<int>(std::trunc(value.get<double>()));
-    throw std::invalid_argument(std::string(key) + " is not a number");
+    const Json& value = member(json, key);
+    if (!value.is_boolean())
+        throw std::runtime_error(std::string("'") + key + "' is not a bool");
+    return value.get<bool>();
 }
 
-std::string utf8(const QString& value)
+// Any JSON number; a fraction is dropped. A number outside the int range is malformed.
+int integerMember(const Json& json, const char* key)
 {
-    return value.toStdString();
+    const Json& value = member(json, key);
+    if (!value.is_number())
+        throw std::runtime_error(std::string("'") + key + "' is not a number");
+    const double number = std::trunc(value.get<double>());
+    if (!(number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max()))
+        throw std::runtime_error(std::string("'") + key + "' is out of range");
+    return static_cast<int>(number);
 }
+
+QString flagText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
 } // namespace
 
-ConnectionHistoryInfo ConnectionHistoryInfo::copyWith(std::optional<int> newIndex, std::optional<QString> newNickname,
-                                                      std::optional<bool> newIsPinned,
-                                                      std::optional<int> newPinIndex) const
+ConnectionHistoryInfo ConnectionHistoryInfo::copyWith(std::optional<int> index, std::optional<QString> pjName,
+                                                      std::optional<QString> lastConnectionDate,
+                                                      std::optional<QString> ipAddress, std::optional<QString> ssid,
+                                                      std::optional<QString> uniqInfo, std::optional<QString> nickname,
+                                                      std::optional<bool> isConnectedManual,
+                                                      std::optional<bool> isPinned, std::optional<int> pinIndex) const
 {
     ConnectionHistoryInfo copy = *this;
-    if (newIndex)
-        copy.index = *newIndex;
-    if (newNickname)
-        copy.nickname = *newNickname;
-    if (newIsPinned)
-        copy.isPinned = *newIsPinned;
-    if (newPinIndex)
-        copy.pinIndex = *newPinIndex;
+    if (index) copy.index = *index;
+    if (pjName) copy.pjName = *pjName;
+    if (lastConnectionDate) copy.lastConnectionDate = *lastConnectionDate;
+    if (ipAddress) copy.ipAddress = *ipAddress;
+    if (ssid) copy.ssid = *ssid;
+    if (uniqInfo) copy.uniqInfo = *uniqInfo;
+    if (nickname) copy.nickname = *nickname;
+    if (isConnectedManual) copy.isConnectedManual = *isConnectedManual;
+    if (isPinned) copy.isPinned = *isPinned;
+    if (pinIndex) copy.pinIndex = *pinIndex;
     return copy;
 }
 
 QString ConnectionHistoryInfo::toString() const
 {
-    const auto b = [](bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); };
-    const QStringList fields{
-        QStringLiteral("index: ") + QString::number(index),
-        QStringLiteral("pjName: ") + pjName,
-        QStringLiteral("lastConnectionDate: ") + lastConnectionDate,
-        QStringLiteral("ipAddress: ") + ipAddress,
-        QStringLiteral("ssid: ") + ssid,
-        QStringLiteral("uniqInfo: ") + uniqInfo,
-        QStringLiteral("nickname: ") + nickname,
-        QStringLiteral("isConnectedManual: ") + b(isConnectedManual),
-        QStringLiteral("isPinned: ") + b(isPinned),
-        QStringLiteral("pinIndex: ") + QString::number(pinIndex),
-    };
-    return QStringLiteral("ConnectionHistoryInfo(") + fields.join(QStringLiteral(", ")) + QLatin1Char(')');
+    // Joined rather than arg()-formatted, so a '%' in a name is not taken for a placeholder.
+    const QStringList fields = {
+        "index: " + QString::number(index),       "pjName: " + pjName,
+        "lastConnectionDate: " + lastConnectionDate, "ipAddress: " + ipAddress,
+        "ssid: " + ssid,                          "uniqInfo: " + uniqInfo,
+        "nickname: " + nickname,                  "isConnectedManual: " + flagText(isConnectedManual),
+        "isPinned: " + flagText(isPinned),        "pinIndex: " + QString::number(pinIndex)};
+    return "ConnectionHistoryInfo(" + fields.join(", ") + ")";
 }
 
-nlohmann::ordered_json ConnectionHistoryInfo::toJson() const
+Json ConnectionHistoryInfo::toJson() const
 {
-    nlohmann::ordered_json json;
+    Json json = Json::object();
     json["index"] = index;
-    json["pjName"] = utf8(pjName);
-    json["lastConnectionDate"] = utf8(lastConnectionDate);
-    json["ipAddress"] = utf8(ipAddress);
-    json["ssid"] = utf8(ssid);
-    json["uniqInfo"] = utf8(uniqInfo);
-    json["nickname"] = utf8(nickname);
+    json["pjName"] = pjName.toStdString();
+    json["lastConnectionDate"] = lastConnectionDate.toStdString();
+    json["ipAddress"] = ipAddress.toStdString();
+    json["ssid"] = ssid.toStdString();
+    json["uniqInfo"] = uniqInfo.toStdString();
+    json["nickname"] = nickname.toStdString();
     json["isConnectedManual"] = isConnectedManual;
     json["isPinned"] = isPinned;
     json["pinIndex"] = pinIndex;
     return json;
 }
 
-ConnectionHistoryInfo ConnectionHistoryInfo::fromJson(const nlohmann::json& json)
+ConnectionHistoryInfo ConnectionHistoryInfo::fromJson(const Json& json)
 {
     if (!json.is_object())
-        throw std::invalid_argument("entry is not an object");
+        throw std::runtime_error("history entry is not an object");
     ConnectionHistoryInfo info;
-    info.index = integer(json, "index");
-    info.pjName = text(json, "pjName");
-    info.lastConnectionDate = text(json, "lastConnectionDate");
-    info.ipAddress = text(json, "ipAddress");
-    info.ssid = text(json, "ssid");
-    info.uniqInfo = text(json, "uniqInfo");
-    info.nickname = text(json, "nickname");
-    info.isConnectedManual = flag(json, "isConnectedManual");
-    info.isPinned = flag(json, "isPinned");
-    info.pinIndex = integer(json, "pinIndex");
+    info.index = integerMember(json, "index");
+    info.pjName = textMember(json, "pjName");
+    info.lastConnectionDate = textMember(json, "lastConnectionDate");
+    info.ipAddress = textMember(json, "ipAddress");
+    info.ssid = textMember(json, "ssid");
+    info.uniqInfo = textMember(json, "uniqInfo");
+    info.nickname = textMember(json, "nickname");
+    info.isConnectedManual = flagMember(json, "isConnectedManual");
+    info.isPinned = flagMember(json, "isPinned");
+    info.pinIndex = integerMember(json, "pinIndex");
     return info;
 }
 
-QString connectionHistoryDateText(const QDateTime& localTime)
+QString ConnectionHistoryInfo::formatConnectionDate(const QDateTime& moment)
 {
-    const QDate date = localTime.date();
-    const QTime time = localTime.time();
+    const QDateTime local = moment.toLocalTime();
+    const QDate date = local.date();
+    const QTime time = local.time();
     const int hour = time.hour() == 0 ? 24 : time.hour();
     return QStringLiteral("%1/%2 %3:%4")
         .arg(date.month(), 2, 10, QLatin1Char('0'))

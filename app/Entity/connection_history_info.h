@@ -7,36 +7,35 @@
 
 #include <optional>
 
-// One projector this PC connected to. An immutable value: a change is a copy.
+// One entry of the connection history, as stored in "connection_history.json".
 struct ConnectionHistoryInfo {
-    // Position in the stored list, 0 for the most recent connection.
     int index = 0;
     QString pjName;
-    // "MM/dd kk:mm" in local time; never parsed back.
     QString lastConnectionDate;
     QString ipAddress;
     QString ssid;
     QString uniqInfo;
-    // Empty when none.
     QString nickname;
-    // Found by a search of the PC's own network.
     bool isConnectedManual = false;
     bool isPinned = false;
-    // -1 when not pinned, else 0..3 in the order of pinning.
     int pinIndex = -1;
 
     bool operator==(const ConnectionHistoryInfo&) const = default;
 
-    ConnectionHistoryInfo copyWith(std::optional<int> index = {}, std::optional<QString> nickname = {},
+    ConnectionHistoryInfo copyWith(std::optional<int> index = {}, std::optional<QString> pjName = {},
+                                   std::optional<QString> lastConnectionDate = {}, std::optional<QString> ipAddress = {},
+                                   std::optional<QString> ssid = {}, std::optional<QString> uniqInfo = {},
+                                   std::optional<QString> nickname = {}, std::optional<bool> isConnectedManual = {},
                                    std::optional<bool> isPinned = {}, std::optional<int> pinIndex = {}) const;
+    // For log lines only.
     QString toString() const;
 
-    // The ten keys in field order.
+    // An object with the ten keys in field order.
     nlohmann::ordered_json toJson() const;
-    // Throws nlohmann::json::exception or std::invalid_argument when a key is
-    // missing or has another type; a fractional index is cut.
-    static ConnectionHistoryInfo fromJson(const nlohmann::json& json);
-};
+    // Throws std::runtime_error (or a json error) when the value is not an object or a key is
+    // missing or of another type; numbers lose their fraction.
+    static ConnectionHistoryInfo fromJson(const nlohmann::ordered_json& json);
 
-// The date text of an entry: "MM/dd kk:mm", the hour after midnight written 24.
-QString connectionHistoryDateText(const QDateTime& localTime);
+    // "MM/dd kk:mm" in local time: the hour after midnight is 24, no year.
+    static QString formatConnectionDate(const QDateTime& moment);
+};

@@ -9,6 +9,7 @@
 // In-memory application-folder file; shared state so a test can look inside after handing it over.
 struct FakeFileState {
     std::optional<QString> content; // none = no file
+    QString fileName;                // as bound by init
     bool failRead = false;
     bool failWrite = false;
     int deletes = 0;
@@ -18,8 +19,9 @@ class FakeSupportDirectoryIO : public SupportDirectoryIOIF {
 public:
     explicit FakeSupportDirectoryIO(std::shared_ptr<FakeFileState> state) : _state(std::move(state)) {}
 
-    QCoro::Task<> init(QString) override
+    QCoro::Task<> init(QString fileName) override
     {
+        _state->fileName = fileName;
         if (!_state->content)
             _state->content = QString();
         co_return;
@@ -28,7 +30,8 @@ public:
     {
         if (_state->failRead || !_state->content)
             throw GeneralException("Failed to read file: test");
-        co_return *_state->content;
+        // A copy: co_return of a non-const lvalue moves from it, which would empty the file.
+        co_return QString(*_state->content);
     }
     QCoro::Task<> writeFile(QString text) override
     {

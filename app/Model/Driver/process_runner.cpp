@@ -55,7 +55,8 @@ QCoro::Task<int> ProcessRunner::run(QString executable, QStringList arguments)
     // program that fails to start puts the earlier one back.
     const auto previous = std::exchange(_process, process);
     process->start();
-    if (!co_await StartOutcome(*process)) {
+    const bool started = co_await StartOutcome(*process);
+    if (!started) {
         if (_process == process)
             _process = previous;
         throw ProcessStartError(process->errorString().toStdString());

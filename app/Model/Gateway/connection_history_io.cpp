@@ -1,16 +1,16 @@
 #include "Model/Gateway/connection_history_io.h"
 
-#include <algorithm>
+#include <nlohmann/json.hpp>
 
-ConnectionHistoryIO::ConnectionHistoryIO(std::shared_ptr<SupportDirectoryIOIF> file, Logger logger)
-    : _file(std::move(file)), _logger(std::move(logger))
+ConnectionHistoryIO::ConnectionHistoryIO(std::unique_ptr<SupportDirectoryIOIF> supportDirectoryIO, Logger logger)
+    : _supportDirectoryIO(std::move(supportDirectoryIO)), _logger(std::move(logger))
 {
 }
 
 QCoro::Task<> ConnectionHistoryIO::init()
 {
     try {
-        co_await _file->init(kFileName);
+        co_await _supportDirectoryIO->init(QString::fromLatin1(kFileName));
     } catch (const std::exception& e) {
         _logger.error(std::string("Failed to initialize support directory io: ") + e.what());
     }
@@ -20,10 +20,10 @@ QCoro::Task<QList<ConnectionHistoryInfo>> ConnectionHistoryIO::getConnectionHist
 {
     QList<ConnectionHistoryInfo> list;
     try {
-        const QString text = co_await _file->readFile();
+        const QString text = co_await _supportDirectoryIO->readFile();
         if (text.isEmpty())
             co_return list;
-        const auto json = nlohmann::json::parse(text.toStdString());
+        const auto json = nlohmann::ordered_json::parse(text.toStdString());
         if (!json.is_array())
             co_return list;
         for (const auto& element : json)
@@ -38,29 +38,25 @@ QCoro::Task<QList<ConnectionHistoryInfo>> ConnectionHistoryIO::getConnectionHist
 QCoro::Task<> ConnectionHistoryIO::setConnectionHistory(QList<ConnectionHistoryInfo> list)
 {
     try {
-        auto json = nlohmann::ordered_json::array();
-        for (const auto& entry : list)
-            json.push_back(entry.toJson());
-        co_await _file->writeFile(QString::fromStdString(json.dump()));
+        nlohmann::ordered_json array = nlohmann::ordered_json::array();
+        for (const ConnectionHistoryInfo& info : list)
+            array.push_back(info.toJson());
+        // Compact, and every non-ASCII character written as itself.
+        co_await _supportDirectoryIO->writeFile(
+            QString::fromStdString(array.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)));
     } catch (const std::exception& e) {
         _logger.error(std::string("Failed to write Json: ") + e.what());
     }
 }
 
-bool ConnectionHistoryIO::isSameConnectionHistory(const ConnectionHistoryInfo& stored,
-                                                  const ConnectionHistoryInfo& other)
-{
-    return stored.pjName == other.pjName
-        && ((stored.ipAddress == other.ipAddress && other.isConnectedManual) || stored.uniqInfo == other.uniqInfo);
-}
-
 QList<ConnectionHistoryInfo> ConnectionHistoryIO::addConnectionHistoryInfo(const QList<ConnectionHistoryInfo>& list,
-                                                                           const ConnectionHistoryInfo& entry) const
+                                                                           const ConnectionHistoryInfo& newInfo) const
 {
     QList<ConnectionHistoryInfo> result = list;
-    result.removeIf([&](const ConnectionHistoryInfo& stored) { return isSameConnectionHistory(stored, entry); });
-    result.prepend(entry);
+    result.removeIf([&](const ConnectionHistoryInfo& stored) { return _isSameConnectionHistory(stored, newInfo); });
+    result.prepend(newInfo);
     if (result.size() > kMaxEntries) {
+        // Only the oldest unpinned entry goes, so a list already over the limit does not shrink to it.
         for (qsizetype i = result.size() - 1; i >= 0; --i) {
             if (!result[i].isPinned) {
                 result.removeAt(i);
@@ -69,23 +65,31 @@ QList<ConnectionHistoryInfo> ConnectionHistoryIO::addConnectionHistoryInfo(const
         }
     }
     for (qsizetype i = 0; i < result.size(); ++i)
-        result[i] = result[i].copyWith(static_cast<int>(i));
+        result[i].index = static_cast<int>(i);
     return result;
 }
 
-QList<ConnectionHistoryInfo> ConnectionHistoryIO::updateConnectionHistoryList(
-    const QList<ConnectionHistoryInfo>& list, const ConnectionHistoryInfo& changed, bool isUnPinned,
-    int prevPinIndex) const
+QList<ConnectionHistoryInfo> ConnectionHistoryIO::updateConnectionHistoryList(const QList<ConnectionHistoryInfo>& list,
+                                                                              const ConnectionHistoryInfo& changed,
+                                                                              bool isUnPinned, int prevPinIndex) const
 {
-    QList<ConnectionHistoryInfo> result;
-    result.reserve(list.size());
-    for (const auto& entry : list) {
-        if (isSameConnectionHistory(entry, changed))
-            result.append(entry.copyWith(std::nullopt, changed.nickname, changed.isPinned, changed.pinIndex));
-        else if (isUnPinned && entry.isPinned && entry.pinIndex > prevPinIndex)
-            result.append(entry.copyWith(std::nullopt, std::nullopt, std::nullopt, entry.pinIndex - 1));
-        else
-            result.append(entry);
+    // Edits the copies in a new list; the caller's entries stay as they are.
+    QList<ConnectionHistoryInfo> result = list;
+    for (ConnectionHistoryInfo& entry : result) {
+        if (_isSameConnectionHistory(entry, changed)) {
+            entry.nickname = changed.nickname;
+            entry.isPinned = changed.isPinned;
+            entry.pinIndex = changed.pinIndex;
+        } else if (isUnPinned && entry.isPinned && entry.pinIndex > prevPinIndex) {
+            --entry.pinIndex;
+        }
     }
     return result;
+}
+
+bool ConnectionHistoryIO::_isSameConnectionHistory(const ConnectionHistoryInfo& stored, const ConnectionHistoryInfo& other)
+{
+    if (stored.pjName != other.pjName)
+        return false;
+    return (stored.ipAddress == other.ipAddress && other.isConnectedManual) || stored.uniqInfo == other.uniqInfo;
 }

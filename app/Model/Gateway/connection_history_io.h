@@ -6,26 +6,29 @@
 
 #include <memory>
 
+// Keeps the connection history as one compact JSON array in "connection_history.json".
 class ConnectionHistoryIO : public ConnectionHistoryIOIF {
 public:
-    static inline const QString kFileName = QStringLiteral("connection_history.json");
+    static constexpr const char* kFileName = "connection_history.json";
     static constexpr int kMaxEntries = 30;
 
-    ConnectionHistoryIO(std::shared_ptr<SupportDirectoryIOIF> file, Logger logger);
+    ConnectionHistoryIO(std::unique_ptr<SupportDirectoryIOIF> supportDirectoryIO, Logger logger);
 
     QCoro::Task<> init() override;
     QCoro::Task<QList<ConnectionHistoryInfo>> getConnectionHistory() override;
     QCoro::Task<> setConnectionHistory(QList<ConnectionHistoryInfo> list) override;
+
     QList<ConnectionHistoryInfo> addConnectionHistoryInfo(const QList<ConnectionHistoryInfo>& list,
-                                                          const ConnectionHistoryInfo& entry) const override;
+                                                          const ConnectionHistoryInfo& newInfo) const override;
     QList<ConnectionHistoryInfo> updateConnectionHistoryList(const QList<ConnectionHistoryInfo>& list,
                                                              const ConnectionHistoryInfo& changed, bool isUnPinned,
                                                              int prevPinIndex) const override;
 
 private:
-    // Same name, and the same address found on the PC's network or the same unique information.
-    static bool isSameConnectionHistory(const ConnectionHistoryInfo& stored, const ConnectionHistoryInfo& other);
+    // Same projector: same name, and the same address when the other entry was found on the
+    // PC's own network, or the same unique id.
+    static bool _isSameConnectionHistory(const ConnectionHistoryInfo& stored, const ConnectionHistoryInfo& other);
 
-    std::shared_ptr<SupportDirectoryIOIF> _file;
+    std::unique_ptr<SupportDirectoryIOIF> _supportDirectoryIO;
     Logger _logger;
 };

@@ -5,24 +5,22 @@
 #include <QCoroTask>
 #include <QList>
 
-// The file connection_history.json and the list rules of the history.
+// The connection history file and its list rules. File failures are logged, never raised:
+// a failed read is an empty history.
 class ConnectionHistoryIOIF {
 public:
     virtual ~ConnectionHistoryIOIF() = default;
 
-    // Binds the file (created empty when missing); a failure is only logged.
     virtual QCoro::Task<> init() = 0;
-    // The stored list; empty on any read or parse failure.
     virtual QCoro::Task<QList<ConnectionHistoryInfo>> getConnectionHistory() = 0;
-    // Writes the whole list; a failure is only logged.
     virtual QCoro::Task<> setConnectionHistory(QList<ConnectionHistoryInfo> list) = 0;
 
-    // The new entry first, the same projector's earlier entries gone, at most one
-    // oldest unpinned entry dropped beyond the maximum, indexes renumbered.
+    // The list with the new entry first, the same projector's older entries gone, at most one
+    // unpinned entry evicted when over the limit, and every index renumbered.
     virtual QList<ConnectionHistoryInfo> addConnectionHistoryInfo(const QList<ConnectionHistoryInfo>& list,
-                                                                  const ConnectionHistoryInfo& entry) const = 0;
-    // Nickname and pin taken over by the same projector's entries; with isUnPinned
-    // every pin above prevPinIndex moves down by one.
+                                                                  const ConnectionHistoryInfo& newInfo) const = 0;
+    // The list with nickname and pin taken from the changed entry for the same projector; on an
+    // unpin, every pin above prevPinIndex moves down by one.
     virtual QList<ConnectionHistoryInfo> updateConnectionHistoryList(const QList<ConnectionHistoryInfo>& list,
                                                                      const ConnectionHistoryInfo& changed,
                                                                      bool isUnPinned, int prevPinIndex) const = 0;

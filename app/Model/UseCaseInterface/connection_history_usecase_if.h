@@ -5,15 +5,18 @@
 #include <QCoroTask>
 #include <QList>
 
-// The single in-memory copy of the connection history; every change writes it whole.
+// The process's one in-memory copy of the connection history; every change goes through it and
+// is then written to the file without being awaited.
 class ConnectionHistoryUseCaseIF {
 public:
     virtual ~ConnectionHistoryUseCaseIF() = default;
 
-    // Reads the file again for the caller; the in-memory copy is not touched.
+    // What the file holds now; the in-memory copy is not touched.
     virtual QCoro::Task<QList<ConnectionHistoryInfo>> getConnectionHistory() = 0;
-    // Both return the new list at once; the file follows in the order of the changes.
-    virtual QList<ConnectionHistoryInfo> addConnectionHistoryInfo(const ConnectionHistoryInfo& entry) = 0;
+    // The copy with the new entry added; the file follows.
+    virtual QList<ConnectionHistoryInfo> addConnectionHistoryInfo(const ConnectionHistoryInfo& newInfo) = 0;
+    // The copy with the entry's nickname and pin changed; on an unpin (isUnPinned with the entry's
+    // former pin) the higher pins move down. The file follows.
     virtual QList<ConnectionHistoryInfo> updateConnectionHistoryList(const ConnectionHistoryInfo& changed,
                                                                      bool isUnPinned = false,
                                                                      int prevPinIndex = 100) = 0;

@@ -20,9 +20,9 @@ QCoro::Task<HttpResponse> CurlHttpClient::post(QString url, QByteArray body, QSt
 {
     if (!_connection)
         _connection = std::make_shared<Connection>();
-    const std::shared_ptr<Connection> connection = _connection;
-    if (connection->busy)
-        co_return HttpResponse{0, QStringLiteral("another request is in progress")};
+    // A second request while one is under way (the exit flush) gets a connection of its own.
+    const std::shared_ptr<Connection> connection =
+        _connection->busy ? std::make_shared<Connection>() : _connection;
     if (!connection->handle)
         connection->handle = curl_easy_init();
     if (!connection->handle)

@@ -1,9 +1,7 @@
 #include "Model/Driver/google_analytics/send_manager.h"
 
-#include <QCoroTimer>
 #include <QTimer>
 
-#include <chrono>
 
 SendManager::SendManager(Logger logger, QString url, std::unique_ptr<HttpClientInterface> httpClient,
                          std::unique_ptr<SendFailedGADataIOIF> sendFailedGADataIO, Scheduler scheduler)
@@ -42,7 +40,6 @@ QCoro::Task<> SendManager::tick()
         co_return;
     bool attempted = false;
     bool sent = false;
-    _attemptInFlight = true;
     if (!_queue.isEmpty()) {
         const QString body = _queue.takeFirst();
         attempted = true;
@@ -59,7 +56,6 @@ QCoro::Task<> SendManager::tick()
         if (!sent)
             _failedList.append(body);
     }
-    _attemptInFlight = false;
     scheduleTick(attempted && sent && !_queue.isEmpty() ? kFastIntervalMs : kNormalIntervalMs);
 }
 
@@ -76,12 +72,11 @@ QCoro::Task<bool> SendManager::send(QString body)
 
 QCoro::Task<> SendManager::end()
 {
+    // An attempt a tick has under way is not waited for: its body ends in neither list.
     _stop = true;
-    // An attempt still under way finishes first, so its body lands in one of the lists.
-    while (_attemptInFlight)
-        co_await QCoro::sleepFor(std::chrono::milliseconds(10));
     while (!_queue.isEmpty()) {
-        if (!co_await send(_queue.front()))
+        const bool sent = co_await send(_queue.front());
+        if (!sent)
             break;
         _queue.removeFirst();
     }

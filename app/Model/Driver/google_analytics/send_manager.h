@@ -45,5 +45,4 @@ private:
     QStringList _queue;
     QStringList _failedList;
     bool _stop = false;
-    bool _attemptInFlight = false;
 };

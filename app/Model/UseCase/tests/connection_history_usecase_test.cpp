@@ -1,102 +1,154 @@
 #include "Model/Gateway/connection_history_io.h"
-#include "Model/Gateway/tests/scripted_support_directory_io.h"
 #include "Model/UseCase/connection_history_usecase.h"
 #include "Utility/service_locator.h"
+#include "testing/fake_support_directory_io.h"
+#include "testing/log_capture.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QCoroTask>
+#include <QCoroTimer>
 #include <gtest/gtest.h>
 
-namespace {
+#include <chrono>
 
 using namespace std::chrono_literals;
 
-ConnectionHistoryInfo entry(const QString& name)
+namespace {
+
+using History = QList<ConnectionHistoryInfo>;
+
+ConnectionHistoryInfo entry(QString uniqInfo, bool isPinned = false, int pinIndex = -1)
 {
-    ConnectionHistoryInfo info;
-    info.pjName = name;
-    info.uniqInfo = name;
-    return info;
+    return {0, "PJ", "05/04 24:01", "10.0.0.1", "ssid", uniqInfo, "", false, isPinned, pinIndex};
 }
 
-class ConnectionHistoryUseCaseTest : public ::testing::Test {
-protected:
-    void SetUp() override { ServiceLocator::instance().reset(); }
-    void TearDown() override { ServiceLocator::instance().reset(); }
+// The file as the store writes it, so a test can lay out a file and read one back.
+struct FileOnDisk {
+    std::shared_ptr<FakeFileState> state = std::make_shared<FakeFileState>();
 
-    std::unique_ptr<ConnectionHistoryUseCase> useCaseOver(const std::shared_ptr<ScriptedSupportDirectoryIO>& file)
+    void store(const History& history)
     {
-        auto useCase =
-            std::make_unique<ConnectionHistoryUseCase>(std::make_unique<ConnectionHistoryIO>(file, Logger("test")));
-        QCoro::waitFor(useCase->init());
-        return useCase;
+        ConnectionHistoryIO io(std::make_unique<FakeSupportDirectoryIO>(state), Logger("test"));
+        QCoro::waitFor(io.setConnectionHistory(history));
     }
-
-    static void waitUntil(const std::function<bool()>& done)
+    History load()
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < 3000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ConnectionHistoryIO io(std::make_unique<FakeSupportDirectoryIO>(state), Logger("test"));
+        return QCoro::waitFor(io.getConnectionHistory());
     }
 };
 
-TEST_F(ConnectionHistoryUseCaseTest, ChangesGoThroughTheCopyAndAreWrittenWhole)
-{
-    auto file = std::make_shared<ScriptedSupportDirectoryIO>();
-    ConnectionHistoryIO io(file, Logger("test"));
-    QCoro::waitFor(io.setConnectionHistory({entry("old").copyWith(0)}));
-    auto useCase = useCaseOver(file);
+// A file object whose read takes a while, as background file work would.
+struct SlowReadingFile : FakeSupportDirectoryIO {
+    using FakeSupportDirectoryIO::FakeSupportDirectoryIO;
+    QCoro::Task<QString> readFile() override
+    {
+        co_await QCoro::sleepFor(20ms);
+        co_return co_await FakeSupportDirectoryIO::readFile();
+    }
+};
 
-    auto list = useCase->addConnectionHistoryInfo(entry("new"));
-    ASSERT_EQ(list.size(), 2);
-    EXPECT_EQ(list[0].pjName, QStringLiteral("new"));
-    EXPECT_EQ(QCoro::waitFor(io.getConnectionHistory()), list);
+class ConnectionHistoryUseCaseTest : public ::testing::Test {
+protected:
+    void SetUp() override { ServiceLocator::instance().unregister<ConnectionHistoryUseCaseIF>(); }
+    void TearDown() override { ServiceLocator::instance().unregister<ConnectionHistoryUseCaseIF>(); }
 
-    auto renamed = useCase->updateConnectionHistoryList(list[1].copyWith(std::nullopt, QStringLiteral("Hall")));
-    EXPECT_EQ(renamed[1].nickname, QStringLiteral("Hall"));
-    EXPECT_EQ(QCoro::waitFor(useCase->getConnectionHistory()), renamed);
-}
+    std::shared_ptr<ConnectionHistoryUseCaseIF> create()
+    {
+        return QCoro::waitFor(ConnectionHistoryUseCase::create(maker()));
+    }
+    ConnectionHistoryUseCase::FileIOMaker maker()
+    {
+        return [this](const Logger&) {
+            ++filesMade;
+            return std::make_unique<FakeSupportDirectoryIO>(file.state);
+        };
+    }
 
-TEST_F(ConnectionHistoryUseCaseTest, ReadingTheFileDoesNotReplaceTheCopy)
-{
-    auto file = std::make_shared<ScriptedSupportDirectoryIO>();
-    auto useCase = useCaseOver(file);
-    useCase->addConnectionHistoryInfo(entry("a"));
-    file->text = QStringLiteral("[]");
-    EXPECT_TRUE(QCoro::waitFor(useCase->getConnectionHistory()).isEmpty());
-    EXPECT_EQ(useCase->addConnectionHistoryInfo(entry("b")).size(), 2) << "the copy still holds a";
-}
-
-TEST_F(ConnectionHistoryUseCaseTest, SlowWritesFinishInTheOrderOfTheChanges)
-{
-    auto file = std::make_shared<ScriptedSupportDirectoryIO>();
-    auto useCase = useCaseOver(file);
-    file->writeDelays = {60ms, 0ms, 0ms};
-    useCase->addConnectionHistoryInfo(entry("a"));
-    useCase->addConnectionHistoryInfo(entry("b"));
-    auto last = useCase->addConnectionHistoryInfo(entry("c"));
-    waitUntil([&] { return file->writes == 3; });
-    ASSERT_EQ(file->writes, 3);
-    ConnectionHistoryIO io(file, Logger("test"));
-    EXPECT_EQ(QCoro::waitFor(io.getConnectionHistory()), last);
-}
-
-TEST_F(ConnectionHistoryUseCaseTest, CreateMakesOneInstanceLoadedFromItsFile)
-{
-    auto file = std::make_shared<ScriptedSupportDirectoryIO>();
-    QCoro::waitFor(ConnectionHistoryIO(file, Logger("test")).setConnectionHistory({entry("stored").copyWith(0)}));
+    FileOnDisk file;
     int filesMade = 0;
-    auto makeFile = [&] {
-        filesMade++;
-        return file;
-    };
-    auto first = QCoro::waitFor(ConnectionHistoryUseCase::create(makeFile));
-    auto second = QCoro::waitFor(ConnectionHistoryUseCase::create(makeFile));
-    EXPECT_EQ(first, second);
+};
+
+TEST_F(ConnectionHistoryUseCaseTest, CreateLoadsTheFileOnceAndKeepsOneInstance)
+{
+    file.store({entry("a"), entry("b").copyWith(1)});
+    const auto useCase = create();
+    EXPECT_EQ(ServiceLocator::instance().get<ConnectionHistoryUseCaseIF>(), useCase);
+    EXPECT_EQ(create(), useCase);
     EXPECT_EQ(filesMade, 1);
-    EXPECT_EQ(file->fileName, QStringLiteral("connection_history.json"));
-    EXPECT_EQ(first->addConnectionHistoryInfo(entry("new")).size(), 2);
+
+    const History added = useCase->addConnectionHistoryInfo(entry("c"));
+    EXPECT_EQ(added, (History{entry("c"), entry("a").copyWith(1), entry("b").copyWith(2)}));
+    EXPECT_EQ(file.load(), added);
+}
+
+TEST_F(ConnectionHistoryUseCaseTest, ACreateDuringTheLoadGetsTheSameInstanceAtOnce)
+{
+    file.store({entry("a")});
+    auto first = ConnectionHistoryUseCase::create([this](const Logger&) {
+        ++filesMade;
+        return std::make_unique<SlowReadingFile>(file.state);
+    });
+    ASSERT_FALSE(first.isReady());
+    auto second = ConnectionHistoryUseCase::create(maker());
+    ASSERT_TRUE(second.isReady());
+    const auto early = QCoro::waitFor(std::move(second));
+    EXPECT_EQ(QCoro::waitFor(std::move(first)), early);
+    EXPECT_EQ(filesMade, 1);
+    EXPECT_EQ(early->addConnectionHistoryInfo(entry("b")), (History{entry("b"), entry("a").copyWith(1)}));
+}
+
+TEST_F(ConnectionHistoryUseCaseTest, ReadingGoesToTheFileWhileChangesGoToTheCopy)
+{
+    file.store({entry("a"), entry("b").copyWith(1)});
+    const auto useCase = create();
+    file.store({entry("z")});
+
+    EXPECT_EQ(QCoro::waitFor(useCase->getConnectionHistory()), (History{entry("z")}));
+
+    // Pinning with the defaults moves no other pin; the file follows the copy, not the other way.
+    const History pinned = useCase->updateConnectionHistoryList(entry("b", true, 0));
+    EXPECT_EQ(pinned, (History{entry("a"), entry("b", true, 0).copyWith(1)}));
+    EXPECT_EQ(file.load(), pinned);
+}
+
+TEST_F(ConnectionHistoryUseCaseTest, AnUnreadableFileStartsAnEmptyHistory)
+{
+    file.state->content = "[{\"index\":0";
+    ErrorLogCapture log;
+    const auto useCase = create();
+    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(useCase->addConnectionHistoryInfo(entry("n")), (History{entry("n")}));
+    EXPECT_EQ(file.load(), (History{entry("n")}));
+}
+
+// Store whose first write is slower than the later ones.
+struct SlowFirstWriteIO : ConnectionHistoryIO {
+    using ConnectionHistoryIO::ConnectionHistoryIO;
+    std::vector<History> written;
+    int started = 0;
+
+    QCoro::Task<> setConnectionHistory(History list) override
+    {
+        co_await QCoro::sleepFor(++started == 1 ? 30ms : 1ms);
+        written.push_back(list);
+        co_await ConnectionHistoryIO::setConnectionHistory(std::move(list));
+    }
+};
+
+TEST_F(ConnectionHistoryUseCaseTest, WritesFinishInTheOrderOfTheChanges)
+{
+    auto io = std::make_unique<SlowFirstWriteIO>(std::make_unique<FakeSupportDirectoryIO>(file.state), Logger("test"));
+    SlowFirstWriteIO* writes = io.get();
+    const auto useCase = std::make_shared<ConnectionHistoryUseCase>(std::move(io));
+
+    const History first = useCase->addConnectionHistoryInfo(entry("a"));
+    const History second = useCase->addConnectionHistoryInfo(entry("b"));
+    const History third = useCase->updateConnectionHistoryList(entry("a", true, 0));
+    EXPECT_EQ(writes->written.size(), 0u) << "changes return before the file is written";
+
+    QCoro::waitFor(QCoro::sleepFor(100ms));
+    EXPECT_EQ(writes->written, (std::vector{first, second, third}));
+    EXPECT_EQ(file.load(), third);
 }
 
 } // namespace

@@ -2,8 +2,14 @@
 #include "Model/Driver/google_analytics/curl_http_client.h"
 #include "Model/Driver/google_analytics/measurement_protocol_driver.h"
 #include "Model/Gateway/google_analytics/send_failed_ga_data_io.h"
+#include "Model/UseCase/app_initialize_usecase.h"
 #include "https_test_server.h"
 #include "test_certificates.h"
+#include "Model/Gateway/google_analytics/measurement_protocol_gateway.h"
+#include "Model/UseCase/google_analytics_usecase.h"
+#include "UI/ViewModel/google_analytics_manager.h"
+#include "testing/fake_persistence_service.h"
+#include "testing/fake_registry_io.h"
 #include "testing/fake_support_directory_io.h"
 
 #include <QCoroTask>
@@ -129,6 +135,98 @@ TEST_F(AnalyticsEndpointTest, ProxySettingsAreIgnored)
     qunsetenv("https_proxy");
     qunsetenv("HTTPS_PROXY");
     EXPECT_EQ(response.status, 200);
+}
+
+// The whole chain as the application builds it, with real timers, against the endpoint.
+class AnalyticsChainTest : public AnalyticsEndpointTest {
+protected:
+    std::shared_ptr<GoogleAnalyticsUseCase> makeUseCase()
+    {
+        const auto makeDriver = [this](QString clientId) -> std::unique_ptr<MeasurementProtocolDriverInterface> {
+            auto sendManager = std::make_unique<SendManager>(
+                Logger("test"), url(), client(),
+                std::make_unique<SendFailedGADataIO>(std::make_unique<FakeSupportDirectoryIO>(file), Logger("test")));
+            return std::make_unique<MeasurementProtocolDriver>(Logger("test"), clientId, std::move(sendManager));
+        };
+        auto gateway = std::make_unique<MeasurementProtocolGateway>(Logger("test"), registry, makeDriver,
+                                                                    [] { return QStringLiteral("new-id"); });
+        return std::make_shared<GoogleAnalyticsUseCase>(std::move(gateway), std::make_unique<FakePersistenceService>(settings),
+                                                        Logger("test"),
+                                                        GoogleAnalyticsUseCase::SystemInfo{"Windows 11", "ja_JP"});
+    }
+
+    std::unique_ptr<GoogleAnalyticsManager> makeManager(std::shared_ptr<GoogleAnalyticsUseCase> useCase)
+    {
+        return std::make_unique<GoogleAnalyticsManager>([useCase, this] {
+            GoogleAnalyticsManager::Dependencies d;
+            d.googleAnalyticsUseCase = useCase;
+            d.appInitializeUseCase = std::make_shared<AppInitializeUseCase>(
+                std::make_unique<FakePersistenceService>(settings), Logger("test"));
+            return d;
+        });
+    }
+
+    void waitForRequests(qsizetype count)
+    {
+        for (int spin = 0; spin < 600 && server->requests().size() < count; ++spin)
+            QCoro::waitFor(QCoro::sleepFor(std::chrono::milliseconds(10)));
+    }
+
+    FakeRegistryIO registry;
+    std::shared_ptr<FakeSettings> settings = std::make_shared<FakeSettings>();
+    std::shared_ptr<FakeFileState> file = std::make_shared<FakeFileState>();
+};
+
+TEST_F(AnalyticsChainTest, FacadeEventsReachTheEndpointInOrder)
+{
+    settings->values["ResearchUsageSituation"] = QVariant::fromValue(1u);
+    auto manager = makeManager(makeUseCase());
+    QCoro::waitFor(manager->initialize());
+    manager->sendOpenVersionInfoEvent();
+    manager->sendScreenShareOptionEvent(true);
+    manager->sendTraySelectedEvent("exit_app");
+    waitForRequests(3);
+
+    ASSERT_EQ(server->requests().size(), 3);
+    const QByteArray common =
+        R"("os":"windows","osVersion":"Windows 11","country":"JP","language":"ja","appName":"Zelvo Tavlo","appVersion":"Version 1.02")";
+    EXPECT_EQ(server->requests()[0].body,
+              R"({"client_id":"new-id","events":[{"name":"OpenVersionInfo","params":{)" + common + R"(,"param1":"Open"}}]})");
+    EXPECT_EQ(server->requests()[1].body,
+              R"({"client_id":"new-id","events":[{"name":"ScreenShareOption","params":{)" + common + R"(,"param1":"Enabled"}}]})");
+    EXPECT_TRUE(server->requests()[2].body.contains(R"("param1":"ExitApp")"));
+    QCoro::waitFor(manager->dispose());
+    EXPECT_FALSE(file->content.has_value()) << "nothing left to store";
+}
+
+TEST_F(AnalyticsChainTest, UnsentEventsSurviveARestartThroughTheFile)
+{
+    settings->values["ResearchUsageSituation"] = QVariant::fromValue(1u);
+    statuses = {503};
+    {
+        // Exit before the first tick: the flush fails at once and both events are stored.
+        auto manager = makeManager(makeUseCase());
+        QCoro::waitFor(manager->initialize());
+        manager->sendOpenVersionInfoEvent();
+        manager->sendOpenSaveFolderEvent();
+        QCoro::waitFor(manager->dispose());
+    }
+    ASSERT_EQ(server->requests().size(), 1);
+    ASSERT_TRUE(file->content.has_value());
+
+    // Next run: consent withdrawn, yet the stored events still go out, in order.
+    settings->values["ResearchUsageSituation"] = QVariant::fromValue(0u);
+    auto manager = makeManager(makeUseCase());
+    QCoro::waitFor(manager->initialize());
+    EXPECT_FALSE(file->content.has_value()) << "the file is deleted once read";
+    manager->sendOpenVersionInfoEvent();
+    waitForRequests(3);
+    const auto& requests = server->requests();
+    ASSERT_EQ(requests.size(), 3);
+    EXPECT_EQ(requests[1].body, requests[0].body);
+    EXPECT_TRUE(requests[2].body.contains("OpenSaveFolder"));
+    QCoro::waitFor(manager->dispose());
+    EXPECT_FALSE(file->content.has_value());
 }
 
 } // namespace

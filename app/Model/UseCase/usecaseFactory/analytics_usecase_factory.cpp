@@ -1,0 +1,31 @@
+#include "Model/UseCase/usecaseFactory/analytics_usecase_factory.h"
+
+#include "Model/Gateway/google_analytics/google_analytics_gateway_factory.h"
+#include "Model/Gateway/persistence_service/persistence_service_factory.h"
+#include "Model/UseCase/app_initialize_usecase.h"
+#include "Model/UseCase/google_analytics_usecase.h"
+#include "Model/UseCase/select_save_location_usecase.h"
+#include "Utility/service_locator.h"
+
+std::shared_ptr<AppInitializeUseCaseIF> createAppInitializeUseCase()
+{
+    const Logger logger("AppInitializeUseCase");
+    return std::make_shared<AppInitializeUseCase>(PersistenceServiceFactory::createPersistenceService(logger), logger);
+}
+
+std::unique_ptr<SelectSaveLocationUseCaseIF> createSelectSaveLocationUsecase()
+{
+    return std::make_unique<SelectSaveLocationUseCase>(Logger("SelectSaveLocationUseCase"));
+}
+
+std::shared_ptr<GoogleAnalyticsUseCaseInterface> googleAnalyticsUseCase()
+{
+    auto& locator = ServiceLocator::instance();
+    if (!locator.isRegistered<GoogleAnalyticsUseCaseInterface>()) {
+        const Logger logger("GoogleAnalyticsUseCase");
+        locator.registerSingleton<GoogleAnalyticsUseCaseInterface>(std::make_shared<GoogleAnalyticsUseCase>(
+            GoogleAnalyticsGatewayFactory::create(logger), PersistenceServiceFactory::createPersistenceService(logger),
+            logger));
+    }
+    return locator.get<GoogleAnalyticsUseCaseInterface>();
+}
