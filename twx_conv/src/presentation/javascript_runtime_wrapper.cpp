@@ -2,7 +2,7 @@
 
 #include "common/log.h"
 
-#include "presentation/javascript_runtime_wrapper_answer.h"
+#include "common/thread_answer.h"
 
 #include <QJSEngine>
 
@@ -14,7 +14,7 @@ using Done = std::monostate;
 
 // Runs `work` on the worker's thread and sets its result on `answer`.
 template <typename Work, typename T>
-void onEngineThread(QObject* worker, std::shared_ptr<JavascriptRuntimeWrapperAnswer<T>> answer, Work work)
+void onEngineThread(QObject* worker, std::shared_ptr<ThreadAnswer<T>> answer, Work work)
 {
     QMetaObject::invokeMethod(
         worker,
@@ -57,7 +57,7 @@ JavascriptRuntimeWrapper::~JavascriptRuntimeWrapper()
 QCoro::Task<JsEvaluationResult> JavascriptRuntimeWrapper::evaluateAsync(QString code)
 {
     auto* worker = m_worker;
-    auto answer = std::make_shared<JavascriptRuntimeWrapperAnswer<JsEvaluationResult>>(this);
+    auto answer = std::make_shared<ThreadAnswer<JsEvaluationResult>>(this);
     onEngineThread(worker, answer, [worker, code = std::move(code)] { return worker->evaluate(code); });
     JsEvaluationResult result = co_await answer->wait();
     co_return result;
@@ -66,7 +66,7 @@ QCoro::Task<JsEvaluationResult> JavascriptRuntimeWrapper::evaluateAsync(QString 
 QCoro::Task<> JavascriptRuntimeWrapper::setGlobalText(QString name, QString text)
 {
     auto* worker = m_worker;
-    auto answer = std::make_shared<JavascriptRuntimeWrapperAnswer<Done>>(this);
+    auto answer = std::make_shared<ThreadAnswer<Done>>(this);
     onEngineThread(worker, answer, [worker, name = std::move(name), text = std::move(text)] {
         worker->setGlobalText(name, text);
     });
@@ -76,7 +76,7 @@ QCoro::Task<> JavascriptRuntimeWrapper::setGlobalText(QString name, QString text
 QCoro::Task<> JavascriptRuntimeWrapper::setBinaryData(QList<QByteArray> data)
 {
     auto* worker = m_worker;
-    auto answer = std::make_shared<JavascriptRuntimeWrapperAnswer<Done>>(this);
+    auto answer = std::make_shared<ThreadAnswer<Done>>(this);
     onEngineThread(worker, answer, [worker, data = std::move(data)]() mutable { worker->setBinaryData(std::move(data)); });
     co_await answer->wait();
 }
@@ -84,7 +84,7 @@ QCoro::Task<> JavascriptRuntimeWrapper::setBinaryData(QList<QByteArray> data)
 QCoro::Task<> JavascriptRuntimeWrapper::executePendingJob()
 {
     auto* worker = m_worker;
-    auto answer = std::make_shared<JavascriptRuntimeWrapperAnswer<Done>>(this);
+    auto answer = std::make_shared<ThreadAnswer<Done>>(this);
     onEngineThread(worker, answer, [worker] { worker->runPendingJobs(); });
     co_await answer->wait();
 }
@@ -95,7 +95,7 @@ QCoro::Task<JsEvaluationResult> JavascriptRuntimeWrapper::handlePromise(JsEvalua
     if (result.isError || result.promiseId == 0)
         co_return result;
 
-    auto answer = std::make_shared<JavascriptRuntimeWrapperAnswer<JsSettlement>>(this);
+    auto answer = std::make_shared<ThreadAnswer<JsSettlement>>(this);
     QMetaObject::invokeMethod(
         m_worker,
         [worker = m_worker, id = result.promiseId, limit, answer] {

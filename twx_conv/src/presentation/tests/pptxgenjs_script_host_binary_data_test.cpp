@@ -25,7 +25,7 @@ TEST(PptxgenjsScriptHostBinaryData, PicturesOfDataAndBackgroundMembersBecomeByte
 
 TEST(PptxgenjsScriptHostBinaryData, ValuesThatAreNoBase64DataUriStayText)
 {
-    for (const QString json : {
+    for (const QString& json : {
              QString(R"({"background":null,"data":"plain"})"),
              QString(R"({"data":"data:image/png;base64,not*base64"})"),
              QString(R"({"data":"data:text/plain,hello"})"),
@@ -60,7 +60,7 @@ TEST(PptxgenjsScriptHostBinaryData, PointListsBecomeDoubles)
 
 TEST(PptxgenjsScriptHostBinaryData, PointListsOfAnotherFormStayText)
 {
-    for (const QString json : {
+    for (const QString& json : {
              QString(R"({"points":[{"y":1.0,"x":2.0}]})"),
              QString(R"({"points":[{"x":1.0,"y":2.0,"z":3.0}]})"),
              QString(R"({"points":[{"x":"1","y":2.0}]})"),

@@ -7,14 +7,14 @@
 #include <mutex>
 #include <optional>
 
-// One answer of the engine thread, awaited on the caller's thread. The awaiter holds the answer
+// One answer of a worker thread, awaited on the caller's thread. The awaiter holds the answer
 // by raw pointer: GCC 12 destroys a co_await operand twice, which an awaiter owning a QFuture
 // (as QCoro's does) does not survive. The caller keeps the answer alive while it waits.
 template <typename T>
-class JavascriptRuntimeWrapperAnswer {
+class ThreadAnswer {
 public:
     // `resumeContext` lives on the caller's thread; the waiting coroutine resumes there.
-    explicit JavascriptRuntimeWrapperAnswer(QObject* resumeContext) : m_context(resumeContext) {}
+    explicit ThreadAnswer(QObject* resumeContext) : m_context(resumeContext) {}
 
     // Called once, from any thread.
     void set(T value)
@@ -30,7 +30,7 @@ public:
     }
 
     struct Awaiter {
-        JavascriptRuntimeWrapperAnswer* answer;
+        ThreadAnswer* answer;
 
         bool await_ready() const
         {
