@@ -1,46 +1,89 @@
-// Conversion of a large whiteboard presentation: our engine against node running the same
-// PptxGenJS and JSZip scripts on the same model JSON. Each side is a child process; the time is
-// the conversion alone as the child measures it, the memory the child's peak resident set.
+// Conversion of a large whiteboard presentation, against node running the same PptxGenJS and
+// JSZip scripts on the same model JSON (the one our converter builds from the same files).
+// Each side is a child process; the time is the conversion alone as the child measures it
+// (engine start and script loading left out on both sides), the memory the child's peak
+// resident set. With TWX_CONV_BENCH_OUTPUT naming a folder, the inputs and every side's
+// presentation are left there.
 #include "bench_model.h"
+#include "bench_twx2_files.h"
 #include "child_process.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
 #include <sstream>
+#include <thread>
 
 namespace {
 
-constexpr int kPages = 20;
-constexpr int kElementsPerPage = 200;
-constexpr int kPolylinePoints = 100;
-
-struct Model {
-    QTemporaryDir folder;
-    QString path;
-    qint64 bytes = 0;
+struct Inputs {
+    QTemporaryDir temporary;
+    QDir folder;
+    bool keep = false;
+    std::vector<std::string> twx2Paths;
+    std::string modelPath;
+    qint64 twx2Bytes = 0;
+    qint64 modelBytes = 0;
 };
 
-const Model& model()
+qint64 writeFile(const QString& path, const QByteArray& bytes)
 {
-    static Model instance = [] {
-        Model m;
-        m.path = m.folder.filePath("model.json");
-        const QByteArray json = buildBenchModelJson(kPages, kElementsPerPage, kPolylinePoints);
-        QFile file(m.path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size())
-            throw std::runtime_error("cannot write the model");
-        m.bytes = json.size();
-        return m;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write " + path.toStdString());
+    return bytes.size();
+}
+
+const Inputs& inputs()
+{
+    static Inputs instance = [] {
+        Inputs in;
+        const QString kept = qEnvironmentVariable("TWX_CONV_BENCH_OUTPUT");
+        in.keep = !kept.isEmpty();
+        in.folder = QDir(in.keep ? kept : in.temporary.path());
+        if (!in.folder.mkpath("."))
+            throw std::runtime_error("cannot make the bench folder");
+        const std::vector<QByteArray> files = buildBenchTwx2Files(BenchTwx2Shape{});
+        for (size_t i = 0; i < files.size(); ++i) {
+            const QString path = in.folder.filePath(QString("file_%1.twx2").arg(i + 1, 2, 10, QChar('0')));
+            in.twx2Bytes += writeFile(path, files[i]);
+            in.twx2Paths.push_back(path.toStdString());
+        }
+        const QString modelPath = in.folder.filePath("model.json");
+        in.modelBytes = writeFile(modelPath, buildBenchModelJson(files));
+        in.modelPath = modelPath.toStdString();
+        return in;
     }();
     return instance;
 }
 
-void measure(benchmark::State& state, const std::vector<std::string>& command)
+std::string outputPath(const char* name)
 {
-    const Model& input = model();
+    return inputs().keep ? inputs().folder.filePath(name).toStdString() : std::string("-");
+}
+
+// Median time and peak memory of each side, for the comparison printed at the end.
+struct Figures {
+    double milliseconds = 0;
+    double peakRssMiB = 0;
+};
+std::map<std::string, Figures>& figures()
+{
+    static std::map<std::string, Figures> instance;
+    return instance;
+}
+
+void measure(benchmark::State& state, const std::string& side, const std::vector<std::string>& command)
+{
+    std::vector<double> times;
+    long peakRssKiB = 0;
     ChildRun run;
     for (auto _ : state) {
         run = runChild(command);
@@ -53,26 +96,73 @@ void measure(benchmark::State& state, const std::vector<std::string>& command)
         }
         state.SetIterationTime(milliseconds / 1000.0);
         state.counters["pptx_MiB"] = pptxBytes / 1048576.0;
+        times.push_back(milliseconds);
+        peakRssKiB = std::max(peakRssKiB, run.peakRssKiB);
     }
-    state.counters["peak_rss_MiB"] = run.peakRssKiB / 1024.0;
+    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+    figures()[side] = Figures{times[times.size() / 2], peakRssKiB / 1024.0};
+    state.counters["peak_rss_MiB"] = peakRssKiB / 1024.0;
     state.counters["process_s"] = run.wallSeconds;
-    state.counters["json_MiB"] = input.bytes / 1048576.0;
 }
 
-void BM_ConversionQJSEngine(benchmark::State& state)
+const char* const kNodeSide = "node, generation from model JSON";
+const char* const kGeneratorSide = "ours, generation from model JSON";
+const char* const kConverterSide = "ours, whole conversion from TWX2";
+
+void BM_GenerationNode(benchmark::State& state)
 {
-    measure(state, {TWX_CONV_BENCH_GENERATE, TWX_CONV_TEST_ASSET_DIR, model().path.toStdString()});
+    measure(state, kNodeSide,
+            {TWX_CONV_NODE, TWX_CONV_NODE_DRIVER, TWX_CONV_NODE_MODULES, TWX_CONV_GENERATOR_SCRIPT, inputs().modelPath,
+             outputPath("node.pptx")});
+    state.counters["input_MiB"] = inputs().modelBytes / 1048576.0;
 }
 
-void BM_ConversionNode(benchmark::State& state)
+void BM_GenerationQJSEngine(benchmark::State& state)
 {
-    measure(state, {TWX_CONV_NODE, TWX_CONV_NODE_DRIVER, TWX_CONV_NODE_MODULES, TWX_CONV_GENERATOR_SCRIPT,
-                    model().path.toStdString()});
+    measure(state, kGeneratorSide,
+            {TWX_CONV_BENCH_CONVERT, TWX_CONV_TEST_ASSET_DIR, "model", outputPath("generator.pptx"), inputs().modelPath});
+    state.counters["input_MiB"] = inputs().modelBytes / 1048576.0;
 }
 
-BENCHMARK(BM_ConversionNode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ConversionQJSEngine)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_WholeConversion(benchmark::State& state)
+{
+    std::vector<std::string> command{TWX_CONV_BENCH_CONVERT, TWX_CONV_TEST_ASSET_DIR, "twx2", outputPath("converter.pptx")};
+    command.insert(command.end(), inputs().twx2Paths.begin(), inputs().twx2Paths.end());
+    measure(state, kConverterSide, command);
+    state.counters["input_MiB"] = inputs().twx2Bytes / 1048576.0;
+}
+
+BENCHMARK(BM_GenerationNode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GenerationQJSEngine)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WholeConversion)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void printComparison()
+{
+    const auto node = figures().find(kNodeSide);
+    std::printf("\n%-36s %10s %18s\n", "side", "time (ms)", "peak memory (MiB)");
+    for (const char* side : {kNodeSide, kGeneratorSide, kConverterSide}) {
+        const auto found = figures().find(side);
+        if (found == figures().end())
+            continue;
+        std::printf("%-36s %10.0f %18.0f", side, found->second.milliseconds, found->second.peakRssMiB);
+        if (node != figures().end() && found != node)
+            std::printf("   (%.2fx time, %.2fx memory of node)", found->second.milliseconds / node->second.milliseconds,
+                        found->second.peakRssMiB / node->second.peakRssMiB);
+        std::printf("\n");
+    }
+    std::printf("cores: %u\n", std::thread::hardware_concurrency());
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv); // the bench builds its inputs with the converter's own parser
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    printComparison();
+    return 0;
+}

@@ -2,7 +2,8 @@
 
 #include <QByteArray>
 
-// The benchmark's presentation model as JSON text: `pages` slides of 1920 x 1080 points, each
-// with a 1920 x 1080 background picture and `elementsPerPage` drawing objects, among them
-// polylines of `polylinePoints` points.
-QByteArray buildBenchModelJson(int pages, int elementsPerPage, int polylinePoints);
+#include <vector>
+
+// The presentation model JSON that our converter builds from the given TWX2 files, with every
+// picture as a data URI: the input of the generator on its own, ours and node's.
+QByteArray buildBenchModelJson(const std::vector<QByteArray>& twx2Files);

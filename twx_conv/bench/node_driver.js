@@ -1,5 +1,5 @@
 // Runs the presentation scripts under node on a model JSON file, as the reference for the
-// benchmark: node node_driver.js <node_modules> <twx_conv.js> <model.json> [<output.pptx>]
+// benchmark: node node_driver.js <node_modules> <twx_conv.js> <model.json> [<output.pptx> or -]
 // Prints the wall time of the generation in milliseconds.
 'use strict';
 const fs = require('fs');
@@ -19,7 +19,7 @@ const model = JSON.parse(fs.readFileSync(modelPath, 'utf8'));
 Twx2Conv.generate(model).then((base64) => {
     const bytes = Buffer.from(base64, 'base64');
     const elapsed = Number(process.hrtime.bigint() - started) / 1e6;
-    if (outputPath) fs.writeFileSync(outputPath, bytes);
+    if (outputPath && outputPath !== '-') fs.writeFileSync(outputPath, bytes);
     process.stdout.write(`${elapsed.toFixed(1)} ${bytes.length}\n`);
 }, (error) => {
     process.stderr.write(String(error && error.stack || error) + '\n');

@@ -1,6 +1,9 @@
 #include "presentation_conversion.h"
 
 #include "presentation/pptxgenjs_script_host.h"
+#include "presentation/twx_convert.h"
+
+#include <stdexcept>
 
 namespace {
 
@@ -11,11 +14,49 @@ public:
     {
     }
     QCoro::Task<> prepare() override { return m_host.init(); }
-    QCoro::Task<QByteArray> convert(QString input) override { return m_host.convert(std::move(input)); }
+
+    QCoro::Task<QByteArray> convert(QList<QByteArray> inputs) override
+    {
+        if (inputs.size() != 1)
+            throw std::invalid_argument("the generator takes one model JSON");
+        QString json = QString::fromUtf8(inputs.front());
+        inputs.clear();
+        return m_host.convert(std::move(json));
+    }
 
 private:
     TextAssetReader m_assets;
     PptxgenjsScriptHost m_host;
+};
+
+class ConverterConversion : public PresentationConversion {
+public:
+    explicit ConverterConversion(const QString& assetFolder)
+    {
+        // The converter reads the scripts from the application's asset folder.
+        qputenv("ZT_ASSET_DIR", assetFolder.toLocal8Bit());
+        m_converter = Twx2Convert::createPresentationConverter();
+    }
+
+    QCoro::Task<> prepare() override
+    {
+        auto initializing = m_converter->init(PresentationParam::convert());
+        co_await initializing;
+    }
+
+    QCoro::Task<QByteArray> convert(QList<QByteArray> inputs) override
+    {
+        for (QByteArray& file : inputs) {
+            auto parsing = m_converter->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(std::exchange(file, {})));
+            co_await parsing;
+        }
+        auto converting = m_converter->convert(PresentationParam::convert());
+        PresentationResult result = co_await converting;
+        co_return std::move(result.presentationData);
+    }
+
+private:
+    std::unique_ptr<PresentationConverter> m_converter;
 };
 
 } // namespace
@@ -23,4 +64,9 @@ private:
 std::unique_ptr<PresentationConversion> makeGeneratorConversion(const QString& assetFolder)
 {
     return std::make_unique<GeneratorConversion>(assetFolder);
+}
+
+std::unique_ptr<PresentationConversion> makeConverterConversion(const QString& assetFolder)
+{
+    return std::make_unique<ConverterConversion>(assetFolder);
 }

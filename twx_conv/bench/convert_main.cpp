@@ -1,0 +1,58 @@
+// Child process of the benchmark: converts its inputs and prints
+// "<milliseconds of the conversion> <bytes written>".
+// Usage: convert <asset folder> model|twx2 <out.pptx or -> <input file>...
+//   model: the script host alone on one model JSON file
+//   twx2:  the whole converter on TWX2 files, in the given order
+#include "presentation_conversion.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 5 || (std::strcmp(argv[2], "model") != 0 && std::strcmp(argv[2], "twx2") != 0)) {
+        std::fprintf(stderr, "usage: %s <asset folder> model|twx2 <out.pptx or -> <input file>...\n", argv[0]);
+        return 2;
+    }
+    const QString assets = QString::fromLocal8Bit(argv[1]);
+    auto conversion =
+        std::strcmp(argv[2], "model") == 0 ? makeGeneratorConversion(assets) : makeConverterConversion(assets);
+    const QString outputPath = QString::fromLocal8Bit(argv[3]);
+
+    int exitCode = 0;
+    auto run = [&]() -> QCoro::Task<> {
+        try {
+            co_await conversion->prepare();
+            QList<QByteArray> inputs;
+            for (int i = 4; i < argc; ++i) {
+                QFile input(QString::fromLocal8Bit(argv[i]));
+                if (!input.open(QIODevice::ReadOnly))
+                    throw std::runtime_error("cannot read " + std::string(argv[i]));
+                inputs.append(input.readAll());
+            }
+
+            QElapsedTimer timer;
+            timer.start();
+            auto converting = conversion->convert(std::move(inputs));
+            const QByteArray pptx = co_await converting;
+            const qint64 elapsed = timer.elapsed();
+
+            if (outputPath != QLatin1String("-")) {
+                QFile output(outputPath);
+                if (!output.open(QIODevice::WriteOnly) || output.write(pptx) != pptx.size())
+                    throw std::runtime_error("cannot write the presentation");
+            }
+            std::printf("%lld %lld\n", static_cast<long long>(elapsed), static_cast<long long>(pptx.size()));
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "conversion failed: %s\n", error.what());
+            exitCode = 1;
+        }
+    };
+    QCoro::waitFor(run());
+    return exitCode;
+}
