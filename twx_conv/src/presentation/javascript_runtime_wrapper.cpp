@@ -89,6 +89,15 @@ QCoro::Task<> JavascriptRuntimeWrapper::executePendingJob()
     co_await answer->wait();
 }
 
+QCoro::Task<QByteArray> JavascriptRuntimeWrapper::takeResult()
+{
+    auto* worker = m_worker;
+    auto answer = std::make_shared<ThreadAnswer<QByteArray>>(this);
+    onEngineThread(worker, answer, [worker] { return worker->takeResult(); });
+    QByteArray bytes = co_await answer->wait();
+    co_return bytes;
+}
+
 QCoro::Task<JsEvaluationResult> JavascriptRuntimeWrapper::handlePromise(JsEvaluationResult result,
                                                                         std::chrono::milliseconds limit)
 {

@@ -40,6 +40,8 @@ public:
     // replaces what an earlier call left.
     QCoro::Task<> setBinaryData(QList<QByteArray> data);
     QCoro::Task<> executePendingJob();
+    // The bytes a script kept with twxHost.keepResult(buffer); empty when there are none.
+    QCoro::Task<QByteArray> takeResult();
     // A promise result is waited for until it settles: fulfilled gives its value's text,
     // rejected throws JavascriptRejectionError, and a promise still pending after `limit`
     // gives an error result. Any other result is answered unchanged.

@@ -137,9 +137,15 @@ void JavascriptRuntimeWrapperWorker::postMessage(const QString& channel, const Q
     emit messagePosted(channel, text);
 }
 
-QString JavascriptRuntimeWrapperWorker::toBase64(const QByteArray& bytes) const
+QString JavascriptRuntimeWrapperWorker::keepResult(const QByteArray& bytes)
 {
-    return QString::fromLatin1(bytes.toBase64());
+    m_result = bytes;
+    return QString::fromUtf16(kResultToken);
+}
+
+QByteArray JavascriptRuntimeWrapperWorker::takeResult()
+{
+    return std::exchange(m_result, QByteArray());
 }
 
 void JavascriptRuntimeWrapperWorker::timerEvent(QTimerEvent* event)

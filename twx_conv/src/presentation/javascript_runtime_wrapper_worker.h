@@ -14,6 +14,8 @@
 
 class QJSEngine;
 
+inline constexpr char16_t kResultToken[] = u"twxbin:result";
+
 // What the engine answered for one evaluation.
 struct JsEvaluationResult {
     QString stringResult;  // text form of the value (for an error, its message)
@@ -48,7 +50,11 @@ public:
     Q_INVOKABLE void setTimer(int id, int milliseconds, bool repeat);
     Q_INVOKABLE void clearTimer(int id);
     Q_INVOKABLE void postMessage(const QString& channel, const QString& text);
-    Q_INVOKABLE QString toBase64(const QByteArray& bytes) const;
+    // Keeps the generated file as bytes and answers kResultToken, which the generator settles
+    // with in place of base64 text: encoding and decoding 40 MB cost more than the generation's
+    // last second and three copies of the file.
+    Q_INVOKABLE QString keepResult(const QByteArray& bytes);
+    QByteArray takeResult();
     // Hands one entry of the binary data over as an ArrayBuffer and lets it go here.
     Q_INVOKABLE QByteArray takeBinaryData(int index);
     Q_INVOKABLE void settle(double promiseId, bool rejected, const QJSValue& value);
@@ -79,6 +85,7 @@ private:
     QHash<int, quint64> m_limitTimers;  // Qt timer id -> promise waiting for it
     QHash<quint64, QJSValue> m_promises;
     QList<QByteArray> m_binaryData;
+    QByteArray m_result;
     QHash<quint64, Pending> m_pending;
     quint64 m_nextPromiseId = 1;
 };

@@ -111,6 +111,12 @@ QCoro::Task<QByteArray> PptxgenjsScriptHost::convert(QString json)
         throw LibraryProcessException("Failed to generate presentation file.");
     }
 
+    if (settled.stringResult == QStringView(kResultToken)) {
+        auto taking = m_runtime->takeResult();
+        QByteArray bytes = co_await taking;
+        Log::debug("Presentation file size: " + grouped(bytes.size()) + " bytes.");
+        co_return bytes;
+    }
     QStringView text = settled.stringResult;
     if (text.size() >= 2 && text.startsWith(u'"') && text.endsWith(u'"'))
         text = text.mid(1, text.size() - 2);

@@ -135,9 +135,13 @@ var Twx2Conv = (function (global) {
         pptx.layout = LAYOUT_NAME;
     }
 
-    // The host encodes natively where it can: a script encoder builds millions of small strings.
+    // The host takes the file as bytes where it can, or else encodes it natively: a script
+    // encoder builds millions of small strings.
     function write(pptx) {
         var host = global.twxHost;
+        if (host && typeof host.keepResult === 'function') {
+            return pptx.write({ outputType: 'arraybuffer' }).then(function (buffer) { return host.keepResult(buffer); });
+        }
         if (host && typeof host.toBase64 === 'function') {
             return pptx.write({ outputType: 'arraybuffer' }).then(function (buffer) { return host.toBase64(buffer); });
         }
@@ -168,9 +172,9 @@ var Twx2Conv = (function (global) {
         applyOptions(pptx, presentation.options);
         applyLayout(pptx, slides);
         slides.forEach(function (model) { addSlide(pptx, model); });
-        return write(pptx).then(function (base64) {
-            log('debug', 'generate done.', { size: base64.length });
-            return base64;
+        return write(pptx).then(function (answer) {
+            log('debug', 'generate done.', { size: answer.length });
+            return answer;
         });
     }
 

@@ -156,11 +156,13 @@ TEST(JavascriptRuntimeWrapper, MessagesReachTheChannelsHandlerOnce)
     EXPECT_FALSE(runtime->hasMessageHandler("other"));
 }
 
-TEST(JavascriptRuntimeWrapper, NativeBase64MatchesTheBytes)
+TEST(JavascriptRuntimeWrapper, KeptResultIsTakenOnceAsTheSameBytes)
 {
     auto runtime = getRuntime();
-    const auto result = evaluate(*runtime, "twxHost.toBase64(new Uint8Array([0, 255, 16, 77, 200]).buffer)");
-    EXPECT_EQ(result.stringResult, QByteArray::fromRawData("\x00\xff\x10\x4d\xc8", 5).toBase64());
+    const auto result = evaluate(*runtime, "twxHost.keepResult(new Uint8Array([0, 255, 16, 77, 200]).buffer)");
+    EXPECT_EQ(result.stringResult, QStringView(kResultToken));
+    EXPECT_EQ(waitForTask(runtime->takeResult()), QByteArray::fromRawData("\x00\xff\x10\x4d\xc8", 5));
+    EXPECT_TRUE(waitForTask(runtime->takeResult()).isEmpty());
 }
 
 TEST(JavascriptRuntimeWrapper, EndsWhileAScriptLoops)

@@ -341,6 +341,15 @@ TEST_F(PptxgenjsScriptHostTest, AnswerIsDecodedWithOrWithoutQuotes)
     EXPECT_THROW(waitForTask(host.convert(presentationJson({}, "\\\"" + base64))), std::invalid_argument);
 }
 
+TEST_F(PptxgenjsScriptHostTest, AnswerKeptAsBytesIsTakenWithoutBase64)
+{
+    const char* generator = R"JS(var Twx2Conv = { generate: function () {
+        return Promise.resolve(twxHost.keepResult(new Uint8Array([80, 75, 3, 4, 0, 255]).buffer)); } };)JS";
+    ScriptAssets assets("twx_conv.js", generator);
+    PptxgenjsScriptHost host(getRuntime(), assets.reader());
+    EXPECT_EQ(waitForTask(host.convert(presentationJson({}))), QByteArray("PK\x03\x04\x00\xff", 6));
+}
+
 TEST_F(PptxgenjsScriptHostTest, ScriptLogMessagesReachTheLogAtTheirLevel)
 {
     const char* generator = R"JS(
