@@ -2,7 +2,7 @@
 // JSZip scripts on the same model JSON (the one our converter builds from the same files).
 // Each side is a child process; the time is the conversion alone as the child measures it
 // (engine start and script loading left out on both sides), the memory the child's peak
-// resident set. With TWX_CONV_BENCH_OUTPUT naming a folder, the inputs and every side's
+// resident set as it reports it. With TWX_CONV_BENCH_OUTPUT naming a folder, the inputs and every side's
 // presentation are left there.
 #include "bench_model.h"
 #include "bench_twx2_files.h"
@@ -89,15 +89,16 @@ void measure(benchmark::State& state, const std::string& side, const std::vector
         run = runChild(command);
         double milliseconds = 0;
         long long pptxBytes = 0;
-        std::istringstream(run.output) >> milliseconds >> pptxBytes;
-        if (run.exitCode != 0 || pptxBytes == 0) {
+        long peakKiB = 0;
+        std::istringstream(run.output) >> milliseconds >> pptxBytes >> peakKiB;
+        if (run.exitCode != 0 || pptxBytes == 0 || peakKiB == 0) {
             state.SkipWithError("conversion failed");
             return;
         }
         state.SetIterationTime(milliseconds / 1000.0);
         state.counters["pptx_MiB"] = pptxBytes / 1048576.0;
         times.push_back(milliseconds);
-        peakRssKiB = std::max(peakRssKiB, run.peakRssKiB);
+        peakRssKiB = std::max(peakRssKiB, peakKiB);
     }
     std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
     figures()[side] = Figures{times[times.size() / 2], peakRssKiB / 1024.0};

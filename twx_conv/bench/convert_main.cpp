@@ -1,5 +1,5 @@
 // Child process of the benchmark: converts its inputs and prints
-// "<milliseconds of the conversion> <bytes written>".
+// "<milliseconds of the conversion> <bytes written> <peak resident KiB of the process>".
 // Usage: convert <asset folder> model|twx2 <out.pptx or -> <input file>...
 //   model: the script host alone on one model JSON file
 //   twx2:  the whole converter on TWX2 files, in the given order
@@ -10,7 +10,24 @@
 #include <QFile>
 
 #include <cstdio>
+#include <fstream>
+#include <string>
 #include <cstring>
+
+namespace {
+
+// The high-water mark of this process's resident memory (VmHWM), which exec started afresh.
+long long peakResidentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stoll(line.substr(6));
+    }
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -47,7 +64,8 @@ int main(int argc, char** argv)
                 if (!output.open(QIODevice::WriteOnly) || output.write(pptx) != pptx.size())
                     throw std::runtime_error("cannot write the presentation");
             }
-            std::printf("%lld %lld\n", static_cast<long long>(elapsed), static_cast<long long>(pptx.size()));
+            std::printf("%lld %lld %lld\n", static_cast<long long>(elapsed), static_cast<long long>(pptx.size()),
+                        peakResidentKiB());
         } catch (const std::exception& error) {
             std::fprintf(stderr, "conversion failed: %s\n", error.what());
             exitCode = 1;

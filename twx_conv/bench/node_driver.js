@@ -1,6 +1,7 @@
 // Runs the presentation scripts under node on a model JSON file, as the reference for the
 // benchmark: node node_driver.js <node_modules> <twx_conv.js> <model.json> [<output.pptx> or -]
-// Prints the wall time of the generation in milliseconds.
+// Prints the wall time of the generation in milliseconds, the file's size and the peak resident
+// memory of the process in KiB.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -20,7 +21,8 @@ Twx2Conv.generate(model).then((base64) => {
     const bytes = Buffer.from(base64, 'base64');
     const elapsed = Number(process.hrtime.bigint() - started) / 1e6;
     if (outputPath && outputPath !== '-') fs.writeFileSync(outputPath, bytes);
-    process.stdout.write(`${elapsed.toFixed(1)} ${bytes.length}\n`);
+    const peak = /VmHWM:\s*(\d+)/.exec(fs.readFileSync('/proc/self/status', 'utf8'));
+    process.stdout.write(`${elapsed.toFixed(1)} ${bytes.length} ${peak ? peak[1] : 0}\n`);
 }, (error) => {
     process.stderr.write(String(error && error.stack || error) + '\n');
     process.exit(1);
