@@ -424,6 +424,19 @@ TEST_F(VexaUtilsUseCaseTest, FailedJoinsAskAgainOnlyAfterTheSavedPassphraseFaile
     EXPECT_EQ(ssidFile->content, QStringLiteral("AP-1\n"));
 }
 
+TEST_F(VexaUtilsUseCaseTest, NoMatchAfterAJoinLeavesTheAccessPointAsAWrongCode)
+{
+    // After the join the projector reports a salt of another code.
+    start({{"projectors", {apProjector(1, "Hall", {{"afterJoin", {{"pjStatus", 0}, {"randomData", "00099"}}}})}},
+           {"savedPassPhrases", {{"AP-1", "secret"}}}});
+    ssidFile->content = QStringLiteral("AP-1\n");
+    ASSERT_EQ(useCase->startConnectionCodeSearch(QString::fromStdString(sixDigitCode("Hall"))), 0);
+    EXPECT_EQ(nthNotice(1), flagNotice(Status::connectionCodeSearchFailed, false));
+    EXPECT_EQ(count("VexaUtils_StartConnectPreSearch"), 1);
+    EXPECT_EQ(count("VexaUtils_DisconnectWLAN"), 1);
+    EXPECT_EQ(count("VexaUtils_StartConnect"), 0);
+}
+
 TEST_F(VexaUtilsUseCaseTest, RestrictionDialogComesFirstUnlessTurnedOffOrShown)
 {
     restriction->notShow = false;
