@@ -4,15 +4,12 @@
 #include "Model/Driver/support_directory_io.h"
 #include "Model/Gateway/vexa_utils/vexa_utils_gateway_factory.h"
 #include "Model/UseCase/connection_restriction_dialog_usecase.h"
-#include "Model/UseCase/vexa_utils_use_case.h"
 #include "Utility/service_locator.h"
 
-std::shared_ptr<VexaUtilsUseCaseInterface> VexaUtilsUseCaseFactory::obtain(std::function<void()> onSuspendOS)
-{
-    ServiceLocator& locator = ServiceLocator::instance();
-    if (locator.isRegistered<VexaUtilsUseCaseInterface>())
-        return locator.get<VexaUtilsUseCaseInterface>();
+namespace {
 
+VexaUtilsUseCase::Dependencies productionDependencies()
+{
     VexaUtilsUseCase::Dependencies dependencies;
     dependencies.createGateway = [](VexaUtilsGatewayHandlers handlers) {
         return VexaUtilsGatewayFactory::create(std::move(handlers), Logger("VexaUtilsGateway"));
@@ -25,10 +22,25 @@ std::shared_ptr<VexaUtilsUseCaseInterface> VexaUtilsUseCaseFactory::obtain(std::
     };
     dependencies.connectionRestrictionDialogUsecase =
         std::make_shared<ConnectionRestrictionDialogUsecase>(Logger("ConnectionRestrictionDialogUsecase"));
-    dependencies.appOptionUseCase = locator.get<AppOptionUseCaseIF>();
+    dependencies.appOptionUseCase = ServiceLocator::instance().get<AppOptionUseCaseIF>();
+    return dependencies;
+}
 
+} // namespace
+
+std::shared_ptr<VexaUtilsUseCaseInterface> VexaUtilsUseCaseFactory::obtain(std::function<void()> onSuspendOS)
+{
+    return obtain(std::move(onSuspendOS), productionDependencies);
+}
+
+std::shared_ptr<VexaUtilsUseCaseInterface> VexaUtilsUseCaseFactory::obtain(
+    std::function<void()> onSuspendOS, const std::function<VexaUtilsUseCase::Dependencies()>& makeDependencies)
+{
+    ServiceLocator& locator = ServiceLocator::instance();
+    if (locator.isRegistered<VexaUtilsUseCaseInterface>())
+        return locator.get<VexaUtilsUseCaseInterface>();
     auto useCase =
-        std::make_shared<VexaUtilsUseCase>(std::move(dependencies), std::move(onSuspendOS), Logger("VexaUtilsUseCase"));
+        std::make_shared<VexaUtilsUseCase>(makeDependencies(), std::move(onSuspendOS), Logger("VexaUtilsUseCase"));
     locator.registerSingleton<VexaUtilsUseCaseInterface>(useCase);
     return useCase;
 }

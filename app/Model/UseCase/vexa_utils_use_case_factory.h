@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Model/UseCaseInterface/vexa_utils_use_case_interface.h"
+#include "Model/UseCase/vexa_utils_use_case.h"
 
 #include <functional>
 #include <memory>
@@ -12,4 +12,7 @@ public:
     // engine library cannot be opened, and then holds nothing, so the next call
     // tries again. Needs AppOptionUseCaseIF registered.
     static std::shared_ptr<VexaUtilsUseCaseInterface> obtain(std::function<void()> onSuspendOS);
+    // The same over other dependencies, made only when the use case is created.
+    static std::shared_ptr<VexaUtilsUseCaseInterface> obtain(
+        std::function<void()> onSuspendOS, const std::function<VexaUtilsUseCase::Dependencies()>& makeDependencies);
 };
