@@ -37,6 +37,10 @@ int main(int argc, char** argv)
     // Only the window's own close ends the program: a hidden window with a closing
     // dialog is still a running application.
     application.setQuitOnLastWindowClosed(false);
+    // The same names as the version resource: they name the per-user application folder.
+    QCoreApplication::setOrganizationName(QStringLiteral("Marun Zelvo Corporation"));
+    QCoreApplication::setApplicationName(QStringLiteral("Zelvo Tavlo"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.02"));
 
 #if defined(_WIN32)
     auto arguments = CollectProcessArguments();

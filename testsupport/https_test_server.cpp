@@ -3,11 +3,14 @@
 #include <QFile>
 #include <QSslCertificate>
 #include <QSslKey>
+#include <QPointer>
 #include <QSslSocket>
+#include <QTimer>
 
 #include <stdexcept>
 
-HttpsTestServer::HttpsTestServer(const QString& certificatePath, const QString& keyPath, Handler handler)
+HttpsTestServer::HttpsTestServer(const QString& certificatePath, const QString& keyPath, Handler handler,
+                                 quint16 port)
     : _handler(std::move(handler))
 {
     QFile keyFile(keyPath);
@@ -19,7 +22,7 @@ HttpsTestServer::HttpsTestServer(const QString& certificatePath, const QString& 
     config.setPeerVerifyMode(QSslSocket::VerifyNone);
     _server.setSslConfiguration(config);
     connect(&_server, &QSslServer::pendingConnectionAvailable, this, &HttpsTestServer::onConnection);
-    if (!_server.listen(QHostAddress::LocalHost, 0))
+    if (!_server.listen(QHostAddress::LocalHost, port))
         throw std::runtime_error("cannot listen on loopback");
 }
 
@@ -79,6 +82,13 @@ void HttpsTestServer::onReadyRead(QSslSocket* socket)
         for (const auto& [name, value] : response.headers)
             reply += name + ": " + value + "\r\n";
         reply += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n" + response.body;
+        if (response.delayMs > 0) {
+            QTimer::singleShot(response.delayMs, socket, [guard = QPointer<QSslSocket>(socket), reply] {
+                if (guard)
+                    guard->write(reply);
+            });
+            continue;
+        }
         socket->write(reply);
     }
 }

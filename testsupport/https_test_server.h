@@ -25,10 +25,12 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers;
         bool neverAnswer = false;
         bool dropConnection = false;
+        int delayMs = 0; // answers late, e.g. past a client's time-out
     };
     using Handler = std::function<Response(const Request&)>;
 
-    HttpsTestServer(const QString& certificatePath, const QString& keyPath, Handler handler);
+    // Port 0 picks a free one.
+    HttpsTestServer(const QString& certificatePath, const QString& keyPath, Handler handler, quint16 port = 0);
     ~HttpsTestServer() override;
 
     quint16 port() const { return _server.serverPort(); }

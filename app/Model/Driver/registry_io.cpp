@@ -1,5 +1,7 @@
 #include "Model/Driver/registry_io.h"
 
+#include "Utility/utf16_text.h"
+
 #include "Model/Driver/registry_io_native.h"
 #include "Model/DriverInterface/persistence_exceptions.h"
 
@@ -13,36 +15,6 @@ using namespace registry_native;
 namespace {
 
 enum class LogAt { none, debug, error };
-
-// For log lines only: UTF-16 to UTF-8, a lone surrogate becoming U+FFFD.
-std::string toUtf8(const std::u16string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        else if (c >= 0xD800 && c <= 0xDFFF)
-            c = 0xFFFD;
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 
 template <class Failure>
 [[noreturn]] void fail(const Logger& logger, LogAt level, const std::string& message)
@@ -143,7 +115,7 @@ std::u16string RegistryIO::readRegistryRegSz(const std::u16string& keyPath, cons
             break;
         text += unit;
     }
-    _logger.debug("Read RegData: " + toUtf8(text));
+    _logger.debug("Read RegData: " + utf16ToUtf8(text));
     return text;
 }
 
@@ -157,7 +129,7 @@ void RegistryIO::writeRegistryDword(const std::u16string& keyPath, const std::u1
                                   static_cast<std::uint8_t>(low >> 16), static_cast<std::uint8_t>(low >> 24)};
     if (key.setValue(valueName, kRegDword, data, sizeof data) != kSuccess)
         fail<GeneralException>(_logger, LogAt::debug, "Failed to write registry value.");
-    _logger.debug("Wrote RegData: " + toUtf8(valueName) + " = " + std::to_string(low));
+    _logger.debug("Wrote RegData: " + utf16ToUtf8(valueName) + " = " + std::to_string(low));
 }
 
 void RegistryIO::writeRegistryRegSz(const std::u16string& keyPath, const std::u16string& valueName,
@@ -175,7 +147,7 @@ void RegistryIO::writeRegistryRegSz(const std::u16string& keyPath, const std::u1
     }
     if (key.setValue(valueName, kRegSz, data.data(), static_cast<std::uint32_t>(data.size())) != kSuccess)
         fail<GeneralException>(_logger, LogAt::debug, "Failed to write registry value.");
-    _logger.debug("Wrote RegData: " + toUtf8(valueName) + " = " + toUtf8(value));
+    _logger.debug("Wrote RegData: " + utf16ToUtf8(valueName) + " = " + utf16ToUtf8(value));
 }
 
 void RegistryIO::deleteRegistryKey(const std::u16string& keyPath, const std::u16string& valueName,
@@ -189,5 +161,5 @@ void RegistryIO::deleteRegistryKey(const std::u16string& keyPath, const std::u16
         throw GeneralException("Delete registry key failed. Error code: " + std::to_string(result));
     if (result != kSuccess)
         throw GeneralException("Faled to delete registry key. Error code: " + std::to_string(result));
-    _logger.debug("Deleted RegData: " + toUtf8(valueName));
+    _logger.debug("Deleted RegData: " + utf16ToUtf8(valueName));
 }

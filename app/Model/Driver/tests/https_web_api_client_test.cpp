@@ -1,0 +1,206 @@
+// The projector client against the test projector on loopback: Digest in every algorithm,
+// time-outs, no proxy, and the certificate rule (standard validation, else the pinned key).
+#include "Model/Driver/certificate_pin_store.h"
+#include "Model/Driver/https_web_api_client.h"
+#include "projector_simulator.h"
+#include "test_certificates.h"
+#include "testing/fake_certificate_pin_store.h"
+#include "testing/fake_support_directory_io.h"
+#include "wait_for_task.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const DigestCredentials kCredentials{"ZELVOINTAPP", "Qw3rT8#pLm2Zv9!kBn4Xc7&dHs6Ag1Ue"};
+
+class HttpsWebApiClientTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = new QTemporaryDir;
+        certificates = new TestCertificates(TestCertificates::create(folder->path()));
+    }
+    static void TearDownTestSuite()
+    {
+        delete certificates;
+        delete folder;
+    }
+    void SetUp() override
+    {
+        Logger::setSink([this](Logger::Level level, std::string_view, std::string_view message) {
+            logLines.push_back({level, std::string(message)});
+        });
+    }
+    void TearDown() override { Logger::setSink({}); }
+
+    // selfSigned: a certificate no trusted root vouches for.
+    std::unique_ptr<ProjectorSimulator> projector(bool selfSigned, QByteArray algorithm = "SHA-256")
+    {
+        ProjectorSimulator::Options options;
+        options.certificate = selfSigned ? certificates->selfSignedCertificate : certificates->serverCertificate;
+        options.key = selfSigned ? certificates->selfSignedKey : certificates->serverKey;
+        options.algorithm = algorithm;
+        options.slowMs = 1500;
+        return std::make_unique<ProjectorSimulator>(options);
+    }
+
+    std::unique_ptr<HttpsWebApiClient> client(DigestCredentials credentials = kCredentials)
+    {
+        auto c = std::make_unique<HttpsWebApiClient>(
+            Logger("web"), [credentials]() -> QCoro::Task<DigestCredentials> { co_return credentials; }, pins,
+            HttpsWebApiClient::Options{certificates->caCertificate});
+        waitForTask(c->init());
+        return c;
+    }
+
+    static QString url(const ProjectorSimulator& p, const char* path)
+    {
+        return QStringLiteral("https://127.0.0.1:%1%2").arg(p.port()).arg(QLatin1String(path));
+    }
+
+    bool logged(Logger::Level level, const std::string& part) const
+    {
+        for (const auto& [l, line] : logLines)
+            if (l == level && line.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    static inline QTemporaryDir* folder = nullptr;
+    static inline TestCertificates* certificates = nullptr;
+    std::shared_ptr<FakeCertificatePinStore> pins = std::make_shared<FakeCertificatePinStore>();
+    std::vector<std::pair<Logger::Level, std::string>> logLines;
+};
+
+class DigestAlgorithmTest : public HttpsWebApiClientTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DigestAlgorithmTest, AnswersTheChallengeThenReusesItWithACountedNonce)
+{
+    auto p = projector(false, GetParam());
+    p->enqueueFile("file");
+    auto c = client();
+
+    const WebApiResponse check = waitForTask(c->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 5s));
+    EXPECT_EQ(check.status, 200);
+    EXPECT_EQ(check.body, "01");
+    const WebApiResponse fetch = waitForTask(
+        c->request(url(*p, ProjectorSimulator::kFilePath), {{"Referer", "https://x/y"}}, 5s));
+    EXPECT_EQ(fetch.status, 200);
+    EXPECT_EQ(fetch.body, "file");
+
+    // One 401 for the whole client; the second request is answered at once with nc 2.
+    const auto& log = p->log();
+    ASSERT_EQ(log.size(), 3);
+    EXPECT_EQ(log[0].status, 401);
+    EXPECT_EQ(log[1].status, 200);
+    EXPECT_EQ(log[2].status, 200);
+    EXPECT_TRUE(log[2].request.headers.value("authorization").contains("nc=00000002"));
+    EXPECT_EQ(log[2].request.headers.value("referer"), "https://x/y");
+    for (const auto& [level, line] : logLines)
+        EXPECT_EQ(line.find(kCredentials.password.toStdString()), std::string::npos) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Algorithms, DigestAlgorithmTest,
+                         ::testing::Values("MD5", "MD5-sess", "SHA-256", "SHA-256-sess"));
+
+TEST_F(HttpsWebApiClientTest, WrongCredentialsEndWithTheSecond401)
+{
+    auto p = projector(false);
+    auto c = client({"ZELVOINTAPP", "wrong"});
+    const WebApiResponse r = waitForTask(c->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 5s));
+    EXPECT_EQ(r.status, 401);
+    EXPECT_EQ(p->log().size(), 2);
+}
+
+TEST_F(HttpsWebApiClientTest, ANewClientMeetsAFreshChallenge)
+{
+    auto p = projector(false);
+    auto c = client();
+    waitForTask(c->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 5s));
+    waitForTask(c->init());
+    const WebApiResponse r = waitForTask(c->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 5s));
+    EXPECT_EQ(r.status, 200);
+    ASSERT_EQ(p->log().size(), 4);
+    EXPECT_EQ(p->log()[2].status, 401);
+}
+
+TEST_F(HttpsWebApiClientTest, ASlowAnswerTimesOutAndTheNextRequestGoesThrough)
+{
+    auto p = projector(false);
+    p->addFault(ProjectorSimulator::Command::check, ProjectorSimulator::Fault::slow);
+    auto c = client();
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_THROW(waitForTask(c->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 400ms)), WebApiTimeout);
+    EXPECT_LT(timer.elapsed(), 1400);
+    EXPECT_EQ(waitForTask(c->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 5s)).status, 200);
+}
+
+TEST_F(HttpsWebApiClientTest, NeverGoesThroughAProxy)
+{
+    auto p = projector(false);
+    for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+        qputenv(name, "http://127.0.0.1:9");
+    auto c = client();
+    const WebApiResponse r = waitForTask(c->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 5s));
+    for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+        qunsetenv(name);
+    EXPECT_EQ(r.status, 200);
+}
+
+TEST_F(HttpsWebApiClientTest, AValidCertificateNeedsNoPin)
+{
+    auto p = projector(false);
+    auto c = client();
+    EXPECT_EQ(waitForTask(c->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 5s)).status, 200);
+    EXPECT_TRUE(pins->pins.empty());
+}
+
+TEST_F(HttpsWebApiClientTest, AnUnvalidatedCertificateIsPinnedAtFirstContactAndThenRequired)
+{
+    auto p = projector(true);
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(p->port());
+    auto first = client();
+    EXPECT_EQ(waitForTask(first->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 5s)).status, 200);
+    ASSERT_EQ(pins->pins.count(host), 1u);
+    const QByteArray pin = pins->pins[host];
+
+    // A later client is let in by the pin (libcurl checks it during the handshake).
+    auto second = client();
+    EXPECT_EQ(waitForTask(second->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 5s)).status, 200);
+    EXPECT_EQ(pins->pins[host], pin);
+
+    // The same address now showing another key is refused before any request is sent.
+    pins->pins[host] = QByteArray(44, 'A');
+    const qsizetype requests = p->log().size();
+    auto third = client();
+    EXPECT_THROW(waitForTask(third->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 5s)), WebApiError);
+    EXPECT_EQ(p->log().size(), requests);
+    EXPECT_EQ(pins->pins[host], QByteArray(44, 'A'));
+    EXPECT_TRUE(logged(Logger::Level::error, "key changed"));
+}
+
+TEST(CertificatePinStore, KeepsPinsInItsFileAcrossInstances)
+{
+    auto file = std::make_shared<FakeFileState>();
+    {
+        CertificatePinStore store(std::make_unique<FakeSupportDirectoryIO>(file), Logger("pins"));
+        EXPECT_FALSE(waitForTask(store.pin("10.0.0.5")).has_value());
+        waitForTask(store.setPin("10.0.0.5", "abc="));
+    }
+    CertificatePinStore again(std::make_unique<FakeSupportDirectoryIO>(file), Logger("pins"));
+    EXPECT_EQ(waitForTask(again.pin("10.0.0.5")), std::optional<QByteArray>("abc="));
+    EXPECT_FALSE(waitForTask(again.pin("10.0.0.6")).has_value());
+
+    // A damaged file is not taken as "no pins": that would let any key in.
+    file->content = QStringLiteral("{not json");
+    CertificatePinStore damaged(std::make_unique<FakeSupportDirectoryIO>(file), Logger("pins"));
+    EXPECT_THROW(waitForTask(damaged.pin("10.0.0.5")), std::exception);
+}
+
+} // namespace

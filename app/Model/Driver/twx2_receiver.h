@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Model/DriverInterface/twx2_receiver_if.h"
+#include "Model/DriverInterface/web_api_client_if.h"
+#include "Utility/logger.h"
+
+#include <memory>
+
+class Twx2Receiver : public Twx2ReceiverIF {
+public:
+    static constexpr std::chrono::milliseconds kTimeout{5000};
+
+    // The scheme is https:// in production; a test hands "https://" with a "host:port" address.
+    Twx2Receiver(Logger logger, std::shared_ptr<WebApiClientIf> webApiClient,
+                 std::chrono::milliseconds timeout = kTimeout);
+
+    QCoro::Task<> init(QString ipAddr) override;
+    QCoro::Task<CheckTwx2Response> checkTwx2() override;
+    QCoro::Task<FileReceivePjResponse> requestTwx2() override;
+    QCoro::Task<FileReceiveResult> notifyReceivedEnd() override;
+    void dispose() override;
+
+private:
+    QString url(const char* path) const;
+
+    Logger _logger;
+    std::shared_ptr<WebApiClientIf> _webApiClient;
+    std::chrono::milliseconds _timeout;
+    QString _ipAddr;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+
+enum class CheckTwx2Response { fileExist, fileNotFound, checkFailed };
+
+struct FileReceivePjResponse {
+    bool succeeded = false;
+    QByteArray data; // the file's bytes when succeeded
+};
+
+enum class FileReceiveResult { succeeded, failed };
+
+// The projector's whiteboard-file requests. They never fail: every failure is a failed case.
+class Twx2ReceiverIF {
+public:
+    virtual ~Twx2ReceiverIF() = default;
+
+    // A fresh web client for a run against the given address.
+    virtual QCoro::Task<> init(QString ipAddr) = 0;
+    virtual QCoro::Task<CheckTwx2Response> checkTwx2() = 0;
+    virtual QCoro::Task<FileReceivePjResponse> requestTwx2() = 0;
+    // Asks the projector to delete the file it offered.
+    virtual QCoro::Task<FileReceiveResult> notifyReceivedEnd() = 0;
+    virtual void dispose() = 0;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Model/GatewayInterface/twx2_converter_if.h"
+#include "Utility/logger.h"
+
+#include <functional>
+#include <memory>
+
+class PresentationConverter;
+
+// Holds the current presentation converter (and through it its JavaScript engine).
+class Twx2Converter : public Twx2ConverterIF {
+public:
+    using Factory = std::function<std::unique_ptr<PresentationConverter>()>;
+
+    // In the application the factory is the converter library's createPresentationConverter.
+    Twx2Converter(Logger logger, Factory factory);
+
+    void init() override;
+    QCoro::Task<> addSlide(QByteArray bytes) override;
+    QCoro::Task<QByteArray> convertToPptx() override;
+
+private:
+    std::shared_ptr<PresentationConverter> current() const;
+
+    Logger _logger;
+    Factory _factory;
+    // Shared with work in flight, so a replaced converter lives until that work is done.
+    std::shared_ptr<PresentationConverter> _presConverter;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+
+// The application's hold on the presentation converter: collects the pages of whiteboard
+// files and builds one presentation of everything collected since the last init.
+class Twx2ConverterIF {
+public:
+    virtual ~Twx2ConverterIF() = default;
+
+    // Replaces the converter with a fresh, empty one; fails when none can be created.
+    virtual void init() = 0;
+    // Adds the pages of one whiteboard file; fails when it cannot be read.
+    virtual QCoro::Task<> addSlide(QByteArray bytes) = 0;
+    // The PPTX bytes of every page added since init.
+    virtual QCoro::Task<QByteArray> convertToPptx() = 0;
+};

@@ -1,0 +1,73 @@
+#include "Model/UseCase/convert_twx2_usecase.h"
+
+#include "Model/DriverInterface/persistence_exceptions.h"
+
+ConvertTwx2UseCase::ConvertTwx2UseCase(std::shared_ptr<Twx2ConverterIF> converter,
+                                       std::shared_ptr<FileServiceIF> fileService, Logger logger, Clock clock)
+    : _twx2Conv(std::move(converter)), _fileService(std::move(fileService)), _logger(std::move(logger)),
+      _clock(clock ? std::move(clock) : Clock(&QDateTime::currentDateTime))
+{
+}
+
+QCoro::Task<> ConvertTwx2UseCase::init(int limitSlideNum)
+{
+    const auto guard = co_await _busy.lock();
+    _limitSlideNum = limitSlideNum;
+    try {
+        _twx2Conv->init();
+    } catch (const std::exception& e) {
+        throw GeneralException(std::string("Failed to init PresentationConverter: ") + e.what());
+    }
+    _slideNum = 0;
+}
+
+QCoro::Task<bool> ConvertTwx2UseCase::addSlide(QByteArray bytes)
+{
+    const auto guard = co_await _busy.lock();
+    try {
+        co_await _twx2Conv->addSlide(bytes);
+        ++_slideNum;
+    } catch (const std::exception& e) {
+        _logger.error(std::string("Exception addSlide Num: ") + e.what());
+    }
+    co_return _slideNum >= _limitSlideNum;
+}
+
+QCoro::Task<> ConvertTwx2UseCase::outputPptx()
+{
+    const auto guard = co_await _busy.lock();
+    co_await output();
+}
+
+QCoro::Task<> ConvertTwx2UseCase::output()
+{
+    if (_slideNum == 0) {
+        _logger.info("No pages pending; no presentation written");
+        co_return;
+    }
+    QByteArray pptx;
+    try {
+        pptx = co_await _twx2Conv->convertToPptx();
+    } catch (const std::exception& e) {
+        _logger.error(std::string("Exception outputPptx: ") + e.what());
+        throw GeneralException("Failed to convert PPTX");
+    }
+    const QString stem = _clock().time().toString(QStringLiteral("HHmmss"));
+    _fileService->saveNewFile(_saveFolderPath, stem, QStringLiteral(".pptx"), pptx);
+    try {
+        _twx2Conv->init();
+    } catch (const std::exception& e) {
+        _logger.error(std::string("Failed to clear convertedData: ") + e.what());
+    }
+    _slideNum = 0;
+}
+
+QCoro::Task<bool> ConvertTwx2UseCase::updateSaveFolderPath(QString path)
+{
+    const auto guard = co_await _busy.lock();
+    if (path == _saveFolderPath)
+        co_return false;
+    co_await output();
+    _saveFolderPath = path;
+    co_return true;
+}

@@ -1,0 +1,181 @@
+#include "Model/UseCase/get_twx2_usecase.h"
+
+#include <QCoroTimer>
+
+GetTwx2Usecase::GetTwx2Usecase(std::shared_ptr<Twx2ReceiverIF> receiver,
+                               std::shared_ptr<SaveTwx2UsecaseIF> saveUsecase,
+                               std::shared_ptr<ConvertTwx2UsecasaeIF> convertUsecase, Logger logger,
+                               std::chrono::milliseconds pause)
+    : _twx2Receiver(std::move(receiver)), _saveTwx2Usecase(std::move(saveUsecase)),
+      _convertTwx2Usecase(std::move(convertUsecase)), _logger(std::move(logger)), _pause(pause)
+{
+}
+
+void GetTwx2Usecase::call(const std::function<void()>& callback)
+{
+    if (callback)
+        callback();
+}
+
+QCoro::Task<> GetTwx2Usecase::init(QString ipAddr)
+{
+    co_await _saveTwx2Usecase->updateSaveFolderPath(_tag);
+    co_await _convertTwx2Usecase->init(kFilesPerPresentation);
+    const QString folder = _saveTwx2Usecase->saveFolderPath();
+    co_await _convertTwx2Usecase->updateSaveFolderPath(folder);
+    _ipAddr = std::move(ipAddr);
+    _isEnd = false;
+    _isPolling = false;
+    _isStop = true;
+    _isTerminated = true;
+}
+
+void GetTwx2Usecase::registerCallbacks(GetTwx2Callbacks callbacks) { _callbacks = std::move(callbacks); }
+
+QCoro::Task<> GetTwx2Usecase::startPolling()
+{
+    const auto loop = co_await _loop.lock();
+    // The run was ended while it waited for the previous loop.
+    if (_isEnd)
+        co_return;
+    co_await _twx2Receiver->init(_ipAddr);
+    _isPolling = true;
+    _isEnd = false;
+    _isStop = false;
+    _isTerminated = false;
+
+    while (_isPolling) {
+        call(_callbacks.polling);
+        const CheckTwx2Response check = co_await _twx2Receiver->checkTwx2();
+        if (check == CheckTwx2Response::fileExist) {
+            _logger.debug("A whiteboard file is waiting");
+            call(_callbacks.fileReceiving);
+            const FileReceivePjResponse file = co_await _twx2Receiver->requestTwx2();
+            if (file.succeeded)
+                co_await handleFile(file.data);
+            else
+                _logger.error("Failed to fetch the waiting file");
+        } else if (check == CheckTwx2Response::fileNotFound) {
+            _logger.debug("No whiteboard file waiting");
+        } else {
+            _logger.error("Failed to check for a waiting file");
+        }
+        co_await QCoro::sleepFor(_pause);
+    }
+    _twx2Receiver->dispose();
+
+    if (_isEnd) {
+        co_await outputPptx();
+        _isTerminated = true;
+        call(_callbacks.pollingEnd);
+    } else {
+        call(_callbacks.pollingStop);
+    }
+}
+
+QCoro::Task<> GetTwx2Usecase::handleFile(QByteArray bytes)
+{
+    call(_callbacks.fileSaving);
+    std::optional<SaveFileErrorCode> failure;
+    bool storageFull = false;
+    try {
+        co_await _saveTwx2Usecase->saveTwx2File(bytes);
+    } catch (const FolderCreationException& e) {
+        _logger.error(e.toString());
+        failure = SaveFileErrorCode::createFolderError;
+    } catch (const StorageFullException& e) {
+        _logger.error(e.toString());
+        storageFull = true;
+    } catch (const FileCreationException& e) {
+        _logger.error(e.toString());
+        failure = SaveFileErrorCode::createFileError;
+    } catch (const std::exception& e) {
+        _logger.error(std::string("Failed to save the received file: ") + e.what());
+        failure = SaveFileErrorCode::otherError;
+    }
+
+    // A file that was not stored stays on the projector and is offered again on a later pass.
+    if (storageFull) {
+        if (_callbacks.storageFull)
+            co_await _callbacks.storageFull();
+        co_await outputPptx();
+        co_return;
+    }
+    if (failure) {
+        if (_callbacks.fileSaveFailed)
+            co_await _callbacks.fileSaveFailed(*failure);
+        co_return;
+    }
+
+    // Deleted only now that our copy exists; if the delete fails the file comes again.
+    const FileReceiveResult deleted = co_await _twx2Receiver->notifyReceivedEnd();
+    if (deleted == FileReceiveResult::failed)
+        _logger.error("The projector did not delete the stored file; it may be received again");
+    call(_callbacks.fileSaveComplete);
+    const bool presentationDue = co_await _convertTwx2Usecase->addSlide(bytes);
+    if (presentationDue)
+        co_await outputPptx();
+}
+
+QCoro::Task<> GetTwx2Usecase::outputPptx()
+{
+    if (_convertTwx2Usecase->slideNum() == 0) {
+        _logger.info("No received file pending for a presentation");
+        co_return;
+    }
+    call(_callbacks.pptxConverting);
+    std::optional<std::string> failure;
+    try {
+        co_await _convertTwx2Usecase->outputPptx();
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    if (failure) {
+        _logger.error("Failed to output pptx: " + *failure);
+        call(_callbacks.pptxConvertFailed);
+    } else {
+        call(_callbacks.pptxConvertComplete);
+    }
+}
+
+void GetTwx2Usecase::endPolling()
+{
+    if (_isEnd)
+        return;
+    _isEnd = true;
+    _isPolling = false;
+    if (_isStop) {
+        outputPptx();
+        _isTerminated = true;
+        call(_callbacks.pollingEnd);
+    }
+}
+
+QCoro::Task<> GetTwx2Usecase::waitUntilEnd(bool force)
+{
+    if (force) {
+        endPolling();
+        co_return;
+    }
+    if (_isTerminated)
+        co_return;
+    // The loop holds the lock until it has written its last presentation and reported its end.
+    const auto ended = co_await _loop.lock();
+}
+
+QCoro::Task<bool> GetTwx2Usecase::setFolderPath(QString tag)
+{
+    _tag = tag;
+    const bool changed = co_await _saveTwx2Usecase->updateSaveFolderPath(tag);
+    changeConverterFolder(_saveTwx2Usecase->saveFolderPath());
+    co_return changed;
+}
+
+QCoro::Task<> GetTwx2Usecase::changeConverterFolder(QString folder)
+{
+    try {
+        co_await _convertTwx2Usecase->updateSaveFolderPath(folder);
+    } catch (const std::exception& e) {
+        _logger.error(std::string("Failed to write the pending presentation before the folder change: ") + e.what());
+    }
+}

@@ -1,0 +1,124 @@
+// Presentation output with a fake converter and the real file service on a temporary folder.
+#include "Model/Driver/file_service.h"
+#include "Model/UseCase/convert_twx2_usecase.h"
+#include "testing/fake_twx2_converter.h"
+#include "wait_for_task.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Fixture {
+    Fixture()
+    {
+        waitForTask(useCase.init(20));
+        waitForTask(useCase.updateSaveFolderPath(folder.path()));
+    }
+    QStringList presentations(const QString& in) const
+    {
+        return QDir(in).entryList({"*.pptx"}, QDir::Files, QDir::Name);
+    }
+    QByteArray read(const QString& path) const
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void add(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            waitForTask(useCase.addSlide("f" + QByteArray::number(++added)));
+    }
+
+    QTemporaryDir folder;
+    std::shared_ptr<FakeConverterState> converter = std::make_shared<FakeConverterState>();
+    QDateTime now{QDate(2026, 3, 7), QTime(14, 0, 9)};
+    ConvertTwx2UseCase useCase{std::make_shared<FakeTwx2Converter>(converter),
+                               std::make_shared<FileService>(Logger("files")), Logger("convert"),
+                               [this] { return now; }};
+    int added = 0;
+};
+
+TEST(ConvertTwx2UseCase, AsksForAPresentationAtTheTwentiethFileAndWritesThemAll)
+{
+    Fixture f;
+    for (int i = 1; i <= 20; ++i)
+        EXPECT_EQ(waitForTask(f.useCase.addSlide("f" + QByteArray::number(i))), i == 20) << i;
+    waitForTask(f.useCase.outputPptx());
+    ASSERT_EQ(f.presentations(f.folder.path()), QStringList{"140009.pptx"});
+    ASSERT_EQ(f.converter->built.size(), 1);
+    EXPECT_EQ(f.converter->built[0].size(), 20);
+    EXPECT_TRUE(f.read(f.folder.filePath("140009.pptx")).startsWith("PPTX:f1|f2|"));
+    EXPECT_EQ(f.useCase.slideNum(), 0);
+    // A fresh converter for the next presentation.
+    EXPECT_TRUE(f.converter->pending.isEmpty());
+}
+
+TEST(ConvertTwx2UseCase, NothingPendingWritesNothingAndTwoInOneSecondKeepBoth)
+{
+    Fixture f;
+    waitForTask(f.useCase.outputPptx());
+    EXPECT_TRUE(f.presentations(f.folder.path()).isEmpty());
+    f.add(7);
+    waitForTask(f.useCase.outputPptx());
+    f.add(1);
+    waitForTask(f.useCase.outputPptx());
+    EXPECT_EQ(f.presentations(f.folder.path()), (QStringList{"140009.pptx", "140009_2.pptx"}));
+    EXPECT_EQ(f.read(f.folder.filePath("140009_2.pptx")), "PPTX:f8");
+}
+
+TEST(ConvertTwx2UseCase, AFailedBuildKeepsThePagesForTheNextPresentation)
+{
+    Fixture f;
+    f.add(20);
+    f.converter->failConvert = true;
+    EXPECT_THROW(waitForTask(f.useCase.outputPptx()), std::exception);
+    EXPECT_EQ(f.useCase.slideNum(), 20);
+    EXPECT_TRUE(waitForTask(f.useCase.addSlide("f21")));
+    f.converter->failConvert = false;
+    waitForTask(f.useCase.outputPptx());
+    ASSERT_EQ(f.converter->built.size(), 1);
+    EXPECT_EQ(f.converter->built[0].size(), 21);
+}
+
+TEST(ConvertTwx2UseCase, AnUnreadableFileIsNotCounted)
+{
+    Fixture f;
+    f.converter->rejected = "bad";
+    EXPECT_FALSE(waitForTask(f.useCase.addSlide("bad")));
+    EXPECT_EQ(f.useCase.slideNum(), 0);
+}
+
+TEST(ConvertTwx2UseCase, AFolderChangeWritesThePendingPagesIntoThePreviousFolder)
+{
+    Fixture f;
+    QTemporaryDir next;
+    f.add(3);
+    EXPECT_FALSE(waitForTask(f.useCase.updateSaveFolderPath(f.folder.path())));
+    EXPECT_TRUE(f.presentations(f.folder.path()).isEmpty());
+    EXPECT_TRUE(waitForTask(f.useCase.updateSaveFolderPath(next.path())));
+    EXPECT_EQ(f.presentations(f.folder.path()), QStringList{"140009.pptx"});
+    f.add(1);
+    waitForTask(f.useCase.outputPptx());
+    EXPECT_EQ(f.presentations(next.path()), QStringList{"140009.pptx"});
+}
+
+TEST(ConvertTwx2UseCase, InitStartsEmptyAndReportsAConverterThatCannotBeMade)
+{
+    Fixture f;
+    f.add(5);
+    waitForTask(f.useCase.init(20));
+    EXPECT_EQ(f.useCase.slideNum(), 0);
+    EXPECT_TRUE(f.converter->pending.isEmpty());
+    f.converter->failInit = true;
+    try {
+        waitForTask(f.useCase.init(20));
+        FAIL() << "no failure";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()), "Failed to init PresentationConverter: no converter");
+    }
+}
+
+} // namespace

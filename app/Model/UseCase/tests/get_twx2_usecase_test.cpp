@@ -1,0 +1,326 @@
+// The receive run against fakes that write every call into one journal, so the order of
+// requests, storage, conversion and callbacks can be read off directly.
+#include "Model/UseCase/get_twx2_usecase.h"
+#include "wait_for_task.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace {
+
+using Journal = std::vector<std::string>;
+
+class FakeReceiver : public Twx2ReceiverIF {
+public:
+    explicit FakeReceiver(Journal& journal) : _journal(journal) {}
+
+    QCoro::Task<> init(QString ipAddr) override
+    {
+        _journal.push_back("init " + ipAddr.toStdString());
+        co_return;
+    }
+    QCoro::Task<CheckTwx2Response> checkTwx2() override
+    {
+        _journal.push_back("check");
+        const CheckTwx2Response r = checks.empty() ? CheckTwx2Response::fileNotFound : checks.front();
+        if (!checks.empty())
+            checks.pop_front();
+        if (afterCheck)
+            afterCheck();
+        co_return r;
+    }
+    QCoro::Task<FileReceivePjResponse> requestTwx2() override
+    {
+        _journal.push_back("fetch");
+        co_return FileReceivePjResponse{!failFetch, "file" + QByteArray::number(++_files)};
+    }
+    QCoro::Task<FileReceiveResult> notifyReceivedEnd() override
+    {
+        _journal.push_back("delete");
+        co_return FileReceiveResult::succeeded;
+    }
+    void dispose() override { _journal.push_back("dispose"); }
+
+    std::deque<CheckTwx2Response> checks;
+    std::function<void()> afterCheck;
+    bool failFetch = false;
+
+private:
+    Journal& _journal;
+    int _files = 0;
+};
+
+enum class SaveFailure { none, folder, storage, file, other };
+
+class FakeSave : public SaveTwx2UsecaseIF {
+public:
+    explicit FakeSave(Journal& journal) : _journal(journal) {}
+
+    QCoro::Task<bool> updateSaveFolderPath(QString tag) override
+    {
+        _journal.push_back("folder " + tag.toStdString());
+        const bool changed = tag != _tag;
+        _tag = tag;
+        co_return changed;
+    }
+    QString saveFolderPath() const override { return "/base/20260307" + (_tag.isEmpty() ? QString() : "_" + _tag); }
+    QCoro::Task<QString> saveTwx2File(QByteArray bytes) override
+    {
+        _journal.push_back("save " + bytes.toStdString());
+        switch (failure) {
+        case SaveFailure::none: break;
+        case SaveFailure::folder: throw FolderCreationException("x");
+        case SaveFailure::storage: throw StorageFullException();
+        case SaveFailure::file: throw FileCreationException("x");
+        case SaveFailure::other: throw std::runtime_error("x");
+        }
+        co_return "/stored";
+    }
+
+    SaveFailure failure = SaveFailure::none;
+
+private:
+    Journal& _journal;
+    QString _tag;
+};
+
+class FakeConvert : public ConvertTwx2UsecasaeIF {
+public:
+    explicit FakeConvert(Journal& journal) : _journal(journal) {}
+
+    QCoro::Task<> init(int limit) override
+    {
+        _journal.push_back("convert init " + std::to_string(limit));
+        _limit = limit;
+        pending = 0;
+        co_return;
+    }
+    QCoro::Task<bool> addSlide(QByteArray bytes) override
+    {
+        _journal.push_back("add " + bytes.toStdString());
+        ++pending;
+        co_return pending >= _limit;
+    }
+    QCoro::Task<> outputPptx() override
+    {
+        _journal.push_back("output " + std::to_string(pending));
+        if (failOutput)
+            throw std::runtime_error("Failed to convert PPTX");
+        pending = 0;
+        co_return;
+    }
+    QCoro::Task<bool> updateSaveFolderPath(QString path) override
+    {
+        _journal.push_back("convert folder " + path.toStdString());
+        co_return true;
+    }
+    int slideNum() const override { return pending; }
+
+    int pending = 0;
+    bool failOutput = false;
+
+private:
+    Journal& _journal;
+    int _limit = 0;
+};
+
+struct Fixture {
+    Fixture()
+    {
+        GetTwx2Callbacks c;
+        const auto note = [this](const char* name) { return [this, name] { journal.push_back(std::string("cb ") + name); }; };
+        c.pptxConvertFailed = note("pptxConvertFailed");
+        c.pptxConvertComplete = note("pptxConvertComplete");
+        c.pptxConverting = note("pptxConverting");
+        c.pollingEnd = note("pollingEnd");
+        c.polling = note("polling");
+        c.fileReceiving = note("fileReceiving");
+        c.fileSaveFailed = [this](SaveFileErrorCode code) -> QCoro::Task<> {
+            journal.push_back("cb fileSaveFailed " + std::to_string(static_cast<int>(code)));
+            co_return;
+        };
+        c.fileSaveComplete = note("fileSaveComplete");
+        c.fileSaving = note("fileSaving");
+        c.pollingStop = note("pollingStop");
+        c.storageFull = [this]() -> QCoro::Task<> {
+            journal.push_back("cb storageFull");
+            co_return;
+        };
+        waitForTask(run.init("10.0.0.5"));
+        run.registerCallbacks(c);
+        journal.clear();
+    }
+    // Ends the run after the given number of checks and waits for its end.
+    void runChecks(int checks)
+    {
+        int seen = 0;
+        receiver->afterCheck = [this, &seen, checks] {
+            if (++seen == checks)
+                run.endPolling();
+        };
+        run.startPolling();
+        waitForTask(run.waitUntilEnd(false));
+        receiver->afterCheck = nullptr;
+    }
+    Journal without(std::initializer_list<std::string> dropped) const
+    {
+        Journal out;
+        for (const auto& e : journal)
+            if (std::find(dropped.begin(), dropped.end(), e) == dropped.end())
+                out.push_back(e);
+        return out;
+    }
+
+    Journal journal;
+    std::shared_ptr<FakeReceiver> receiver = std::make_shared<FakeReceiver>(journal);
+    std::shared_ptr<FakeSave> save = std::make_shared<FakeSave>(journal);
+    std::shared_ptr<FakeConvert> convert = std::make_shared<FakeConvert>(journal);
+    GetTwx2Usecase run{receiver, save, convert, Logger("run"), std::chrono::milliseconds(1)};
+};
+
+TEST(GetTwx2Usecase, InitPreparesFolderAndConverterInOrder)
+{
+    Journal journal;
+    GetTwx2Usecase run{std::make_shared<FakeReceiver>(journal), std::make_shared<FakeSave>(journal),
+                       std::make_shared<FakeConvert>(journal), Logger("run")};
+    waitForTask(run.init("10.0.0.5"));
+    EXPECT_EQ(journal, (Journal{"folder ", "convert init 20", "convert folder /base/20260307"}));
+}
+
+TEST(GetTwx2Usecase, AReceivedFileIsDeletedOnTheProjectorOnlyAfterItIsStored)
+{
+    Fixture f;
+    f.receiver->checks = {CheckTwx2Response::fileExist, CheckTwx2Response::fileNotFound};
+    f.runChecks(2);
+    EXPECT_EQ(f.journal, (Journal{"init 10.0.0.5", "cb polling", "check", "cb fileReceiving", "fetch", "cb fileSaving",
+                                  "save file1", "delete", "cb fileSaveComplete", "add file1", "cb polling", "check",
+                                  "dispose", "cb pptxConverting", "output 1", "cb pptxConvertComplete",
+                                  "cb pollingEnd"}));
+}
+
+TEST(GetTwx2Usecase, AFileThatCannotBeStoredStaysOnTheProjector)
+{
+    const struct {
+        SaveFailure failure;
+        std::string reported;
+    } cases[] = {
+        {SaveFailure::folder, "cb fileSaveFailed 0"},
+        {SaveFailure::file, "cb fileSaveFailed 1"},
+        {SaveFailure::other, "cb fileSaveFailed 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reported);
+        Fixture f;
+        f.save->failure = c.failure;
+        f.receiver->checks = {CheckTwx2Response::fileExist};
+        f.runChecks(2);
+        EXPECT_EQ(f.without({"cb polling", "check"}),
+                  (Journal{"init 10.0.0.5", "cb fileReceiving", "fetch", "cb fileSaving", "save file1", c.reported,
+                           "dispose", "cb pollingEnd"}));
+    }
+}
+
+TEST(GetTwx2Usecase, AFullDiskWritesThePendingPagesAndKeepsTheFileOnTheProjector)
+{
+    Fixture f;
+    f.convert->pending = 3;
+    f.save->failure = SaveFailure::storage;
+    f.receiver->checks = {CheckTwx2Response::fileExist};
+    f.runChecks(1);
+    EXPECT_EQ(f.without({"cb polling", "check"}),
+              (Journal{"init 10.0.0.5", "cb fileReceiving", "fetch", "cb fileSaving", "save file1", "cb storageFull",
+                       "cb pptxConverting", "output 3", "cb pptxConvertComplete", "dispose", "cb pollingEnd"}));
+}
+
+TEST(GetTwx2Usecase, AFailedFetchOrCheckGoesOnWithTheNextPass)
+{
+    Fixture f;
+    f.receiver->failFetch = true;
+    f.receiver->checks = {CheckTwx2Response::checkFailed, CheckTwx2Response::fileExist};
+    f.runChecks(3);
+    EXPECT_EQ(f.without({"cb polling"}),
+              (Journal{"init 10.0.0.5", "check", "check", "cb fileReceiving", "fetch", "check", "dispose",
+                       "cb pollingEnd"}));
+}
+
+TEST(GetTwx2Usecase, TheTwentiethFileIsWrittenInItsOwnPass)
+{
+    Fixture f;
+    f.convert->pending = 19;
+    f.receiver->checks = {CheckTwx2Response::fileExist};
+    f.runChecks(2);
+    const Journal expectedTail{"add file1", "cb pptxConverting", "output 20", "cb pptxConvertComplete", "cb polling"};
+    const auto at = std::search(f.journal.begin(), f.journal.end(), expectedTail.begin(), expectedTail.end());
+    EXPECT_NE(at, f.journal.end());
+    // Nothing pending at the end: no second presentation.
+    EXPECT_EQ(std::count(f.journal.begin(), f.journal.end(), "cb pptxConverting"), 1);
+}
+
+TEST(GetTwx2Usecase, AFailedPresentationIsReportedAndTheRunGoesOn)
+{
+    Fixture f;
+    f.convert->pending = 19;
+    f.convert->failOutput = true;
+    f.receiver->checks = {CheckTwx2Response::fileExist, CheckTwx2Response::fileExist};
+    f.runChecks(2);
+    EXPECT_EQ(std::count(f.journal.begin(), f.journal.end(), "cb pptxConvertFailed"), 3);
+    EXPECT_EQ(f.journal.back(), "cb pollingEnd");
+}
+
+TEST(GetTwx2Usecase, EndBeforeTheLoopReportsTheEndAtOnceAndOnlyOnce)
+{
+    Fixture f;
+    f.convert->pending = 2;
+    f.run.endPolling();
+    f.run.endPolling();
+    EXPECT_EQ(f.journal, (Journal{"cb pptxConverting", "output 2", "cb pptxConvertComplete", "cb pollingEnd"}));
+    waitForTask(f.run.waitUntilEnd(false));
+}
+
+TEST(GetTwx2Usecase, ForcedWaitCompletesAtOnceAndTheLoopStillFinishes)
+{
+    Fixture f;
+    f.run.startPolling();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    waitForTask(f.run.waitUntilEnd(true));
+    EXPECT_NE(f.journal.back(), "cb pollingEnd");
+    waitForTask(f.run.waitUntilEnd(false));
+    EXPECT_EQ(f.journal.back(), "cb pollingEnd");
+}
+
+TEST(GetTwx2Usecase, ANewRunWaitsForThePreviousLoopSoOnlyOneLoopPolls)
+{
+    Fixture f;
+    f.run.startPolling();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    waitForTask(f.run.init("10.0.0.6"));
+    f.run.startPolling();
+    QElapsedTimer timer;
+    timer.start();
+    while (std::find(f.journal.begin(), f.journal.end(), "init 10.0.0.6") == f.journal.end() && timer.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    f.run.endPolling();
+    waitForTask(f.run.waitUntilEnd(false));
+
+    const auto restart = std::find(f.journal.begin(), f.journal.end(), "init 10.0.0.6");
+    ASSERT_NE(restart, f.journal.end());
+    // The old loop ended (without an end request) before the new one started.
+    EXPECT_EQ(*(restart - 1), "cb pollingStop");
+    EXPECT_EQ(*(restart - 2), "dispose");
+    EXPECT_EQ(std::count(f.journal.begin(), f.journal.end(), "dispose"), 2);
+}
+
+TEST(GetTwx2Usecase, AFolderChangeReportsTheSaveResultAndMovesTheConverter)
+{
+    Fixture f;
+    EXPECT_TRUE(waitForTask(f.run.setFolderPath("B")));
+    EXPECT_FALSE(waitForTask(f.run.setFolderPath("B")));
+    EXPECT_EQ(f.journal, (Journal{"folder B", "convert folder /base/20260307_B", "folder B",
+                                  "convert folder /base/20260307_B"}));
+}
+
+} // namespace

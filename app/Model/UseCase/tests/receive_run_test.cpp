@@ -1,0 +1,244 @@
+// Whole receive runs against the test projector on loopback: real client, storage on a
+// temporary folder, a fake converter. Short time-outs and pauses keep them quick.
+#include "Model/Driver/file_service.h"
+#include "Model/Driver/https_web_api_client.h"
+#include "Model/Driver/storage_check.h"
+#include "Model/Driver/twx2_receiver.h"
+#include "Model/UseCase/convert_twx2_usecase.h"
+#include "Model/UseCase/get_twx2_usecase.h"
+#include "Model/UseCase/save_twx2_usecase.h"
+#include "UI/State/file_receive_callbacks.h"
+#include "projector_simulator.h"
+#include "test_certificates.h"
+#include "testing/fake_certificate_pin_store.h"
+#include "testing/fake_file_receive_notices.h"
+#include "testing/fake_persistence_service.h"
+#include "testing/fake_twx2_converter.h"
+#include "wait_for_task.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Command = ProjectorSimulator::Command;
+using Fault = ProjectorSimulator::Fault;
+
+class ReceiveRunTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        certificateFolder = new QTemporaryDir;
+        certificates = new TestCertificates(TestCertificates::create(certificateFolder->path()));
+    }
+    static void TearDownTestSuite()
+    {
+        delete certificates;
+        delete certificateFolder;
+    }
+
+    void SetUp() override
+    {
+        ProjectorSimulator::Options options;
+        options.certificate = certificates->selfSignedCertificate;
+        options.key = certificates->selfSignedKey;
+        options.slowMs = 1200;
+        projector = std::make_unique<ProjectorSimulator>(options);
+        settings->values["AnnotationFileFolderPath"] = base();
+
+        auto client = std::make_shared<HttpsWebApiClient>(
+            Logger("web"),
+            []() -> QCoro::Task<DigestCredentials> {
+                co_return DigestCredentials{"ZELVOINTAPP", "Qw3rT8#pLm2Zv9!kBn4Xc7&dHs6Ag1Ue"};
+            },
+            pins);
+        auto files = std::make_shared<FileService>(Logger("files"));
+        auto storage = std::make_shared<StorageCheck>(Logger("storage"), [this](const std::u16string&) { return freeBytes; });
+        save = std::make_shared<SaveTwx2Usecase>(files, storage, std::make_shared<FakePersistenceService>(settings),
+                                                 Logger("save"));
+        auto convert = std::make_shared<ConvertTwx2UseCase>(std::make_shared<FakeTwx2Converter>(converter), files,
+                                                            Logger("convert"));
+        run = std::make_unique<GetTwx2Usecase>(std::make_shared<Twx2Receiver>(Logger("receiver"), client, 400ms),
+                                               save, convert, Logger("run"), 10ms);
+        state.addListener([this](const FileReceiveState& s) { states.push_back(s); });
+    }
+
+    QString base() const { return root.filePath("base"); }
+    QString cache() const { return save->saveFolderPath() + "/.cache"; }
+    QStringList stored() const { return QDir(cache()).entryList(QDir::Files, QDir::Name); }
+    QList<QByteArray> storedBytes() const
+    {
+        QList<QByteArray> out;
+        for (const QString& name : stored()) {
+            QFile file(QDir(cache()).filePath(name));
+            file.open(QIODevice::ReadOnly);
+            out.append(file.readAll());
+        }
+        return out;
+    }
+    int requests(Command command) const
+    {
+        int n = 0;
+        for (const auto& entry : projector->log())
+            n += entry.command == command ? 1 : 0;
+        return n;
+    }
+
+    void start()
+    {
+        waitForTask(startFileReceive(*run, QStringLiteral("127.0.0.1:%1").arg(projector->port()),
+                                     makeFileReceiveCallbacks(state, folderImage, notices, Logger("callbacks"))));
+    }
+    bool runUntil(const std::function<bool()>& done, int timeoutMs = 20000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < timeoutMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return done();
+    }
+    void disconnect()
+    {
+        run->endPolling();
+        waitForTask(run->waitUntilEnd(false));
+    }
+
+    static inline QTemporaryDir* certificateFolder = nullptr;
+    static inline TestCertificates* certificates = nullptr;
+    QTemporaryDir root;
+    std::unique_ptr<ProjectorSimulator> projector;
+    std::shared_ptr<FakeSettings> settings = std::make_shared<FakeSettings>();
+    std::shared_ptr<FakeCertificatePinStore> pins = std::make_shared<FakeCertificatePinStore>();
+    std::shared_ptr<FakeConverterState> converter = std::make_shared<FakeConverterState>();
+    std::uint64_t freeBytes = 500'000'000;
+    std::shared_ptr<SaveTwx2Usecase> save;
+    std::unique_ptr<GetTwx2Usecase> run;
+    FileReceiveStateNotifier state;
+    FolderImageStateController folderImage;
+    FakeFileReceiveNotices notices;
+    std::vector<FileReceiveState> states;
+};
+
+TEST_F(ReceiveRunTest, FilesArriveByteIdenticalAndPresentationsFollowTheTwentiethFileAndTheEnd)
+{
+    QList<QByteArray> sent;
+    for (int i = 0; i < 21; ++i) {
+        QByteArray file("PK\x03\x04", 4);
+        file += QByteArray(1000 + i, static_cast<char>(i)) + QByteArray::number(i);
+        sent.append(file);
+        projector->enqueueFile(file);
+    }
+    // Every delete request must find the file already stored.
+    int deletes = 0;
+    int deletesBeforeStoring = 0;
+    projector->setLogListener([&](const ProjectorSimulator::LogEntry& e) {
+        if (e.command == Command::remove && e.status == 200 && stored().size() < ++deletes)
+            ++deletesBeforeStoring;
+    });
+    std::vector<std::string> pictures;
+    folderImage.addListener([&](const std::string& picture) { pictures.push_back(picture); });
+
+    start();
+    ASSERT_TRUE(runUntil([&] { return projector->waitingFiles() == 0 && !converter->built.isEmpty(); }));
+    disconnect();
+
+    QList<QByteArray> got = storedBytes();
+    std::sort(got.begin(), got.end());
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(got, sent);
+    EXPECT_TRUE(save->saveFolderPath().startsWith(base() + "/" + QDate::currentDate().toString("yyyyMMdd")));
+    EXPECT_EQ(deletes, 21);
+    EXPECT_EQ(deletesBeforeStoring, 0);
+    ASSERT_EQ(converter->built.size(), 2);
+    EXPECT_EQ(converter->built[0].size(), 20);
+    EXPECT_EQ(converter->built[1].size(), 1);
+    EXPECT_EQ(QDir(save->saveFolderPath()).entryList({"*.pptx"}, QDir::Files).size(), 2);
+    // The self-signed projector was pinned at first contact.
+    EXPECT_EQ(pins->pins.size(), 1u);
+
+    EXPECT_EQ(notices.received, 21);
+    EXPECT_EQ(notices.countReports, 1);
+    EXPECT_EQ(pictures, (std::vector<std::string>{FolderImageStateController::kAvailable,
+                                                  FolderImageStateController::kNothing}));
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.front(), FileReceiveState::polling);
+    EXPECT_EQ(states.back(), FileReceiveState::pollingEnd);
+    const std::vector<FileReceiveState> firstFile{FileReceiveState::polling, FileReceiveState::fileReceiving,
+                                                  FileReceiveState::fileSaving, FileReceiveState::fileSaveComplete,
+                                                  FileReceiveState::polling};
+    EXPECT_TRUE(std::equal(firstFile.begin(), firstFile.end(), states.begin()));
+}
+
+TEST_F(ReceiveRunTest, FaultsOfTheProjectorCostAPassAndTheRunGoesOn)
+{
+    projector->enqueueFile("first");
+    projector->enqueueFile("second");
+    projector->addFault(Command::check, Fault::slow);
+    projector->addFault(Command::check, Fault::unexpectedBody);
+    projector->addFault(Command::check, Fault::errorStatus);
+    projector->addFault(Command::fetch, Fault::unexpectedBody);
+    projector->addFault(Command::fetch, Fault::dropConnection, 2);
+    projector->addFault(Command::remove, Fault::errorStatus);
+
+    start();
+    ASSERT_TRUE(runUntil([&] { return projector->waitingFiles() == 0; }));
+    disconnect();
+
+    // The failed delete leaves the first file on the projector: it comes again, under a new name.
+    QList<QByteArray> got = storedBytes();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (QList<QByteArray>{"first", "first", "second"}));
+    const QByteArray fileUrl = QStringLiteral("https://127.0.0.1:%1%2").arg(projector->port()).arg(ProjectorSimulator::kFilePath).toUtf8();
+    for (const auto& entry : projector->log()) {
+        if (entry.command == Command::fetch) {
+            EXPECT_EQ(entry.request.headers.value("referer"), fileUrl);
+        }
+    }
+    ASSERT_EQ(converter->built.size(), 1);
+    EXPECT_EQ(converter->built[0].size(), 3);
+}
+
+TEST_F(ReceiveRunTest, RepeatedUnauthorizedAnswersAreFailedChecks)
+{
+    projector->enqueueFile("file");
+    projector->addFault(Command::check, Fault::unauthorized, 3);
+    start();
+    ASSERT_TRUE(runUntil([&] { return projector->waitingFiles() == 0; }));
+    disconnect();
+    EXPECT_EQ(stored().size(), 1);
+}
+
+TEST_F(ReceiveRunTest, AFullDiskKeepsTheFileOnTheProjectorUntilThereIsRoom)
+{
+    freeBytes = 104'857'599;
+    projector->enqueueFile("file");
+    notices.onStorageFull = [this] { freeBytes = 104'857'600; };
+    start();
+    ASSERT_TRUE(runUntil([&] { return projector->waitingFiles() == 0; }));
+    disconnect();
+    EXPECT_EQ(notices.storageFullDialogs, 1);
+    EXPECT_EQ(requests(Command::remove), 1);
+    EXPECT_EQ(storedBytes(), QList<QByteArray>{"file"});
+}
+
+TEST_F(ReceiveRunTest, AFolderThatCannotBeCreatedLeavesTheFileOnTheProjector)
+{
+    QFile blocker(base());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    projector->enqueueFile("file");
+    start();
+    ASSERT_TRUE(runUntil([&] { return notices.saveFailedDialogs.size() >= 2; }));
+    disconnect();
+    EXPECT_EQ(notices.saveFailedDialogs[0], SaveFileErrorCode::createFolderError);
+    EXPECT_EQ(requests(Command::remove), 0);
+    EXPECT_EQ(projector->waitingFiles(), 1u);
+    EXPECT_TRUE(converter->built.isEmpty());
+}
+
+} // namespace

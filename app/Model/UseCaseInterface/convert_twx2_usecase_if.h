@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+
+// Collects stored whiteboard files and writes them as presentations into the save folder.
+class ConvertTwx2UsecasaeIF {
+public:
+    virtual ~ConvertTwx2UsecasaeIF() = default;
+
+    // Sets the number of files per presentation and starts with a fresh converter.
+    virtual QCoro::Task<> init(int limitSlideNum) = 0;
+    // True once the files added since the last presentation reach the limit.
+    virtual QCoro::Task<bool> addSlide(QByteArray bytes) = 0;
+    // Writes the pending pages; nothing when none is pending.
+    virtual QCoro::Task<> outputPptx() = 0;
+    // True when the folder changed; the pending pages go into the previous folder first.
+    virtual QCoro::Task<bool> updateSaveFolderPath(QString path) = 0;
+    virtual int slideNum() const = 0;
+};

@@ -1,0 +1,7 @@
+#include "Utility/async_mutex.h"
+
+void AsyncMutex::unlock()
+{
+    _locked = false;
+    emit unlocked();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Model/GatewayInterface/twx2_converter_if.h"
+
+#include <QList>
+
+#include <memory>
+#include <stdexcept>
+
+// Records what each converter instance was given; a presentation is the files joined by "|".
+struct FakeConverterState {
+    QList<QByteArray> pending; // files of the current converter
+    QList<QList<QByteArray>> built;
+    int inits = 0;
+    bool failInit = false;
+    bool failConvert = false;
+    QByteArray rejected; // a file with these bytes cannot be read
+};
+
+class FakeTwx2Converter : public Twx2ConverterIF {
+public:
+    explicit FakeTwx2Converter(std::shared_ptr<FakeConverterState> state) : _state(std::move(state)) {}
+
+    void init() override
+    {
+        if (_state->failInit)
+            throw std::runtime_error("no converter");
+        ++_state->inits;
+        _state->pending.clear();
+    }
+    QCoro::Task<> addSlide(QByteArray bytes) override
+    {
+        if (!_state->rejected.isEmpty() && bytes == _state->rejected)
+            throw std::runtime_error("not a TWX2 container");
+        _state->pending.append(bytes);
+        co_return;
+    }
+    QCoro::Task<QByteArray> convertToPptx() override
+    {
+        if (_state->failConvert)
+            throw std::runtime_error("generator failed");
+        _state->built.append(_state->pending);
+        co_return "PPTX:" + _state->pending.join('|');
+    }
+
+private:
+    std::shared_ptr<FakeConverterState> _state;
+};

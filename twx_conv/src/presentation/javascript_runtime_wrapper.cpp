@@ -1,0 +1,147 @@
+#include "presentation/javascript_runtime_wrapper.h"
+
+#include "common/log.h"
+
+#include "common/thread_answer.h"
+
+#include <QJSEngine>
+
+#include <variant>
+
+namespace {
+
+using Done = std::monostate;
+
+// Runs `work` on the worker's thread and sets its result on `answer`.
+template <typename Work, typename T>
+void onEngineThread(QObject* worker, std::shared_ptr<ThreadAnswer<T>> answer, Work work)
+{
+    QMetaObject::invokeMethod(
+        worker,
+        [answer = std::move(answer), work = std::move(work)]() mutable {
+            if constexpr (std::is_void_v<std::invoke_result_t<Work>>) {
+                work();
+                answer->set(Done{});
+            } else {
+                answer->set(work());
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace
+
+JavascriptRuntimeWrapper::JavascriptRuntimeWrapper() : m_worker(new JavascriptRuntimeWrapperWorker)
+{
+    m_thread.setObjectName(QStringLiteral("JavascriptRuntime"));
+    m_worker->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    connect(m_worker, &JavascriptRuntimeWrapperWorker::messagePosted, this, &JavascriptRuntimeWrapper::deliverMessage,
+            Qt::QueuedConnection);
+    m_thread.start();
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker, engine = &m_engine] { worker->setUp(*engine); },
+                              Qt::QueuedConnection);
+}
+
+JavascriptRuntimeWrapper::~JavascriptRuntimeWrapper()
+{
+    // A script caught in a loop would keep the thread from ending.
+    if (QJSEngine* engine = m_engine.load())
+        engine->setInterrupted(true);
+    m_thread.quit();
+    m_thread.wait();
+}
+
+// The answers are named and awaited by reference: GCC 12 destroys temporaries of a co_await
+// expression twice.
+QCoro::Task<JsEvaluationResult> JavascriptRuntimeWrapper::evaluateAsync(QString code)
+{
+    auto* worker = m_worker;
+    auto answer = std::make_shared<ThreadAnswer<JsEvaluationResult>>(this);
+    onEngineThread(worker, answer, [worker, code = std::move(code)] { return worker->evaluate(code); });
+    JsEvaluationResult result = co_await answer->wait();
+    co_return result;
+}
+
+QCoro::Task<> JavascriptRuntimeWrapper::setGlobalText(QString name, QString text)
+{
+    auto* worker = m_worker;
+    auto answer = std::make_shared<ThreadAnswer<Done>>(this);
+    onEngineThread(worker, answer, [worker, name = std::move(name), text = std::move(text)] {
+        worker->setGlobalText(name, text);
+    });
+    co_await answer->wait();
+}
+
+QCoro::Task<> JavascriptRuntimeWrapper::setBinaryData(QList<QByteArray> data)
+{
+    auto* worker = m_worker;
+    auto answer = std::make_shared<ThreadAnswer<Done>>(this);
+    onEngineThread(worker, answer, [worker, data = std::move(data)]() mutable { worker->setBinaryData(std::move(data)); });
+    co_await answer->wait();
+}
+
+QCoro::Task<> JavascriptRuntimeWrapper::executePendingJob()
+{
+    auto* worker = m_worker;
+    auto answer = std::make_shared<ThreadAnswer<Done>>(this);
+    onEngineThread(worker, answer, [worker] { worker->runPendingJobs(); });
+    co_await answer->wait();
+}
+
+QCoro::Task<JsEvaluationResult> JavascriptRuntimeWrapper::handlePromise(JsEvaluationResult result,
+                                                                        std::chrono::milliseconds limit)
+{
+    if (result.isError || result.promiseId == 0)
+        co_return result;
+
+    auto answer = std::make_shared<ThreadAnswer<JsSettlement>>(this);
+    QMetaObject::invokeMethod(
+        m_worker,
+        [worker = m_worker, id = result.promiseId, limit, answer] {
+            worker->awaitPromise(id, limit, [answer](JsSettlement settlement) { answer->set(std::move(settlement)); });
+        },
+        Qt::QueuedConnection);
+    const JsSettlement settlement = co_await answer->wait();
+
+    switch (settlement.outcome) {
+    case JsSettlement::Outcome::fulfilled: {
+        JsEvaluationResult fulfilled{settlement.text, false, 0};
+        co_return fulfilled;
+    }
+    case JsSettlement::Outcome::rejected:
+        throw JavascriptRejectionError(settlement.text.toStdString());
+    case JsSettlement::Outcome::timedOut:
+        break;
+    }
+    JsEvaluationResult timedOut{QStringLiteral("The promise did not settle within %1 ms.").arg(limit.count()), true, 0};
+    co_return timedOut;
+}
+
+void JavascriptRuntimeWrapper::onMessage(const QString& channel, MessageHandler handler)
+{
+    m_handlers.try_emplace(channel, std::move(handler));
+}
+
+bool JavascriptRuntimeWrapper::hasMessageHandler(const QString& channel) const
+{
+    return m_handlers.count(channel) != 0;
+}
+
+void JavascriptRuntimeWrapper::deliverMessage(const QString& channel, const QString& text)
+{
+    const auto handler = m_handlers.find(channel);
+    if (handler == m_handlers.end())
+        return;
+    const auto message = nlohmann::ordered_json::parse(text.toStdString(), nullptr, false);
+    if (message.is_discarded()) {
+        Log::warn("Message that is not JSON.", Log::Data{{"channel", channel.toStdString()}, {"text", text.toStdString()}});
+        return;
+    }
+    handler->second(message);
+}
+
+std::unique_ptr<JavascriptRuntimeWrapper> getRuntime()
+{
+    return std::make_unique<JavascriptRuntimeWrapper>();
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "presentation/javascript_runtime_wrapper_worker.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+class QJSEngine;
+
+// A script promise that was rejected; the message is the rejection's text form.
+class JavascriptRejectionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A JavaScript engine on a worker thread of its own. Every operation hands its work to that
+// thread and resumes the caller on the caller's event loop, which keeps running meanwhile.
+class JavascriptRuntimeWrapper : public QObject {
+    Q_OBJECT
+public:
+    using MessageHandler = std::function<void(const nlohmann::ordered_json& message)>;
+
+    JavascriptRuntimeWrapper();
+    ~JavascriptRuntimeWrapper() override;
+
+    QCoro::Task<JsEvaluationResult> evaluateAsync(QString code);
+    // Makes a text a global of the engine without compiling it as code.
+    QCoro::Task<> setGlobalText(QString name, QString text);
+    // Bytes that scripts take one by one with twxHost.takeBinaryData(index), as ArrayBuffers;
+    // replaces what an earlier call left.
+    QCoro::Task<> setBinaryData(QList<QByteArray> data);
+    QCoro::Task<> executePendingJob();
+    // A promise result is waited for until it settles: fulfilled gives its value's text,
+    // rejected throws JavascriptRejectionError, and a promise still pending after `limit`
+    // gives an error result. Any other result is answered unchanged.
+    QCoro::Task<JsEvaluationResult> handlePromise(JsEvaluationResult result, std::chrono::milliseconds limit);
+    // Registers the handler of a channel that scripts post JSON texts on with sendMessage();
+    // a channel that already has one keeps it.
+    void onMessage(const QString& channel, MessageHandler handler);
+    bool hasMessageHandler(const QString& channel) const;
+
+private:
+    void deliverMessage(const QString& channel, const QString& text);
+
+    QThread m_thread;
+    JavascriptRuntimeWrapperWorker* m_worker;
+    std::atomic<QJSEngine*> m_engine{nullptr};
+    std::map<QString, MessageHandler> m_handlers;
+};
+
+// A new engine with promise handling and timers, ready for scripts.
+std::unique_ptr<JavascriptRuntimeWrapper> getRuntime();

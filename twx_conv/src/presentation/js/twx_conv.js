@@ -1,0 +1,178 @@
+// Writes the converter's presentation model as a PPTX file with PptxGenJS.
+// Twx2Conv.generate(presentation) answers a promise of the file as base64 text.
+var Twx2Conv = (function (global) {
+    'use strict';
+
+    var LAYOUT_NAME = 'TWX2';
+
+    // The host may hand bulky values over as bytes: a picture's data URI payload, or a whole
+    // `points` value, is then "twxbin:<index>" and twxHost.takeBinaryData(index) gives them.
+    var BINARY_TOKEN = 'twxbin:';
+
+    function takeBinaryData(token) {
+        return global.twxHost.takeBinaryData(Number(token.substring(BINARY_TOKEN.length)));
+    }
+
+    function log(level, message, data) {
+        if (typeof global.sendMessage !== 'function') return;
+        global.sendMessage('jslog', JSON.stringify({ level: level, message: message, data: data || null }));
+    }
+
+    // PowerPoint expects rotations from 0 to 360 degrees; the model has -180 to 180.
+    function rotation(degrees) {
+        var value = Number(degrees) || 0;
+        return value < 0 ? value + 360 : value;
+    }
+
+    function lineProps(line) {
+        if (!line) return undefined;
+        return {
+            color: line.color,
+            width: line.width,
+            transparency: line.transparency,
+            dashType: line.dashType,
+            beginArrowType: line.beginArrowType,
+            endArrowType: line.endArrowType
+        };
+    }
+
+    function fillProps(fill) {
+        if (!fill) return undefined;
+        return { type: fill.type, color: fill.color, transparency: fill.transparency };
+    }
+
+    function shapeProps(object) {
+        return {
+            x: object.x,
+            y: object.y,
+            w: object.w,
+            h: object.h,
+            rotate: rotation(object.rotate),
+            line: lineProps(object.line),
+            fill: fillProps(object.fill)
+        };
+    }
+
+    // Points as the model writes them, or as coordinates the host handed over as bytes.
+    function pointList(points) {
+        if (typeof points !== 'string') return (points || []).slice();
+        var coordinates = new Float64Array(takeBinaryData(points));
+        var list = new Array(coordinates.length / 2);
+        for (var i = 0, j = 0; j < coordinates.length; i++, j += 2) list[i] = { x: coordinates[j], y: coordinates[j + 1] };
+        return list;
+    }
+
+    function customGeometry(object, closed) {
+        var props = shapeProps(object);
+        props.points = pointList(object.points);
+        if (closed && props.points.length > 0) props.points.push({ close: true });
+        return props;
+    }
+
+    function addObject(pptx, slide, object) {
+        var shapes = pptx.ShapeType;
+        switch (object.type) {
+            case 'rectangle':
+                slide.addShape(shapes.rect, shapeProps(object));
+                break;
+            case 'oval':
+                slide.addShape(shapes.ellipse, shapeProps(object));
+                break;
+            case 'line': {
+                var props = shapeProps(object);
+                props.flipH = !!object.flipH;
+                props.flipV = !!object.flipV;
+                slide.addShape(shapes.line, props);
+                break;
+            }
+            case 'triangle':
+                slide.addShape(shapes.custGeom, customGeometry(object, true));
+                break;
+            case 'freeform':
+                slide.addShape(shapes.custGeom, customGeometry(object, false));
+                break;
+            case 'image':
+                slide.addImage({
+                    data: object.data,
+                    x: object.x,
+                    y: object.y,
+                    w: object.w,
+                    h: object.h,
+                    rotate: rotation(object.rotate),
+                    transparency: object.transparency
+                });
+                break;
+            default:
+                log('warn', 'Object of unknown type left out.', { type: String(object.type) });
+        }
+    }
+
+    // "data:image/jpeg;base64,..." -> "jpeg": the background's file name decides its media type.
+    function extensionOf(dataUri) {
+        var match = /^data:image\/([a-z0-9.+-]+);/i.exec(dataUri.substring(0, 64));
+        var extension = match ? match[1].toLowerCase() : 'png';
+        return extension === 'jpg' ? 'jpeg' : extension;
+    }
+
+    function addSlide(pptx, model) {
+        var slide = pptx.addSlide();
+        if (model.background) {
+            slide.background = { data: model.background, path: 'background.' + extensionOf(model.background) };
+        }
+        (model.objects || []).forEach(function (object) { addObject(pptx, slide, object); });
+    }
+
+    function applyOptions(pptx, options) {
+        ['title', 'subject', 'author', 'revision', 'company'].forEach(function (name) {
+            if (options && options[name]) pptx[name] = options[name];
+        });
+    }
+
+    // One presentation has one slide size; the converter gives every page the same size.
+    function applyLayout(pptx, slides) {
+        if (!slides.length) return;
+        pptx.defineLayout({ name: LAYOUT_NAME, width: slides[0].width, height: slides[0].height });
+        pptx.layout = LAYOUT_NAME;
+    }
+
+    // The host encodes natively where it can: a script encoder builds millions of small strings.
+    function write(pptx) {
+        var host = global.twxHost;
+        if (host && typeof host.toBase64 === 'function') {
+            return pptx.write({ outputType: 'arraybuffer' }).then(function (buffer) { return host.toBase64(buffer); });
+        }
+        return pptx.write({ outputType: 'base64' });
+    }
+
+
+    function installBinaryData() {
+        var host = global.twxHost;
+        if (!host || typeof host.takeBinaryData !== 'function' || JSZip.prototype.file.twxBinaryData) return;
+        var store = JSZip.prototype.file;
+        var file = function (name, data, options) {
+            if (typeof data === 'string' && data.lastIndexOf(BINARY_TOKEN, 0) === 0) {
+                data = takeBinaryData(data);
+                options = Object.assign({}, options, { base64: false, binary: true });
+            }
+            return store.apply(this, arguments.length > 1 ? [name, data, options] : arguments);
+        };
+        file.twxBinaryData = true;
+        JSZip.prototype.file = file;
+    }
+
+    function generate(presentation) {
+        var slides = presentation.slides || [];
+        log('debug', 'generate start.', { slides: slides.length });
+        installBinaryData();
+        var pptx = new PptxGenJS();
+        applyOptions(pptx, presentation.options);
+        applyLayout(pptx, slides);
+        slides.forEach(function (model) { addSlide(pptx, model); });
+        return write(pptx).then(function (base64) {
+            log('debug', 'generate done.', { size: base64.length });
+            return base64;
+        });
+    }
+
+    return { generate: generate };
+})(this);

@@ -1,0 +1,131 @@
+#include "presentation/pptxgenjs_script_host.h"
+
+#include "common/exceptions.h"
+#include "common/log.h"
+#include "presentation/pptxgenjs_script_host_binary_data.h"
+
+#include <QLocale>
+
+namespace {
+
+const QString kChannel = QStringLiteral("jslog");
+const QString kLoadCheck = QStringLiteral("(typeof Twx2Conv !== 'undefined' && Twx2Conv !== null)");
+const QString kModelGlobal = QStringLiteral("__twxPresentationJson");
+// The model arrives as a string that JSON.parse reads: compiling it as an object literal costs
+// the engine many times the text's size. The global is cleared so the text can be collected.
+// Its pictures and points arrive apart, as bytes (see extractBinaryData).
+const QString kGenerateCall = QStringLiteral(
+    "(function () { var text = __twxPresentationJson; __twxPresentationJson = undefined;"
+    " return Twx2Conv.generate(JSON.parse(text)); })()");
+
+std::string grouped(qint64 value)
+{
+    return QLocale(QLocale::English).toString(value).toStdString();
+}
+
+void writeScriptLog(const nlohmann::ordered_json& message)
+{
+    const auto text = [&](const char* key) {
+        const auto found = message.find(key);
+        return found != message.end() && found->is_string() ? found->get<std::string>() : std::string();
+    };
+    const auto level = logLevelByName(text("level"));
+    if (!message.is_object() || !level) {
+        Log::warn("Script log message without a known level.", message);
+        return;
+    }
+    std::optional<Log::Data> data;
+    if (const auto found = message.find("data"); found != message.end() && !found->is_null())
+        data = *found;
+    Log::log(*level, text("message"), data);
+}
+
+} // namespace
+
+const QStringList PptxgenjsScriptHost::kScriptKeys = {
+    QStringLiteral("packages/twx_conv/src/presentation/js/polyfill.min.js"),
+    QStringLiteral("packages/twx_conv/src/presentation/js/jszip.min.js"),
+    QStringLiteral("packages/twx_conv/src/presentation/js/pptxgen.js"),
+    QStringLiteral("packages/twx_conv/src/presentation/js/twx_conv.js"),
+};
+
+PptxgenjsScriptHost::PptxgenjsScriptHost(std::unique_ptr<JavascriptRuntimeWrapper> runtime, TextAssetReader& assets,
+                                         std::chrono::milliseconds promiseLimit)
+    : m_runtime(std::move(runtime)), m_assets(assets), m_promiseLimit(promiseLimit)
+{
+}
+
+QCoro::Task<> PptxgenjsScriptHost::init()
+{
+    co_await loadScript();
+}
+
+QCoro::Task<> PptxgenjsScriptHost::loadScript()
+{
+    const QString loadCheck = kLoadCheck;
+    auto checking = m_runtime->evaluateAsync(loadCheck);
+    const JsEvaluationResult check = co_await checking;
+    if (!check.isError && check.stringResult == QLatin1String("true")) {
+        Log::debug("loaded JavaScipt files.");
+        co_return;
+    }
+    Log::debug("Start loading scripts.");
+    for (const QString& key : kScriptKeys) {
+        const QString script = m_assets.readText(key);
+        auto evaluation = m_runtime->evaluateAsync(script);
+        const JsEvaluationResult result = co_await evaluation;
+        if (result.isError) {
+            Log::error("Runtime threw an error while loading the script.",
+                       Log::Data{{"result", result.stringResult.toStdString()}});
+            throw LibraryInitializeException("Failed to load library.");
+        }
+        Log::debug("loaded JavaScript file.", Log::Data{{"filename", key.toStdString()}});
+    }
+    Log::debug("Finish loading the script.");
+    m_runtime->onMessage(kChannel, writeScriptLog);
+}
+
+// GCC 12 destroys temporaries of a co_await expression twice (argument copies among them), so
+// every call that takes a class value is made in a statement of its own and its task awaited.
+QCoro::Task<QByteArray> PptxgenjsScriptHost::convert(QString json)
+{
+    co_await loadScript();
+    Log::debug("Presentation JSON size: " + grouped(json.size()) + " bytes.");
+
+    PresentationBinaryData model = extractBinaryData(json);
+    json = QString();
+    auto handingBinaryData = m_runtime->setBinaryData(std::move(model.binaryData));
+    co_await handingBinaryData;
+    const QString modelGlobal = kModelGlobal;
+    auto handingModel = m_runtime->setGlobalText(modelGlobal, std::move(model.json));
+    co_await handingModel;
+    const QString generateCall = kGenerateCall;
+    auto calling = m_runtime->evaluateAsync(generateCall);
+    const JsEvaluationResult call = co_await calling;
+    co_await m_runtime->executePendingJob();
+    auto waiting = m_runtime->handlePromise(call, m_promiseLimit);
+    const JsEvaluationResult settled = co_await waiting;
+    if (settled.isError) {
+        Log::error("Runtime threw an error while process the script.",
+                   Log::Data{{"result", settled.stringResult.toStdString()}});
+        throw LibraryProcessException("Failed to generate presentation file.");
+    }
+
+    QStringView text = settled.stringResult;
+    if (text.size() >= 2 && text.startsWith(u'"') && text.endsWith(u'"'))
+        text = text.mid(1, text.size() - 2);
+    Log::debug("get base64 result.", Log::Data{{"size", text.size()}});
+
+    auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        throw std::invalid_argument("The generator's answer is not base64 text.");
+    Log::debug("Presentation file size: " + grouped(decoded.decoded.size()) + " bytes.");
+    co_return std::move(decoded.decoded);
+}
+
+std::unique_ptr<PptxgenjsScriptHost> getPptxgenjs(std::unique_ptr<JavascriptRuntimeWrapper> runtime)
+{
+    auto host = std::make_unique<PptxgenjsScriptHost>(std::move(runtime), TextAssetReader::application());
+    Log::debug("PptxgenjsScriptHost was created.");
+    return host;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "presentation/javascript_runtime_wrapper.h"
+#include "presentation/pptxgenjs_script_host_interface.h"
+#include "presentation/text_asset_reader.h"
+
+#include <QStringList>
+
+#include <chrono>
+#include <memory>
+
+// Loads the generator scripts into one engine and has `Twx2Conv.generate` write presentations.
+class PptxgenjsScriptHost : public PptxgenjsScriptHostInterface {
+public:
+    // A generator that never settles would hold the receive run and the application's exit.
+    static constexpr std::chrono::milliseconds kDefaultPromiseLimit = std::chrono::seconds(60);
+    static const QStringList kScriptKeys;
+
+    PptxgenjsScriptHost(std::unique_ptr<JavascriptRuntimeWrapper> runtime, TextAssetReader& assets,
+                        std::chrono::milliseconds promiseLimit = kDefaultPromiseLimit);
+
+    QCoro::Task<> init() override;
+    // Takes the JSON text over; moving it in lets its memory go as soon as the engine has it.
+    QCoro::Task<QByteArray> convert(QString json) override;
+
+    JavascriptRuntimeWrapper& runtime() { return *m_runtime; }
+
+private:
+    QCoro::Task<> loadScript();
+
+
+    std::unique_ptr<JavascriptRuntimeWrapper> m_runtime;
+    TextAssetReader& m_assets;
+    const std::chrono::milliseconds m_promiseLimit;
+};
+
+// A script host on the given engine, reading the scripts from the application's assets.
+std::unique_ptr<PptxgenjsScriptHost> getPptxgenjs(std::unique_ptr<JavascriptRuntimeWrapper> runtime);

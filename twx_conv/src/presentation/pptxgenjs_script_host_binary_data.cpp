@@ -1,0 +1,138 @@
+#include "presentation/pptxgenjs_script_host_binary_data.h"
+
+#include <charconv>
+#include <optional>
+
+namespace {
+
+const QString kBase64Head = QStringLiteral(";base64,");
+
+struct Found {
+    qsizetype value = -1; // first character of the value
+    bool points = false;
+};
+
+// Finds the members in document order; each member's next position is searched once and kept
+// until passed, so the text is scanned about once per member kind.
+class ValueFinder {
+public:
+    explicit ValueFinder(QStringView json) : m_json(json) {}
+
+    Found next(qsizetype from)
+    {
+        Found best;
+        for (size_t i = 0; i < std::size(m_members); ++i) {
+            qsizetype& cached = m_next[i];
+            if (cached != kNone && cached < from)
+                cached = m_json.indexOf(m_members[i].text, from);
+            if (cached >= 0 && (best.value < 0 || cached + m_members[i].text.size() < best.value))
+                best = Found{cached + m_members[i].text.size(), m_members[i].points};
+        }
+        return best;
+    }
+
+private:
+    struct Member {
+        QString text;
+        bool points;
+    };
+    static constexpr qsizetype kNone = -1;
+    const Member m_members[3] = {{QStringLiteral("\"data\":\""), false},
+                                 {QStringLiteral("\"background\":\""), false},
+                                 {QStringLiteral("\"points\":["), true}};
+    QStringView m_json;
+    qsizetype m_next[3] = {-2, -2, -2}; // -2: not searched yet
+};
+
+// Reads `literal` at `at`, moving past it.
+bool expect(QStringView json, qsizetype& at, QStringView literal)
+{
+    if (json.sliced(at).startsWith(literal)) {
+        at += literal.size();
+        return true;
+    }
+    return false;
+}
+
+bool readNumber(QStringView json, qsizetype& at, double& number)
+{
+    char digits[40];
+    qsizetype length = 0;
+    while (at + length < json.size() && length < qsizetype(sizeof digits)) {
+        const char16_t c = json[at + length].unicode();
+        if (!((c >= u'0' && c <= u'9') || c == u'-' || c == u'+' || c == u'.' || c == u'e' || c == u'E'))
+            break;
+        digits[length++] = static_cast<char>(c);
+    }
+    const auto [end, error] = std::from_chars(digits, digits + length, number);
+    if (length == 0 || error != std::errc() || end != digits + length)
+        return false;
+    at += length;
+    return true;
+}
+
+// The array after `"points":[`: its end (past "]") and its coordinates, or nothing.
+std::optional<std::pair<qsizetype, QByteArray>> readPoints(QStringView json, qsizetype at)
+{
+    QList<double> coordinates;
+    if (expect(json, at, u"]"))
+        return std::pair{at, QByteArray()};
+    for (;;) {
+        double x = 0, y = 0;
+        if (!expect(json, at, u"{\"x\":") || !readNumber(json, at, x) || !expect(json, at, u",\"y\":") ||
+            !readNumber(json, at, y) || !expect(json, at, u"}"))
+            return std::nullopt;
+        coordinates << x << y;
+        if (expect(json, at, u"]"))
+            break;
+        if (!expect(json, at, u","))
+            return std::nullopt;
+    }
+    return std::pair{at, QByteArray(reinterpret_cast<const char*>(coordinates.constData()),
+                                    coordinates.size() * qsizetype(sizeof(double)))};
+}
+
+} // namespace
+
+PresentationBinaryData extractBinaryData(const QString& json)
+{
+    PresentationBinaryData result;
+    const QStringView text(json);
+    qsizetype copied = 0;
+    const auto replace = [&](qsizetype from, qsizetype to, QStringView replacement, QByteArray bytes) {
+        result.json.append(text.sliced(copied, from - copied));
+        result.json.append(replacement);
+        result.json.append(QStringView(kBinaryDataToken));
+        result.json.append(QString::number(result.binaryData.size()));
+        result.binaryData.append(std::move(bytes));
+        copied = to;
+    };
+    ValueFinder finder(text);
+    for (Found found = finder.next(0); found.value >= 0; found = finder.next(found.value)) {
+        if (found.points) {
+            if (auto points = readPoints(text, found.value)) {
+                // `[` becomes the opening quote of the token; the closing quote follows it.
+                replace(found.value - 1, points->first, u"\"", std::move(points->second));
+                result.json.append(u'"');
+                found.value = points->first;
+            }
+            continue;
+        }
+        const qsizetype end = text.indexOf(u'"', found.value);
+        if (end < 0)
+            break;
+        const QStringView uri = text.sliced(found.value, end - found.value);
+        const qsizetype head = uri.indexOf(kBase64Head);
+        if (!uri.startsWith(u"data:") || head < 0 || uri.contains(u'\\'))
+            continue;
+        const qsizetype payload = found.value + head + kBase64Head.size();
+        auto decoded = QByteArray::fromBase64Encoding(text.sliced(payload, end - payload).toLatin1(),
+                                                      QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded)
+            continue;
+        replace(payload, end, {}, std::move(decoded.decoded));
+        found.value = end;
+    }
+    result.json.append(text.sliced(copied));
+    return result;
+}

@@ -1,0 +1,173 @@
+#include "presentation/javascript_runtime_wrapper.h"
+
+#include "presentation/text_asset_reader.h"
+
+#include "wait_for_task.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+JsEvaluationResult evaluate(JavascriptRuntimeWrapper& runtime, const QString& code)
+{
+    return waitForTask(runtime.evaluateAsync(code));
+}
+
+JsEvaluationResult settle(JavascriptRuntimeWrapper& runtime, const QString& code, std::chrono::milliseconds limit = 5s)
+{
+    return waitForTask(runtime.handlePromise(evaluate(runtime, code), limit));
+}
+
+std::unique_ptr<JavascriptRuntimeWrapper> runtimeWithPolyfill()
+{
+    auto runtime = getRuntime();
+    TextAssetReader assets(TWX_CONV_TEST_ASSET_DIR);
+    const auto loaded = evaluate(*runtime, assets.readText("packages/twx_conv/src/presentation/js/polyfill.min.js"));
+    EXPECT_FALSE(loaded.isError) << loaded.stringResult.toStdString();
+    return runtime;
+}
+
+} // namespace
+
+TEST(JavascriptRuntimeWrapper, EvaluationAnswersTextFormAndErrorFlag)
+{
+    auto runtime = getRuntime();
+    struct Case {
+        const char* code;
+        const char* text;
+        bool isError;
+    } cases[] = {
+        {"1 + 2", "3", false},
+        {"'a' + 'b'", "ab", false},
+        {"(typeof Twx2Conv !== 'undefined' && Twx2Conv !== null)", "false", false},
+        {"throw new TypeError('bad')", "TypeError: bad", true},
+        {"throw 'plain text'", "plain text", true},
+        {"this is not javascript", nullptr, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const auto result = evaluate(*runtime, c.code);
+        EXPECT_EQ(result.isError, c.isError);
+        if (c.text) {
+            EXPECT_EQ(result.stringResult.toStdString(), c.text);
+        }
+        EXPECT_EQ(result.promiseId, 0u);
+    }
+}
+
+TEST(JavascriptRuntimeWrapper, GlobalsPersistBetweenEvaluationsAndTextsArriveUncompiled)
+{
+    auto runtime = getRuntime();
+    evaluate(*runtime, "var counter = 41;");
+    waitForTask(runtime->setGlobalText("input", "{\"a\": [1, 2]} '\"\\"));
+    EXPECT_EQ(evaluate(*runtime, "counter + 1").stringResult, "42");
+    EXPECT_EQ(evaluate(*runtime, "input").stringResult, "{\"a\": [1, 2]} '\"\\");
+}
+
+TEST(JavascriptRuntimeWrapper, PromiseSettlementIsAwaited)
+{
+    auto runtime = runtimeWithPolyfill();
+
+    const auto fulfilled = settle(*runtime, "new Promise(function (resolve) { setTimeout(resolve, 30, 'done'); })");
+    EXPECT_FALSE(fulfilled.isError);
+    EXPECT_EQ(fulfilled.stringResult, "done");
+
+    EXPECT_EQ(settle(*runtime, "Promise.resolve(7)").stringResult, "7");
+    EXPECT_EQ(settle(*runtime, "'not a promise'").stringResult, "not a promise");
+
+    try {
+        settle(*runtime, "new Promise(function (_, reject) { setImmediate(reject, new Error('no way')); })");
+        FAIL() << "rejection not raised";
+    } catch (const JavascriptRejectionError& error) {
+        EXPECT_STREQ(error.what(), "Error: no way");
+    }
+}
+
+TEST(JavascriptRuntimeWrapper, PendingPromiseEndsAtTheLimitWhileTheCallersLoopRuns)
+{
+    auto runtime = runtimeWithPolyfill();
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+
+    const auto started = std::chrono::steady_clock::now();
+    const auto result = settle(*runtime, "new Promise(function () {})", 300ms);
+    const auto waited = std::chrono::steady_clock::now() - started;
+
+    EXPECT_TRUE(result.isError);
+    EXPECT_GE(waited, 290ms);
+    EXPECT_LT(waited, 3s);
+    EXPECT_GE(ticks, 5); // the caller's event loop was not blocked
+}
+
+TEST(JavascriptRuntimeWrapper, PolyfillTimersRunInOrderAndCanBeCancelled)
+{
+    auto runtime = runtimeWithPolyfill();
+    const auto result = settle(*runtime, R"JS(
+        new Promise(function (resolve) {
+            var order = [];
+            var ticks = 0;
+            setTimeout(function () { order.push('t300'); }, 300);
+            var dropped = setTimeout(function () { order.push('dropped'); }, 10);
+            clearTimeout(dropped);
+            var droppedNow = setImmediate(function () { order.push('droppedNow'); });
+            clearImmediate(droppedNow);
+            setTimeout(function (a, b) { order.push('t0:' + a + b); }, 0, 'x', 'y');
+            setImmediate(function () { order.push('immediate'); });
+            queueMicrotask(function () { order.push('micro'); });
+            var interval = setInterval(function () {
+                order.push('i' + (++ticks));
+                if (ticks === 3) clearInterval(interval);
+            }, 5);
+            setTimeout(function () { resolve(order.join(',')); }, 450);
+        }))JS");
+    EXPECT_EQ(result.stringResult, "micro,t0:xy,immediate,i1,i2,i3,t300");
+}
+
+TEST(JavascriptRuntimeWrapper, MessagesReachTheChannelsHandlerOnce)
+{
+    auto runtime = getRuntime();
+    std::vector<nlohmann::ordered_json> received;
+    std::vector<nlohmann::ordered_json> second;
+    runtime->onMessage("jslog", [&](const nlohmann::ordered_json& m) { received.push_back(m); });
+    runtime->onMessage("jslog", [&](const nlohmann::ordered_json& m) { second.push_back(m); });
+
+    evaluate(*runtime, R"JS(
+        sendMessage('jslog', JSON.stringify({ level: 'info', message: 'hello', data: { n: 1 } }));
+        sendMessage('other', '{}');
+        sendMessage('jslog', 'not json');
+    )JS");
+    waitForTask(runtime->executePendingJob());
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].dump(), R"({"level":"info","message":"hello","data":{"n":1}})");
+    EXPECT_TRUE(second.empty());
+    EXPECT_TRUE(runtime->hasMessageHandler("jslog"));
+    EXPECT_FALSE(runtime->hasMessageHandler("other"));
+}
+
+TEST(JavascriptRuntimeWrapper, NativeBase64MatchesTheBytes)
+{
+    auto runtime = getRuntime();
+    const auto result = evaluate(*runtime, "twxHost.toBase64(new Uint8Array([0, 255, 16, 77, 200]).buffer)");
+    EXPECT_EQ(result.stringResult, QByteArray::fromRawData("\x00\xff\x10\x4d\xc8", 5).toBase64());
+}
+
+TEST(JavascriptRuntimeWrapper, EndsWhileAScriptLoops)
+{
+    auto runtime = runtimeWithPolyfill();
+    evaluate(*runtime, "setTimeout(function () { for (;;) {} }, 0);");
+    QThread::msleep(50); // the loop runs on the engine's thread now
+    runtime.reset();     // returns instead of hanging
+    SUCCEED();
+}

@@ -1,0 +1,392 @@
+#include "presentation/pptxgenjs_script_host.h"
+
+#include "common/exceptions.h"
+#include "common/log.h"
+#include "common/tests/log_capture.h"
+#include "presentation/twx_convert.h"
+#include "twx2/tests/test_twx2_files.h"
+
+#include <QBuffer>
+#include "wait_for_task.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <map>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kScriptFolder = "packages/twx_conv/src/presentation/js/";
+
+// The four scripts in a folder of their own; any of them may be replaced by a test's text.
+class ScriptAssets {
+public:
+    explicit ScriptAssets(const QString& replacedName = {}, const QString& replacement = {})
+    {
+        QDir().mkpath(m_folder.filePath(kScriptFolder));
+        for (const QString& key : PptxgenjsScriptHost::kScriptKeys) {
+            const QString name = key.section('/', -1);
+            QFile target(m_folder.filePath(key));
+            EXPECT_TRUE(target.open(QIODevice::WriteOnly));
+            if (name == replacedName) {
+                target.write(replacement.toUtf8());
+            } else {
+                QFile source(QString(TWX_CONV_TEST_ASSET_DIR) + "/" + key);
+                EXPECT_TRUE(source.open(QIODevice::ReadOnly)) << key.toStdString();
+                target.write(source.readAll());
+            }
+        }
+        m_reader = std::make_unique<TextAssetReader>(m_folder.path());
+    }
+    TextAssetReader& reader() { return *m_reader; }
+
+private:
+    QTemporaryDir m_folder;
+    std::unique_ptr<TextAssetReader> m_reader;
+};
+
+struct LogRecord {
+    std::string logger;
+    nlohmann::ordered_json json;
+};
+
+std::vector<LogRecord> parsed(const LogCapture& log)
+{
+    std::vector<LogRecord> records;
+    for (const auto& record : log.records)
+        records.push_back({record.logger, nlohmann::ordered_json::parse(record.json)});
+    return records;
+}
+
+int count(const LogCapture& log, const std::string& logger, const std::string& message)
+{
+    int n = 0;
+    for (const auto& record : parsed(log))
+        n += record.logger == logger && record.json["message"] == message;
+    return n;
+}
+
+std::optional<LogRecord> find(const LogCapture& log, const std::string& message)
+{
+    for (const auto& record : parsed(log)) {
+        if (record.json["message"] == message)
+            return record;
+    }
+    return std::nullopt;
+}
+
+// Entries of a ZIP archive held in memory, read back with libzip.
+std::map<std::string, QByteArray> unzip(const QByteArray& bytes)
+{
+    std::map<std::string, QByteArray> entries;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.constData(), bytes.size(), 0, &error);
+    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    if (!archive) {
+        ADD_FAILURE() << "not a ZIP archive: " << zip_error_strerror(&error);
+        if (source)
+            zip_source_free(source);
+        return entries;
+    }
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive, i, 0, &stat) != 0) {
+            ADD_FAILURE() << "unreadable entry " << i << ": " << zip_strerror(archive);
+            continue;
+        }
+        QByteArray content(static_cast<qsizetype>(stat.size), Qt::Uninitialized);
+        zip_file_t* file = zip_fopen_index(archive, i, 0);
+        EXPECT_EQ(zip_fread(file, content.data(), stat.size), static_cast<zip_int64_t>(stat.size));
+        zip_fclose(file);
+        entries[stat.name] = content;
+    }
+    zip_close(archive);
+    return entries;
+}
+
+int slideCount(const std::map<std::string, QByteArray>& entries)
+{
+    static const QRegularExpression slide("^ppt/slides/slide\\d+\\.xml$");
+    return static_cast<int>(std::count_if(entries.begin(), entries.end(), [](const auto& e) {
+        return slide.match(QString::fromStdString(e.first)).hasMatch();
+    }));
+}
+
+QByteArray pngBytes(int width, int height, QColor color)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QString dataUri(const QByteArray& png) { return "data:image/png;base64," + QString::fromLatin1(png.toBase64()); }
+
+const char* kLine =
+    R"({"beginArrowType":"none","color":"ff0080","dashType":"solid","endArrowType":"none","transparency":25,"width":2.0,"lineCapType":"rnd","lineJoinType":"round"})";
+
+QString slideJson(double width, double height, const QString& background, const QString& objects)
+{
+    return QString(R"({"width":%1,"height":%2,"background":%3,"objects":[%4]})")
+        .arg(width, 0, 'f', 4)
+        .arg(height, 0, 'f', 4)
+        .arg(background.isEmpty() ? "null" : "\"" + background + "\"", objects);
+}
+
+QString presentationJson(const QStringList& slides, const QString& title = "")
+{
+    return QString(R"({"slides":[%1],"options":{"title":"%2","subject":"","author":"","revision":"","company":""}})")
+        .arg(slides.join(','), title);
+}
+
+
+class PptxgenjsScriptHostTest : public ::testing::Test {
+protected:
+    LogCapture log;
+};
+
+} // namespace
+
+TEST_F(PptxgenjsScriptHostTest, WritesTheModelAsPresentation)
+{
+    ScriptAssets assets;
+    PptxgenjsScriptHost host(getRuntime(), assets.reader());
+    const QByteArray background = pngBytes(16, 9, Qt::blue);
+    const QByteArray picture = pngBytes(3, 2, Qt::red);
+
+    const QString objects = QStringList{
+        QString(R"({"type":"rectangle","x":1.0,"y":2.0,"w":2.0,"h":1.0,"rotate":30.0,"line":%1,"fill":{"color":"00ff00","transparency":50.0,"type":"solid"}})").arg(kLine),
+        QString(R"({"type":"oval","x":0.5,"y":0.5,"w":1.0,"h":1.0,"rotate":-90.0,"line":%1,"fill":null})").arg(kLine),
+        QString(R"({"type":"line","x":1.0,"y":1.0,"w":3.0,"h":1.0,"rotate":0,"line":%1,"fill":null,"flipH":true,"flipV":false})").arg(kLine),
+        QString(R"({"type":"triangle","x":1.0,"y":1.0,"w":1.0,"h":1.0,"rotate":0,"points":[{"x":0.0,"y":0.0},{"x":1.0,"y":0.0},{"x":0.5,"y":1.0}],"line":%1,"fill":null})").arg(kLine),
+        QString(R"({"type":"freeform","x":2.0,"y":2.0,"w":1.0,"h":0.5,"rotate":0,"points":[{"x":0.0,"y":0.0},{"x":0.5,"y":0.5},{"x":1.0,"y":0.0}],"line":%1,"fill":null})").arg(kLine),
+        QString(R"({"type":"image","x":4.0,"y":3.0,"w":1.5,"h":1.0,"rotate":45.0,"data":"%1","transparency":40.0})").arg(dataUri(picture)),
+    }.join(',');
+    const QString json = presentationJson({slideJson(10.0, 5.625, dataUri(background), objects)}, "Board");
+
+    const auto entries = unzip(waitForTask(host.convert(json)));
+
+    ASSERT_EQ(slideCount(entries), 1);
+    const QString presentation = QString::fromUtf8(entries.at("ppt/presentation.xml"));
+    EXPECT_TRUE(presentation.contains(R"(<p:sldSz cx="9144000" cy="5143500")")) << presentation.toStdString();
+
+    const QString slide = QString::fromUtf8(entries.at("ppt/slides/slide1.xml"));
+    // Rectangle: offset and extent in EMU (914400 per inch), rotation, colours and transparencies.
+    EXPECT_TRUE(slide.contains(R"(<a:xfrm rot="1800000"><a:off x="914400" y="1828800"/><a:ext cx="1828800" cy="914400"/>)"))
+        << slide.toStdString();
+    EXPECT_TRUE(slide.contains(QRegularExpression(R"(<a:srgbClr val="00FF00"><a:alpha val="50000"/>)",
+                                                  QRegularExpression::CaseInsensitiveOption)));
+    EXPECT_TRUE(slide.contains(QRegularExpression(R"(<a:ln w="25400"><a:solidFill><a:srgbClr val="FF0080"><a:alpha val="75000"/>)",
+                                                  QRegularExpression::CaseInsensitiveOption)));
+    // A negative rotation becomes its positive equivalent.
+    EXPECT_TRUE(slide.contains(R"(rot="16200000")"));
+    EXPECT_TRUE(slide.contains(R"(flipH="1")"));
+    EXPECT_FALSE(slide.contains(R"(flipV="1")"));
+    // The closed polygon and the open polyline as custom geometry.
+    EXPECT_EQ(slide.count("<a:custGeom>"), 2);
+    EXPECT_EQ(slide.count("<a:close />"), 1);
+    EXPECT_TRUE(slide.contains(R"(<a:lnTo><a:pt x="457200" y="457200" /></a:lnTo>)"));
+    // The picture: rotated, 40 % transparent, its bytes stored unchanged.
+    EXPECT_TRUE(slide.contains(R"(<a:alphaModFix amt="60000"/>)"));
+    EXPECT_TRUE(slide.contains(
+        QRegularExpression(R"(<a:xfrm rot="2700000">\s*<a:off x="3657600" y="2743200"/>\s*<a:ext cx="1371600" cy="914400"/>)")));
+    // The background picture.
+    EXPECT_TRUE(slide.contains("<p:bg><p:bgPr><a:blipFill")) << slide.toStdString();
+    int backgrounds = 0, pictures = 0;
+    for (const auto& [name, content] : entries) {
+        if (name.rfind("ppt/media/", 0) == 0) {
+            backgrounds += content == background;
+            pictures += content == picture;
+        }
+    }
+    EXPECT_EQ(backgrounds, 1);
+    EXPECT_EQ(pictures, 1);
+    EXPECT_TRUE(entries.at("docProps/core.xml").contains("<dc:title>Board</dc:title>"));
+}
+
+TEST_F(PptxgenjsScriptHostTest, SlideCountFollowsTheModel)
+{
+    ScriptAssets assets;
+    PptxgenjsScriptHost host(getRuntime(), assets.reader());
+    for (int slides : {0, 1, 3}) {
+        SCOPED_TRACE(slides);
+        QStringList list;
+        for (int i = 0; i < slides; ++i)
+            list << slideJson(26.6667, 15.0, {}, {});
+        const auto entries = unzip(waitForTask(host.convert(presentationJson(list))));
+        EXPECT_EQ(slideCount(entries), slides);
+        EXPECT_TRUE(entries.count("ppt/presentation.xml"));
+    }
+}
+
+TEST_F(PptxgenjsScriptHostTest, ScriptsLoadOncePerEngine)
+{
+    ScriptAssets assets;
+    PptxgenjsScriptHost host(getRuntime(), assets.reader());
+    waitForTask(host.init());
+    EXPECT_EQ(count(log, "Twx2Convert.Debug", "Start loading scripts."), 1);
+    EXPECT_EQ(count(log, "Twx2Convert.Debug", "loaded JavaScript file."), 4);
+    EXPECT_EQ(count(log, "Twx2Convert.Debug", "Finish loading the script."), 1);
+
+    waitForTask(host.convert(presentationJson({})));
+    waitForTask(host.convert(presentationJson({})));
+    EXPECT_EQ(count(log, "Twx2Convert.Debug", "Start loading scripts."), 1);
+    EXPECT_EQ(count(log, "Twx2Convert.Debug", "loaded JavaScipt files."), 2);
+    EXPECT_TRUE(find(log, "Presentation JSON size: ") == std::nullopt);
+    const auto sizes = parsed(log);
+    EXPECT_TRUE(std::any_of(sizes.begin(), sizes.end(), [](const LogRecord& r) {
+        return r.json["message"].get<std::string>().rfind("Presentation file size: ", 0) == 0;
+    }));
+
+    // A second engine loads them again.
+    PptxgenjsScriptHost other(getRuntime(), assets.reader());
+    waitForTask(other.init());
+    EXPECT_EQ(count(log, "Twx2Convert.Debug", "Start loading scripts."), 2);
+}
+
+TEST_F(PptxgenjsScriptHostTest, BrokenScriptFailsTheLoadAndLeavesTheChannelUnregistered)
+{
+    ScriptAssets assets("pptxgen.js", "var PptxGenJS = function ( {");
+    PptxgenjsScriptHost host(getRuntime(), assets.reader());
+
+    EXPECT_THROW(waitForTask(host.init()), LibraryInitializeException);
+    EXPECT_EQ(count(log, "Twx2Convert.Debug", "loaded JavaScript file."), 2);
+    const auto error = find(log, "Runtime threw an error while loading the script.");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->logger, "Twx2Convert.Error");
+    EXPECT_TRUE(error->json["data"]["result"].get<std::string>().find("SyntaxError") != std::string::npos);
+    EXPECT_FALSE(host.runtime().hasMessageHandler("jslog"));
+
+    // The engine stays usable: the next call starts again from the first script.
+    try {
+        waitForTask(host.convert(presentationJson({})));
+        FAIL() << "no exception";
+    } catch (const LibraryInitializeException& e) {
+        EXPECT_STREQ(e.what(), "Failed to load library.");
+    }
+    EXPECT_EQ(count(log, "Twx2Convert.Debug", "loaded JavaScript file."), 4);
+}
+
+TEST_F(PptxgenjsScriptHostTest, MissingScriptAssetPassesTheReadersError)
+{
+    QTemporaryDir empty;
+    TextAssetReader reader(empty.path());
+    PptxgenjsScriptHost host(getRuntime(), reader);
+    EXPECT_THROW(waitForTask(host.init()), AssetReadException);
+}
+
+TEST_F(PptxgenjsScriptHostTest, GeneratorFailures)
+{
+    struct Case {
+        const char* name;
+        const char* generator;
+        std::chrono::milliseconds limit;
+    } cases[] = {
+        {"throws before its promise", "var Twx2Conv = { generate: function () { throw new Error('broken'); } };", 5s},
+        {"never settles", "var Twx2Conv = { generate: function () { return new Promise(function () {}); } };", 250ms},
+        {"no generate function", "var Twx2Conv = {};", 5s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptAssets assets("twx_conv.js", c.generator);
+        PptxgenjsScriptHost host(getRuntime(), assets.reader(), c.limit);
+        try {
+            waitForTask(host.convert(presentationJson({})));
+            ADD_FAILURE() << "no exception";
+        } catch (const LibraryProcessException& e) {
+            EXPECT_STREQ(e.what(), "Failed to generate presentation file.");
+        }
+        const auto error = find(log, "Runtime threw an error while process the script.");
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->logger, "Twx2Convert.Error");
+    }
+}
+
+TEST_F(PptxgenjsScriptHostTest, RejectedPromisePassesTheEnginesError)
+{
+    ScriptAssets assets("twx_conv.js",
+                        "var Twx2Conv = { generate: function () { return Promise.reject(new Error('late')); } };");
+    PptxgenjsScriptHost host(getRuntime(), assets.reader());
+    try {
+        waitForTask(host.convert(presentationJson({})));
+        FAIL() << "no exception";
+    } catch (const JavascriptRejectionError& e) {
+        EXPECT_STREQ(e.what(), "Error: late");
+    }
+}
+
+TEST_F(PptxgenjsScriptHostTest, AnswerIsDecodedWithOrWithoutQuotes)
+{
+    const char* generator = R"JS(var Twx2Conv = { generate: function (p) { return Promise.resolve(p.options.title); } };)JS";
+    ScriptAssets assets("twx_conv.js", generator);
+    PptxgenjsScriptHost host(getRuntime(), assets.reader());
+    const QByteArray bytes("PK\x03\x04 any bytes");
+    const QString base64 = QString::fromLatin1(bytes.toBase64());
+
+    EXPECT_EQ(waitForTask(host.convert(presentationJson({}, base64))), bytes);
+    EXPECT_EQ(waitForTask(host.convert(presentationJson({}, "\\\"" + base64 + "\\\""))), bytes);
+    EXPECT_THROW(waitForTask(host.convert(presentationJson({}, "\\\"" + base64))), std::invalid_argument);
+}
+
+TEST_F(PptxgenjsScriptHostTest, ScriptLogMessagesReachTheLogAtTheirLevel)
+{
+    const char* generator = R"JS(
+        var Twx2Conv = { generate: function () {
+            ['verbose', 'debug', 'info', 'warn', 'error'].forEach(function (level) {
+                sendMessage('jslog', JSON.stringify({ level: level, message: 'from ' + level, data: { n: 1 } }));
+            });
+            sendMessage('jslog', JSON.stringify({ level: 'info', message: 'no data', data: null }));
+            sendMessage('jslog', JSON.stringify({ level: 'loud', message: 'unknown level' }));
+            return Promise.resolve('');
+        } };)JS";
+    ScriptAssets assets("twx_conv.js", generator);
+    PptxgenjsScriptHost host(getRuntime(), assets.reader());
+    waitForTask(host.convert(presentationJson({})));
+    QCoreApplication::processEvents();
+
+    for (const auto& [level, label] : std::map<std::string, std::string>{
+             {"verbose", "Verbose"}, {"debug", "Debug"}, {"info", "Info"}, {"warn", "Warn"}, {"error", "Error"}}) {
+        SCOPED_TRACE(level);
+        const auto record = find(log, "from " + level);
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->logger, "Twx2Convert." + label);
+        EXPECT_EQ(record->json.dump(), R"({"message":"from )" + level + R"(","data":{"n":1}})");
+    }
+    EXPECT_EQ(find(log, "no data")->json.dump(), R"({"message":"no data"})");
+    EXPECT_FALSE(find(log, "unknown level"));
+    EXPECT_EQ(count(log, "Twx2Convert.Warn", "Script log message without a known level."), 1);
+}
+
+// The whole road: a whiteboard file parsed, built into the model and written by the real scripts,
+// with the script host from the factory reading the application's assets.
+TEST_F(PptxgenjsScriptHostTest, WholeConversionThroughTheFactory)
+{
+    qputenv("ZT_ASSET_DIR", TWX_CONV_TEST_ASSET_DIR);
+    auto converter = Twx2Convert::createPresentationConverter();
+    waitForTask(converter->init(PresentationParam::convert()));
+    const QByteArray file = testfiles::makeZip(
+        {{"page_1.svg", testfiles::svgPage(testfiles::rect(R"(stroke="#ff0080" stroke-width="2" fill="none")"))},
+         {"page_2.svg", testfiles::svgPage("")}});
+    waitForTask(converter->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(file)));
+
+    const auto entries = unzip(waitForTask(converter->convert(PresentationParam::convert())).presentationData);
+
+    EXPECT_EQ(slideCount(entries), 2);
+    EXPECT_TRUE(QString::fromUtf8(entries.at("ppt/presentation.xml")).contains(R"(<p:sldSz cx="12192000" cy="6858000")"));
+    const QString slide = QString::fromUtf8(entries.at("ppt/slides/slide1.xml"));
+    EXPECT_TRUE(slide.contains(QRegularExpression(R"(<a:off x="914400" y="1828800"/>\s*<a:ext cx="1828800" cy="914400"/>)")))
+        << slide.toStdString();
+}
