@@ -93,17 +93,19 @@ VexaUtilsUseCase::VexaUtilsUseCase(Dependencies dependencies, std::function<void
     QPromise<std::shared_ptr<SSIDHistoryIODriverInterface>> promise;
     _ssidHistoryIODriver = promise.future();
     promise.start();
-    fulfil(std::move(dependencies.createSSIDHistoryIODriver), std::move(promise));
+    fulfil(std::move(dependencies.createSSIDHistoryIODriver), std::move(promise), _logger);
 }
 
 QCoro::Task<> VexaUtilsUseCase::fulfil(SSIDHistoryIODriverCreator create,
-                                       QPromise<std::shared_ptr<SSIDHistoryIODriverInterface>> promise)
+                                       QPromise<std::shared_ptr<SSIDHistoryIODriverInterface>> promise,
+                                       Logger logger)
 {
     std::shared_ptr<SSIDHistoryIODriverInterface> driver;
     try {
         driver = co_await create();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // Without the history every access point counts as not remembered.
+        logger.error(std::string("SSID history unavailable: ") + e.what());
     }
     promise.addResult(std::move(driver));
     promise.finish();

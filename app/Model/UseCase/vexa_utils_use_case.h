@@ -59,7 +59,7 @@ public:
 
 private:
     static QCoro::Task<> fulfil(SSIDHistoryIODriverCreator create,
-                                QPromise<std::shared_ptr<SSIDHistoryIODriverInterface>> promise);
+                                QPromise<std::shared_ptr<SSIDHistoryIODriverInterface>> promise, Logger logger);
 
     void beginAttempt(ConnectionMethod method);
     std::int32_t startAutoSearch(bool onlyManualSearch);

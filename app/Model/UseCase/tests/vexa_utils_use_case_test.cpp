@@ -6,6 +6,7 @@
 #include "testing/fake_support_directory_io.h"
 #include "wait_for_task.h"
 
+#include <QCoroTimer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -152,7 +153,10 @@ protected:
             return VexaUtilsGatewayFactory::create(std::move(handlers), Logger("test-gateway"),
                                                    QStringLiteral(KRV_ENGN_TEST_LIBRARY));
         };
-        deps.createSSIDHistoryIODriver = [file = ssidFile]() -> QCoro::Task<std::shared_ptr<SSIDHistoryIODriverInterface>> {
+        deps.createSSIDHistoryIODriver = [file = ssidFile,
+                                          delay = ssidHistoryDelay]() -> QCoro::Task<std::shared_ptr<SSIDHistoryIODriverInterface>> {
+            if (delay.count() > 0)
+                co_await QCoro::sleepFor(delay);
             std::shared_ptr<SSIDHistoryIODriverInterface> driver =
                 co_await SSIDHistoryIODriver::create(std::make_unique<FakeSupportDirectoryIO>(file), Logger("test"));
             co_return driver;
@@ -231,6 +235,8 @@ protected:
     std::shared_ptr<FakeRestriction> restriction = std::make_shared<FakeRestriction>();
     std::shared_ptr<FakeAppOption> appOption = std::make_shared<FakeAppOption>();
     std::shared_ptr<FakeFileState> ssidFile = std::make_shared<FakeFileState>();
+    // How long the SSID history takes to become ready after the use case is built.
+    std::chrono::milliseconds ssidHistoryDelay{0};
     std::unique_ptr<VexaUtilsUseCase> useCase;
     std::vector<ConnectionNotice> notices;
     std::vector<DisconnectReason> reasons;
@@ -402,6 +408,16 @@ TEST_F(VexaUtilsUseCaseTest, SixDigitCodeJoinsTheAccessPointAsksThePassphraseOnc
     EXPECT_EQ(rejoin["bSavePassPhrase"], 0);
     waitUntil([] { return false; }, 30);
     EXPECT_EQ(ssidFile->content, QStringLiteral("AP-1\n"));
+}
+
+TEST_F(VexaUtilsUseCaseTest, TheFirstJoinWaitsForTheSSIDHistory)
+{
+    ssidHistoryDelay = std::chrono::milliseconds(100);
+    ssidFile->content = QStringLiteral("AP-1\n");
+    start({{"projectors", {apProjector(1, "Hall")}}, {"savedPassPhrases", {{"AP-1", "secret"}}}});
+    ASSERT_EQ(useCase->startConnectionCodeSearch(QString::fromStdString(sixDigitCode("Hall"))), 0);
+    EXPECT_EQ(nthNotice(1).status, Status::connected) << "the remembered access point is joined without asking";
+    EXPECT_EQ(entriesOf("VexaUtils_StartConnectPreSearch").at(0)["args"]["passPhraseGiven"], false);
 }
 
 TEST_F(VexaUtilsUseCaseTest, FailedJoinsAskAgainOnlyAfterTheSavedPassphraseFailed)
