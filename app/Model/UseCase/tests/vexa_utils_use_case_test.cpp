@@ -632,7 +632,7 @@ TEST_F(VexaUtilsUseCaseTest, EveryDisconnectReasonReachesTheDialogAndTheSuspendN
 
 TEST_F(VexaUtilsUseCaseTest, CancelDuringTheSearchStopsItAndEndsCanceled)
 {
-    start({{"projectors", {lanProjector(1, "Desk")}}, {"callbackDelayMs", 50}});
+    start({{"projectors", {lanProjector(1, "Desk")}}, {"callbackDelayMs", 100}});
     ASSERT_EQ(useCase->startIPAddressConnectionSearch(QStringLiteral("10.0.0.1")), 0);
     useCase->cancelConnect();
     useCase->cancelConnect();
@@ -647,7 +647,7 @@ TEST_F(VexaUtilsUseCaseTest, CancelDuringTheSearchStopsItAndEndsCanceled)
 
 TEST_F(VexaUtilsUseCaseTest, CancelDuringTheJoinLeavesTheAccessPoint)
 {
-    start({{"projectors", {apProjector(1, "Hall")}}, {"savedPassPhrases", {{"AP-1", "secret"}}}, {"callbackDelayMs", 50}});
+    start({{"projectors", {apProjector(1, "Hall")}}, {"savedPassPhrases", {{"AP-1", "secret"}}}, {"callbackDelayMs", 100}});
     ssidFile->content = QStringLiteral("AP-1\n");
     ASSERT_EQ(useCase->startConnectionCodeSearch(QString::fromStdString(sixDigitCode("Hall"))), 0);
     ASSERT_TRUE(waitUntil([&] { return count("VexaUtils_StartConnectPreSearch") == 1; }));
@@ -659,7 +659,7 @@ TEST_F(VexaUtilsUseCaseTest, CancelDuringTheJoinLeavesTheAccessPoint)
 
 TEST_F(VexaUtilsUseCaseTest, CancelDuringTheConnectCommandDisconnectsWithoutTheReasonDialog)
 {
-    start({{"projectors", {apProjector(1, "Hall")}}, {"savedPassPhrases", {{"AP-1", "secret"}}}, {"callbackDelayMs", 50}});
+    start({{"projectors", {apProjector(1, "Hall")}}, {"savedPassPhrases", {{"AP-1", "secret"}}}, {"callbackDelayMs", 100}});
     ssidFile->content = QStringLiteral("AP-1\n");
     ASSERT_EQ(useCase->startConnectionCodeSearch(QString::fromStdString(sixDigitCode("Hall"))), 0);
     ASSERT_TRUE(waitUntil([&] { return count("VexaUtils_StartConnect") == 1; }));
@@ -698,7 +698,7 @@ TEST_F(VexaUtilsUseCaseTest, CancelBeforeTheCommandTurnsSharingOffAndARefusedDis
 
 TEST_F(VexaUtilsUseCaseTest, CancelFollowedByAConnectFailureReportsTheFailure)
 {
-    start({{"projectors", {lanProjector(1, "Desk")}}, {"connect", {{"failReason", 4}}}, {"callbackDelayMs", 50}});
+    start({{"projectors", {lanProjector(1, "Desk")}}, {"connect", {{"failReason", 4}}}, {"callbackDelayMs", 100}});
     ASSERT_EQ(useCase->startIPAddressConnectionSearch(QStringLiteral("10.0.0.1")), 0);
     ASSERT_TRUE(waitUntil([&] { return count("VexaUtils_StartConnect") == 1; }));
     useCase->cancelConnect();
