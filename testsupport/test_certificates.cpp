@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <stdexcept>
 
@@ -41,4 +42,11 @@ TestCertificates TestCertificates::create(const QString& folder)
     return {dir.filePath(QStringLiteral("ca.pem")), dir.filePath(QStringLiteral("server.pem")),
             dir.filePath(QStringLiteral("server.key")), dir.filePath(QStringLiteral("self.pem")),
             dir.filePath(QStringLiteral("self.key"))};
+}
+
+const TestCertificates& TestCertificates::shared()
+{
+    static QTemporaryDir folder;
+    static const TestCertificates certificates = create(folder.path());
+    return certificates;
 }

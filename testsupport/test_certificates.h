@@ -12,4 +12,6 @@ struct TestCertificates {
     QString selfSignedKey;
 
     static TestCertificates create(const QString& folder);
+    // Made once per test process, in a temporary folder removed at exit.
+    static const TestCertificates& shared();
 };

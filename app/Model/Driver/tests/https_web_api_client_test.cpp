@@ -20,16 +20,6 @@ const DigestCredentials kCredentials{"ZELVOINTAPP", "Qw3rT8#pLm2Zv9!kBn4Xc7&dHs6
 
 class HttpsWebApiClientTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        folder = new QTemporaryDir;
-        certificates = new TestCertificates(TestCertificates::create(folder->path()));
-    }
-    static void TearDownTestSuite()
-    {
-        delete certificates;
-        delete folder;
-    }
     void SetUp() override
     {
         Logger::setSink([this](Logger::Level level, std::string_view, std::string_view message) {
@@ -71,8 +61,7 @@ protected:
         return false;
     }
 
-    static inline QTemporaryDir* folder = nullptr;
-    static inline TestCertificates* certificates = nullptr;
+    const TestCertificates* certificates = &TestCertificates::shared();
     std::shared_ptr<FakeCertificatePinStore> pins = std::make_shared<FakeCertificatePinStore>();
     std::vector<std::pair<Logger::Level, std::string>> logLines;
 };

@@ -31,16 +31,6 @@ using Fault = ProjectorSimulator::Fault;
 
 class ReceiveRunTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        certificateFolder = new QTemporaryDir;
-        certificates = new TestCertificates(TestCertificates::create(certificateFolder->path()));
-    }
-    static void TearDownTestSuite()
-    {
-        delete certificates;
-        delete certificateFolder;
-    }
 
     void SetUp() override
     {
@@ -108,8 +98,7 @@ protected:
         waitForTask(run->waitUntilEnd(false));
     }
 
-    static inline QTemporaryDir* certificateFolder = nullptr;
-    static inline TestCertificates* certificates = nullptr;
+    const TestCertificates* certificates = &TestCertificates::shared();
     QTemporaryDir root;
     std::unique_ptr<ProjectorSimulator> projector;
     std::shared_ptr<FakeSettings> settings = std::make_shared<FakeSettings>();

@@ -23,16 +23,6 @@ namespace {
 
 class AnalyticsEndpointTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        folder = new QTemporaryDir;
-        certificates = new TestCertificates(TestCertificates::create(folder->path()));
-    }
-    static void TearDownTestSuite()
-    {
-        delete certificates;
-        delete folder;
-    }
 
     void SetUp() override
     {
@@ -57,8 +47,7 @@ protected:
         return std::make_unique<CurlHttpClient>(CurlHttpClient::Options{3000, requestTimeoutMs, certificates->caCertificate});
     }
 
-    static inline QTemporaryDir* folder = nullptr;
-    static inline TestCertificates* certificates = nullptr;
+    const TestCertificates* certificates = &TestCertificates::shared();
     std::unique_ptr<HttpsTestServer> server;
     std::deque<int> statuses;
 };
