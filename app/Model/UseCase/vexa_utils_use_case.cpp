@@ -244,6 +244,9 @@ void VexaUtilsUseCase::onSearchEnd(SearchResult result)
         }
         return;
     }
+    // The join went through: a retry armed for it must never ask for a passphrase later.
+    _isPassphraseRetryPending = false;
+    _passphraseRetryPjInfo.reset();
     if (_isCancelRequested) {
         _isCancelRequested = false;
         leaveAccessPointIfJoined();
