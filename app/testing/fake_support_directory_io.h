@@ -10,6 +10,7 @@
 struct FakeFileState {
     std::optional<QString> content; // none = no file
     QString fileName;                // as bound by init
+    bool failInit = false;
     bool failRead = false;
     bool failWrite = false;
     int deletes = 0;
@@ -22,6 +23,8 @@ public:
     QCoro::Task<> init(QString fileName) override
     {
         _state->fileName = fileName;
+        if (_state->failInit)
+            throw GeneralException("Failed to create file: test");
         if (!_state->content)
             _state->content = QString();
         co_return;
