@@ -3,13 +3,13 @@
 #include "Model/Driver/ssid_history_io_driver.h"
 #include "Model/Gateway/vexa_utils/vexa_utils_gateway_factory.h"
 #include "Model/UseCase/vexa_utils_use_case.h"
+#include "testing/simulated_engine.h"
 #include "testing/fake_support_directory_io.h"
 #include "wait_for_task.h"
 
 #include <QCoroTimer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -105,19 +105,12 @@ class VexaUtilsUseCaseTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        scenarioPath = dir.filePath(QStringLiteral("scenario.json")).toStdString();
-        journalPath = dir.filePath(QStringLiteral("journal.jsonl")).toStdString();
-        qputenv("KRV_ENGN_SCENARIO", QByteArray::fromStdString(scenarioPath));
-        qputenv("KRV_ENGN_JOURNAL", QByteArray::fromStdString(journalPath));
-        writeScenario(Json::object());
+        ASSERT_TRUE(engine.isValid());
     }
 
     void TearDown() override
     {
         finish();
-        qunsetenv("KRV_ENGN_SCENARIO");
-        qunsetenv("KRV_ENGN_JOURNAL");
     }
 
     // Shuts the engine down, which reports any found record that was never handed
@@ -132,10 +125,10 @@ protected:
             if (entry.contains("problem"))
                 ADD_FAILURE() << "engine problem: " << entry.dump();
         useCase.reset();
-        std::ofstream(journalPath, std::ios::trunc);
+        engine.clearJournal();
     }
 
-    void writeScenario(const Json& scenario) { std::ofstream(scenarioPath) << scenario.dump(); }
+    void writeScenario(const Json& scenario) { engine.writeScenario(scenario); }
 
     // Builds and initialises the use case.
     void start(const Json& scenario)
@@ -168,17 +161,6 @@ protected:
         useCase->setCallbackDisconnectReasonDialog([this](DisconnectReason r) { reasons.push_back(r); });
     }
 
-    bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < timeoutMs) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(1);
-        }
-        return done();
-    }
-
     // Waits for the n-th notice and returns it.
     ConnectionNotice nthNotice(std::size_t n)
     {
@@ -194,14 +176,7 @@ protected:
         return s;
     }
 
-    std::vector<Json> journal() const
-    {
-        std::vector<Json> entries;
-        std::ifstream in(journalPath);
-        for (std::string line; std::getline(in, line);)
-            entries.push_back(Json::parse(line));
-        return entries;
-    }
+    std::vector<Json> journal() const { return engine.journal(); }
 
     // Export calls from the first call named `from` on, skipping DeletePjInfo.
     std::vector<std::string> callsFrom(const std::string& from = {}) const
@@ -229,9 +204,7 @@ protected:
 
     int count(const std::string& call) const { return static_cast<int>(entriesOf(call).size()); }
 
-    QTemporaryDir dir;
-    std::string scenarioPath;
-    std::string journalPath;
+    SimulatedEngine engine;
     std::shared_ptr<FakeRestriction> restriction = std::make_shared<FakeRestriction>();
     std::shared_ptr<FakeAppOption> appOption = std::make_shared<FakeAppOption>();
     std::shared_ptr<FakeFileState> ssidFile = std::make_shared<FakeFileState>();

@@ -2,12 +2,10 @@
 // scenario and writes a journal of every call it received.
 #include "Model/Gateway/vexa_utils/vexa_utils_gateway_factory.h"
 #include "Model/DriverInterface/vexa_utils_driver_interface.h"
+#include "testing/simulated_engine.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QStringList>
-#include <QTemporaryDir>
-#include <QThread>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -38,25 +36,15 @@ class VexaUtilsEngineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        scenarioPath = dir.filePath(QStringLiteral("scenario.json")).toStdString();
-        journalPath = dir.filePath(QStringLiteral("journal.jsonl")).toStdString();
-        qputenv("KRV_ENGN_SCENARIO", QByteArray::fromStdString(scenarioPath));
-        qputenv("KRV_ENGN_JOURNAL", QByteArray::fromStdString(journalPath));
-        writeScenario(Json::object());
+        ASSERT_TRUE(engine.isValid());
     }
 
     void TearDown() override
     {
         gateway.reset();
-        qunsetenv("KRV_ENGN_SCENARIO");
-        qunsetenv("KRV_ENGN_JOURNAL");
     }
 
-    void writeScenario(const Json& scenario)
-    {
-        std::ofstream(scenarioPath) << scenario.dump();
-    }
+    void writeScenario(const Json& scenario) { engine.writeScenario(scenario); }
 
     void createGateway()
     {
@@ -83,25 +71,7 @@ protected:
             offLoopEvents++;
     }
 
-    bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < timeoutMs) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(2);
-        }
-        return done();
-    }
-
-    std::vector<Json> journal() const
-    {
-        std::vector<Json> entries;
-        std::ifstream in(journalPath);
-        for (std::string line; std::getline(in, line);)
-            entries.push_back(Json::parse(line));
-        return entries;
-    }
+    std::vector<Json> journal() const { return engine.journal(); }
 
     std::vector<std::string> calls() const
     {
@@ -130,9 +100,7 @@ protected:
         return found;
     }
 
-    QTemporaryDir dir;
-    std::string scenarioPath;
-    std::string journalPath;
+    SimulatedEngine engine;
     std::unique_ptr<VexaUtilsGatewayInterface> gateway;
     QStringList events;
     std::vector<PjInfoPtr> found;
@@ -142,7 +110,7 @@ protected:
 TEST_F(VexaUtilsEngineTest, MissingLibraryFailsAsLibraryNotFound)
 {
     try {
-        VexaUtilsGatewayFactory::create({}, Logger("engine-test"), dir.filePath(QStringLiteral("KRV_ENGN")));
+        VexaUtilsGatewayFactory::create({}, Logger("engine-test"), engine.filePath(QStringLiteral("KRV_ENGN")));
         FAIL() << "created without a library";
     } catch (const VexaUtilsDriverError& e) {
         EXPECT_EQ(e.kind(), VexaUtilsDriverError::Kind::libraryNotFound);
@@ -339,7 +307,7 @@ TEST_F(VexaUtilsEngineTest, JoinReachesTheEngineInEasyModeAndThePassphraseStaysO
     EXPECT_EQ(joins[0]["args"]["passPhraseMatches"], true);
     EXPECT_EQ(joins[0]["args"]["bSavePassPhrase"], 1);
     EXPECT_EQ(joins[1]["args"]["passPhraseGiven"], false);
-    std::ifstream in(journalPath);
+    std::ifstream in(engine.journalPath());
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text.find("secret"), std::string::npos);
 }
