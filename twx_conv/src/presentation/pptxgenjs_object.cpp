@@ -12,6 +12,15 @@ Json head(PptxgenjsObjectType type, const PptxgenjsObjectBox& box)
     return {{"type", enumValue(type)}, {"x", box.x}, {"y", box.y}, {"w", box.w}, {"h", box.h}, {"rotate", box.rotate.toJson()}};
 }
 
+// Text form of a record, opened with the fields every object has.
+TextForm headText(std::string_view recordName, PptxgenjsObjectType type, const PptxgenjsObjectBox& box)
+{
+    TextForm form(recordName);
+    form.field("type", type).field("x", box.x).field("y", box.y).field("w", box.w).field("h", box.h);
+    form.field("rotate", box.rotate);
+    return form;
+}
+
 } // namespace
 
 Json PptxgenjsObjectRect::toJson() const
@@ -73,13 +82,7 @@ Json toJson(const PptxgenjsObject& object)
 
 std::string PptxgenjsObjectRect::toString() const
 {
-    return TextForm("PptxgenjsObjectRect")
-        .field("type", type)
-        .field("x", box.x)
-        .field("y", box.y)
-        .field("w", box.w)
-        .field("h", box.h)
-        .field("rotate", box.rotate)
+    return headText("PptxgenjsObjectRect", type, box)
         .field("line", line)
         .field("fill", fill)
         .str();
@@ -87,13 +90,7 @@ std::string PptxgenjsObjectRect::toString() const
 
 std::string PptxgenjsObjectOval::toString() const
 {
-    return TextForm("PptxgenjsObjectOval")
-        .field("type", type)
-        .field("x", box.x)
-        .field("y", box.y)
-        .field("w", box.w)
-        .field("h", box.h)
-        .field("rotate", box.rotate)
+    return headText("PptxgenjsObjectOval", type, box)
         .field("line", line)
         .field("fill", fill)
         .str();
@@ -101,13 +98,7 @@ std::string PptxgenjsObjectOval::toString() const
 
 std::string PptxgenjsObjectLine::toString() const
 {
-    return TextForm("PptxgenjsObjectLine")
-        .field("type", type)
-        .field("x", box.x)
-        .field("y", box.y)
-        .field("w", box.w)
-        .field("h", box.h)
-        .field("rotate", box.rotate)
+    return headText("PptxgenjsObjectLine", type, box)
         .field("line", line)
         .field("fill", fill)
         .field("flipH", flipH)
@@ -117,13 +108,7 @@ std::string PptxgenjsObjectLine::toString() const
 
 std::string PptxgenjsObjectImage::toString() const
 {
-    return TextForm("PptxgenjsObjectImage")
-        .field("type", type)
-        .field("x", box.x)
-        .field("y", box.y)
-        .field("w", box.w)
-        .field("h", box.h)
-        .field("rotate", box.rotate)
+    return headText("PptxgenjsObjectImage", type, box)
         .field("data", data)
         .field("transparency", transparency)
         .str();
@@ -131,13 +116,7 @@ std::string PptxgenjsObjectImage::toString() const
 
 std::string PptxgenjsObjectTriangle::toString() const
 {
-    return TextForm("PptxgenjsObjectTriangle")
-        .field("type", type)
-        .field("x", box.x)
-        .field("y", box.y)
-        .field("w", box.w)
-        .field("h", box.h)
-        .field("rotate", box.rotate)
+    return headText("PptxgenjsObjectTriangle", type, box)
         .field("points", points)
         .field("line", line)
         .field("fill", fill)
@@ -146,13 +125,7 @@ std::string PptxgenjsObjectTriangle::toString() const
 
 std::string PptxgenjsObjectFreeform::toString() const
 {
-    return TextForm("PptxgenjsObjectFreeform")
-        .field("type", type)
-        .field("x", box.x)
-        .field("y", box.y)
-        .field("w", box.w)
-        .field("h", box.h)
-        .field("rotate", box.rotate)
+    return headText("PptxgenjsObjectFreeform", type, box)
         .field("points", points)
         .field("line", line)
         .field("fill", fill)
