@@ -50,6 +50,16 @@ public:
         return entries;
     }
 
+    // The journal lines of one export's calls, in call order.
+    std::vector<Json> entriesOf(const std::string& call) const
+    {
+        std::vector<Json> matching;
+        for (const auto& entry : journal())
+            if (entry.value("call", "") == call)
+                matching.push_back(entry);
+        return matching;
+    }
+
 private:
     QTemporaryDir _dir;
     std::string _scenarioPath;

@@ -82,14 +82,7 @@ protected:
         return names;
     }
 
-    std::vector<Json> entriesOf(const std::string& call) const
-    {
-        std::vector<Json> matching;
-        for (const auto& entry : journal())
-            if (entry.value("call", "") == call)
-                matching.push_back(entry);
-        return matching;
-    }
+    std::vector<Json> entriesOf(const std::string& call) const { return engine.entriesOf(call); }
 
     std::vector<Json> problems() const
     {
