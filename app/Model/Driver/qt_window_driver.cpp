@@ -1,6 +1,6 @@
 #include "Model/Driver/qt_window_driver.h"
 
-#include "window_frame_api.h"
+#include "host_app/window_frame_api.h"
 
 #include <QGuiApplication>
 #include <QScreen>
