@@ -187,9 +187,12 @@ TEST(CertificatePinStore, KeepsPinsInItsFileAcrossInstances)
     EXPECT_FALSE(waitForTask(again.pin("10.0.0.6")).has_value());
 
     // A damaged file is not taken as "no pins": that would let any key in.
-    file->content = QStringLiteral("{not json");
-    CertificatePinStore damaged(std::make_unique<FakeSupportDirectoryIO>(file), Logger("pins"));
-    EXPECT_THROW(waitForTask(damaged.pin("10.0.0.5")), std::exception);
+    for (const QString& content : {QStringLiteral("{not json"),
+                                   R"({"10.0.0.5":"abc=","x":)" + QString(100000, '[') + QString(100000, ']') + "}"}) {
+        file->content = content;
+        CertificatePinStore damaged(std::make_unique<FakeSupportDirectoryIO>(file), Logger("pins"));
+        EXPECT_THROW(waitForTask(damaged.pin("10.0.0.5")), std::exception);
+    }
 }
 
 } // namespace
