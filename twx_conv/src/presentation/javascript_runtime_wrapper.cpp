@@ -119,6 +119,7 @@ QCoro::Task<JsEvaluationResult> JavascriptRuntimeWrapper::handlePromise(JsEvalua
         Qt::QueuedConnection);
     QTimer limitTimer;
     limitTimer.setSingleShot(true);
+    limitTimer.setTimerType(Qt::PreciseTimer);
     connect(&limitTimer, &QTimer::timeout, this, [this, answerOnce] {
         interrupt();
         answerOnce(JsSettlement{JsSettlement::Outcome::timedOut, {}});
