@@ -5,16 +5,19 @@
 #include "firewall/firewall_control.h"
 #include "launch/authenticode_info.h"
 #include "launch/launch_platform.h"
+#include "launch/program_launcher.h"
 #include "launch/trust_verifier.h"
 #include "network/registry_access.h"
 #include "network/tcpip_bindings.h"
 #include "network/zv_net_set.h"
 #include "scm/service_control.h"
 #include "touch/zelvo_touch_device.h"
+#include "service_operations.h"
 #include "vexautl_operations.h"
 
 #include "recording_log.h"
 
+#include <dbt.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -216,45 +219,52 @@ TEST(Win32Launch, LockedProgramCanBeReadButNotWrittenOrDeleted)
     EXPECT_EQ(platform->OpenFileLocked(OwnFolder() + "\\no_such_program.exe"), nullptr);
 }
 
-TEST(Win32Launch, StartsAProgramWithExactlyTheGivenCommandLine)
+// Reads what the helper wrote into its current folder, waiting for it to appear.
+std::string WaitForCommandLine(const std::string& output)
+{
+    for (int i = 0; i < 100; ++i) {
+        std::ifstream in(output, std::ios::binary);
+        if (in) {
+            std::ostringstream text;
+            text << in.rdbuf();
+            if (!text.str().empty()) {
+                return text.str();
+            }
+        }
+        Sleep(50);
+    }
+    return "<not written>";
+}
+
+TEST(Win32Launch, ConsoleUserStartGetsExactlyTheGivenCommandLine)
 {
     auto platform = CreateWin32LaunchPlatform();
-    HANDLE own = nullptr;
-    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE, &own));
-    HANDLE token = platform->DuplicatePrimaryToken(own);
-    CloseHandle(own);
-    ASSERT_NE(token, nullptr);
-    void* environment = platform->CreateEnvironment(token);
-    ASSERT_NE(environment, nullptr);
-
+    auto verifier = CreateWin32TrustVerifier();
+    ProgramLauncher launcher(*platform, *verifier, ExpectedSignerName());
+    RecordingLog userLog(LogChannel::UD_SERVICE_LOG);
     const std::string folder = OwnFolder() + "\\zva_ops_launch_folder";
     CreateDirectoryA(folder.c_str(), nullptr);
     const std::string output = folder + "\\cmdline.txt";
     for (const std::string& parameters : {std::string(" C:"), std::string(" /USB_KEY_ARRVAL /USB_KEY_DRIVE:E")}) {
         SCOPED_TRACE(parameters);
         DeleteFileA(output.c_str());
-        DWORD error = 0;
-        ASSERT_TRUE(platform->CreateProcessAsUser(token, HelperPath(), parameters, folder, environment, error)) << error;
-        std::string written;
-        for (int i = 0; i < 100 && written.empty(); ++i) {
-            Sleep(50);
-            std::ifstream in(output, std::ios::binary);
-            if (in) {
-                std::ostringstream text;
-                text << in.rdbuf();
-                written = text.str();
-            }
-        }
-        EXPECT_EQ(written, parameters) << "the program path is not put in front";
+        ASSERT_TRUE(launcher.RunApplicationAsUser(HelperPath(), parameters, folder));
+        EXPECT_EQ(WaitForCommandLine(output), parameters) << "the program path is not put in front";
     }
-    platform->DestroyEnvironment(environment);
-    platform->Close(token);
     DeleteFileA(output.c_str());
     RemoveDirectoryA(folder.c_str());
+    EXPECT_FALSE(launcher.RunApplicationAsUser(folder + "\\missing.exe", "", folder));
+}
 
-    DWORD error = 0;
-    EXPECT_FALSE(platform->CreateProcessAsUser(nullptr, folder + "\\missing.exe", "", folder, nullptr, error));
-    EXPECT_NE(error, 0u);
+TEST(Win32Launch, SystemStartRefusesAnUnsignedProgram)
+{
+    auto platform = CreateWin32LaunchPlatform();
+    auto verifier = CreateWin32TrustVerifier();
+    ProgramLauncher launcher(*platform, *verifier, ExpectedSignerName());
+    RecordingLog systemLog(LogChannel::PRJCONTROL_LOG);
+    EXPECT_FALSE(launcher.RunApplication(HelperPath(), " C:", OwnFolder()));
+    EXPECT_EQ(systemLog.Lines(), (std::vector<std::string>{"CServiceModule::RunApplication(). 282. start",
+                                                           "CServiceModule::RunApplication(). 348. end(0)"}));
 }
 
 TEST(Win32Launch, PrivilegesSnapshotAndConsoleSession)
@@ -317,6 +327,39 @@ TEST(Win32Devices, DeviceWalksEndCleanlyWithoutTheMakersDevices)
         }
         EXPECT_LT(index, 1000u);
     }
+}
+
+TEST(Win32DeviceArrival, DrivesFoldersAndDevicesOfThePc)
+{
+    auto system = CreateWin32DeviceArrivalSystem();
+    const DWORD drives = system->LogicalDrives();
+    EXPECT_NE(drives & (1u << ('C' - 'A')), 0u);
+    EXPECT_EQ(system->DriveType("C:\\"), static_cast<UINT>(DRIVE_FIXED));
+    EXPECT_TRUE(system->FolderExists("C:\\windows"));
+    EXPECT_FALSE(system->FolderExists("C:\\windows\\notepad.exe")) << "a file is not a folder";
+    EXPECT_FALSE(system->FolderExists("C:\\ZvaOpsNoSuchFolder"));
+    EXPECT_FALSE(system->InstallLocation()) << "the product is not installed";
+    int visited = 0;
+    system->ForEachHidInterface([&visited](const std::string& path, uint16_t, uint16_t) {
+        EXPECT_FALSE(path.empty());
+        ++visited;
+        return false;
+    });
+    EXPECT_LE(visited, 1) << "the walk stops when asked";
+}
+
+TEST(Win32Operations, RealFacilitiesComposeAndAnswer)
+{
+    RecordingLog serviceLog(LogChannel::DORV_SERVICE_LOG);
+    ServiceOperations operations;
+    EXPECT_EQ(operations.DeviceChecks().DeviceCheck(DBT_DEVICEREMOVECOMPLETE, nullptr, nullptr), 0u);
+    auto tools = operations.CreateTools();
+    EXPECT_EQ(vexautl::GetPnPIDFromGUID(*tools, "{00000000-0000-0000-0000-00000000ABCD}"), 0);
+    EXPECT_EQ(vexautl::RefreshTcpip(*tools), 0);
+    EXPECT_EQ(vexautl::SCIsServiceActiveWIN32(*tools, "ZvaOpsNoSuchService"), 0);
+    std::atomic<unsigned char> stop{1};
+    EXPECT_EQ(operations.CreateIddWatcher(stop).Run(), 0u);
+    EXPECT_EQ(vexautl::EnumZelvoTouchDevice(operations.TouchDevice(), false), 0);
 }
 
 TEST(Win32Firewall, ProfileIsObtainedAndReadThroughTheFirewallObjects)
