@@ -40,6 +40,7 @@ struct StartingAnalytics : GoogleAnalyticsUseCaseInterface {
 struct Consent : AppInitializeUseCaseIF {
     QCoro::Task<bool> getUsageSurveyParam() override { co_return true; }
     QCoro::Task<> saveSaveFolderPath(QString) override { co_return; }
+    QCoro::Task<> saveCurrentAppVersion(QString) override { co_return; }
 };
 
 class StartUpTest : public ::testing::Test {
