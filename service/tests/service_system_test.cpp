@@ -1,4 +1,6 @@
 // The service executable itself under the real registry, service control manager and COM.
+#include "byte_argument.h"
+#include "dispatch_call.h"
 #include "log_manager_win.h"
 #include "zva_vexautl_ensv.h"
 
@@ -8,6 +10,10 @@
 #include <vector>
 
 namespace {
+
+using dispatch::Invoke;
+using dispatch::Long;
+using dispatch::Reference;
 
 constexpr wchar_t kClassKey[] = L"CLSID\\{E07C29A7-3536-4A8B-B44A-39DAF8BA569D}";
 constexpr wchar_t kAppIdKey[] = L"AppID\\{096DABB6-E338-410D-A881-BE69A56F73B2}";
@@ -118,34 +124,6 @@ protected:
         CoUninitialize();
     }
 
-    static VARIANT Long(LONG value)
-    {
-        VARIANT v;
-        VariantInit(&v);
-        V_VT(&v) = VT_I4;
-        V_I4(&v) = value;
-        return v;
-    }
-
-    // Invokes by DISPID; `args` in declaration order.
-    static HRESULT Invoke(IDispatch* object, DISPID id, std::vector<VARIANT> args, VARIANT* result,
-                          SCODE* scode = nullptr)
-    {
-        std::vector<VARIANT> reversed(args.rbegin(), args.rend());
-        DISPPARAMS params{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
-        VariantInit(result);
-        EXCEPINFO exception{};
-        UINT argError = 0;
-        const HRESULT hr =
-            object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, result, &exception, &argError);
-        if (scode != nullptr)
-            *scode = exception.scode;
-        SysFreeString(exception.bstrSource);
-        SysFreeString(exception.bstrDescription);
-        SysFreeString(exception.bstrHelpFile);
-        return hr;
-    }
-
     // Calls the server the way an outside client does; the object is released at the end.
     static void CallEveryKindOfMethod()
     {
@@ -161,44 +139,21 @@ protected:
         ASSERT_EQ(Invoke(object, 7, {}, &result), S_OK);
         EXPECT_EQ(V_I4(&result), 0);
 
-        SAFEARRAY* name = SafeArrayCreateVector(VT_UI1, 0, 16);
-        void* bytes = nullptr;
-        SafeArrayAccessData(name, &bytes);
-        memcpy(bytes, "ZvaNoSuchService", 16);
-        SafeArrayUnaccessData(name);
-        VARIANT text;
-        V_VT(&text) = VT_ARRAY | VT_UI1;
-        V_ARRAY(&text) = name;
-        VARIANT textRef;
-        V_VT(&textRef) = VT_VARIANT | VT_BYREF;
-        V_VARIANTREF(&textRef) = &text;
-        ASSERT_EQ(Invoke(object, 11, {textRef}, &result), S_OK);
+        ByteArgument name("ZvaNoSuchService");
+        ASSERT_EQ(Invoke(object, 11, {Reference(name.get())}, &result), S_OK);
         EXPECT_EQ(V_I4(&result), 0);
 
-        SAFEARRAY* tooLong = SafeArrayCreateVector(VT_UI1, 0, 300);
-        SafeArrayAccessData(tooLong, &bytes);
-        memset(bytes, 's', 300);
-        SafeArrayUnaccessData(tooLong);
-        VARIANT longText;
-        V_VT(&longText) = VT_ARRAY | VT_UI1;
-        V_ARRAY(&longText) = tooLong;
-        V_VARIANTREF(&textRef) = &longText;
+        ByteArgument tooLong(std::string(300, 's'));
         SCODE scode = 0;
-        EXPECT_EQ(Invoke(object, 9, {textRef, Long(0)}, &result, &scode), DISP_E_EXCEPTION);
+        EXPECT_EQ(Invoke(object, 9, {Reference(tooLong.get()), Long(0)}, &result, &scode), DISP_E_EXCEPTION);
         EXPECT_EQ(scode, E_INVALIDARG);
 
         LONG found = 77;
         LONG changed = 77;
-        VARIANT enable;
-        V_VT(&enable) = VT_BOOL;
-        V_BOOL(&enable) = VARIANT_TRUE;
-        VARIANT foundArg;
-        V_VT(&foundArg) = VT_I4 | VT_BYREF;
-        V_I4REF(&foundArg) = &found;
-        VARIANT changedArg;
-        V_VT(&changedArg) = VT_I4 | VT_BYREF;
-        V_I4REF(&changedArg) = &changed;
-        ASSERT_EQ(Invoke(object, 30, {enable, foundArg, changedArg}, &result), S_OK);
+        ASSERT_EQ(Invoke(object, 30,
+                         {dispatch::Bool(true), dispatch::LongReference(&found), dispatch::LongReference(&changed)},
+                         &result),
+                  S_OK);
         EXPECT_EQ(found, -1);
         EXPECT_EQ(changed, -1);
 
@@ -211,8 +166,6 @@ protected:
         EXPECT_EQ(out, 0);
         direct->Release();
 
-        VariantClear(&text);
-        VariantClear(&longText);
         object->Release();
     }
 };
