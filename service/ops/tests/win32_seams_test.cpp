@@ -116,6 +116,7 @@ TEST(Win32Registry, NetSetWorksOnTheRealKeys)
     const std::string interfaceKey = "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces\\" + guid;
     const std::string backup = "SOFTWARE\\ZvaOpsSeamBackup";
     ScratchKeys scratch;
+    scratch.Create(connection);
     scratch.Create(connection + "\\Connection");
     scratch.Create(interfaceKey);
     scratch.Create(backup);
