@@ -4,6 +4,7 @@
 #include "host_app/app_binding.h"
 #include "host_app/app_entry.h"
 #include "host_app/window_frame_api.h"
+#include "main/app_window.h"
 #include "main/start_up.h"
 #include "Utility/background_tasks.h"
 
@@ -35,7 +36,14 @@ std::unique_ptr<QWidget> createRootView()
 // Each step ends before the next begins.
 QCoro::Task<> runMain(std::vector<std::string> arguments, AppBinding& binding)
 {
-    (void)arguments;
+    QStringList forwarded;
+    for (const std::string& argument : arguments)
+        forwarded.append(QString::fromStdString(argument));
+    const auto window = createAppWindow();
+    if (!ensureSingleInstance(forwarded, window)) {
+        QCoreApplication::exit(0);
+        co_return;
+    }
     co_await setUpServices(productionServiceFactories());
 
     binding.runApp(createRootView());
