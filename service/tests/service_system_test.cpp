@@ -78,6 +78,23 @@ DWORD ServiceState()
     return state;
 }
 
+// The process that runs the service, or 0.
+DWORD ServiceProcessId()
+{
+    SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+    SC_HANDLE service = OpenServiceW(manager, L"ZVA_VEXAUTL_ENSV", SERVICE_QUERY_STATUS);
+    SERVICE_STATUS_PROCESS status{};
+    DWORD size = 0;
+    DWORD id = 0;
+    if (service != nullptr && QueryServiceStatusEx(service, SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status),
+                                                   sizeof status, &size))
+        id = status.dwProcessId;
+    if (service != nullptr)
+        CloseServiceHandle(service);
+    CloseServiceHandle(manager);
+    return id;
+}
+
 bool WaitForState(DWORD wanted)
 {
     for (int i = 0; i < 300; ++i) {
@@ -236,9 +253,12 @@ TEST_F(ServiceSystemTest, RunsAsAServiceAndIsRemovedWithTheUsersScore)
 
     CallEveryKindOfMethod();
 
-    // Registering again replaces the running service with a new one.
+    // Registering again replaces the running service with a new one, once the old one is gone.
+    const DWORD firstProcess = ServiceProcessId();
+    ASSERT_NE(firstProcess, 0u);
     ASSERT_EQ(RunService(L"/Service"), 0u);
     EXPECT_TRUE(WaitForState(SERVICE_RUNNING));
+    EXPECT_NE(ServiceProcessId(), firstProcess);
 
     StopService();
     EXPECT_TRUE(WaitForState(SERVICE_STOPPED));
