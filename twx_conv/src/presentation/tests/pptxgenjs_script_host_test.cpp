@@ -4,7 +4,7 @@
 #include "common/log.h"
 #include "common/tests/log_capture.h"
 #include "presentation/twx_convert.h"
-#include "twx2/tests/test_twx2_files.h"
+#include "test_twx2_files.h"
 
 #include <QBuffer>
 #include "wait_for_task.h"

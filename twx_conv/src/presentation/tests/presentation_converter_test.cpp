@@ -4,7 +4,7 @@
 #include "common/json_text.h"
 #include "common/tests/log_capture.h"
 #include "common/xml_element.h"
-#include "twx2/tests/test_twx2_files.h"
+#include "test_twx2_files.h"
 #include "wait_for_task.h"
 
 #include <QCoroTask>

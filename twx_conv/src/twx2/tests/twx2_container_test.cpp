@@ -3,7 +3,7 @@
 #include "common/exceptions.h"
 #include "common/tests/log_capture.h"
 #include "common/xml_element.h"
-#include "twx2/tests/test_twx2_files.h"
+#include "test_twx2_files.h"
 #include "twx2/twx2_limits.h"
 
 #include <QLoggingCategory>
