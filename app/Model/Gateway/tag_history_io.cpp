@@ -8,7 +8,8 @@ TagHistoryIO::TagHistoryIO(std::unique_ptr<SupportDirectoryIOIF> supportDirector
 QCoro::Task<> TagHistoryIO::init()
 {
     try {
-        co_await _supportDirectoryIO->init(QString::fromLatin1(kFileName));
+        const QString name = QString::fromLatin1(kFileName);
+        co_await _supportDirectoryIO->init(name);
     } catch (const std::exception& e) {
         _logger.error(std::string("Failed to initialize support directory io: ") + e.what());
     }

@@ -22,7 +22,8 @@ ConnectionCodeLimitUsecase::ConnectionCodeLimitUsecase(std::unique_ptr<Persisten
 QCoro::Task<int> ConnectionCodeLimitUsecase::getConnectionCodeAttemptCount()
 {
     try {
-        const quint32 count = co_await _persistenceService->loadIntDataLocal(QString::fromLatin1(kAttemptCountKey));
+        const QString key = QString::fromLatin1(kAttemptCountKey);
+        const quint32 count = co_await _persistenceService->loadIntDataLocal(key);
         co_return static_cast<int>(std::min<quint32>(count, std::numeric_limits<int>::max()));
     } catch (const GeneralException& e) {
         _logger.error(e.toString());
@@ -33,7 +34,8 @@ QCoro::Task<int> ConnectionCodeLimitUsecase::getConnectionCodeAttemptCount()
 QCoro::Task<> ConnectionCodeLimitUsecase::setConnectionCodeAttemptCount(int count)
 {
     try {
-        co_await _persistenceService->saveIntDataLocal(QString::fromLatin1(kAttemptCountKey), count);
+        const QString key = QString::fromLatin1(kAttemptCountKey);
+        co_await _persistenceService->saveIntDataLocal(key, count);
     } catch (const GeneralException& e) {
         _logger.error(e.toString());
     }
@@ -42,7 +44,8 @@ QCoro::Task<> ConnectionCodeLimitUsecase::setConnectionCodeAttemptCount(int coun
 QCoro::Task<std::optional<QDateTime>> ConnectionCodeLimitUsecase::getLockUntil()
 {
     try {
-        const QString text = co_await _persistenceService->loadStrDataLocal(QString::fromLatin1(kLockUntilKey));
+        const QString key = QString::fromLatin1(kLockUntilKey);
+        const QString text = co_await _persistenceService->loadStrDataLocal(key);
         if (text.isEmpty())
             co_return std::nullopt;
         auto lockUntil = parseLockUntil(text);
@@ -58,8 +61,9 @@ QCoro::Task<std::optional<QDateTime>> ConnectionCodeLimitUsecase::getLockUntil()
 QCoro::Task<> ConnectionCodeLimitUsecase::setLockUntil(std::optional<QDateTime> lockUntil)
 {
     try {
-        co_await _persistenceService->saveStrDataLocal(QString::fromLatin1(kLockUntilKey),
-                                                      lockUntil ? formatLockUntil(*lockUntil) : QString());
+        const QString key = QString::fromLatin1(kLockUntilKey);
+        const QString text = lockUntil ? formatLockUntil(*lockUntil) : QString();
+        co_await _persistenceService->saveStrDataLocal(key, text);
     } catch (const GeneralException& e) {
         _logger.error(e.toString());
     }

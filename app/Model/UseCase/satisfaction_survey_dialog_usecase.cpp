@@ -38,7 +38,8 @@ QCoro::Task<bool> SatisfactionSurveyDialogUsecase::readFlag(const char* key, boo
     if (cache)
         co_return true;
     try {
-        const quint32 stored = co_await _persistenceService->loadIntDataLocal(QString::fromLatin1(key));
+        const QString name = QString::fromLatin1(key);
+        const quint32 stored = co_await _persistenceService->loadIntDataLocal(name);
         if (stored == 1)
             cache = true;
     } catch (const GeneralException& e) {
@@ -50,7 +51,8 @@ QCoro::Task<bool> SatisfactionSurveyDialogUsecase::readFlag(const char* key, boo
 QCoro::Task<> SatisfactionSurveyDialogUsecase::writeFlag(const char* key, int value)
 {
     try {
-        co_await _persistenceService->saveIntDataLocal(QString::fromLatin1(key), value);
+        const QString name = QString::fromLatin1(key);
+        co_await _persistenceService->saveIntDataLocal(name, value);
     } catch (const GeneralException& e) {
         _logger.error(e.toString());
     }

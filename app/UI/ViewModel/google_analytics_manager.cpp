@@ -1,7 +1,9 @@
 #include "UI/ViewModel/google_analytics_manager.h"
 
 #include "Model/Driver/registry_io.h"
+#include "Model/Driver/tcp_client_driver.h"
 #include "Model/Gateway/windows_system_info_gateway.h"
+#include "Model/UseCase/satisfaction_survey_dialog_usecase.h"
 #include "Model/UseCase/usecaseFactory/analytics_usecase_factory.h"
 
 #include <stdexcept>
@@ -27,6 +29,9 @@ GoogleAnalyticsManager::Dependencies GoogleAnalyticsManager::productionDependenc
         return std::make_unique<WindowsSystemInfoGateway>(std::make_shared<RegistryIO>(logger), logger);
     };
     d.makeSelectSaveLocationUseCase = [] { return createSelectSaveLocationUsecase(); };
+    d.satisfactionSurveyDialogUsecase =
+        std::make_shared<SatisfactionSurveyDialogUsecase>(Logger("SatisfactionSurveyDialogUsecase"));
+    d.makeTcpClient = [] { return std::make_unique<TcpClientDriver>(); };
     return d;
 }
 

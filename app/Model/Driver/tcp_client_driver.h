@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Model/DriverInterface/tcp_client_driver_interface.h"
+
+#include <QObject>
+#include <QTcpSocket>
+
+#include <deque>
+
+class TcpClientDriver : public QObject, public TcpClientDriverInterface {
+    Q_OBJECT
+public:
+    TcpClientDriver();
+
+    QCoro::Task<> connectToHost(QString host, quint16 port, std::chrono::milliseconds timeout) override;
+    QCoro::Task<> writeAndCloseSending(QByteArray bytes) override;
+    QCoro::Task<Event> nextEvent(std::chrono::milliseconds timeout) override;
+
+signals:
+    void eventQueued();
+
+private:
+    void queue(Event event);
+
+    QTcpSocket _socket;
+    std::deque<Event> _events;
+    bool _listening = false;
+};
