@@ -1,11 +1,10 @@
 #pragma once
 
+#include "Utility/async_event.h"
 #include "Utility/clock.h"
 
 #include <QCoreApplication>
-#include <QCoroSignal>
 #include <QThread>
-#include <QTimer>
 
 #include <functional>
 #include <map>
@@ -25,11 +24,10 @@ public:
 
     QCoro::Task<> sleepFor(std::chrono::milliseconds duration) override
     {
-        // A timer of the event loop wakes the waiter, so a wait whose owner is gone wakes nobody.
-        auto wake = std::make_shared<QTimer>();
-        wake->setSingleShot(true);
-        const auto handle = startTimer(duration, [wake] { wake->start(0); });
-        co_await qCoro(wake.get(), &QTimer::timeout);
+        // Shared with the timer, so a wait whose owner is gone wakes nobody.
+        auto wake = std::make_shared<AsyncEvent>();
+        const auto handle = startTimer(duration, [wake] { wake->set(); });
+        co_await wake->wait();
     }
 
     std::unique_ptr<ClockTimer> startTimer(std::chrono::milliseconds duration, std::function<void()> onTimeout) override

@@ -4,7 +4,6 @@
 #include <QCoroSignal>
 #include <QTimer>
 
-#include <stdexcept>
 
 #ifdef _WIN32
 #include <winsock2.h>
@@ -33,6 +32,13 @@ TcpClientDriver::TcpClientDriver()
     });
 }
 
+TcpClientDriver::~TcpClientDriver()
+{
+    // The socket reports its closing while it goes; nothing is queued any more by then.
+    disconnect(&_socket, nullptr, this, nullptr);
+    _socket.abort();
+}
+
 void TcpClientDriver::queue(Event event)
 {
     // Bytes that arrived with the end are delivered before it.
@@ -45,35 +51,42 @@ void TcpClientDriver::queue(Event event)
     emit eventQueued();
 }
 
-QCoro::Task<> TcpClientDriver::connectToHost(QString host, quint16 port, std::chrono::milliseconds timeout)
+QCoro::Task<bool> TcpClientDriver::connectToHost(const QString& host, quint16 port, std::chrono::milliseconds timeout)
 {
     _socket.connectToHost(host, port);
     const bool connected = co_await qCoro(_socket).waitForConnected(timeout);
     if (!connected) {
-        const QString reason = _socket.errorString();
+        _errorString = "Cannot connect to " + host + ":" + QString::number(port) + ": " + _socket.errorString();
         _socket.abort();
-        throw std::runtime_error("Cannot connect to " + host.toStdString() + ":" + std::to_string(port) + ": " +
-                                 reason.toStdString());
+        co_return false;
     }
     _listening = true;
+    co_return true;
 }
 
-QCoro::Task<> TcpClientDriver::writeAndCloseSending(QByteArray bytes)
+QCoro::Task<bool> TcpClientDriver::writeAndCloseSending(const QByteArray& bytes)
 {
-    if (_socket.write(bytes) != bytes.size())
-        throw std::runtime_error("Write failed: " + _socket.errorString().toStdString());
+    if (_socket.write(bytes) != bytes.size()) {
+        _errorString = "Write failed: " + _socket.errorString();
+        co_return false;
+    }
     while (_socket.bytesToWrite() > 0) {
         const auto written = co_await qCoro(_socket).waitForBytesWritten(std::chrono::seconds(5));
-        if (!written || *written <= 0)
-            throw std::runtime_error("Write failed: " + _socket.errorString().toStdString());
+        if (!written || *written <= 0) {
+            _errorString = "Write failed: " + _socket.errorString();
+            co_return false;
+        }
     }
 #ifdef _WIN32
     const int how = SD_SEND;
 #else
     const int how = SHUT_WR;
 #endif
-    if (::shutdown(static_cast<int>(_socket.socketDescriptor()), how) != 0)
-        throw std::runtime_error("Closing the sending direction failed");
+    if (::shutdown(static_cast<int>(_socket.socketDescriptor()), how) != 0) {
+        _errorString = QStringLiteral("Closing the sending direction failed");
+        co_return false;
+    }
+    co_return true;
 }
 
 QCoro::Task<TcpClientDriverInterface::Event> TcpClientDriver::nextEvent(std::chrono::milliseconds timeout)

@@ -11,9 +11,11 @@ class TcpClientDriver : public QObject, public TcpClientDriverInterface {
     Q_OBJECT
 public:
     TcpClientDriver();
+    ~TcpClientDriver() override;
 
-    QCoro::Task<> connectToHost(QString host, quint16 port, std::chrono::milliseconds timeout) override;
-    QCoro::Task<> writeAndCloseSending(QByteArray bytes) override;
+    QCoro::Task<bool> connectToHost(const QString& host, quint16 port, std::chrono::milliseconds timeout) override;
+    QCoro::Task<bool> writeAndCloseSending(const QByteArray& bytes) override;
+    QString errorString() const override { return _errorString; }
     QCoro::Task<Event> nextEvent(std::chrono::milliseconds timeout) override;
 
 signals:
@@ -25,4 +27,5 @@ private:
     QTcpSocket _socket;
     std::deque<Event> _events;
     bool _listening = false;
+    QString _errorString;
 };

@@ -19,10 +19,11 @@ public:
 
     virtual ~TcpClientDriverInterface() = default;
 
-    // Throws std::runtime_error when the connection cannot be made within the time.
-    virtual QCoro::Task<> connectToHost(QString host, quint16 port, std::chrono::milliseconds timeout) = 0;
-    // Writes all bytes, then closes the sending direction; throws when either fails.
-    virtual QCoro::Task<> writeAndCloseSending(QByteArray bytes) = 0;
+    // False when the connection cannot be made within the time; errorString() says why.
+    virtual QCoro::Task<bool> connectToHost(const QString& host, quint16 port, std::chrono::milliseconds timeout) = 0;
+    // Writes all bytes, then closes the sending direction; false when either fails.
+    virtual QCoro::Task<bool> writeAndCloseSending(const QByteArray& bytes) = 0;
+    virtual QString errorString() const = 0;
     // The next event; timeout when none came within the time.
     virtual QCoro::Task<Event> nextEvent(std::chrono::milliseconds timeout) = 0;
 };

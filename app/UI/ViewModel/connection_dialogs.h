@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Entity/dialog_type.h"
 #include "Entity/errror_param.h"
 #include "Entity/pj_param.h"
 
@@ -12,12 +13,6 @@
 
 class AppLocalizations;
 class ConnectionManager;
-
-// The icon of a common dialog.
-enum class DialogType { error, warning, information };
-
-// "DialogType." and the value's name, for log lines.
-QString toString(DialogType type);
 
 // What the connection logic needs of the screens: the main window body's dialogs, its texts
 // and locale, and a few window and platform services. Every dialog is modal, closes only

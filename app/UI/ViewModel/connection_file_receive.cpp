@@ -41,5 +41,5 @@ QCoro::Task<> ConnectionManager::_startFileReceive(PjInfoPtr pjInfo)
     GetTwx2Callbacks callbacks =
         makeFileReceiveCallbacks(*states.fileReceive, *states.folderImage, *_fileReceiveNotices, Logger("FileReceive"));
     const QString address = fileReceiveAddress(pjInfo->ipAddress, pjInfo->isFindManualMode);
-    co_await startFileReceive(*_deps.getTwx2Usecase, address, std::move(callbacks));
+    co_await startFileReceive(*_deps.getTwx2Usecase, address, std::move(callbacks), _tasks);
 }

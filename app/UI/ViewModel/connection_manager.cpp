@@ -413,6 +413,7 @@ QCoro::Task<> ConnectionManager::dispose()
     _vexaUtilsUseCase->removeCallbackManageConnectionView();
     const std::int32_t result = _vexaUtilsUseCase->uninitialize();
     _logger.info("uninitialize result: " + std::to_string(result));
+    co_await _vexaUtilsUseCase->dispose();
     co_await _tasks.waitForAll();
 }
 

@@ -73,7 +73,6 @@ public:
     ConnectionManager(const ConnectionManager&) = delete;
     ConnectionManager& operator=(const ConnectionManager&) = delete;
 
-
     // Start-up, in this order: the engine use case and the history list, then the firewall,
     // the engine's initialisation, Wi-Fi and location.
     QCoro::Task<> connectionManagerInitialize();

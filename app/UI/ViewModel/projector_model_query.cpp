@@ -55,11 +55,14 @@ QCoro::Task<> GoogleAnalyticsManager::sendProjectorInfo(PjInfoPtr projector)
     };
     const auto timeout = _deps.projectorQueryTimeout;
     const auto client = _deps.makeTcpClient();
-    try {
-        co_await client->connectToHost(projector->ipAddress, _deps.projectorControlPort, timeout);
-        co_await client->writeAndCloseSending(projectorInfoRequest());
-    } catch (const std::exception& e) {
-        _logger.error(std::string("Projector model query: ") + e.what());
+    const QString host = projector->ipAddress;
+    const QByteArray request = projectorInfoRequest();
+    const bool connected = co_await client->connectToHost(host, _deps.projectorControlPort, timeout);
+    bool sentRequest = false;
+    if (connected)
+        sentRequest = co_await client->writeAndCloseSending(request);
+    if (!sentRequest) {
+        _logger.error("Projector model query: " + client->errorString().toStdString());
         report();
         co_return;
     }

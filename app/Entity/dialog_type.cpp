@@ -1,4 +1,4 @@
-#include "UI/ViewModel/connection_dialogs.h"
+#include "Entity/dialog_type.h"
 
 QString toString(DialogType type)
 {
@@ -7,5 +7,5 @@ QString toString(DialogType type)
     case DialogType::warning: return QStringLiteral("DialogType.warning");
     case DialogType::information: return QStringLiteral("DialogType.information");
     }
-    return QStringLiteral("DialogType.unknown");
+    return {};
 }
