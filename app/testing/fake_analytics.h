@@ -19,7 +19,7 @@ struct AnalyticsEvent {
 struct FakeAnalyticsUseCase : GoogleAnalyticsUseCaseInterface {
     QList<AnalyticsEvent> events;
     bool enabled = false;
-    int storedCount = 0;
+    quint32 storedCount = 0;
     QCoro::Task<> initialize() override { co_return; }
     void sendLogEvent(QString name, QStringList params) override
     {
@@ -29,8 +29,8 @@ struct FakeAnalyticsUseCase : GoogleAnalyticsUseCaseInterface {
     void sendScreenView(QString) override {}
     QCoro::Task<> terminateLogEvent() override { co_return; }
     void setAnalyticsCollectionEnabled(bool e) override { enabled = e; }
-    QCoro::Task<int> getConnectionCount() override { co_return storedCount; }
-    QCoro::Task<int> incrementConnectionCount() override
+    QCoro::Task<quint32> getConnectionCount() override { co_return storedCount; }
+    QCoro::Task<quint32> incrementConnectionCount() override
     {
         if (storedCount <= 20000)
             ++storedCount;
@@ -51,4 +51,5 @@ struct FakeAppInitialize : AppInitializeUseCaseIF {
     bool consent = true;
     QCoro::Task<bool> getUsageSurveyParam() override { co_return consent; }
     QCoro::Task<> saveSaveFolderPath(QString) override { co_return; }
+    QCoro::Task<> saveCurrentAppVersion(QString) override { co_return; }
 };

@@ -1,11 +1,5 @@
 #include "UI/ViewModel/google_analytics_manager.h"
 
-#include "Model/Driver/registry_io.h"
-#include "Model/Driver/tcp_client_driver.h"
-#include "Model/Gateway/windows_system_info_gateway.h"
-#include "Model/UseCase/satisfaction_survey_dialog_usecase.h"
-#include "Model/UseCase/usecaseFactory/analytics_usecase_factory.h"
-
 #include <stdexcept>
 
 namespace {
@@ -18,22 +12,6 @@ QString network(bool isInfrastructure)
 }
 
 } // namespace
-
-GoogleAnalyticsManager::Dependencies GoogleAnalyticsManager::productionDependencies()
-{
-    Dependencies d;
-    d.googleAnalyticsUseCase = googleAnalyticsUseCase();
-    d.appInitializeUseCase = createAppInitializeUseCase();
-    d.makeSystemInfoGateway = [] {
-        const Logger logger("WindowsSystemInfoGateway");
-        return std::make_unique<WindowsSystemInfoGateway>(std::make_shared<RegistryIO>(logger), logger);
-    };
-    d.makeSelectSaveLocationUseCase = [] { return createSelectSaveLocationUsecase(); };
-    d.satisfactionSurveyDialogUsecase =
-        std::make_shared<SatisfactionSurveyDialogUsecase>(Logger("SatisfactionSurveyDialogUsecase"));
-    d.makeTcpClient = [] { return std::make_unique<TcpClientDriver>(); };
-    return d;
-}
 
 GoogleAnalyticsManager::GoogleAnalyticsManager(std::function<Dependencies()> makeDependencies)
     : _makeDependencies(std::move(makeDependencies))
@@ -132,7 +110,7 @@ QCoro::Task<> GoogleAnalyticsManager::sendConnected(ConnectionMethodState method
                                                     bool isPinned)
 {
     _connectedOnce = true;
-    const int count = co_await _googleAnalyticsUseCase->incrementConnectionCount();
+    const quint32 count = co_await _googleAnalyticsUseCase->incrementConnectionCount();
     const QString label = methodLabel(method, isPinned);
     sendLogEvent(QStringLiteral("Connection"), {label, flag(hasMoreHistory), QString::number(count),
                                                 QString::number(_failedConnectionCount), flag(isPinned),
@@ -169,7 +147,7 @@ QCoro::Task<> GoogleAnalyticsManager::sendTerminateWithoutConnection(bool hasHis
 {
     if (_connectedOnce)
         co_return;
-    const int count = co_await _googleAnalyticsUseCase->getConnectionCount();
+    const quint32 count = co_await _googleAnalyticsUseCase->getConnectionCount();
     sendLogEvent(QStringLiteral("TerminateWithoutConnection"),
                  {QStringLiteral("None"), flag(hasHistory), QString::number(count),
                   QString::number(_failedConnectionCount), QStringLiteral("false"), QStringLiteral("None")});

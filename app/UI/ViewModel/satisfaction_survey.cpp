@@ -12,7 +12,7 @@ QCoro::Task<bool> GoogleAnalyticsManager::isShowSatisfactionSurveyDialog()
     const bool notShow = co_await flags.getNotShowSatisfactionSurveyDialogFlag();
     if (notShow)
         co_return false;
-    const int count = co_await _googleAnalyticsUseCase->getConnectionCount();
+    const quint32 count = co_await _googleAnalyticsUseCase->getConnectionCount();
     // A count of 0 (none stored, or unreadable) is no tenth connection.
     co_return count > 0 && count % 10 == 0;
 }

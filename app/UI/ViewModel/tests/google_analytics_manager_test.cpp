@@ -55,7 +55,7 @@ TEST_F(GoogleAnalyticsManagerTest, WithoutConsentNothingIsQueuedButTheCountStill
     manager->setAnalyticsCollectionEnabled(false);
     QCoro::waitFor(manager->sendConnected(ConnectionMethodState::connectionCode, false, true, false));
     EXPECT_TRUE(useCase->events.isEmpty());
-    EXPECT_EQ(useCase->storedCount, 1);
+    EXPECT_EQ(useCase->storedCount, 1u);
 }
 
 TEST_F(GoogleAnalyticsManagerTest, ConnectionEventCarriesCountsAndResetsTheFailedCount)

@@ -1,0 +1,112 @@
+#pragma once
+
+// Builders of small whiteboard files for tests: ZIP archives, SVG pages and PNG pictures.
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+
+#include <zip.h>
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testfiles {
+
+using Entries = std::vector<std::pair<std::string, QByteArray>>;
+
+// A ZIP archive with the entries in the given order; a name ending with "/" becomes a directory.
+// Stored entries keep their content uncompressed, so tests can change it in place.
+inline QByteArray makeZip(const Entries& entries, bool stored = false)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_source_keep(buffer);
+    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+    if (!archive)
+        throw std::runtime_error("cannot create test archive");
+    for (const auto& [name, data] : entries) {
+        if (name.ends_with('/')) {
+            zip_dir_add(archive, name.c_str(), ZIP_FL_ENC_UTF_8);
+            continue;
+        }
+        zip_source_t* file = zip_source_buffer(archive, data.constData(), static_cast<zip_uint64_t>(data.size()), 0);
+        const zip_int64_t index = zip_file_add(archive, name.c_str(), file, ZIP_FL_ENC_UTF_8);
+        if (stored)
+            zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+    }
+    if (zip_close(archive) != 0)
+        throw std::runtime_error("cannot write test archive");
+    zip_source_open(buffer);
+    zip_source_seek(buffer, 0, SEEK_END);
+    const zip_int64_t size = zip_source_tell(buffer);
+    zip_source_seek(buffer, 0, SEEK_SET);
+    QByteArray bytes(static_cast<qsizetype>(size), '\0');
+    zip_source_read(buffer, bytes.data(), static_cast<zip_uint64_t>(size));
+    zip_source_close(buffer);
+    zip_source_free(buffer);
+    return bytes;
+}
+
+// An SVG page with the given children.
+inline QByteArray svgPage(const std::string& children, const std::string& width = "960pt",
+                          const std::string& height = "540pt")
+{
+    return QByteArray::fromStdString(R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width=")~"
+                                     + width + R"~(" height=")~" + height + R"~(">)~" + children + "</svg>");
+}
+
+// A PNG picture whose pixel at (x, y) has red x % 256 and green y % 256, so crops can be located.
+inline QByteArray pngPicture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] = qRgb(x % 256, y % 256, 0);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A PNG file whose header claims the given size but whose pixels are missing: the size can be
+// read, the picture cannot be decoded.
+inline QByteArray pngHeaderOnly(quint32 width, quint32 height)
+{
+    const auto crc32 = [](const QByteArray& bytes) {
+        quint32 crc = 0xffffffffu;
+        for (const char byte : bytes) {
+            crc ^= static_cast<unsigned char>(byte);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+        }
+        return ~crc;
+    };
+    const auto bigEndian = [](quint32 value) {
+        const char bytes[] = {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+                              static_cast<char>(value >> 8), static_cast<char>(value)};
+        return QByteArray(bytes, 4);
+    };
+    const auto chunk = [&](const QByteArray& type, const QByteArray& data) {
+        return bigEndian(static_cast<quint32>(data.size())) + type + data + bigEndian(crc32(type + data));
+    };
+    // The pixel data chunk holds only the start of a compressed stream.
+    return QByteArray("\x89PNG\r\n\x1a\n", 8)
+           + chunk("IHDR", bigEndian(width) + bigEndian(height) + QByteArray("\x08\x02\x00\x00\x00", 5))
+           + chunk("IDAT", QByteArray("\x78\x9c", 2)) + chunk("IEND", {});
+}
+
+// A rect child with the given attributes and the identity transform.
+inline std::string rect(const std::string& attributes = {})
+{
+    return R"~(<rect x="72" y="144" width="144" height="72" transform="matrix(1,0,0,1,0,0)" )~" + attributes + "/>";
+}
+
+} // namespace testfiles
