@@ -3,6 +3,7 @@
 #include "Model/Driver/ssid_history_io_driver.h"
 #include "Model/Gateway/vexa_utils/vexa_utils_gateway_factory.h"
 #include "Model/UseCase/vexa_utils_use_case.h"
+#include "testing/fake_app_option.h"
 #include "testing/simulated_engine.h"
 #include "testing/fake_support_directory_io.h"
 #include "wait_for_task.h"
@@ -32,17 +33,6 @@ public:
         co_return;
     }
     bool notShow = true;
-};
-
-class FakeAppOption : public AppOptionUseCaseIF {
-public:
-    QCoro::Task<AppOption> getAppOption() override { co_return option; }
-    QCoro::Task<> setAppOption(AppOption value) override
-    {
-        option = value;
-        co_return;
-    }
-    AppOption option;
 };
 
 // A projector on the PC's network.

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Model/UseCaseInterface/app_initialize_usecase_if.h"
+#include "Model/UseCaseInterface/google_analytics_usecase_interface.h"
+#include "UI/ViewModel/google_analytics_manager.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <memory>
+
+struct AnalyticsEvent {
+    QString name;
+    QStringList params;
+};
+
+// Records events as the analytics use case would queue them, with the consent gate and the
+// connection count's rules.
+struct FakeAnalyticsUseCase : GoogleAnalyticsUseCaseInterface {
+    QList<AnalyticsEvent> events;
+    bool enabled = false;
+    quint32 storedCount = 0;
+    QCoro::Task<> initialize() override { co_return; }
+    void sendLogEvent(QString name, QStringList params) override
+    {
+        if (enabled)
+            events.append({name, params});
+    }
+    void sendScreenView(QString) override {}
+    QCoro::Task<> terminateLogEvent() override { co_return; }
+    void setAnalyticsCollectionEnabled(bool e) override { enabled = e; }
+    QCoro::Task<quint32> getConnectionCount() override { co_return storedCount; }
+    QCoro::Task<quint32> incrementConnectionCount() override
+    {
+        if (storedCount <= 20000)
+            ++storedCount;
+        co_return storedCount;
+    }
+
+    QList<AnalyticsEvent> named(const QString& name) const
+    {
+        QList<AnalyticsEvent> out;
+        for (const auto& e : events)
+            if (e.name == name)
+                out.append(e);
+        return out;
+    }
+};
+
+struct FakeAppInitialize : AppInitializeUseCaseIF {
+    bool consent = true;
+    QCoro::Task<bool> getUsageSurveyParam() override { co_return consent; }
+    QCoro::Task<> saveSaveFolderPath(QString) override { co_return; }
+    QCoro::Task<> saveCurrentAppVersion(QString) override { co_return; }
+};
