@@ -64,8 +64,11 @@ QCoro::Task<bool> OrlmService::checkLatestVersion(AppLocale locale, bool usageSu
     QString folder;
     QString program;
     try {
-        folder = co_await _store->loadStrDataLocal(QString::fromLatin1(OrlmValue::kInstDir));
-        program = co_await _store->loadStrDataLocal(QString::fromLatin1(OrlmValue::kExecutionProcessName));
+        const QString storedFolder = co_await _store->loadStrDataLocal(QString::fromLatin1(OrlmValue::kInstDir));
+        folder = storedFolder;
+        const QString storedProgram =
+            co_await _store->loadStrDataLocal(QString::fromLatin1(OrlmValue::kExecutionProcessName));
+        program = storedProgram;
     } catch (const std::exception& e) {
         _logger.error(std::string("PersistenceService Error: ") + e.what());
         co_return false;
@@ -80,7 +83,8 @@ QCoro::Task<bool> OrlmService::checkLatestVersion(AppLocale locale, bool usageSu
 
     int exitCode = 0;
     try {
-        exitCode = co_await _checkRunner->run(_programPath, arguments(true));
+        const int code = co_await _checkRunner->run(_programPath, arguments(true));
+        exitCode = code;
     } catch (const std::exception& e) {
         _logger.error(std::string("Process Error: ") + e.what());
         co_return false;
