@@ -8,8 +8,12 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 
+#if defined(_WIN32)
+#include "system_theme.h"
+#endif
+
 HostWindow::HostWindow(EngineProject project)
-    : project_(std::move(project))
+    : _project(std::move(project))
 {
 }
 
@@ -32,12 +36,15 @@ bool HostWindow::openWindow(const QString& title, QPoint origin, QSize size)
 
 bool HostWindow::onWindowCreated()
 {
-    viewController_ = std::make_unique<ViewController>(size(), project_);
-    Engine* engine = viewController_->engine();
-    if (!engine || !viewController_->view())
+    _viewController = std::make_unique<ViewController>(size(), _project);
+    Engine* engine = _viewController->engine();
+    if (!engine || !_viewController->view())
         return false;
     RegisterAllPlugins(*engine);
-    attachChildView(viewController_->view());
+    attachChildView(_viewController->view());
+#if defined(_WIN32)
+    ApplySystemTheme(reinterpret_cast<HWND>(winId()));
+#endif
     engine->setNextFrameCallback([this] { showMainWindow(); });
     // A frame is due even if the first one came before the callback was set.
     engine->forceRedraw();
@@ -46,13 +53,13 @@ bool HostWindow::onWindowCreated()
 
 void HostWindow::onWindowDestroyed()
 {
-    childView_ = nullptr;
-    viewController_.reset();
+    _childView = nullptr;
+    _viewController.reset();
 }
 
 void HostWindow::attachChildView(QWidget* view)
 {
-    childView_ = view;
+    _childView = view;
     view->setParent(this);
     view->setGeometry(rect());
     view->show();
@@ -77,15 +84,15 @@ void HostWindow::setVisible(bool visible)
 
 bool HostWindow::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowActivate && childView_)
-        childView_->setFocus();
+    if (event->type() == QEvent::WindowActivate && _childView)
+        _childView->setFocus();
     return QWidget::event(event);
 }
 
 void HostWindow::resizeEvent(QResizeEvent* event)
 {
-    if (childView_)
-        childView_->setGeometry(rect());
+    if (_childView)
+        _childView->setGeometry(rect());
     QWidget::resizeEvent(event);
 }
 
@@ -98,7 +105,17 @@ void HostWindow::closeEvent(QCloseEvent* event)
     // still running the handler that asked for it.
     QMetaObject::invokeMethod(this, [this] {
         onWindowDestroyed();
-        if (quitWhenClosed_)
+        if (_quitWhenClosed)
             QCoreApplication::exit(0);
     }, Qt::QueuedConnection);
 }
+
+#if defined(_WIN32)
+bool HostWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
+{
+    const auto* msg = static_cast<const MSG*>(message);
+    if (msg->message == WM_DWMCOLORIZATIONCOLORCHANGED)
+        ApplySystemTheme(msg->hwnd);
+    return QWidget::nativeEvent(eventType, message, result);
+}
+#endif

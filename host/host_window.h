@@ -23,7 +23,7 @@ public:
     // be created.
     bool openWindow(const QString& title, QPoint origin, QSize size);
     // When set, closing the window ends the event loop with code 0.
-    void setQuitWhenClosed(bool quitWhenClosed) { quitWhenClosed_ = quitWhenClosed; }
+    void setQuitWhenClosed(bool quitWhenClosed) { _quitWhenClosed = quitWhenClosed; }
     // Shows the window in its normal state and activates it; true when it was visible before.
     bool showMainWindow();
 
@@ -33,14 +33,18 @@ protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+#if defined(_WIN32)
+    // Follows the user's app theme when Windows reports a colour change.
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
+#endif
 
 private:
     bool onWindowCreated();
     void onWindowDestroyed();
     void attachChildView(QWidget* view);
 
-    EngineProject project_;
-    std::unique_ptr<ViewController> viewController_;
-    QWidget* childView_ = nullptr;
-    bool quitWhenClosed_ = false;
+    EngineProject _project;
+    std::unique_ptr<ViewController> _viewController;
+    QWidget* _childView = nullptr;
+    bool _quitWhenClosed = false;
 };

@@ -1,6 +1,7 @@
 #include "Model/UseCase/select_save_location_usecase.h"
 
 #include "Model/GatewayInterface/setting_values.h"
+#include "Utility/native_path.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,7 +26,7 @@ QCoro::Task<QString> SelectSaveLocationUseCase::getAppDefaultFolderPath()
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (documents.isEmpty())
         throw std::runtime_error("No Documents folder");
-    const QString folder = QDir::toNativeSeparators(QDir(documents).filePath(QStringLiteral("Zelvo Tavlo")));
+    const QString folder = joinNativePath(documents, QStringLiteral("Zelvo Tavlo"));
     try {
         _fileService->createFolder(folder);
         co_return folder;

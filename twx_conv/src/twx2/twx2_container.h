@@ -54,7 +54,8 @@ struct Twx2Container {
                                      const std::optional<Length>& referenceHeight);
 
     // The container whose pages lack the image elements that name no picture of the container.
-    Twx2Container checkImage() const&;
+    // Throws Twx2Exception when the pages show more than Twx2Limits::kMaxShownPictureBytes.
+    // Works in place: the pages are not copied.
     Twx2Container checkImage() &&;
 
     // Page file name to the XML texts of the elements left out of that page.

@@ -1,51 +1,12 @@
 #include "UI/ViewModel/google_analytics_manager.h"
+#include "testing/fake_analytics.h"
 
 #include <QCoroTask>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct Event {
-    QString name;
-    QStringList params;
-};
-
-// Records events as the use case would queue them, with the consent gate and the count rules.
-struct FakeAnalyticsUseCase : GoogleAnalyticsUseCaseInterface {
-    QList<Event> events;
-    bool enabled = false;
-    int storedCount = 0;
-    QCoro::Task<> initialize() override { co_return; }
-    void sendLogEvent(QString name, QStringList params) override
-    {
-        if (enabled)
-            events.append({name, params});
-    }
-    void sendScreenView(QString) override {}
-    QCoro::Task<> terminateLogEvent() override { co_return; }
-    void setAnalyticsCollectionEnabled(bool e) override { enabled = e; }
-    QCoro::Task<int> getConnectionCount() override { co_return storedCount; }
-    QCoro::Task<int> incrementConnectionCount() override
-    {
-        if (storedCount <= 20000)
-            ++storedCount;
-        co_return storedCount;
-    }
-};
-
-struct FakeAppInitialize : AppInitializeUseCaseIF {
-    bool consent = true;
-    QCoro::Task<bool> getUsageSurveyParam() override { co_return consent; }
-    QCoro::Task<bool> checkPrivacyStatement() override { co_return false; }
-    QCoro::Task<bool> checkUsageSurveyAnswered() override { co_return false; }
-    QCoro::Task<bool> checkSaveFolderPath() override { co_return false; }
-    QCoro::Task<> savePrivacyStatementVer() override { co_return; }
-    QCoro::Task<> saveUsageSurverAnsweredVer() override { co_return; }
-    QCoro::Task<> saveUsageSurveyAnsweredParam(bool) override { co_return; }
-    QCoro::Task<> saveIsResident(bool) override { co_return; }
-    QCoro::Task<> saveSaveFolderPath(QString) override { co_return; }
-    QCoro::Task<> saveCurrentAppVersion(QString) override { co_return; }
-};
+using Event = AnalyticsEvent;
 
 struct FakeSystemInfo : WindowsSystemInfoGatewayInterface {
     QString getBrandName() override { return "Maker"; }
@@ -97,7 +58,7 @@ TEST_F(GoogleAnalyticsManagerTest, WithoutConsentNothingIsQueuedButTheCountStill
     manager->setAnalyticsCollectionEnabled(false);
     QCoro::waitFor(manager->sendConnected(ConnectionMethodState::connectionCode, false, true, false));
     EXPECT_TRUE(useCase->events.isEmpty());
-    EXPECT_EQ(useCase->storedCount, 1);
+    EXPECT_EQ(useCase->storedCount, 1u);
 }
 
 TEST_F(GoogleAnalyticsManagerTest, ConnectionEventCarriesCountsAndResetsTheFailedCount)
