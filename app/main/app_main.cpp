@@ -1,8 +1,8 @@
 // Entry point of the application library. Until the application has screens of its
 // own it shows a plain root view with the product name and a way to close the window.
-#include "app_binding.h"
-#include "app_entry.h"
-#include "window_frame_api.h"
+#include "host_app/app_binding.h"
+#include "host_app/app_entry.h"
+#include "host_app/window_frame_api.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app_binding.h"
-#include "app_entry.h"
+#include "host_app/app_binding.h"
+#include "host_app/app_entry.h"
 #include "engine_project.h"
 #include "plugin_registry.h"
 

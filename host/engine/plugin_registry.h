@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin_registrar.h"
+#include "host_app/plugin_registrar.h"
 
 #include <memory>
 #include <utility>

@@ -1,8 +1,8 @@
 // The window frame's function table, exported from the executable for the
 // application library.
-#include "window_frame_api.h"
+#include "host_app/window_frame_api.h"
 
-#include "app_entry.h"
+#include "host_app/app_entry.h"
 #include "window_frame.h"
 
 namespace {

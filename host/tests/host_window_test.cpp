@@ -3,7 +3,7 @@
 #include "host_window.h"
 #include "register_all_plugins.h"
 #include "window_frame.h"
-#include "window_frame_api.h"
+#include "host_app/window_frame_api.h"
 
 #include <QDir>
 #include <QGuiApplication>

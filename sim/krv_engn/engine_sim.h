@@ -2,7 +2,7 @@
 
 #include "passphrase_store.h"
 #include "scenario.h"
-#include "vexa_utils_native.h"
+#include "krv_engn/vexa_utils_native.h"
 
 #include <condition_variable>
 #include <deque>

@@ -1,6 +1,6 @@
 #include "Model/Driver/curl_async.h"
 
-#include "common/thread_answer.h"
+#include "runtime/thread_answer.h"
 
 #include <QObject>
 #include <QThreadPool>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Model/Driver/vexa_utils_native.h"
+#include "krv_engn/vexa_utils_native.h"
 
 #include <QString>
 

@@ -6,7 +6,7 @@
 #include "Model/UseCaseInterface/app_option_usecase_if.h"
 #include "Model/UseCaseInterface/connection_restriction_dialog_usecase_if.h"
 #include "Model/UseCaseInterface/vexa_utils_use_case_interface.h"
-#include "UI/State/connection_method.h"
+#include "Entity/connection_method.h"
 #include "Utility/logger.h"
 
 #include <QFuture>

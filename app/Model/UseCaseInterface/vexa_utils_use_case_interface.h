@@ -1,13 +1,12 @@
 #pragma once
 
 #include "Entity/app_option.h"
-#include "Entity/connect_failed_status_ga.h"
 #include "Entity/connection_history_info.h"
+#include "Entity/connection_notice.h"
 #include "Entity/connection_param.h"
 #include "Entity/errror_param.h"
 #include "Entity/pj_param.h"
 #include "Entity/vexa_utils_param.h"
-#include "UI/State/connection_view_status.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -16,27 +15,6 @@
 #include <functional>
 #include <optional>
 #include <vector>
-
-// One notice to the connection manager: the status and the arguments it carries.
-// Fields a status does not use keep their defaults.
-struct ConnectionNotice {
-    ConnectionViewStatus status = ConnectionViewStatus::connecting;
-    // showPassPhraseInput, showKeywordInput, showConnectionRestrictionDialog,
-    // connected (may be empty).
-    PjInfoPtr pjInfo;
-    // showConnectionListDialog.
-    std::vector<PjInfoPtr> pjInfoList;
-    // The manual flag (the projector is on the PC's own network), or for
-    // connectionCodeSearchFailed whether the code had 4 digits.
-    bool flag = false;
-    // connectionFailed.
-    std::optional<ConnectFailedStatusGA> failedStatus;
-    // internalError.
-    std::optional<ErrorCode> errorCode;
-
-    // Projectors compare by identity.
-    bool operator==(const ConnectionNotice&) const = default;
-};
 
 // Runs every connection attempt against the engine library and reports each step
 // as a notice. Everything runs on the application's event loop.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UI/State/connection_method.h"
+#include "Entity/connection_method.h"
 #include "UI/State/published_state.h"
 
 #include <QString>

@@ -7,7 +7,7 @@
 #include "Model/UseCaseInterface/google_analytics_usecase_interface.h"
 #include "Model/UseCaseInterface/select_save_location_usecase_if.h"
 #include "UI/State/connection_method_state.h"
-#include "UI/State/connection_view_status.h"
+#include "Entity/connection_view_status.h"
 #include "Utility/logger.h"
 
 #include <QDateTime>

@@ -1,10 +1,10 @@
 // Stand-in application library for the host's tests. Its root widget carries what the
 // host handed over; with "--report-and-close" first it also prints what it sees of the
 // window and then closes it.
-#include "app_binding.h"
-#include "app_entry.h"
-#include "plugin_registrar.h"
-#include "window_frame_api.h"
+#include "host_app/app_binding.h"
+#include "host_app/app_entry.h"
+#include "host_app/plugin_registrar.h"
+#include "host_app/window_frame_api.h"
 
 #include <QLabel>
 #include <QStringList>

@@ -1,6 +1,6 @@
 // KRV_ENGN.dll as the application loads it: by name beside the executable, every
 // export looked up by name, callbacks from the engine's own thread.
-#include "vexa_utils_native.h"
+#include "krv_engn/vexa_utils_native.h"
 
 #include <windows.h>
 

@@ -2,7 +2,7 @@
 
 #include "common/log.h"
 
-#include "common/thread_answer.h"
+#include "runtime/thread_answer.h"
 
 #include <QJSEngine>
 

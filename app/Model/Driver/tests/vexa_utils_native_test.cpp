@@ -1,4 +1,4 @@
-#include "Model/Driver/vexa_utils_native.h"
+#include "krv_engn/vexa_utils_native.h"
 
 #include <gtest/gtest.h>
 

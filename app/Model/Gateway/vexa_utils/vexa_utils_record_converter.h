@@ -2,7 +2,7 @@
 
 #include "Entity/connection_param.h"
 #include "Entity/pj_param.h"
-#include "Model/Driver/vexa_utils_native.h"
+#include "krv_engn/vexa_utils_native.h"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
 #include "UI/State/connection_state_providers.h"
-#include "UI/State/connection_view_status.h"
+#include "Entity/connection_view_status.h"
 #include "Utility/service_locator.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "UI/State/connection_view_status.h"
+#include "Entity/connection_view_status.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "UI/State/connection_method.h"
+#include "Entity/connection_method.h"
 
 #include <array>
 

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Entity/errror_param.h"
+#include "UI/Widget/Dialog/dialog_type.h"
+
+#include <QCoroTask>
+#include <QDialog>
+
+#include <functional>
+
+class QHBoxLayout;
+
+// The modal notification dialog that every message of the application uses: an icon
+// beside a content block, and a strip of buttons below. It closes only through its own
+// buttons; Escape and clicks beside it do nothing.
+class NotificationDialog : public QDialog {
+    Q_OBJECT
+public:
+    NotificationDialog(QWidget* context, DialogType type, QWidget* content);
+
+    // The strip's buttons are added by the caller; their actions call done().
+    QHBoxLayout* buttonStrip() const { return _strip; }
+
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QHBoxLayout* _strip;
+};
+
+// A word-wrapped message block as the dialogs show it.
+QWidget* dialogMessageLabel(const QString& message);
+
+// Opens the dialog modally over its context's window and completes with true when it was
+// closed with the accepting button. The dialog is deleted afterwards.
+QCoro::Task<bool> runNotificationDialog(NotificationDialog* dialog);
+
+QCoro::Task<bool> showNotificationDialogOneButton(QWidget* context, DialogType type, QString message,
+                                                   bool isPositive = true);
+// OK stands left of Cancel. True for OK.
+QCoro::Task<bool> showNotificationDialogTwoButton(QWidget* context, QString message, QString cancelLabel,
+                                                   QString okLabel);
+// The application-error text followed by the code's number.
+QCoro::Task<bool> showInternalErrorNotificationDialog(QWidget* context, ErrorCode code);
+// The location notice; its link opens the system's location privacy settings and leaves
+// the dialog open.
+QCoro::Task<bool> showLocationDialog(QWidget* context);
+
+// Text of the internal-error dialog.
+QString internalErrorMessage(const QString& appErrorText, ErrorCode code);

@@ -1,0 +1,21 @@
+#include "UI/Widget/Dialog/dialog_type.h"
+
+QString toString(DialogType type)
+{
+    switch (type) {
+    case DialogType::error: return QStringLiteral("DialogType.error");
+    case DialogType::warning: return QStringLiteral("DialogType.warning");
+    case DialogType::information: return QStringLiteral("DialogType.information");
+    }
+    return {};
+}
+
+QString dialogIconAsset(DialogType type)
+{
+    switch (type) {
+    case DialogType::error: return QStringLiteral("assets/images/error.png");
+    case DialogType::warning: return QStringLiteral("assets/images/warning.png");
+    case DialogType::information: return QStringLiteral("assets/images/information.png");
+    }
+    return {};
+}

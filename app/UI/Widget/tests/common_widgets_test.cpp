@@ -1,0 +1,67 @@
+// The small reusable widgets: buttons run their actions, the survey button's look
+// follows choice and hover, and the spinner's dots follow the delayed sine.
+#include "UI/Widget/custom_icon_button.h"
+#include "UI/Widget/delay_tween.h"
+#include "UI/Widget/image_button.h"
+#include "UI/Widget/loading_spinner.h"
+#include "UI/Widget/svg_button.h"
+
+#include <gtest/gtest.h>
+
+#include <QEnterEvent>
+#include <QTest>
+
+#include <cmath>
+
+TEST(CommonWidgets, ButtonsRunTheirActionOnClick)
+{
+    int presses = 0;
+    CustomIconButton icon([&] { ++presses; }, QStringLiteral("assets/images/setting.png"), 20, 20);
+    ImageButton image(QStringLiteral("assets/images/FolderImage.png"), [&] { ++presses; });
+    QTest::mouseClick(&icon, Qt::LeftButton);
+    QTest::mouseClick(&image, Qt::LeftButton);
+    EXPECT_EQ(presses, 2);
+    EXPECT_EQ(image.size(), QSize(42, 35));
+    EXPECT_EQ(image.cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST(CommonWidgets, SvgButtonShowsTheChosenLookWhenChosenOrHovered)
+{
+    const QString off = QStringLiteral("assets/images/level0_noselect.svg");
+    const QString on = QStringLiteral("assets/images/level0_select.svg");
+    SvgButton button(off, on, false, nullptr);
+    EXPECT_EQ(button.shownAsset(), off);
+
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QCoreApplication::sendEvent(&button, &enter);
+    EXPECT_TRUE(button.isHovered());
+    EXPECT_EQ(button.shownAsset(), on);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&button, &leave);
+    EXPECT_EQ(button.shownAsset(), off) << "leaving returns a not-chosen button to its plain look";
+
+    button.setSelected(true);
+    EXPECT_EQ(button.shownAsset(), on);
+    QCoreApplication::sendEvent(&button, &enter);
+    QCoreApplication::sendEvent(&button, &leave);
+    EXPECT_EQ(button.shownAsset(), on) << "a chosen button keeps its look without the mouse";
+}
+
+TEST(CommonWidgets, SpinnerDotOpacityFollowsTheDelayedSine)
+{
+    EXPECT_DOUBLE_EQ(LoadingSpinner::dotOpacity(0, 0), 0.5);
+    EXPECT_GT(LoadingSpinner::dotOpacity(0, 0.01), 0.5) << "dot 0 is getting brighter at 0";
+    EXPECT_NEAR(LoadingSpinner::dotOpacity(7, 0), (std::sin(-1.4 * M_PI) + 1) / 2, 1e-12);
+    EXPECT_NEAR(LoadingSpinner::dotOpacity(7, 0), 0.976, 0.001);
+    // Each dot is a tenth of a period behind the one before it.
+    EXPECT_NEAR(LoadingSpinner::dotOpacity(3, 0.55), LoadingSpinner::dotOpacity(2, 0.45), 1e-12);
+    EXPECT_DOUBLE_EQ((DelayTween {2, 4, 0}.lerp(0.25)), 4.0);
+}
+
+TEST(CommonWidgets, SpinnerRunsOnItsOwn)
+{
+    LoadingSpinner spinner(Qt::black);
+    const double first = spinner.animationValue();
+    QTest::qWait(60);
+    EXPECT_NE(spinner.animationValue(), first);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// Operating-system tests and the folder paths by which the maker's USB key is recognised.
+class CUtil {
+public:
+    using VersionTest = bool (*)(DWORD major, DWORD minor);
+
+    static bool Is64BitOS();
+    static bool IsOSVersionAtLeast(DWORD major, DWORD minor);
+    // 604, 602 (also for 6.3), 601, 600, or -1 for anything older.
+    static int GetOSVersionCode(VersionTest atLeast = &IsOSVersionAtLeast);
+
+    // "<base>\Brinel Pluvane\"
+    static std::string GetProductFolderPath(const char* base);
+    // "<base>\Brinel Pluvane\Apps\"
+    static std::string GetProductAppsPath(const char* base);
+    // "<base>\Brinel Pluvane\Apps\<application id>\"
+    static std::string GetProductAppPath(const char* base);
+    // "<base>\System\Apps\<system application id>"
+    static std::string GetSystemAppPath(const char* base);
+};
