@@ -19,7 +19,7 @@ constexpr GUID kTestClass = {0x6f1b2c3d, 0x4e5f, 0x4a6b, {0x8c, 0x7d, 0x9e, 0x0f
 constexpr wchar_t kProgram[] = L"KRV_DrvInstCommon.exe";
 constexpr wchar_t kProgramOn81[] = L"KRV_DrvInstCommon_win81.exe";
 constexpr wchar_t kProgramOn7[] = L"KRV_DrvInstCommon_win7.exe";
-constexpr int kStillRunning = -2;
+constexpr int kNoExitCode = -2;
 
 std::wstring Beside(const std::wstring& name)
 {
@@ -47,8 +47,8 @@ int RunProgram(const wchar_t* program, const std::wstring& arguments)
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process {};
     if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return kStillRunning;
-    int code = kStillRunning;
+        return kNoExitCode;
+    int code = kNoExitCode;
     if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) {
         DWORD exitCode = 0;
         GetExitCodeProcess(process.hProcess, &exitCode);
