@@ -1,9 +1,14 @@
-// Entry point of the application library. Until the application has screens of its
-// own it shows a plain root view with the product name and a way to close the window.
+// Entry point of the application library: the start-up sequence. Until the application has
+// screens of its own it shows a plain root view with the product name and a way to close
+// the window.
 #include "host_app/app_binding.h"
 #include "host_app/app_entry.h"
 #include "host_app/window_frame_api.h"
+#include "main/app_window.h"
+#include "main/start_up.h"
+#include "Utility/background_tasks.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -28,11 +33,19 @@ std::unique_ptr<QWidget> createRootView()
     return root;
 }
 
-} // namespace
-
-extern "C" ZT_EXPORT void zt_app_main(const std::vector<std::string>& arguments, AppBinding& binding)
+// Each step ends before the next begins.
+QCoro::Task<> runMain(std::vector<std::string> arguments, AppBinding& binding)
 {
-    (void)arguments;
+    QStringList forwarded;
+    for (const std::string& argument : arguments)
+        forwarded.append(QString::fromStdString(argument));
+    const auto window = createAppWindow();
+    if (!ensureSingleInstance(forwarded, window)) {
+        QCoreApplication::exit(0);
+        co_return;
+    }
+    co_await setUpServices(productionServiceFactories());
+
     binding.runApp(createRootView());
     // The window stays hidden until the application allows it; allow and show once
     // the root view is in place.
@@ -43,4 +56,19 @@ extern "C" ZT_EXPORT void zt_app_main(const std::vector<std::string>& arguments,
                 window->show();
         });
     }
+}
+
+// Owns the start-up run for the life of the application object.
+class MainRun : public QObject {
+public:
+    explicit MainRun(QObject* parent) : QObject(parent) {}
+    BackgroundTasks tasks{Logger("main")};
+};
+
+} // namespace
+
+extern "C" ZT_EXPORT void zt_app_main(const std::vector<std::string>& arguments, AppBinding& binding)
+{
+    auto* run = new MainRun(QCoreApplication::instance());
+    run->tasks.start(runMain(arguments, binding), "The application start-up");
 }

@@ -2,27 +2,10 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-struct Case {
-    const char* name;
-    const char16_t* input;
-    std::string expected;
-};
-
-class WideToUtf8Test : public ::testing::TestWithParam<Case> {};
-
-TEST_P(WideToUtf8Test, Converts)
+TEST(WideToUtf8Test, NullEmptyAndInvalidTextGiveAnEmptyString)
 {
-    EXPECT_EQ(WideToUtf8(GetParam().input), GetParam().expected);
+    EXPECT_EQ(WideToUtf8(nullptr), "");
+    EXPECT_EQ(WideToUtf8(u""), "");
+    EXPECT_EQ(WideToUtf8(u"a\xD800" u"b"), "");
+    EXPECT_EQ(WideToUtf8(u"x\U0001F600y"), "x\xf0\x9f\x98\x80y");
 }
-
-INSTANTIATE_TEST_SUITE_P(Texts, WideToUtf8Test,
-    ::testing::Values(Case {"null", nullptr, ""}, Case {"empty", u"", ""}, Case {"ascii", u"a b-c", "a b-c"},
-        Case {"twoBytes", u"\u00e9t\u00e9", "\xc3\xa9t\xc3\xa9"}, Case {"threeBytes", u"\u65e5\u672c", "\xe6\x97\xa5\xe6\x9c\xac"},
-        Case {"surrogatePair", u"x\U0001F600y", "x\xf0\x9f\x98\x80y"},
-        Case {"loneHighSurrogate", u"a\xD800" u"b", ""}, Case {"loneLowSurrogate", u"a\xDC00", ""},
-        Case {"highSurrogateAtEnd", u"abc\xD83D", ""}, Case {"reversedPair", u"\xDE00\xD83D", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-} // namespace

@@ -38,7 +38,6 @@ public:
     // writers have overtaken the reader. The record points into the mapping.
     BOOL ReadNextRecord(const char** record);
 
-    const char* Name() const { return m_name; }
     bool HasView() const { return m_view != nullptr; }
 
 private:

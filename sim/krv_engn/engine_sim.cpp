@@ -1,7 +1,8 @@
 #include "engine_sim.h"
 
 #include "journal.h"
-#include "utf16_text.h"
+#include "utf16_fields.h"
+#include "runtime/utf16_to_utf8.h"
 
 #include <chrono>
 #include <cstdio>

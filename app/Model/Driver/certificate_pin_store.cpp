@@ -1,6 +1,6 @@
 #include "Model/Driver/certificate_pin_store.h"
 
-#include <nlohmann/json.hpp>
+#include "Utility/bounded_json.h"
 
 CertificatePinStore::CertificatePinStore(std::unique_ptr<SupportDirectoryIOIF> file, Logger logger)
     : _file(std::move(file)), _logger(std::move(logger))
@@ -17,7 +17,12 @@ QCoro::Task<> CertificatePinStore::load()
     _loaded = true;
     if (text.trimmed().isEmpty())
         co_return;
-    const nlohmann::json json = nlohmann::json::parse(text.toStdString(), nullptr, false);
+    nlohmann::json json;
+    try {
+        json = parseBoundedJson<nlohmann::json>(text.toStdString());
+    } catch (const std::exception&) {
+        json = nullptr;
+    }
     if (!json.is_object()) {
         // A damaged file must not unpin anything silently: refuse until it is repaired.
         _logger.error("Certificate pin file is unreadable");

@@ -3,6 +3,8 @@
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 
+#include <string_view>
+
 namespace {
 
 bool isSha256(DigestAlgorithm a) { return a == DigestAlgorithm::sha256 || a == DigestAlgorithm::sha256Sess; }
@@ -40,40 +42,188 @@ QByteArray hashHex(DigestAlgorithm a, const QByteArray& data)
     return QCryptographicHash::hash(data, isSha256(a) ? QCryptographicHash::Sha256 : QCryptographicHash::Md5).toHex();
 }
 
-// One challenge "Digest k=v, k="quoted", ..." into its parameters; nothing when not Digest.
-std::optional<QList<QPair<QByteArray, QByteArray>>> parseParams(const QByteArray& header)
+// RFC 7235 / RFC 9110: a WWW-Authenticate field value is a list of challenges, each an
+// auth-scheme followed by a token68 or by auth-params (token BWS "=" BWS token / quoted-string).
+struct Challenge {
+    QByteArray scheme;
+    QList<QPair<QByteArray, QByteArray>> params; // names in lower case
+    bool token68 = false;
+};
+
+bool isTchar(char c)
 {
-    const QByteArray trimmed = header.trimmed();
-    if (!trimmed.toLower().startsWith("digest ") )
-        return std::nullopt;
-    QList<QPair<QByteArray, QByteArray>> params;
-    qsizetype i = 7;
-    const qsizetype n = trimmed.size();
-    while (i < n) {
-        while (i < n && (trimmed[i] == ' ' || trimmed[i] == ',' || trimmed[i] == '\t'))
-            ++i;
-        const qsizetype eq = trimmed.indexOf('=', i);
-        if (eq < 0)
-            break;
-        const QByteArray key = trimmed.mid(i, eq - i).trimmed().toLower();
-        i = eq + 1;
-        QByteArray value;
-        if (i < n && trimmed[i] == '"') {
-            ++i;
-            while (i < n && trimmed[i] != '"') {
-                if (trimmed[i] == '\\' && i + 1 < n)
-                    ++i;
-                value += trimmed[i++];
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
+
+bool isToken68Char(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("-._~+/").find(c) != std::string_view::npos;
+}
+
+class ChallengeReader {
+public:
+    explicit ChallengeReader(QByteArrayView text) : _text(text) {}
+
+    // Every challenge of the field value; nothing when any part breaks the grammar (control
+    // characters included), so no value of a damaged field is ever answered.
+    std::optional<QList<Challenge>> readAll()
+    {
+        QList<Challenge> challenges;
+        for (;;) {
+            skipListSeparators();
+            if (atEnd())
+                return challenges;
+            const qsizetype start = _pos;
+            const QByteArray name = token();
+            if (name.isEmpty())
+                return std::nullopt;
+            skipWhitespace();
+            if (peek() == '=') {
+                // An auth-param of the challenge being read.
+                if (challenges.isEmpty() || challenges.back().token68 || !paramValue(name.toLower(), challenges.back()))
+                    return std::nullopt;
+            } else {
+                _pos = start + name.size();
+                challenges.append(Challenge{name, {}, false});
+                if (!schemeArgument(challenges.back()))
+                    return std::nullopt;
             }
-            ++i;
-        } else {
-            while (i < n && trimmed[i] != ',')
-                value += trimmed[i++];
-            value = value.trimmed();
         }
-        params.append({key, value});
     }
-    return params;
+
+private:
+    bool atEnd() const { return _pos >= _text.size(); }
+    char peek() const { return atEnd() ? '\0' : _text[_pos]; }
+    void skipWhitespace()
+    {
+        while (peek() == ' ' || peek() == '\t')
+            ++_pos;
+    }
+    void skipListSeparators()
+    {
+        while (peek() == ' ' || peek() == '\t' || peek() == ',')
+            ++_pos;
+    }
+    // After a list element only whitespace and then a comma or the end may follow.
+    bool elementEnds()
+    {
+        skipWhitespace();
+        return atEnd() || peek() == ',';
+    }
+    QByteArray token()
+    {
+        const qsizetype start = _pos;
+        while (!atEnd() && isTchar(_text[_pos]))
+            ++_pos;
+        return _text.sliced(start, _pos - start).toByteArray();
+    }
+    std::optional<QByteArray> quotedString()
+    {
+        QByteArray value;
+        ++_pos; // opening quote
+        while (!atEnd()) {
+            const auto c = static_cast<unsigned char>(_text[_pos++]);
+            if (c == '"')
+                return value;
+            if (c == '\\') {
+                if (atEnd())
+                    return std::nullopt;
+                const auto escaped = static_cast<unsigned char>(_text[_pos++]);
+                if ((escaped < 0x20 && escaped != '\t') || escaped == 0x7F)
+                    return std::nullopt;
+                value += static_cast<char>(escaped);
+            } else if ((c < 0x20 && c != '\t') || c == 0x7F) {
+                return std::nullopt;
+            } else {
+                value += static_cast<char>(c);
+            }
+        }
+        return std::nullopt; // no closing quote
+    }
+    // At "=" after a parameter name: the value, then the end of the element.
+    bool paramValue(const QByteArray& name, Challenge& challenge)
+    {
+        ++_pos;
+        skipWhitespace();
+        std::optional<QByteArray> value;
+        if (peek() == '"')
+            value = quotedString();
+        else if (QByteArray t = token(); !t.isEmpty())
+            value = std::move(t);
+        if (!value || !elementEnds())
+            return false;
+        // A name given twice would let one challenge mix values; the grammar allows it once.
+        for (const auto& param : challenge.params)
+            if (param.first == name)
+                return false;
+        challenge.params.append({name, *value});
+        return true;
+    }
+    // After a scheme: nothing, a token68, or the first auth-param (read by the caller's loop).
+    bool schemeArgument(Challenge& challenge)
+    {
+        if (elementEnds())
+            return true;
+        const qsizetype start = _pos;
+        const QByteArray name = token();
+        skipWhitespace();
+        if (!name.isEmpty() && peek() == '=') {
+            const qsizetype equals = _pos;
+            ++_pos;
+            skipWhitespace();
+            if (peek() == '"' || (!atEnd() && isTchar(peek()))) {
+                _pos = equals;
+                return paramValue(name.toLower(), challenge);
+            }
+        }
+        _pos = start;
+        while (!atEnd() && isToken68Char(_text[_pos]))
+            ++_pos;
+        if (_pos == start)
+            return false;
+        while (peek() == '=')
+            ++_pos;
+        challenge.token68 = true;
+        return elementEnds();
+    }
+
+    QByteArrayView _text;
+    qsizetype _pos = 0;
+};
+
+// The challenge's Digest parameters, when it is a Digest challenge this client can answer.
+std::optional<DigestChallenge> digestChallengeOf(const Challenge& parsed)
+{
+    if (parsed.scheme.toLower() != "digest" || parsed.token68)
+        return std::nullopt;
+    DigestChallenge challenge;
+    bool qopOffered = false;
+    for (const auto& [key, value] : parsed.params) {
+        if (key == "realm") {
+            challenge.realm = value;
+        } else if (key == "nonce") {
+            challenge.nonce = value;
+        } else if (key == "opaque") {
+            challenge.opaque = value;
+        } else if (key == "userhash") {
+            challenge.userhash = value.toLower() == "true";
+        } else if (key == "algorithm") {
+            const auto algorithm = algorithmFromName(value);
+            if (!algorithm)
+                return std::nullopt;
+            challenge.algorithm = *algorithm;
+        } else if (key == "qop") {
+            qopOffered = true;
+            for (const QByteArray& option : value.split(','))
+                challenge.qopAuth = challenge.qopAuth || option.trimmed().toLower() == "auth";
+        }
+    }
+    // A server that offers only qop values we cannot do (auth-int) gets no answer.
+    if (challenge.nonce.isEmpty() || (qopOffered && !challenge.qopAuth))
+        return std::nullopt;
+    return challenge;
 }
 
 QByteArray quoted(const QByteArray& value)
@@ -100,37 +250,14 @@ std::optional<DigestChallenge> parseDigestChallenges(const QList<QByteArray>& he
 {
     std::optional<DigestChallenge> best;
     for (const QByteArray& header : headerValues) {
-        const auto params = parseParams(header);
-        if (!params)
+        const std::optional<QList<Challenge>> challenges = ChallengeReader(header).readAll();
+        if (!challenges)
             continue;
-        DigestChallenge challenge;
-        bool supported = true;
-        bool qopOffered = false;
-        for (const auto& [key, value] : *params) {
-            if (key == "realm")
-                challenge.realm = value;
-            else if (key == "nonce")
-                challenge.nonce = value;
-            else if (key == "opaque")
-                challenge.opaque = value;
-            else if (key == "userhash")
-                challenge.userhash = value.toLower() == "true";
-            else if (key == "algorithm") {
-                const auto algorithm = algorithmFromName(value);
-                supported = algorithm.has_value();
-                if (algorithm)
-                    challenge.algorithm = *algorithm;
-            } else if (key == "qop") {
-                qopOffered = true;
-                for (const QByteArray& option : value.split(','))
-                    challenge.qopAuth = challenge.qopAuth || option.trimmed().toLower() == "auth";
-            }
+        for (const Challenge& parsed : *challenges) {
+            const std::optional<DigestChallenge> challenge = digestChallengeOf(parsed);
+            if (challenge && (!best || strength(challenge->algorithm) > strength(best->algorithm)))
+                best = challenge;
         }
-        // A server that offers only qop values we cannot do (auth-int) gets no answer.
-        if (!supported || challenge.nonce.isEmpty() || (qopOffered && !challenge.qopAuth))
-            continue;
-        if (!best || strength(challenge.algorithm) > strength(best->algorithm))
-            best = challenge;
     }
     return best;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Model/DriverInterface/web_api_client_if.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -17,12 +19,9 @@ struct DigestChallenge {
     bool userhash = false;
 };
 
-struct DigestCredentials {
-    QByteArray user;
-    QByteArray password;
-};
-
-// Picks the strongest Digest challenge this client supports among WWW-Authenticate values.
+// Picks the strongest Digest challenge this client supports among WWW-Authenticate values,
+// read by the HTTP grammar: a value may hold several challenges, each answered only with its
+// own parameters; a value that breaks the grammar (control characters included) is ignored.
 std::optional<DigestChallenge> parseDigestChallenges(const QList<QByteArray>& headerValues);
 
 // The Authorization header value for one request; nc is the nonce count of this request.

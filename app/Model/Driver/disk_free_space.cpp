@@ -1,6 +1,6 @@
 #include "Model/Driver/disk_free_space.h"
 
-#include "Utility/utf16_text.h"
+#include "runtime/utf16_to_utf8.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,6 +1,6 @@
 #include "Model/Driver/https_web_api_client.h"
 
-#include "Model/Driver/curl_async.h"
+#include "Model/Driver/curl_transfer.h"
 
 #include <QCryptographicHash>
 #include <QSslCertificate>
@@ -15,22 +15,24 @@ size_t collectBody(char* data, size_t size, size_t count, void* target)
     return size * count;
 }
 
-// Keeps the WWW-Authenticate values of the last response only (a 100 Continue starts anew).
+// Keeps the WWW-Authenticate values of the last response only (a 100 Continue starts anew),
+// as they came: only the line end is taken off, so the challenge reader sees any control
+// character in them.
 size_t collectChallenges(char* data, size_t size, size_t count, void* target)
 {
     auto* challenges = static_cast<QList<QByteArray>*>(target);
-    const QByteArray line = QByteArray(data, static_cast<qsizetype>(size * count)).trimmed();
+    QByteArrayView line(data, static_cast<qsizetype>(size * count));
+    if (line.endsWith('\n'))
+        line.chop(1);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    constexpr QByteArrayView kName("www-authenticate:");
     if (line.startsWith("HTTP/"))
         challenges->clear();
-    else if (line.toLower().startsWith("www-authenticate:"))
-        challenges->append(line.mid(17).trimmed());
+    else if (line.size() >= kName.size() && line.first(kName.size()).compare(kName, Qt::CaseInsensitive) == 0)
+        challenges->append(line.sliced(kName.size()).toByteArray());
     return size * count;
 }
-
-struct HeaderList {
-    curl_slist* list = nullptr;
-    ~HeaderList() { curl_slist_free_all(list); }
-};
 
 QByteArray firstPeerCertificate(CURL* handle)
 {
@@ -63,12 +65,11 @@ QByteArray publicKeyPin(const QByteArray& pemCertificate)
 }
 
 struct HttpsWebApiClient::Transfer {
-    long status = 0;
+    CurlTransfer::Result result;
     QByteArray body;
     QList<QByteArray> challenges;
-    CURLcode code = CURLE_OK;
-    QString error;
-    QByteArray peerCertificate;
+    // Made without a pin for the projector: its key is pinned once it accepts us.
+    bool unpinned = false;
 };
 
 HttpsWebApiClient::HttpsWebApiClient(Logger logger, CredentialsLoader credentials,
@@ -78,13 +79,16 @@ HttpsWebApiClient::HttpsWebApiClient(Logger logger, CredentialsLoader credential
 {
 }
 
+HttpsWebApiClient::~HttpsWebApiClient() = default;
+
 QCoro::Task<> HttpsWebApiClient::init()
 {
     dispose();
-    _digest = std::make_unique<DigestSession>(co_await _loadCredentials());
-    _connection = std::make_shared<Connection>();
-    _connection->handle = curl_easy_init();
+    DigestCredentials credentials = co_await _loadCredentials();
+    _digest = std::make_unique<DigestSession>(std::move(credentials));
+    _connection = std::make_shared<CurlTransfer>();
     _usePins = false;
+    _unpinnedCertificate.clear();
 }
 
 void HttpsWebApiClient::dispose()
@@ -102,7 +106,7 @@ QCoro::Task<WebApiResponse> HttpsWebApiClient::requestNoHeader(QString uri, std:
 QCoro::Task<WebApiResponse> HttpsWebApiClient::request(QString uri, QMap<QByteArray, QByteArray> headers,
                                                        std::chrono::milliseconds timeout)
 {
-    if (!_connection || !_connection->handle || !_digest)
+    if (!_connection || !_connection->valid() || !_digest)
         throw WebApiError("the client is not initialised");
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     const QByteArray path = QUrl(uri).toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
@@ -110,7 +114,7 @@ QCoro::Task<WebApiResponse> HttpsWebApiClient::request(QString uri, QMap<QByteAr
     // Arguments of awaited calls are named: GCC 12 may destroy a temporary there twice.
     QByteArray authorization = _digest->authorization("GET", path);
     Transfer answer = co_await transfer(uri, headers, authorization, deadline);
-    if (answer.status == 401 && _digest) {
+    if (answer.result.status == 401 && _digest) {
         // A fresh (or stale) challenge: answer it once; a second 401 is the caller's failure.
         if (auto challenge = parseDigestChallenges(answer.challenges)) {
             _digest->setChallenge(std::move(*challenge));
@@ -118,7 +122,17 @@ QCoro::Task<WebApiResponse> HttpsWebApiClient::request(QString uri, QMap<QByteAr
             answer = co_await transfer(uri, headers, authorization, deadline);
         }
     }
-    co_return WebApiResponse{answer.status, std::move(answer.body)};
+    // Only a device that accepted our credentials may take the pin: one that does not know
+    // the password must not claim the address for its own key.
+    if (answer.unpinned && !authorization.isEmpty() && answer.result.status != 401) {
+        const QString host = hostKey(uri);
+        const QByteArray newPin = publicKeyPin(_unpinnedCertificate);
+        if (newPin.isEmpty())
+            throw WebApiError("cannot read the projector's certificate key");
+        co_await _pins->setPin(host, newPin);
+        _logger.info("Projector certificate key pinned at first contact: " + host.toStdString());
+    }
+    co_return WebApiResponse{answer.result.status, std::move(answer.body)};
 }
 
 QCoro::Task<HttpsWebApiClient::Transfer> HttpsWebApiClient::transfer(QString uri, QMap<QByteArray, QByteArray> headers,
@@ -130,12 +144,12 @@ QCoro::Task<HttpsWebApiClient::Transfer> HttpsWebApiClient::transfer(QString uri
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
     };
     const auto check = [](const Transfer& t) {
-        if (t.code == CURLE_OPERATION_TIMEDOUT)
+        if (t.result.code == CURLE_OPERATION_TIMEDOUT)
             throw WebApiTimeout("no answer within the time-out");
-        if (t.code != CURLE_OK)
-            throw WebApiError(t.error.toStdString());
+        if (t.result.code != CURLE_OK)
+            throw WebApiError(t.result.error.toStdString());
     };
-    const std::shared_ptr<Connection> connection = _connection;
+    const std::shared_ptr<CurlTransfer> connection = _connection;
 
     if (!_usePins) {
         if (remainingMs() <= 0)
@@ -143,7 +157,7 @@ QCoro::Task<HttpsWebApiClient::Transfer> HttpsWebApiClient::transfer(QString uri
         const long timeoutMs = remainingMs();
         const QByteArray noPin;
         Transfer t = co_await perform(connection, uri, headers, authorization, timeoutMs, Trust::standard, noPin);
-        if (t.code != CURLE_PEER_FAILED_VERIFICATION) {
+        if (t.result.code != CURLE_PEER_FAILED_VERIFICATION) {
             check(t);
             co_return t;
         }
@@ -159,87 +173,54 @@ QCoro::Task<HttpsWebApiClient::Transfer> HttpsWebApiClient::transfer(QString uri
     const QByteArray pinValue = pin.value_or(QByteArray());
     const Trust trust = pin ? Trust::pinned : Trust::firstContact;
     Transfer t = co_await perform(connection, uri, headers, authorization, timeoutMs, trust, pinValue);
-    if (t.code == CURLE_SSL_PINNEDPUBKEYNOTMATCH) {
+    if (t.result.code == CURLE_SSL_PINNEDPUBKEYNOTMATCH) {
         _logger.error("Projector certificate key changed, refused: " + host.toStdString());
         throw WebApiError("the projector's certificate key does not match its pinned key");
     }
     check(t);
-    if (!pin) {
-        const QByteArray newPin = publicKeyPin(t.peerCertificate);
-        if (newPin.isEmpty())
-            throw WebApiError("cannot read the projector's certificate key");
-        co_await _pins->setPin(host, newPin);
-        _logger.info("Projector certificate key pinned at first contact: " + host.toStdString());
-    }
     co_return t;
 }
 
-QCoro::Task<HttpsWebApiClient::Transfer> HttpsWebApiClient::perform(std::shared_ptr<Connection> connection,
+QCoro::Task<HttpsWebApiClient::Transfer> HttpsWebApiClient::perform(std::shared_ptr<CurlTransfer> connection,
                                                                     QString uri, QMap<QByteArray, QByteArray> headers,
                                                                     QByteArray authorization, long timeoutMs,
                                                                     Trust trust, QByteArray pin)
 {
     Transfer t;
-    if (connection->busy) {
-        t.code = CURLE_SEND_ERROR;
-        t.error = QStringLiteral("another request is in progress");
+    CurlTransfer::Request request;
+    request.url = uri.toUtf8();
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+        request.headers.append(it.key() + ": " + it.value());
+    if (!authorization.isEmpty())
+        request.headers.append("Authorization: " + authorization);
+    request.connectTimeoutMs = timeoutMs;
+    request.timeoutMs = timeoutMs;
+    request.caBundlePath = _options.caBundlePath;
+    if (!connection->prepare(request)) {
+        t.result = {CURLE_SEND_ERROR, 0, QStringLiteral("another request is in progress")};
         co_return t;
     }
-    CURL* h = connection->handle;
-    const QByteArray url = uri.toUtf8();
-    HeaderList headerList;
-    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
-        headerList.list = curl_slist_append(headerList.list, (it.key() + ": " + it.value()).constData());
-    if (!authorization.isEmpty())
-        headerList.list = curl_slist_append(headerList.list, ("Authorization: " + authorization).constData());
     const QByteArray pinText = "sha256//" + pin;
-    const QByteArray caPath = _options.caBundlePath.toLocal8Bit();
-    char* errorBuffer = connection->errorBuffer;
-    errorBuffer[0] = '\0';
 
-    curl_easy_reset(h);
-    curl_easy_setopt(h, CURLOPT_URL, url.constData());
-    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headerList.list);
-    curl_easy_setopt(h, CURLOPT_PROXY, "");
-    curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeoutMs);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    CURL* h = connection->handle();
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, collectBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &t.body);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, collectChallenges);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &t.challenges);
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
-    if (!caPath.isEmpty())
-        curl_easy_setopt(h, CURLOPT_CAINFO, caPath.constData());
-    switch (trust) {
-    case Trust::standard:
-        curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-        break;
-    case Trust::pinned:
+    if (trust != Trust::standard) {
         // The pin is checked during the handshake, before any request is sent.
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 0L);
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 0L);
-        curl_easy_setopt(h, CURLOPT_PINNEDPUBLICKEY, pinText.constData());
-        break;
-    case Trust::firstContact:
-        curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 0L);
-        curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 0L);
-        curl_easy_setopt(h, CURLOPT_CERTINFO, 1L);
-        break;
     }
+    curl_easy_setopt(h, CURLOPT_PINNEDPUBLICKEY, trust == Trust::pinned ? pinText.constData() : nullptr);
+    curl_easy_setopt(h, CURLOPT_CERTINFO, trust == Trust::firstContact ? 1L : 0L);
 
-    connection->busy = true;
-    t.code = co_await performAsync(h);
-    connection->busy = false;
-    if (t.code != CURLE_OK) {
-        t.error = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(t.code));
-        co_return t;
+    const CurlTransfer::Result result = co_await connection->perform();
+    t.result = result;
+    if (t.result.code == CURLE_OK && trust == Trust::firstContact) {
+        t.unpinned = true;
+        if (QByteArray certificate = firstPeerCertificate(h); !certificate.isEmpty())
+            _unpinnedCertificate = std::move(certificate);
     }
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &t.status);
-    if (trust == Trust::firstContact)
-        t.peerCertificate = firstPeerCertificate(h);
     co_return t;
 }

@@ -1,6 +1,6 @@
 #include "Model/Driver/registry_io.h"
 
-#include "Utility/utf16_text.h"
+#include "runtime/utf16_to_utf8.h"
 
 #include "Model/Driver/registry_io_native.h"
 #include "Model/DriverInterface/persistence_exceptions.h"

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace {
 
@@ -21,6 +22,13 @@ bool sameName(const std::u16string& a, const std::u16string& b)
         if (foldAscii(a[i]) != foldAscii(b[i]))
             return false;
     return true;
+}
+
+std::u16string folded(std::u16string name)
+{
+    for (char16_t& c : name)
+        c = foldAscii(c);
+    return name;
 }
 
 // Printable ASCII stays; every other unit and the format's own marks become %XXXX.
@@ -143,26 +151,39 @@ bool RegistryHive::isValidPath(const std::u16string& keyPath)
 bool RegistryHive::load(const std::filesystem::path& file)
 {
     _keys.clear();
+    _index.clear();
     std::error_code error;
     if (!std::filesystem::exists(file, error))
         return !error;
     std::ifstream in(file, std::ios::binary);
     std::string line;
-    if (!in || !std::getline(in, line) || line != kHeader)
+    // Lines end in LF or CRLF (a file edited on Windows).
+    const auto readLine = [&] {
+        if (!std::getline(in, line))
+            return false;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        return true;
+    };
+    if (!in || !readLine() || line != kHeader)
         return false;
-    while (std::getline(in, line)) {
+    // The current key's value names, folded: duplicates are found without a scan per value.
+    std::unordered_set<std::u16string> valueNames;
+    while (readLine()) {
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
             RegistryHiveKey key;
-            if (!unescape(line.substr(1, line.size() - 2), key.path) || !isValidPath(key.path) || findKey(key.path))
+            if (!unescape(line.substr(1, line.size() - 2), key.path) || !isValidPath(key.path) ||
+                !_index.emplace(folded(key.path), _keys.size()).second)
                 return false;
             _keys.push_back(std::move(key));
+            valueNames.clear();
         } else if (_keys.empty()) {
             return false;
         } else if (line == "!denied") {
             _keys.back().denied = true;
         } else {
             RegistryHiveValue value;
-            if (!parseValue(line, value) || _keys.back().findValue(value.name))
+            if (!parseValue(line, value) || !valueNames.insert(folded(value.name)).second)
                 return false;
             _keys.back().values.push_back(std::move(value));
         }
@@ -216,10 +237,8 @@ bool RegistryHive::save(const std::filesystem::path& file) const
 
 RegistryHiveKey* RegistryHive::findKey(const std::u16string& keyPath)
 {
-    for (auto& key : _keys)
-        if (sameName(key.path, keyPath))
-            return &key;
-    return nullptr;
+    const auto it = _index.find(folded(keyPath));
+    return it == _index.end() ? nullptr : &_keys[it->second];
 }
 
 RegistryHiveKey& RegistryHive::nearestExistingKey(const std::u16string& keyPath)
@@ -238,6 +257,7 @@ RegistryHiveKey& RegistryHive::addKey(const std::u16string& keyPath)
         return *key;
     if (!keyPath.empty())
         addKey(parentOf(keyPath));
+    _index.emplace(folded(keyPath), _keys.size());
     _keys.push_back(RegistryHiveKey{keyPath, false, {}});
     return _keys.back();
 }

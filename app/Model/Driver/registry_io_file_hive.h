@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct RegistryHiveValue {
@@ -45,4 +46,6 @@ public:
 
 private:
     std::vector<RegistryHiveKey> _keys;
+    // Position in _keys of each key, by its path with ASCII letters folded.
+    std::unordered_map<std::u16string, std::size_t> _index;
 };

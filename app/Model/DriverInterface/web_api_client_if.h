@@ -14,6 +14,12 @@ struct WebApiResponse {
     QByteArray body;
 };
 
+// The user name and password that the Digest answers are computed from.
+struct DigestCredentials {
+    QByteArray user;
+    QByteArray password;
+};
+
 // No answer within the request's time-out.
 class WebApiTimeout : public std::runtime_error {
 public:

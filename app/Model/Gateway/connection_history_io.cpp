@@ -1,6 +1,6 @@
 #include "Model/Gateway/connection_history_io.h"
 
-#include <nlohmann/json.hpp>
+#include "Utility/bounded_json.h"
 
 ConnectionHistoryIO::ConnectionHistoryIO(std::unique_ptr<SupportDirectoryIOIF> supportDirectoryIO, Logger logger)
     : _supportDirectoryIO(std::move(supportDirectoryIO)), _logger(std::move(logger))
@@ -23,11 +23,17 @@ QCoro::Task<QList<ConnectionHistoryInfo>> ConnectionHistoryIO::getConnectionHist
         const QString text = co_await _supportDirectoryIO->readFile();
         if (text.isEmpty())
             co_return list;
-        const auto json = nlohmann::ordered_json::parse(text.toStdString());
+        const auto json = parseBoundedJson<nlohmann::ordered_json>(text.toStdString());
         if (!json.is_array())
             co_return list;
-        for (const auto& element : json)
-            list.append(ConnectionHistoryInfo::fromJson(element));
+        // A damaged entry is dropped alone: the next write would otherwise lose every entry.
+        for (const auto& element : json) {
+            try {
+                list.append(ConnectionHistoryInfo::fromJson(element));
+            } catch (const std::exception& e) {
+                _logger.error(std::string("Failed to parse Json: ") + e.what());
+            }
+        }
     } catch (const std::exception& e) {
         _logger.error(std::string("Failed to parse Json: ") + e.what());
         list.clear();

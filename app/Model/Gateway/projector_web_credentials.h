@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Model/Driver/digest_auth.h"
+#include "Model/DriverInterface/web_api_client_if.h"
 #include "Model/GatewayInterface/persistence_service_if.h"
 #include "Utility/logger.h"
 

@@ -5,14 +5,10 @@
 namespace {
 
 // The library loads in the background; a file added meanwhile waits inside the converter.
-QCoro::Task<> loadLibrary(std::shared_ptr<PresentationConverter> converter, Logger logger)
+QCoro::Task<> loadLibrary(std::shared_ptr<PresentationConverter> converter)
 {
-    try {
-        const PresentationParam noOptions;
-        co_await converter->init(noOptions);
-    } catch (const std::exception& e) {
-        logger.error(std::string("Failed to load the presentation library: ") + e.what());
-    }
+    const PresentationParam noOptions;
+    co_await converter->init(noOptions);
 }
 
 } // namespace
@@ -28,7 +24,7 @@ void Twx2Converter::init()
     if (!fresh)
         throw std::runtime_error("no presentation converter");
     _presConverter = fresh;
-    loadLibrary(std::move(fresh), _logger);
+    _tasks.start(loadLibrary(std::move(fresh)), "Loading the presentation library");
 }
 
 std::shared_ptr<PresentationConverter> Twx2Converter::current() const

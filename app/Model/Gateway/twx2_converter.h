@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Model/GatewayInterface/twx2_converter_if.h"
+#include "Utility/background_tasks.h"
 #include "Utility/logger.h"
 
 #include <functional>
@@ -27,4 +28,5 @@ private:
     Factory _factory;
     // Shared with work in flight, so a replaced converter lives until that work is done.
     std::shared_ptr<PresentationConverter> _presConverter;
+    BackgroundTasks _tasks{_logger};
 };

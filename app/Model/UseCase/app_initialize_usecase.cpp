@@ -23,3 +23,12 @@ QCoro::Task<> AppInitializeUseCase::saveSaveFolderPath(QString path)
         _logger.error(std::string("Failed to store the save folder: ") + e.what());
     }
 }
+
+QCoro::Task<> AppInitializeUseCase::saveCurrentAppVersion(QString version)
+{
+    try {
+        co_await _persistenceService->saveStrDataLocal(QStringLiteral("CurrentAppVersion"), version);
+    } catch (const std::exception& e) {
+        _logger.error(std::string("Failed to store the application version: ") + e.what());
+    }
+}

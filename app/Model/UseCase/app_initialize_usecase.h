@@ -12,6 +12,7 @@ public:
 
     QCoro::Task<bool> getUsageSurveyParam() override;
     QCoro::Task<> saveSaveFolderPath(QString path) override;
+    QCoro::Task<> saveCurrentAppVersion(QString version) override;
 
 private:
     std::unique_ptr<PersistenceServiceIF> _persistenceService;

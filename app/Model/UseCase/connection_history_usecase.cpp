@@ -50,7 +50,7 @@ void ConnectionHistoryUseCase::replaceHistory(QList<ConnectionHistoryInfo> histo
     _history = std::move(history);
     _pendingWrites.push_back(_history);
     if (!_writing)
-        writePending(); // runs on by itself; the caller does not wait for the file
+        _tasks.start(writePending(), "Writing the connection history"); // the caller does not wait for the file
 }
 
 QCoro::Task<> ConnectionHistoryUseCase::writePending()

@@ -3,6 +3,7 @@
 #include "Model/DriverInterface/support_directory_io_if.h"
 #include "Model/GatewayInterface/connection_history_io_if.h"
 #include "Model/UseCaseInterface/connection_history_usecase_if.h"
+#include "Utility/background_tasks.h"
 #include "Utility/logger.h"
 
 #include <deque>
@@ -40,4 +41,5 @@ private:
     // Lists still to be written, oldest first; one writer at a time keeps the file in change order.
     std::deque<QList<ConnectionHistoryInfo>> _pendingWrites;
     bool _writing = false;
+    BackgroundTasks _tasks{Logger("ConnectionHistoryUseCase")};
 };

@@ -145,10 +145,19 @@ void GetTwx2Usecase::endPolling()
     _isEnd = true;
     _isPolling = false;
     if (_isStop) {
-        outputPptx();
-        _isTerminated = true;
-        call(_callbacks.pollingEnd);
+        // The run counts as ended only once its last presentation is written.
+        _isTerminated = false;
+        _tasks.start(finishWithoutLoop(), "The last presentation of the run");
     }
+}
+
+QCoro::Task<> GetTwx2Usecase::finishWithoutLoop()
+{
+    // Takes the loop's place: a loop still finishing goes first, and one about to start sees the end.
+    const auto loop = co_await _loop.lock();
+    co_await outputPptx();
+    _isTerminated = true;
+    call(_callbacks.pollingEnd);
 }
 
 QCoro::Task<> GetTwx2Usecase::waitUntilEnd(bool force)
@@ -157,25 +166,24 @@ QCoro::Task<> GetTwx2Usecase::waitUntilEnd(bool force)
         endPolling();
         co_return;
     }
-    if (_isTerminated)
-        co_return;
-    // The loop holds the lock until it has written its last presentation and reported its end.
-    const auto ended = co_await _loop.lock();
+    if (!_isTerminated) {
+        // The loop holds the lock until it has written its last presentation and reported its end.
+        const auto ended = co_await _loop.lock();
+    }
+    co_await _tasks.waitForAll();
 }
 
 QCoro::Task<bool> GetTwx2Usecase::setFolderPath(QString tag)
 {
     _tag = tag;
     const bool changed = co_await _saveTwx2Usecase->updateSaveFolderPath(tag);
-    changeConverterFolder(_saveTwx2Usecase->saveFolderPath());
+    _tasks.start(changeConverterFolder(_saveTwx2Usecase->saveFolderPath()), "Writing the pending presentation before the folder change");
     co_return changed;
 }
 
 QCoro::Task<> GetTwx2Usecase::changeConverterFolder(QString folder)
 {
-    try {
-        co_await _convertTwx2Usecase->updateSaveFolderPath(folder);
-    } catch (const std::exception& e) {
-        _logger.error(std::string("Failed to write the pending presentation before the folder change: ") + e.what());
-    }
+    const bool changed = co_await _convertTwx2Usecase->updateSaveFolderPath(folder);
+    if (changed)
+        _logger.debug("The converter moved to the new save folder");
 }

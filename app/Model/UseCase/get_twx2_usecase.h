@@ -5,6 +5,7 @@
 #include "Model/UseCaseInterface/get_twx2_usecase_if.h"
 #include "Model/UseCaseInterface/save_twx2_usecase_if.h"
 #include "Utility/async_mutex.h"
+#include "Utility/background_tasks.h"
 #include "Utility/logger.h"
 
 #include <chrono>
@@ -29,6 +30,7 @@ public:
 private:
     QCoro::Task<> handleFile(QByteArray bytes);
     QCoro::Task<> outputPptx();
+    QCoro::Task<> finishWithoutLoop();
     QCoro::Task<> changeConverterFolder(QString folder);
     static void call(const std::function<void()>& callback);
 
@@ -46,4 +48,6 @@ private:
     bool _isTerminated = true;
     // Held by a running loop: a new run waits for the previous loop to end, so one loop polls.
     AsyncMutex _loop;
+    // The last presentation of a run ended before its loop, and folder changes.
+    BackgroundTasks _tasks{_logger};
 };

@@ -54,7 +54,11 @@ void GoogleAnalyticsUseCase::sendLogEvent(QString name, QStringList params)
     _googleAnalyticsGateway->sendLogEvent(std::move(name), std::move(map));
 }
 
-QCoro::Task<> GoogleAnalyticsUseCase::terminateLogEvent() { co_await _googleAnalyticsGateway->terminateLogEvent(); }
+QCoro::Task<> GoogleAnalyticsUseCase::terminateLogEvent()
+{
+    co_await _tasks.waitForAll();
+    co_await _googleAnalyticsGateway->terminateLogEvent();
+}
 
 void GoogleAnalyticsUseCase::setAnalyticsCollectionEnabled(bool enabled)
 {
@@ -80,8 +84,8 @@ QCoro::Task<int> GoogleAnalyticsUseCase::incrementConnectionCount()
     if (_countCache > kCountLimit)
         co_return _countCache;
     _countCache += 1;
-    // Started, not waited for: the count is returned whatever the write does.
-    storeConnectionCount(_countCache);
+    // Not waited for: the count is returned whatever the write does.
+    _tasks.start(storeConnectionCount(_countCache), "Writing the connection count");
     co_return _countCache;
 }
 

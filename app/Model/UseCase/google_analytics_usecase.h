@@ -3,6 +3,7 @@
 #include "Model/GatewayInterface/google_analytics_gateway_interface.h"
 #include "Model/GatewayInterface/persistence_service_if.h"
 #include "Model/UseCaseInterface/google_analytics_usecase_interface.h"
+#include "Utility/background_tasks.h"
 #include "Utility/logger.h"
 
 #include <memory>
@@ -51,4 +52,5 @@ private:
     QString _language;
     const QString _appName = QStringLiteral("Zelvo Tavlo");
     const QString _appVersion = QStringLiteral("Version 1.02");
+    BackgroundTasks _tasks{_logger};
 };

@@ -93,7 +93,8 @@ VexaUtilsUseCase::VexaUtilsUseCase(Dependencies dependencies, std::function<void
     QPromise<std::shared_ptr<SSIDHistoryIODriverInterface>> promise;
     _ssidHistoryIODriver = promise.future();
     promise.start();
-    fulfil(std::move(dependencies.createSSIDHistoryIODriver), std::move(promise), _logger);
+    _tasks.start(fulfil(std::move(dependencies.createSSIDHistoryIODriver), std::move(promise), _logger),
+                 "Reading the SSID history");
 }
 
 QCoro::Task<> VexaUtilsUseCase::fulfil(SSIDHistoryIODriverCreator create,
@@ -272,7 +273,7 @@ void VexaUtilsUseCase::startConnectionCodeConnect(const QString& code)
     const std::vector<PjInfoPtr> matches =
         matchConnectionCode(code, _pjInfoList, _isSimpleAPSearched, _connectionCodeSettings, _logger);
     if (matches.size() == 1) {
-        connectSelected(matches.front());
+        _tasks.start(connectSelected(matches.front()), "The connect step");
     } else if (matches.empty()) {
         send(noticeWith(ConnectionViewStatus::connectionCodeSearchFailed, code.size() != kSixDigitCodeLength));
         if (_isSimpleAPSearched)
@@ -291,7 +292,7 @@ void VexaUtilsUseCase::startIPAddressConnectionConnect(const QString& ipAddress,
             continue;
         if (!pjInfo->isFindManualMode)
             break;
-        connectSelected(pjInfo);
+        _tasks.start(connectSelected(pjInfo), "The connect step");
         return;
     }
     send(noticeWith(ConnectionViewStatus::pjNotFound, true));
@@ -308,7 +309,7 @@ void VexaUtilsUseCase::startHistoryConnectionConnect(const ConnectionHistoryInfo
     if (!ssidPart.isEmpty()) {
         for (const PjInfoPtr& pjInfo : _pjInfoList) {
             if (pjInfo->name == historyInfo.pjName && extractUniqueInfoSSIDPart(pjInfo->uniqInfo) == ssidPart) {
-                connectSelected(pjInfo);
+                _tasks.start(connectSelected(pjInfo), "The connect step");
                 return;
             }
         }
@@ -452,7 +453,7 @@ void VexaUtilsUseCase::onConnected()
         send(noticeWith(ConnectionViewStatus::connected, _connectingPjInfo));
         if (_isSimpleAPConnection && _isWriteSSIDHistory) {
             if (_connectingPjInfo && !_connectingPjInfo->ssid.isEmpty())
-                addSSIDHistory(_connectingPjInfo->ssid);
+                _tasks.start(addSSIDHistory(_connectingPjInfo->ssid), "Adding to the SSID history");
             _isWriteSSIDHistory = false;
         }
     }
@@ -495,6 +496,11 @@ void VexaUtilsUseCase::onDisconnected(DisconnectReason reason)
     if (_callbackDisconnectReasonDialog)
         _callbackDisconnectReasonDialog(reason);
     _connectingPjInfo.reset();
+}
+
+QCoro::Task<> VexaUtilsUseCase::dispose()
+{
+    co_await _tasks.waitForAll();
 }
 
 std::int32_t VexaUtilsUseCase::startDisconnect()

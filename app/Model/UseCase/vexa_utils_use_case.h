@@ -7,6 +7,7 @@
 #include "Model/UseCaseInterface/connection_restriction_dialog_usecase_if.h"
 #include "Model/UseCaseInterface/vexa_utils_use_case_interface.h"
 #include "Entity/connection_method.h"
+#include "Utility/background_tasks.h"
 #include "Utility/logger.h"
 
 #include <QFuture>
@@ -56,6 +57,7 @@ public:
     std::int32_t setBandwidthControl(BandwidthControl control, bool isNetworkPathWireless) override;
     void setScreenSharingStatus(bool isSharing) override;
     std::int32_t uninitialize() override;
+    QCoro::Task<> dispose() override;
 
 private:
     static QCoro::Task<> fulfil(SSIDHistoryIODriverCreator create,
@@ -105,4 +107,5 @@ private:
     bool _isWriteSSIDHistory = false;
     bool _isInitialized = false;
     bool _isConnectionRestrictionDialogShown = false;
+    BackgroundTasks _tasks{_logger};
 };

@@ -63,4 +63,6 @@ public:
     virtual void setScreenSharingStatus(bool isSharing) = 0;
     // Restores the firewall, then uninitialises the engine; -1 when never initialised.
     virtual std::int32_t uninitialize() = 0;
+    // At exit, after uninitialize: awaits the work the use case started in the background.
+    virtual QCoro::Task<> dispose() = 0;
 };

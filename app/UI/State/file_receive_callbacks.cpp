@@ -47,9 +47,10 @@ QString fileReceiveAddress(const QString& ipAddress, bool isFindManualMode)
     return isFindManualMode ? ipAddress : QStringLiteral("192.168.88.1");
 }
 
-QCoro::Task<> startFileReceive(GetTwx2UseCaseIF& run, QString address, GetTwx2Callbacks callbacks)
+QCoro::Task<> startFileReceive(GetTwx2UseCaseIF& run, QString address, GetTwx2Callbacks callbacks,
+                               BackgroundTasks& tasks)
 {
     co_await run.init(std::move(address));
     run.registerCallbacks(std::move(callbacks));
-    run.startPolling();
+    tasks.start(run.startPolling(), "The receive run");
 }

@@ -3,6 +3,7 @@
 #include "Model/UseCaseInterface/get_twx2_usecase_if.h"
 #include "UI/State/file_receive_state.h"
 #include "UI/State/folder_image_state_controller.h"
+#include "Utility/background_tasks.h"
 #include "Utility/logger.h"
 
 #include <QString>
@@ -30,6 +31,7 @@ GetTwx2Callbacks makeFileReceiveCallbacks(FileReceiveStateNotifier& state, Folde
 // network, else its address on its own access point.
 QString fileReceiveAddress(const QString& ipAddress, bool isFindManualMode);
 
-// Prepares the run, registers the callbacks and starts the loop without waiting for it.
+// Prepares the run, registers the callbacks and hands the loop to `tasks` without waiting for it.
 // A failure of the preparation passes out; then nothing is registered and no loop starts.
-QCoro::Task<> startFileReceive(GetTwx2UseCaseIF& run, QString address, GetTwx2Callbacks callbacks);
+QCoro::Task<> startFileReceive(GetTwx2UseCaseIF& run, QString address, GetTwx2Callbacks callbacks,
+                               BackgroundTasks& tasks);

@@ -1,9 +1,5 @@
 #include "UI/ViewModel/google_analytics_manager.h"
 
-#include "Model/Driver/registry_io.h"
-#include "Model/Gateway/windows_system_info_gateway.h"
-#include "Model/UseCase/usecaseFactory/analytics_usecase_factory.h"
-
 #include <stdexcept>
 
 namespace {
@@ -16,19 +12,6 @@ QString network(bool isInfrastructure)
 }
 
 } // namespace
-
-GoogleAnalyticsManager::Dependencies GoogleAnalyticsManager::productionDependencies()
-{
-    Dependencies d;
-    d.googleAnalyticsUseCase = googleAnalyticsUseCase();
-    d.appInitializeUseCase = createAppInitializeUseCase();
-    d.makeSystemInfoGateway = [] {
-        const Logger logger("WindowsSystemInfoGateway");
-        return std::make_unique<WindowsSystemInfoGateway>(std::make_shared<RegistryIO>(logger), logger);
-    };
-    d.makeSelectSaveLocationUseCase = [] { return createSelectSaveLocationUsecase(); };
-    return d;
-}
 
 GoogleAnalyticsManager::GoogleAnalyticsManager(std::function<Dependencies()> makeDependencies)
     : _makeDependencies(std::move(makeDependencies))

@@ -18,7 +18,8 @@
 #include <optional>
 
 // The process-wide analytics facade: turns user actions and connection outcomes into
-// usage events, and keeps the counters and remembered values some events carry.
+// usage events, and keeps the counters and remembered values some events carry. The one
+// instance is made at start-up and kept in the service locator under this class.
 class GoogleAnalyticsManager {
 public:
     // What initialize wires up; tests hand in fakes.
@@ -32,9 +33,8 @@ public:
 
     static constexpr int kConnectTimeLimitSeconds = 86400;
 
-    static Dependencies productionDependencies();
-
-    explicit GoogleAnalyticsManager(std::function<Dependencies()> makeDependencies = productionDependencies);
+    // Dependencies are made by initialize; the application's come from its start-up.
+    explicit GoogleAnalyticsManager(std::function<Dependencies()> makeDependencies);
 
     QCoro::Task<> initialize();
     QCoro::Task<> dispose();

@@ -7,13 +7,6 @@
 
 namespace {
 
-void startAlignment(std::shared_ptr<WindowDriverIf> window, WindowAlignmentManager::Alignment alignment, QSize size)
-{
-    QTimer::singleShot(0, [window = std::move(window), alignment, size] {
-        WindowAlignmentManager::applyAlignment(*window, alignment, size);
-    });
-}
-
 bool holds(const QRect& frame, const QRect& r)
 {
     return r.left() >= frame.left() && r.right() <= frame.right() && r.top() >= frame.top()
@@ -21,6 +14,11 @@ bool holds(const QRect& frame, const QRect& r)
 }
 
 } // namespace
+
+void WindowAlignmentManager::startAlignment(std::shared_ptr<WindowDriverIf> window, Alignment alignment, QSize size)
+{
+    QTimer::singleShot(0, [window = std::move(window), alignment, size] { applyAlignment(*window, alignment, size); });
+}
 
 void WindowAlignmentManager::setAppBodyAlignment(std::shared_ptr<WindowDriverIf> window)
 {

@@ -29,5 +29,7 @@ public:
     static std::optional<QPoint> alignedTopLeft(const QList<ScreenInfo>& screens, QRect windowRect,
                                                 Alignment alignment, QSize size);
 
+    // Starts a placement as the two above do.
+    static void startAlignment(std::shared_ptr<WindowDriverIf> window, Alignment alignment, QSize size);
     static void applyAlignment(WindowDriverIf& window, Alignment alignment, QSize size);
 };

@@ -147,38 +147,39 @@ char DeviceArrivalChecks::FindArrivedKey(const std::string& interfaceName, DWORD
 DWORD DeviceArrivalChecks::DeviceCheck(DWORD eventType, const void* eventData, void*)
 {
     ArrivalLog().LogPrintf("DeviceCheck start");
-    [&] {
+    // Answers whether the end line follows: a check that finds no key at all ends without it.
+    const bool writeEnd = [&] {
         if (eventType != DBT_DEVICEARRIVAL) {
             ArrivalLog().LogPrintf(eventType == DBT_DEVICEREMOVECOMPLETE ? "\t Device Remove" : "\t Type Unknown");
-            return;
+            return true;
         }
         const DWORD deviceType = DeviceTypeOf(eventData);
         ArrivalLog().LogPrintf("\t Device Arrival devicetype[0x%x]", static_cast<unsigned>(deviceType));
         if (deviceType != DBT_DEVTYP_DEVICEINTERFACE) {
             ArrivalLog().LogPrintf("\t No DBT_DEVTYP_DEVICEINTERFACE");
-            return;
+            return true;
         }
         ArrivalLog().LogPrintf("\t DBT_DEVTYP_DEVICEINTERFACE");
         std::string name;
         if (!ansi_text::FromWide(InterfaceNameOf(eventData), name)) {
-            return;
+            return true;
         }
         ArrivalLog().LogPrintf("\t pDevInterface->dbcc_name[%s]", name.c_str());
         const DWORD mask = GetUsbKeyDriveMask();
         const int count = CountDriveBits(mask);
         ArrivalLog().LogPrintf("\t Drive BitsCount[0x%02x]Num[%d]", static_cast<unsigned>(mask), count);
         if (count == 0) {
-            return;
+            return false;
         }
         const char letter = FindArrivedKey(name, mask);
         if (letter == 0) {
             ArrivalLog().LogPrintf("\t UsbKey Find NG");
-            return;
+            return true;
         }
         std::string location;
         if (!GetDorvInstallLocation(location)) {
             ArrivalLog().LogPrintf("\t Not Vexa Install");
-            return;
+            return true;
         }
         const std::string folder = location + "\\";
         const std::string companion = folder + kCompanion;
@@ -190,14 +191,17 @@ DWORD DeviceArrivalChecks::DeviceCheck(DWORD eventType, const void* eventData, v
         ArrivalLog().LogPrintf("\t ApplicationRun(DORVAD) End. bRet[%d]", started);
         if (count >= 2) {
             ArrivalLog().LogPrintf("\t Plural USB Key");
-            return;
+            return true;
         }
         std::snprintf(parameters, sizeof(parameters), " /%s /%s%c", "USB_KEY_ARRVAL", "USB_KEY_DRIVE:", letter);
         ArrivalLog().LogPrintf("\t ApplicationRun(DORV) Start(%s, %s, %s).", main.c_str(), parameters, folder.c_str());
         started = m_starter.RunApplicationAsUser(main, parameters, folder);
         ArrivalLog().LogPrintf("\t ApplicationRun(DORV) End. bRet[%d]", started);
+        return true;
     }();
-    ArrivalLog().LogPrintf("DeviceCheck end");
+    if (writeEnd) {
+        ArrivalLog().LogPrintf("DeviceCheck end");
+    }
     return 0;
 }
 

@@ -3,7 +3,10 @@
 #include "registry_control_sp.h"
 #include "util.h"
 
+// The HID header declares its functions without C linkage.
+extern "C" {
 #include <hidsdi.h>
+}
 #include <setupapi.h>
 #include <winioctl.h>
 

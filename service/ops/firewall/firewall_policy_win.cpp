@@ -2,6 +2,8 @@
 
 #include "com_ref.h"
 
+// The firewall identifiers are defined here; the import libraries do not carry them.
+#include <initguid.h>
 #include <netfw.h>
 #include <oleauto.h>
 

@@ -10,10 +10,11 @@ public:
     std::string toString() const { return what(); }
 };
 
-// A whole file, or the library start, was rejected. Always without message.
+// A whole file, or the library start, was rejected. The message names the cause and, for a
+// file, the entry where it was found.
 class Twx2Exception : public BaseException {
 public:
-    Twx2Exception() : BaseException() {}
+    using BaseException::BaseException;
 };
 
 class LibraryException : public BaseException {

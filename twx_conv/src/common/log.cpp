@@ -1,28 +1,55 @@
 #include "common/log.h"
 
+#include "common/call_stack.h"
+
 #include <QDateTime>
-#include <QDebug>
+#include <QLoggingCategory>
 
 #include <array>
-#include <mutex>
+#include <atomic>
 
 namespace {
 
-struct LogSettings {
-    std::mutex mutex;
-    LogLevel outputLevel = LogLevel::verbose;
-    std::string baseName = "Twx2Convert";
-    Log::Sink sink;
-};
+#ifdef NDEBUG
+constexpr QtMsgType kLowestEnabled = QtFatalMsg; // nothing, unless rules turn a category on
+#else
+constexpr QtMsgType kLowestEnabled = QtDebugMsg;
+#endif
 
-LogSettings& settings()
-{
-    static LogSettings instance;
-    return instance;
-}
+Q_LOGGING_CATEGORY(lcVerbose, "Twx2Convert.Verbose", kLowestEnabled)
+Q_LOGGING_CATEGORY(lcDebug, "Twx2Convert.Debug", kLowestEnabled)
+Q_LOGGING_CATEGORY(lcInfo, "Twx2Convert.Info", kLowestEnabled)
+Q_LOGGING_CATEGORY(lcWarn, "Twx2Convert.Warn", kLowestEnabled)
+Q_LOGGING_CATEGORY(lcError, "Twx2Convert.Error", kLowestEnabled)
+
+std::atomic<LogLevel> outputLevel{LogLevel::verbose};
 
 constexpr std::array<const char*, 5> kNames = {"verbose", "debug", "info", "warn", "error"};
 constexpr std::array<const char*, 5> kLabels = {"Verbose", "Debug", "Info", "Warn", "Error"};
+
+const QLoggingCategory& category(LogLevel level)
+{
+    switch (level) {
+    case LogLevel::verbose: return lcVerbose();
+    case LogLevel::debug: return lcDebug();
+    case LogLevel::info: return lcInfo();
+    case LogLevel::warn: return lcWarn();
+    case LogLevel::error: break;
+    }
+    return lcError();
+}
+
+QtMsgType messageType(LogLevel level)
+{
+    switch (level) {
+    case LogLevel::verbose:
+    case LogLevel::debug: return QtDebugMsg;
+    case LogLevel::info: return QtInfoMsg;
+    case LogLevel::warn: return QtWarningMsg;
+    case LogLevel::error: break;
+    }
+    return QtCriticalMsg;
+}
 
 } // namespace
 
@@ -41,54 +68,40 @@ std::optional<LogLevel> logLevelByName(std::string_view name)
     return std::nullopt;
 }
 
-void Log::config()
-{
-    auto& s = settings();
-    std::lock_guard lock(s.mutex);
-    s.outputLevel = LogLevel::verbose;
-    s.baseName = "Twx2Convert";
-}
+void Log::config() { outputLevel.store(LogLevel::verbose); }
 
-void Log::setSink(Sink sink)
+bool Log::isEnabled(LogLevel level)
 {
-    auto& s = settings();
-    std::lock_guard lock(s.mutex);
-    s.sink = std::move(sink);
+    return logLevelValue(level) >= logLevelValue(outputLevel.load())
+        && category(level).isEnabled(messageType(level));
 }
 
 void Log::log(LogLevel level, std::string_view message, const std::optional<Data>& data, const std::exception* error)
 {
-    auto& s = settings();
-    std::lock_guard lock(s.mutex);
-    if (logLevelValue(level) < logLevelValue(s.outputLevel))
+    if (!isEnabled(level))
         return;
-#ifdef NDEBUG
-    // Release builds write the debugging log nowhere.
-    if (!s.sink)
-        return;
-#endif
-    const std::string loggerName = s.baseName + "." + logLevelLabel(level);
     Data record;
     record["message"] = std::string(message);
     if (data)
         record["data"] = *data;
-    const std::string json = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    if (s.sink) {
-        s.sink(loggerName, json, error);
-        return;
+    std::string text = QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toStdString();
+    text += ' ';
+    text += record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (error) {
+        text += " error: ";
+        text += error->what();
+        const std::string stack = currentCallStack();
+        if (!stack.empty()) {
+            text += '\n';
+            text += stack;
+        }
     }
-    const QString time = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
-    if (error)
-        qDebug().noquote() << time << loggerName.c_str() << json.c_str() << "error:" << error->what();
-    else
-        qDebug().noquote() << time << loggerName.c_str() << json.c_str();
-}
-
-void Log::verbose(std::string_view message, const std::optional<Data>& data) { log(LogLevel::verbose, message, data); }
-void Log::debug(std::string_view message, const std::optional<Data>& data) { log(LogLevel::debug, message, data); }
-void Log::info(std::string_view message) { log(LogLevel::info, message); }
-void Log::warn(std::string_view message, const std::optional<Data>& data) { log(LogLevel::warn, message, data); }
-void Log::error(std::string_view message, const std::optional<Data>& data, const std::exception* err)
-{
-    log(LogLevel::error, message, data, err);
+    const QLoggingCategory& target = category(level);
+    QMessageLogger logger(nullptr, 0, nullptr, target.categoryName());
+    switch (messageType(level)) {
+    case QtDebugMsg: logger.debug("%s", text.c_str()); break;
+    case QtInfoMsg: logger.info("%s", text.c_str()); break;
+    case QtWarningMsg: logger.warning("%s", text.c_str()); break;
+    default: logger.critical("%s", text.c_str()); break;
+    }
 }

@@ -5,6 +5,9 @@
 #include "runtime/thread_answer.h"
 
 #include <QJSEngine>
+#include <QTimer>
+
+#include <atomic>
 
 #include <variant>
 
@@ -104,13 +107,24 @@ QCoro::Task<JsEvaluationResult> JavascriptRuntimeWrapper::handlePromise(JsEvalua
     if (result.isError || result.promiseId == 0)
         co_return result;
 
+    // The limit is kept on this thread: the engine's thread does not take events while a script runs.
     auto answer = std::make_shared<ThreadAnswer<JsSettlement>>(this);
+    auto answered = std::make_shared<std::atomic_flag>();
+    const auto answerOnce = [answer, answered](JsSettlement settlement) {
+        if (!answered->test_and_set())
+            answer->set(std::move(settlement));
+    };
     QMetaObject::invokeMethod(
-        m_worker,
-        [worker = m_worker, id = result.promiseId, limit, answer] {
-            worker->awaitPromise(id, limit, [answer](JsSettlement settlement) { answer->set(std::move(settlement)); });
-        },
+        m_worker, [worker = m_worker, id = result.promiseId, answerOnce] { worker->awaitPromise(id, answerOnce); },
         Qt::QueuedConnection);
+    QTimer limitTimer;
+    limitTimer.setSingleShot(true);
+    limitTimer.setTimerType(Qt::PreciseTimer);
+    connect(&limitTimer, &QTimer::timeout, this, [this, answerOnce] {
+        interrupt();
+        answerOnce(JsSettlement{JsSettlement::Outcome::timedOut, {}});
+    });
+    limitTimer.start(limit);
     const JsSettlement settlement = co_await answer->wait();
 
     switch (settlement.outcome) {
@@ -125,6 +139,14 @@ QCoro::Task<JsEvaluationResult> JavascriptRuntimeWrapper::handlePromise(JsEvalua
     }
     JsEvaluationResult timedOut{QStringLiteral("The promise did not settle within %1 ms.").arg(limit.count()), true, 0};
     co_return timedOut;
+}
+
+void JavascriptRuntimeWrapper::interrupt()
+{
+    // Thread-safe: a running script ends with an error, and the recovery runs after it.
+    if (QJSEngine* engine = m_engine.load())
+        engine->setInterrupted(true);
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker] { worker->recoverFromInterrupt(); }, Qt::QueuedConnection);
 }
 
 void JavascriptRuntimeWrapper::onMessage(const QString& channel, MessageHandler handler)
@@ -144,7 +166,8 @@ void JavascriptRuntimeWrapper::deliverMessage(const QString& channel, const QStr
         return;
     const auto message = nlohmann::ordered_json::parse(text.toStdString(), nullptr, false);
     if (message.is_discarded()) {
-        Log::warn("Message that is not JSON.", Log::Data{{"channel", channel.toStdString()}, {"text", text.toStdString()}});
+        Log::warn("Message that is not JSON.",
+                  [&] { return Log::Data{{"channel", channel.toStdString()}, {"text", text.toStdString()}}; });
         return;
     }
     handler->second(message);

@@ -44,7 +44,8 @@ public:
     QCoro::Task<QByteArray> takeResult();
     // A promise result is waited for until it settles: fulfilled gives its value's text,
     // rejected throws JavascriptRejectionError, and a promise still pending after `limit`
-    // gives an error result. Any other result is answered unchanged.
+    // gives an error result; a script still running then is interrupted, and the engine drops
+    // its timers and runs scripts again afterwards. Any other result is answered unchanged.
     QCoro::Task<JsEvaluationResult> handlePromise(JsEvaluationResult result, std::chrono::milliseconds limit);
     // Registers the handler of a channel that scripts post JSON texts on with sendMessage();
     // a channel that already has one keeps it.
@@ -53,6 +54,7 @@ public:
 
 private:
     void deliverMessage(const QString& channel, const QString& text);
+    void interrupt();
 
     QThread m_thread;
     JavascriptRuntimeWrapperWorker* m_worker;

@@ -83,35 +83,34 @@ void JavascriptRuntimeWrapperWorker::runPendingJobs()
     QCoreApplication::sendPostedEvents();
 }
 
-void JavascriptRuntimeWrapperWorker::awaitPromise(quint64 promiseId, std::chrono::milliseconds limit,
-                                                  std::function<void(JsSettlement)> done)
+void JavascriptRuntimeWrapperWorker::awaitPromise(quint64 promiseId, std::function<void(JsSettlement)> done)
 {
     const QJSValue promise = m_promises.take(promiseId);
     if (promise.isUndefined()) {
         done(JsSettlement{JsSettlement::Outcome::rejected, QStringLiteral("Unknown promise.")});
         return;
     }
-    Pending pending{std::move(done)};
-    pending.limitTimerId = startTimer(limit, Qt::PreciseTimer);
-    m_limitTimers.insert(pending.limitTimerId, promiseId);
-    m_pending.insert(promiseId, std::move(pending));
+    m_pending.insert(promiseId, std::move(done));
     m_awaitPromise.call({promise, QJSValue(static_cast<double>(promiseId))});
 }
 
 void JavascriptRuntimeWrapperWorker::settle(double promiseId, bool rejected, const QJSValue& value)
 {
     using Outcome = JsSettlement::Outcome;
-    finish(static_cast<quint64>(promiseId), JsSettlement{rejected ? Outcome::rejected : Outcome::fulfilled, value.toString()});
+    const auto done = m_pending.take(static_cast<quint64>(promiseId));
+    if (done)
+        done(JsSettlement{rejected ? Outcome::rejected : Outcome::fulfilled, value.toString()});
 }
 
-void JavascriptRuntimeWrapperWorker::finish(quint64 promiseId, JsSettlement settlement)
+void JavascriptRuntimeWrapperWorker::recoverFromInterrupt()
 {
-    auto pending = m_pending.take(promiseId);
-    if (!pending.done)
-        return; // settled after its time limit ran out
-    killTimer(pending.limitTimerId);
-    m_limitTimers.remove(pending.limitTimerId);
-    pending.done(std::move(settlement));
+    for (auto timer = m_scriptTimers.cbegin(); timer != m_scriptTimers.cend(); ++timer)
+        killTimer(timer.key());
+    m_scriptTimers.clear();
+    m_timerByScriptId.clear();
+    m_pending.clear();
+    m_promises.clear();
+    m_engine->setInterrupted(false);
 }
 
 void JavascriptRuntimeWrapperWorker::setTimer(int id, int milliseconds, bool repeat)
@@ -151,10 +150,6 @@ QByteArray JavascriptRuntimeWrapperWorker::takeResult()
 void JavascriptRuntimeWrapperWorker::timerEvent(QTimerEvent* event)
 {
     const int timerId = event->timerId();
-    if (const auto limit = m_limitTimers.constFind(timerId); limit != m_limitTimers.constEnd()) {
-        finish(*limit, JsSettlement{JsSettlement::Outcome::timedOut, {}});
-        return;
-    }
     const auto found = m_scriptTimers.constFind(timerId);
     if (found == m_scriptTimers.constEnd())
         return;
@@ -169,5 +164,6 @@ void JavascriptRuntimeWrapperWorker::timerEvent(QTimerEvent* event)
     const QJSValue outcome =
         m_timers.property(QStringLiteral("fire")).callWithInstance(m_timers, {QJSValue(timer.scriptId)});
     if (outcome.isError())
-        Log::error("Uncaught error in a script timer.", Log::Data{{"result", outcome.toString().toStdString()}});
+        Log::error("Uncaught error in a script timer.",
+                   [&] { return Log::Data{{"result", outcome.toString().toStdString()}}; });
 }

@@ -43,8 +43,11 @@ public:
     void setGlobalText(const QString& name, const QString& text);
     void setBinaryData(QList<QByteArray> data);
     void runPendingJobs();
-    // Calls `done` once, on this thread, when the promise settles or the limit runs out.
-    void awaitPromise(quint64 promiseId, std::chrono::milliseconds limit, std::function<void(JsSettlement)> done);
+    // Calls `done` once, on this thread, when the promise settles.
+    void awaitPromise(quint64 promiseId, std::function<void(JsSettlement)> done);
+    // After the engine was interrupted from another thread: drops the script timers and the
+    // promises waited for, and lets the engine run scripts again.
+    void recoverFromInterrupt();
 
     // Called by scripts through `twxHost`.
     Q_INVOKABLE void setTimer(int id, int milliseconds, bool repeat);
@@ -70,22 +73,15 @@ private:
         int scriptId;
         bool repeat;
     };
-    struct Pending {
-        std::function<void(JsSettlement)> done;
-        int limitTimerId = 0;
-    };
-
-    void finish(quint64 promiseId, JsSettlement settlement);
 
     QJSEngine* m_engine = nullptr;
     QJSValue m_timers;       // the polyfill's `__twxTimers`, looked up when a timer first fires
     QJSValue m_awaitPromise; // function (promise, id) that reports the settlement to `settle`
     QHash<int, Timer> m_scriptTimers;   // Qt timer id -> script timer
     QHash<int, int> m_timerByScriptId;  // script timer id -> Qt timer id
-    QHash<int, quint64> m_limitTimers;  // Qt timer id -> promise waiting for it
     QHash<quint64, QJSValue> m_promises;
     QList<QByteArray> m_binaryData;
     QByteArray m_result;
-    QHash<quint64, Pending> m_pending;
+    QHash<quint64, std::function<void(JsSettlement)>> m_pending;
     quint64 m_nextPromiseId = 1;
 };

@@ -31,7 +31,7 @@ void writeScriptLog(const nlohmann::ordered_json& message)
     };
     const auto level = logLevelByName(text("level"));
     if (!message.is_object() || !level) {
-        Log::warn("Script log message without a known level.", message);
+        Log::warn("Script log message without a known level.", [&] { return message; });
         return;
     }
     std::optional<Log::Data> data;
@@ -76,10 +76,11 @@ QCoro::Task<> PptxgenjsScriptHost::loadScript()
         const JsEvaluationResult result = co_await evaluation;
         if (result.isError) {
             Log::error("Runtime threw an error while loading the script.",
-                       Log::Data{{"result", result.stringResult.toStdString()}});
-            throw LibraryInitializeException("Failed to load library.");
+                       [&] { return Log::Data{{"result", result.stringResult.toStdString()}}; });
+            throw LibraryInitializeException("Failed to load library. (" + key.toStdString() + ": "
+                                             + result.stringResult.toStdString() + ")");
         }
-        Log::debug("loaded JavaScript file.", Log::Data{{"filename", key.toStdString()}});
+        Log::debug("loaded JavaScript file.", [&] { return Log::Data{{"filename", key.toStdString()}}; });
     }
     Log::debug("Finish loading the script.");
     m_runtime->onMessage(kChannel, writeScriptLog);
@@ -90,7 +91,8 @@ QCoro::Task<> PptxgenjsScriptHost::loadScript()
 QCoro::Task<QByteArray> PptxgenjsScriptHost::convert(QString json)
 {
     co_await loadScript();
-    Log::debug("Presentation JSON size: " + grouped(json.size()) + " bytes.");
+    if (Log::isEnabled(LogLevel::debug))
+        Log::debug("Presentation JSON size: " + grouped(json.size()) + " bytes.");
 
     PresentationBinaryData model = extractBinaryData(json);
     json = QString();
@@ -102,30 +104,34 @@ QCoro::Task<QByteArray> PptxgenjsScriptHost::convert(QString json)
     const QString generateCall = kGenerateCall;
     auto calling = m_runtime->evaluateAsync(generateCall);
     const JsEvaluationResult call = co_await calling;
-    co_await m_runtime->executePendingJob();
+    auto running = m_runtime->executePendingJob();
+    co_await running;
     auto waiting = m_runtime->handlePromise(call, m_promiseLimit);
     const JsEvaluationResult settled = co_await waiting;
     if (settled.isError) {
         Log::error("Runtime threw an error while process the script.",
-                   Log::Data{{"result", settled.stringResult.toStdString()}});
-        throw LibraryProcessException("Failed to generate presentation file.");
+                   [&] { return Log::Data{{"result", settled.stringResult.toStdString()}}; });
+        throw LibraryProcessException("Failed to generate presentation file. (" + settled.stringResult.toStdString()
+                                      + ")");
     }
 
     if (settled.stringResult == QStringView(kResultToken)) {
         auto taking = m_runtime->takeResult();
         QByteArray bytes = co_await taking;
-        Log::debug("Presentation file size: " + grouped(bytes.size()) + " bytes.");
+        if (Log::isEnabled(LogLevel::debug))
+            Log::debug("Presentation file size: " + grouped(bytes.size()) + " bytes.");
         co_return bytes;
     }
     QStringView text = settled.stringResult;
     if (text.size() >= 2 && text.startsWith(u'"') && text.endsWith(u'"'))
         text = text.mid(1, text.size() - 2);
-    Log::debug("get base64 result.", Log::Data{{"size", text.size()}});
+    Log::debug("get base64 result.", [&] { return Log::Data{{"size", text.size()}}; });
 
     auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         throw std::invalid_argument("The generator's answer is not base64 text.");
-    Log::debug("Presentation file size: " + grouped(decoded.decoded.size()) + " bytes.");
+    if (Log::isEnabled(LogLevel::debug))
+        Log::debug("Presentation file size: " + grouped(decoded.decoded.size()) + " bytes.");
     co_return std::move(decoded.decoded);
 }
 

@@ -25,8 +25,8 @@ QCoro::Task<PresentationResult> PresentationConverter::init(PresentationParam)
     try {
         co_await m_library->init();
     } catch (const LibraryException& e) {
-        Log::error("Failed to open library.", std::nullopt, &e);
-        throw Twx2Exception();
+        Log::error("Failed to open library.", &e);
+        throw Twx2Exception(std::string("Failed to open library: ") + e.what());
     }
     Log::debug("Library initialization done.");
     co_return PresentationResult::init();
@@ -35,14 +35,14 @@ QCoro::Task<PresentationResult> PresentationConverter::init(PresentationParam)
 QCoro::Task<PresentationResult> PresentationConverter::parseTwx2FileFromBytes(PresentationParam param)
 {
     const QByteArray bytes = param.bytes.value_or(QByteArray());
-    Log::debug("Add TWX2 file from binary.", Json{{"size", bytes.size()}});
+    Log::debug("Add TWX2 file from binary.", [&] { return Json{{"size", bytes.size()}}; });
     try {
         Twx2Container container = parseContainer(bytes);
         auto skipList = container.getSkipList();
         m_containers.push_back(std::move(container));
         co_return PresentationResult::parse(std::move(skipList));
     } catch (const Twx2Exception& e) {
-        Log::error("Failed to parse TWX2 file.", std::nullopt, &e);
+        Log::error("Failed to parse TWX2 file.", &e);
         throw;
     }
 }
@@ -59,7 +59,11 @@ Twx2Container PresentationConverter::parseContainer(const QByteArray& bytes) con
         }
     }
     const ZipArchive archive = toArchive(bytes);
-    return Twx2Container::fromArchive(archive, referenceWidth, referenceHeight).checkImage();
+    Twx2Container container = Twx2Container::fromArchive(archive, referenceWidth, referenceHeight).checkImage();
+    // A file without pages would add nothing but could make an empty presentation due.
+    if (container.pages.empty())
+        throw Twx2Exception("The file holds no page.");
+    return container;
 }
 
 ZipArchive PresentationConverter::toArchive(const QByteArray& bytes)
@@ -68,7 +72,7 @@ ZipArchive PresentationConverter::toArchive(const QByteArray& bytes)
         return ZipArchive::decode(bytes);
     } catch (const ZipArchiveError& e) {
         Log::warn(e.what());
-        throw Twx2Exception();
+        throw Twx2Exception(std::string("Not a readable ZIP archive: ") + e.what());
     }
 }
 
@@ -78,10 +82,10 @@ QCoro::Task<PresentationResult> PresentationConverter::convert(PresentationParam
         QByteArray bytes = co_await m_library->convert(m_containers);
         co_return PresentationResult::convert(std::move(bytes));
     } catch (const LibraryInitializeException& e) {
-        Log::error("Failed to open library.", std::nullopt, &e);
-        throw Twx2Exception();
+        Log::error("Failed to open library.", &e);
+        throw Twx2Exception(std::string("Failed to open library: ") + e.what());
     } catch (const LibraryProcessException& e) {
-        Log::error("Failed to output presentation file.", std::nullopt, &e);
-        throw Twx2Exception();
+        Log::error("Failed to output presentation file.", &e);
+        throw Twx2Exception(std::string("Failed to output presentation file: ") + e.what());
     }
 }

@@ -6,6 +6,9 @@
 #include "twx2/twx2_utils.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string_view>
 
 namespace {
 
@@ -145,6 +148,73 @@ PptxgenjsObject toObjectOf(const Twx2Container& container, const ImageElement& i
                                 toTransparencyFromOpacity(image.opacity)};
 }
 
+// Ranges of the presentation format, in inches (914,400 EMU each) and points: a coordinate, an
+// extent, a slide side and an outline width outside them make a file that readers refuse.
+constexpr double kMaxCoordinate = 27'273'042'316'900.0 / 914'400;
+constexpr double kMinSlideSide = 1;
+constexpr double kMaxSlideSide = 56;
+constexpr std::int64_t kMaxLineWidth = 1584;
+
+bool isCoordinate(double value) { return std::abs(value) <= kMaxCoordinate; }
+bool isExtent(double value) { return value >= 0 && value <= kMaxCoordinate; }
+
+template<typename Object>
+bool fitsFormat(const Object& object)
+{
+    const PptxgenjsObjectBox& box = object.box;
+    if (!isCoordinate(box.x) || !isCoordinate(box.y) || !isExtent(box.w) || !isExtent(box.h))
+        return false;
+    if constexpr (requires { object.points; }) {
+        for (const PptxgenjsPoint& point : object.points) {
+            if (!isCoordinate(point.x) || !isCoordinate(point.y))
+                return false;
+        }
+    }
+    return true;
+}
+
+template<typename Object>
+void clampLineWidth(Object& object)
+{
+    if constexpr (requires { object.line.width; }) {
+        if (object.line.width.toDouble() > kMaxLineWidth)
+            object.line.width = Num(kMaxLineWidth);
+        else if (object.line.width.toDouble() < 0)
+            object.line.width = Num(0);
+    }
+}
+
+// Page order: by the number in page_<number>.svg; names without one after them, by code unit.
+struct PageNumber {
+    std::string_view digits; // without leading zeros; empty for page 0
+    bool numbered = false;
+};
+
+PageNumber pageNumber(std::string_view name)
+{
+    constexpr std::string_view kPrefix = "page_", kSuffix = ".svg";
+    if (!name.starts_with(kPrefix) || !name.ends_with(kSuffix) || name.size() == kPrefix.size() + kSuffix.size())
+        return {};
+    std::string_view digits = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return {};
+    digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size()));
+    return {digits, true};
+}
+
+bool pageBefore(const Twx2Page* a, const Twx2Page* b)
+{
+    const PageNumber na = pageNumber(a->filename), nb = pageNumber(b->filename);
+    if (na.numbered != nb.numbered)
+        return na.numbered;
+    if (na.numbered && na.digits != nb.digits) {
+        if (na.digits.size() != nb.digits.size())
+            return na.digits.size() < nb.digits.size();
+        return na.digits < nb.digits;
+    }
+    return a->filename < b->filename;
+}
+
 } // namespace
 
 namespace SlideBuilder {
@@ -157,8 +227,7 @@ PptxgenjsPresentation toPresentation(const std::vector<Twx2Container>& container
         pages.reserve(container.pages.size());
         for (const Twx2Page& page : container.pages)
             pages.push_back(&page);
-        std::stable_sort(pages.begin(), pages.end(),
-                         [](const Twx2Page* a, const Twx2Page* b) { return a->filename < b->filename; });
+        std::stable_sort(pages.begin(), pages.end(), pageBefore);
         for (const Twx2Page* page : pages)
             presentation.slides.push_back(toSlide(container, *page));
     }
@@ -176,15 +245,30 @@ PptxgenjsSlide toSlide(const Twx2Container& container, const Twx2Page& page)
             slide.background = imageData(container, *image, true);
             continue;
         }
-        slide.objects.push_back(toObject(container, child));
+        PptxgenjsObject object = toObject(container, child);
+        const bool fits = std::visit(
+            [](auto& o) {
+                clampLineWidth(o);
+                return fitsFormat(o);
+            },
+            object);
+        if (!fits) {
+            Log::warn("Object outside the presentation's coordinate range left out.", [&] {
+                return nlohmann::ordered_json{{"page", page.filename},
+                                              {"id", std::visit([](const auto& e) { return e.id; }, child)}};
+            });
+            continue;
+        }
+        slide.objects.push_back(std::move(object));
     }
-    slide.width = page.svg.width.value.toDouble() / 72;
-    slide.height = page.svg.height.value.toDouble() / 72;
-    Log::verbose("PptxgenjsLibrary::_toSlide",
-                 nlohmann::ordered_json{{"width", slide.width},
-                                        {"height", slide.height},
-                                        {"objects", std::to_string(slide.objects.size()) + " items"},
-                                        {"background", slide.background ? "isset" : "none"}});
+    slide.width = std::clamp(page.svg.width.value.toDouble() / 72, kMinSlideSide, kMaxSlideSide);
+    slide.height = std::clamp(page.svg.height.value.toDouble() / 72, kMinSlideSide, kMaxSlideSide);
+    Log::verbose("PptxgenjsLibrary::_toSlide", [&] {
+        return nlohmann::ordered_json{{"width", slide.width},
+                                      {"height", slide.height},
+                                      {"objects", std::to_string(slide.objects.size()) + " items"},
+                                      {"background", slide.background ? "isset" : "none"}};
+    });
     return slide;
 }
 

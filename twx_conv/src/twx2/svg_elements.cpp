@@ -12,67 +12,47 @@ Json head(const std::string& id, ElementType type)
     return {{"id", id}, {"elementType", enumValue(type)}};
 }
 
+Json jsonOf(const Length& length) { return length.toJson(); }
+Json jsonOf(const std::vector<Point>& points) { return jsonList(points); }
+
 template<typename E>
-void appendPaint(Json& json, const E& element)
+Json shapeJson(const E& element)
 {
+    Json json = head(element.id, E::elementType);
+    element.forEachGeometry([&](const char* name, const auto& value) { json[name] = jsonOf(value); });
     json["opacity"] = element.opacity.toJson();
     json["stroke"] = element.stroke.toJson();
     json["fill"] = element.fill.toJson();
     json["transform"] = element.transform.toJson();
+    return json;
+}
+
+template<typename E>
+std::string shapeText(const E& element)
+{
+    TextForm form(E::recordName);
+    form.field("id", element.id).field("elementType", E::elementType);
+    element.forEachGeometry([&](const char* name, const auto& value) { form.field(name, value); });
+    return form.field("opacity", element.opacity)
+        .field("stroke", element.stroke)
+        .field("fill", element.fill)
+        .field("transform", element.transform)
+        .str();
 }
 
 } // namespace
 
-Json RectElement::toJson() const
-{
-    Json json = head(id, elementType);
-    json["x"] = x.toJson();
-    json["y"] = y.toJson();
-    json["width"] = width.toJson();
-    json["height"] = height.toJson();
-    json["rx"] = rx.toJson();
-    json["ry"] = ry.toJson();
-    appendPaint(json, *this);
-    return json;
-}
+Json RectElement::toJson() const { return shapeJson(*this); }
+Json LineElement::toJson() const { return shapeJson(*this); }
+Json PolylineElement::toJson() const { return shapeJson(*this); }
+Json PolygonElement::toJson() const { return shapeJson(*this); }
+Json EllipseElement::toJson() const { return shapeJson(*this); }
 
-Json LineElement::toJson() const
-{
-    Json json = head(id, elementType);
-    json["x1"] = x1.toJson();
-    json["x2"] = x2.toJson();
-    json["y1"] = y1.toJson();
-    json["y2"] = y2.toJson();
-    appendPaint(json, *this);
-    return json;
-}
-
-Json PolylineElement::toJson() const
-{
-    Json json = head(id, elementType);
-    json["points"] = jsonList(points);
-    appendPaint(json, *this);
-    return json;
-}
-
-Json PolygonElement::toJson() const
-{
-    Json json = head(id, elementType);
-    json["points"] = jsonList(points);
-    appendPaint(json, *this);
-    return json;
-}
-
-Json EllipseElement::toJson() const
-{
-    Json json = head(id, elementType);
-    json["cx"] = cx.toJson();
-    json["cy"] = cy.toJson();
-    json["rx"] = rx.toJson();
-    json["ry"] = ry.toJson();
-    appendPaint(json, *this);
-    return json;
-}
+std::string RectElement::toString() const { return shapeText(*this); }
+std::string LineElement::toString() const { return shapeText(*this); }
+std::string PolylineElement::toString() const { return shapeText(*this); }
+std::string PolygonElement::toString() const { return shapeText(*this); }
+std::string EllipseElement::toString() const { return shapeText(*this); }
 
 Json ImageElement::toJson() const
 {
@@ -122,82 +102,6 @@ Json SvgElement::toJson() const
     json["children"] = jsonList(children);
     json["skipChildren"] = skipChildren;
     return json;
-}
-
-std::string RectElement::toString() const
-{
-    return TextForm("RectElement")
-        .field("id", id)
-        .field("elementType", elementType)
-        .field("x", x)
-        .field("y", y)
-        .field("width", width)
-        .field("height", height)
-        .field("rx", rx)
-        .field("ry", ry)
-        .field("opacity", opacity)
-        .field("stroke", stroke)
-        .field("fill", fill)
-        .field("transform", transform)
-        .str();
-}
-
-std::string LineElement::toString() const
-{
-    return TextForm("LineElement")
-        .field("id", id)
-        .field("elementType", elementType)
-        .field("x1", x1)
-        .field("x2", x2)
-        .field("y1", y1)
-        .field("y2", y2)
-        .field("opacity", opacity)
-        .field("stroke", stroke)
-        .field("fill", fill)
-        .field("transform", transform)
-        .str();
-}
-
-std::string PolylineElement::toString() const
-{
-    return TextForm("PolylineElement")
-        .field("id", id)
-        .field("elementType", elementType)
-        .field("points", points)
-        .field("opacity", opacity)
-        .field("stroke", stroke)
-        .field("fill", fill)
-        .field("transform", transform)
-        .str();
-}
-
-std::string PolygonElement::toString() const
-{
-    return TextForm("PolygonElement")
-        .field("id", id)
-        .field("elementType", elementType)
-        .field("points", points)
-        .field("opacity", opacity)
-        .field("stroke", stroke)
-        .field("fill", fill)
-        .field("transform", transform)
-        .str();
-}
-
-std::string EllipseElement::toString() const
-{
-    return TextForm("EllipseElement")
-        .field("id", id)
-        .field("elementType", elementType)
-        .field("cx", cx)
-        .field("cy", cy)
-        .field("rx", rx)
-        .field("ry", ry)
-        .field("opacity", opacity)
-        .field("stroke", stroke)
-        .field("fill", fill)
-        .field("transform", transform)
-        .str();
 }
 
 std::string ImageElement::toString() const

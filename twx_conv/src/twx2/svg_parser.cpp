@@ -5,6 +5,9 @@
 #include "common/log.h"
 #include "common/text_split.h"
 #include "common/xml_element.h"
+#include "twx2/twx2_limits.h"
+
+#include <initializer_list>
 
 #include <cmath>
 
@@ -70,11 +73,6 @@ std::vector<Point> pointAttribute(const pugi::xml_node& node)
     return points;
 }
 
-void logParsed(const pugi::xml_node& node, Json data)
-{
-    Log::verbose("Parse " + std::string(localName(node)) + " element.", std::move(data));
-}
-
 void requireLinecapRound(const StrokeAttribute& stroke)
 {
     if (stroke.linecap != StrokeLinecap::round)
@@ -87,6 +85,13 @@ void requireLinejoin(const StrokeAttribute& stroke, StrokeLinejoin allowed)
         throw SvgParseException("Unsupported StrokeLinejoin. " + enumToString(stroke.linejoin));
 }
 
+// The generator cannot draw a shape without points.
+void requirePoints(const std::vector<Point>& points)
+{
+    if (points.empty())
+        throw SvgParseException("No points specified.");
+}
+
 // An element whose numbers cannot give a finite box (NaN, infinities, a matrix without scale) is
 // left out like any other element that cannot be converted. Magnitudes are bounded so that the
 // products and sums of the slide geometry stay finite as well.
@@ -96,12 +101,13 @@ bool isUsable(const Num& number)
     return number.isFinite() && std::abs(number.toDouble()) <= kLimit;
 }
 
-void requireFinite(std::vector<Num> numbers, const std::vector<Point>& points, const TransformAttribute& transform)
+void requireFinite(std::initializer_list<Num> numbers, const std::vector<Point>& points, const TransformAttribute& transform)
 {
     bool usable = true;
     for (const auto& matrix : transform.transforms) {
-        numbers.insert(numbers.end(), {matrix.a, matrix.b, matrix.c, matrix.d, matrix.e, matrix.f});
         usable = usable && matrix.hasUsableGeometry();
+        for (const Num& n : {matrix.a, matrix.b, matrix.c, matrix.d, matrix.e, matrix.f})
+            usable = usable && isUsable(n);
     }
     for (const auto& point : points)
         usable = usable && isUsable(point.x) && isUsable(point.y);
@@ -111,11 +117,40 @@ void requireFinite(std::vector<Num> numbers, const std::vector<Point>& points, c
         throw SvgParseException("Unsupported geometry that is not finite.");
 }
 
-void requireFinitePaint(std::vector<Num> numbers, const std::vector<Point>& points, const Num& opacity,
-                        const StrokeAttribute& stroke, const FillAttribute& fill, const TransformAttribute& transform)
+Json geometryJson(const Length& length) { return length.toJson(); }
+Json geometryJson(const std::vector<Point>& points) { return jsonList(points); }
+
+// Reads a drawing element: id, then its geometry, then opacity, stroke, fill and transform, so
+// that the first failing attribute decides the message; logs what was read at verbose.
+template<typename Element, typename ReadGeometry>
+Element parseShape(const pugi::xml_node& node, ReadGeometry readGeometry)
 {
-    numbers.insert(numbers.end(), {opacity, stroke.opacity, stroke.width.value, fill.opacity});
-    requireFinite(std::move(numbers), points, transform);
+    Element element;
+    element.id = getStringAttribute(node, "id");
+    readGeometry(element);
+    const auto opacity = opacityAttribute(node);
+    element.stroke = strokeAttributes(node);
+    element.fill = fillAttributes(node);
+    element.transform = transformAttributes(node);
+    element.opacity = opacity.value_or(element.opacity);
+    if (Log::isEnabled(LogLevel::verbose)) {
+        Json data{{"id", element.id}};
+        element.forEachGeometry([&](const char* name, const auto& value) { data[name] = geometryJson(value); });
+        data["opacity"] = opacityJson(opacity);
+        data["stroke"] = element.stroke.toJson();
+        data["fill"] = element.fill.toJson();
+        data["transform"] = element.transform.toJson();
+        Log::verbose("Parse " + std::string(localName(node)) + " element.", [&] { return std::move(data); });
+    }
+    return element;
+}
+
+// Geometry and paint numbers of a shape that must be usable.
+void requireFiniteShape(std::initializer_list<Num> geometry, const std::vector<Point>& points,
+                        const ShapeAttributes& shape)
+{
+    requireFinite(geometry, points, shape.transform);
+    requireFinite({shape.opacity, shape.stroke.opacity, shape.stroke.width.value, shape.fill.opacity}, {}, {});
 }
 
 } // namespace
@@ -127,7 +162,16 @@ SvgElement SvgParser::parse(std::string_view text) const
     if (localName(root) != "svg")
         throw SvgParseException("Root element is not \"svg\".");
 
+    size_t elementCount = 0;
+    for (const pugi::xml_node child : root.children()) {
+        if (child.type() == pugi::node_element && ++elementCount > Twx2Limits::kMaxElementsPerPage) {
+            throw Twx2Exception("the page holds more than " + std::to_string(Twx2Limits::kMaxElementsPerPage)
+                                + " elements");
+        }
+    }
+
     SvgElement svg;
+    svg.children.reserve(elementCount);
     for (const pugi::xml_node child : root.children()) {
         if (child.type() != pugi::node_element)
             continue;
@@ -135,7 +179,7 @@ SvgElement SvgParser::parse(std::string_view text) const
             svg.children.push_back(parseElement(child));
         } catch (const SvgParseException& e) {
             std::string xml = xmlText(child);
-            Log::warn(e.what(), Json{{"element", xml}});
+            Log::warn(e.what(), [&] { return Json{{"element", xml}}; });
             svg.skipChildren.push_back(std::move(xml));
         }
     }
@@ -147,15 +191,18 @@ SvgElement SvgParser::parse(std::string_view text) const
     svg.height = lengthAttribute(root, "height", LengthType::pt);
     svg.viewBox = ViewBox::fromString(getStringAttribute(root, "viewBox"));
 
-    Log::verbose("Parse " + std::string(localName(root)) + " element.",
-                 Json{{"id", svg.id},
-                      {"x", svg.x.toJson()},
-                      {"y", svg.y.toJson()},
-                      {"width", svg.width.toJson()},
-                      {"height", svg.height.toJson()},
-                      {"viewBox", svg.viewBox.toJson()},
-                      {"children", "children ..." + std::to_string(svg.children.size()) + " items"},
-                      {"skipChildren", "children ..." + std::to_string(svg.skipChildren.size()) + " items"}});
+    if (Log::isEnabled(LogLevel::verbose)) {
+        Log::verbose("Parse " + std::string(localName(root)) + " element.", [&] {
+            return Json{{"id", svg.id},
+                        {"x", svg.x.toJson()},
+                        {"y", svg.y.toJson()},
+                        {"width", svg.width.toJson()},
+                        {"height", svg.height.toJson()},
+                        {"viewBox", svg.viewBox.toJson()},
+                        {"children", "children ..." + std::to_string(svg.children.size()) + " items"},
+                        {"skipChildren", "children ..." + std::to_string(svg.skipChildren.size()) + " items"}};
+        });
+    }
     return svg;
 }
 
@@ -179,130 +226,59 @@ ChildElement SvgParser::parseElement(const pugi::xml_node& node) const
 
 RectElement SvgParser::parseRectElement(const pugi::xml_node& node) const
 {
-    RectElement rect;
-    rect.id = getStringAttribute(node, "id");
-    rect.x = lengthAttribute(node, "x");
-    rect.y = lengthAttribute(node, "y");
-    rect.width = lengthAttribute(node, "width");
-    rect.height = lengthAttribute(node, "height");
-    rect.rx = lengthAttribute(node, "rx", LengthType::auto_);
-    rect.ry = lengthAttribute(node, "ry", LengthType::auto_);
-    const auto opacity = opacityAttribute(node);
-    rect.stroke = strokeAttributes(node);
-    rect.fill = fillAttributes(node);
-    rect.transform = transformAttributes(node);
-    rect.opacity = opacity.value_or(rect.opacity);
-    logParsed(node, {{"id", rect.id},
-                     {"x", rect.x.toJson()},
-                     {"y", rect.y.toJson()},
-                     {"width", rect.width.toJson()},
-                     {"height", rect.height.toJson()},
-                     {"rx", rect.rx.toJson()},
-                     {"ry", rect.ry.toJson()},
-                     {"opacity", opacityJson(opacity)},
-                     {"stroke", rect.stroke.toJson()},
-                     {"fill", rect.fill.toJson()},
-                     {"transform", rect.transform.toJson()}});
-    requireFinitePaint({rect.x.value, rect.y.value, rect.width.value, rect.height.value}, {}, rect.opacity, rect.stroke,
-                       rect.fill, rect.transform);
+    const auto rect = parseShape<RectElement>(node, [&](RectElement& e) {
+        e.x = lengthAttribute(node, "x");
+        e.y = lengthAttribute(node, "y");
+        e.width = lengthAttribute(node, "width");
+        e.height = lengthAttribute(node, "height");
+        e.rx = lengthAttribute(node, "rx", LengthType::auto_);
+        e.ry = lengthAttribute(node, "ry", LengthType::auto_);
+    });
+    requireFiniteShape({rect.x.value, rect.y.value, rect.width.value, rect.height.value}, {}, rect);
     return rect;
 }
 
 LineElement SvgParser::parseLineElement(const pugi::xml_node& node) const
 {
-    LineElement line;
-    line.id = getStringAttribute(node, "id");
-    line.x1 = lengthAttribute(node, "x1");
-    line.x2 = lengthAttribute(node, "x2");
-    line.y1 = lengthAttribute(node, "y1");
-    line.y2 = lengthAttribute(node, "y2");
-    const auto opacity = opacityAttribute(node);
-    line.stroke = strokeAttributes(node);
-    line.fill = fillAttributes(node);
-    line.transform = transformAttributes(node);
-    line.opacity = opacity.value_or(line.opacity);
-    logParsed(node, {{"id", line.id},
-                     {"x1", line.x1.toJson()},
-                     {"x2", line.x2.toJson()},
-                     {"y1", line.y1.toJson()},
-                     {"y2", line.y2.toJson()},
-                     {"opacity", opacityJson(opacity)},
-                     {"stroke", line.stroke.toJson()},
-                     {"fill", line.fill.toJson()},
-                     {"transform", line.transform.toJson()}});
+    const auto line = parseShape<LineElement>(node, [&](LineElement& e) {
+        e.x1 = lengthAttribute(node, "x1");
+        e.x2 = lengthAttribute(node, "x2");
+        e.y1 = lengthAttribute(node, "y1");
+        e.y2 = lengthAttribute(node, "y2");
+    });
     requireLinecapRound(line.stroke);
-    requireFinitePaint({line.x1.value, line.x2.value, line.y1.value, line.y2.value}, {}, line.opacity, line.stroke,
-                       line.fill, line.transform);
+    requireFiniteShape({line.x1.value, line.x2.value, line.y1.value, line.y2.value}, {}, line);
     return line;
 }
 
 PolylineElement SvgParser::parsePolylineElement(const pugi::xml_node& node) const
 {
-    PolylineElement polyline;
-    polyline.id = getStringAttribute(node, "id");
-    polyline.points = pointAttribute(node);
-    const auto opacity = opacityAttribute(node);
-    polyline.stroke = strokeAttributes(node);
-    polyline.fill = fillAttributes(node);
-    polyline.transform = transformAttributes(node);
-    polyline.opacity = opacity.value_or(polyline.opacity);
-    logParsed(node, {{"id", polyline.id},
-                     {"points", jsonList(polyline.points)},
-                     {"opacity", opacityJson(opacity)},
-                     {"stroke", polyline.stroke.toJson()},
-                     {"fill", polyline.fill.toJson()},
-                     {"transform", polyline.transform.toJson()}});
+    auto polyline = parseShape<PolylineElement>(node, [&](PolylineElement& e) { e.points = pointAttribute(node); });
     requireLinecapRound(polyline.stroke);
     requireLinejoin(polyline.stroke, StrokeLinejoin::round);
-    requireFinitePaint({}, polyline.points, polyline.opacity, polyline.stroke, polyline.fill, polyline.transform);
+    requirePoints(polyline.points);
+    requireFiniteShape({}, polyline.points, polyline);
     return polyline;
 }
 
 PolygonElement SvgParser::parsePolygonElement(const pugi::xml_node& node) const
 {
-    PolygonElement polygon;
-    polygon.id = getStringAttribute(node, "id");
-    polygon.points = pointAttribute(node);
-    const auto opacity = opacityAttribute(node);
-    polygon.stroke = strokeAttributes(node);
-    polygon.fill = fillAttributes(node);
-    polygon.transform = transformAttributes(node);
-    polygon.opacity = opacity.value_or(polygon.opacity);
-    logParsed(node, {{"id", polygon.id},
-                     {"points", jsonList(polygon.points)},
-                     {"opacity", opacityJson(opacity)},
-                     {"stroke", polygon.stroke.toJson()},
-                     {"fill", polygon.fill.toJson()},
-                     {"transform", polygon.transform.toJson()}});
+    auto polygon = parseShape<PolygonElement>(node, [&](PolygonElement& e) { e.points = pointAttribute(node); });
     requireLinejoin(polygon.stroke, StrokeLinejoin::miter);
-    requireFinitePaint({}, polygon.points, polygon.opacity, polygon.stroke, polygon.fill, polygon.transform);
+    requirePoints(polygon.points);
+    requireFiniteShape({}, polygon.points, polygon);
     return polygon;
 }
 
 EllipseElement SvgParser::parseEllipseElement(const pugi::xml_node& node) const
 {
-    EllipseElement ellipse;
-    ellipse.id = getStringAttribute(node, "id");
-    ellipse.cx = lengthAttribute(node, "cx");
-    ellipse.cy = lengthAttribute(node, "cy");
-    ellipse.rx = lengthAttribute(node, "rx");
-    ellipse.ry = lengthAttribute(node, "ry");
-    const auto opacity = opacityAttribute(node);
-    ellipse.stroke = strokeAttributes(node);
-    ellipse.fill = fillAttributes(node);
-    ellipse.transform = transformAttributes(node);
-    ellipse.opacity = opacity.value_or(ellipse.opacity);
-    logParsed(node, {{"id", ellipse.id},
-                     {"cx", ellipse.cx.toJson()},
-                     {"cy", ellipse.cy.toJson()},
-                     {"rx", ellipse.rx.toJson()},
-                     {"ry", ellipse.ry.toJson()},
-                     {"opacity", opacityJson(opacity)},
-                     {"stroke", ellipse.stroke.toJson()},
-                     {"fill", ellipse.fill.toJson()},
-                     {"transform", ellipse.transform.toJson()}});
-    requireFinitePaint({ellipse.cx.value, ellipse.cy.value, ellipse.rx.value, ellipse.ry.value}, {}, ellipse.opacity,
-                       ellipse.stroke, ellipse.fill, ellipse.transform);
+    const auto ellipse = parseShape<EllipseElement>(node, [&](EllipseElement& e) {
+        e.cx = lengthAttribute(node, "cx");
+        e.cy = lengthAttribute(node, "cy");
+        e.rx = lengthAttribute(node, "rx");
+        e.ry = lengthAttribute(node, "ry");
+    });
+    requireFiniteShape({ellipse.cx.value, ellipse.cy.value, ellipse.rx.value, ellipse.ry.value}, {}, ellipse);
     return ellipse;
 }
 
@@ -319,14 +295,16 @@ ImageElement SvgParser::parseImageElement(const pugi::xml_node& node) const
     image.transform = transformAttributes(node);
     image.opacity = opacity.value_or(image.opacity);
     image.xmlString = xmlText(node);
-    logParsed(node, {{"id", image.id},
-                     {"x", image.x.toJson()},
-                     {"y", image.y.toJson()},
-                     {"width", image.width.toJson()},
-                     {"height", image.height.toJson()},
-                     {"href", image.href},
-                     {"opacity", opacityJson(opacity)},
-                     {"transform", image.transform.toJson()}});
+    Log::verbose("Parse image element.", [&] {
+        return Json{{"id", image.id},
+                    {"x", image.x.toJson()},
+                    {"y", image.y.toJson()},
+                    {"width", image.width.toJson()},
+                    {"height", image.height.toJson()},
+                    {"href", image.href},
+                    {"opacity", opacityJson(opacity)},
+                    {"transform", image.transform.toJson()}};
+    });
     requireFinite({image.x.value, image.y.value, image.width.value, image.height.value, image.opacity}, {},
                   image.transform);
     return image;

@@ -27,11 +27,8 @@ Length Length::fromString(std::string_view text, LengthType defaultType)
             --unitStart;
         const std::string_view unit = text.substr(unitStart);
         length.type = unit.empty() ? LengthType::unknown : enumFromValue<LengthType>(unit).value_or(LengthType::unknown);
-        size_t numberEnd = 0;
-        while (numberEnd < text.size()
-               && ((text[numberEnd] >= '0' && text[numberEnd] <= '9') || text[numberEnd] == '.' || text[numberEnd] == '|'))
-            ++numberEnd;
-        length.value = Num::parseOrZero(text.substr(0, numberEnd));
+        // The number is all that precedes the unit, so exponents and signs count (1e3pt is 1000 pt).
+        length.value = Num::parseOrZero(text.substr(0, unitStart));
     }
     if (length.type != defaultType)
         throw SvgParseException("Unsupported LengthType. " + enumToString(length.type));

@@ -48,12 +48,14 @@ struct Twx2Container {
     std::optional<Num> screenHeight;
 
     // Every page must have the reference size; without a reference the first page sets it.
-    // Throws Twx2Exception when a page is rejected or differs in size.
+    // Throws Twx2Exception when a page is rejected, differs in size or the file passes one of
+    // Twx2Limits. A picture that does not decode as its type is left out with a warning.
     static Twx2Container fromArchive(const ZipArchive& archive, const std::optional<Length>& referenceWidth,
                                      const std::optional<Length>& referenceHeight);
 
-    // A copy whose pages lack the image elements that name no picture of the container.
-    Twx2Container checkImage() const;
+    // The container whose pages lack the image elements that name no picture of the container.
+    Twx2Container checkImage() const&;
+    Twx2Container checkImage() &&;
 
     // Page file name to the XML texts of the elements left out of that page.
     std::map<std::string, std::vector<std::string>> getSkipList() const;

@@ -1,6 +1,7 @@
 #include "twx2/twx2_utils.h"
 
 #include "common/exceptions.h"
+#include "twx2/twx2_limits.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -29,20 +30,23 @@ QByteArray cropToPng(const Twx2Image& picture, const ImageElement& element, std:
     // Only PNG is decoded, within the reader's allocation limit.
     QImageReader reader(&input, "png");
     reader.setDecideFormatFromContent(false);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty())
+        throw UnsupportedContentError(failure);
+
+    const int left = std::clamp(truncateToInt(-element.x.value.toDouble()), 0, size.width() - 1);
+    const int top = std::clamp(truncateToInt(-element.y.value.toDouble()), 0, size.height() - 1);
+    const int width = std::min(screenWidth ? truncateToInt(screenWidth->toDouble()) : 0, size.width() - left);
+    const int height = std::min(screenHeight ? truncateToInt(screenHeight->toDouble()) : 0, size.height() - top);
+    if (width <= 0 || height <= 0)
+        throw UnsupportedContentError(failure);
+    // The usual background already has the screen's size: the cut-out is the stored file itself
+    // (checked to decode when it was read), which saves decoding and encoding it again.
+    if (left == 0 && top == 0 && width == size.width() && height == size.height())
+        return picture.data;
     const QImage image = reader.read();
     if (image.isNull())
         throw UnsupportedContentError(failure);
-
-    const int left = std::clamp(truncateToInt(-element.x.value.toDouble()), 0, image.width() - 1);
-    const int top = std::clamp(truncateToInt(-element.y.value.toDouble()), 0, image.height() - 1);
-    const int width = std::min(screenWidth ? truncateToInt(screenWidth->toDouble()) : 0, image.width() - left);
-    const int height = std::min(screenHeight ? truncateToInt(screenHeight->toDouble()) : 0, image.height() - top);
-    if (width <= 0 || height <= 0)
-        throw UnsupportedContentError(failure);
-    // The usual background already has the screen's size: the cut-out is the stored file itself,
-    // which saves encoding a full-screen picture again.
-    if (left == 0 && top == 0 && width == image.width() && height == image.height())
-        return picture.data;
 
     QByteArray png;
     QBuffer output(&png);
@@ -55,6 +59,27 @@ QByteArray cropToPng(const Twx2Image& picture, const ImageElement& element, std:
 } // namespace
 
 namespace Twx2Utils {
+
+std::optional<std::string> pictureFault(const Twx2Image& picture, std::uint64_t& pixels)
+{
+    const QByteArray format = QByteArray::fromStdString(picture.mimeType.substr(picture.mimeType.find('/') + 1));
+    QBuffer input;
+    input.setData(picture.data);
+    input.open(QIODevice::ReadOnly);
+    QImageReader reader(&input, format);
+    reader.setDecideFormatFromContent(false);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty())
+        return "not a " + format.toStdString() + " picture: " + reader.errorString().toStdString();
+    pixels += static_cast<std::uint64_t>(size.width()) * static_cast<std::uint64_t>(size.height());
+    if (pixels > Twx2Limits::kMaxPicturePixels) {
+        throw Twx2Exception(picture.filename + ": the pictures of the file hold more than "
+                            + std::to_string(Twx2Limits::kMaxPicturePixels) + " pixels");
+    }
+    if (reader.read().isNull())
+        return "the " + format.toStdString() + " picture does not decode: " + reader.errorString().toStdString();
+    return std::nullopt;
+}
 
 const Twx2Image* findImage(const std::vector<Twx2Image>& images, const std::string& href)
 {

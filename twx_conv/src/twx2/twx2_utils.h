@@ -3,6 +3,7 @@
 #include "twx2/svg_elements.h"
 #include "twx2/twx2_container.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,11 @@ namespace Twx2Utils {
 
 // The first picture whose file name equals the href exactly.
 const Twx2Image* findImage(const std::vector<Twx2Image>& images, const std::string& href);
+
+// Why the picture cannot be used: it does not decode as the type its mime type names. Nothing
+// when it decodes. The picture's pixels are added to `pixels`; throws Twx2Exception when they
+// pass Twx2Limits::kMaxPicturePixels.
+std::optional<std::string> pictureFault(const Twx2Image& picture, std::uint64_t& pixels);
 
 // "data:<mime>;base64,<bytes>" of the element's picture; none when no picture matches.
 // With crop, the picture is decoded (PNG only), cut to the screen size at the element's negated

@@ -1,5 +1,7 @@
 #include "twx2/zip_archive.h"
 
+#include "twx2/twx2_limits.h"
+
 #include <zip.h>
 
 #include <memory>
@@ -41,8 +43,12 @@ ZipArchive ZipArchive::decode(const QByteArray& bytes)
     zip_error_fini(&error);
 
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-    if (count < 0 || static_cast<std::uint64_t>(count) > kMaxEntries)
-        throw ZipArchiveError("Too many entries in the archive: " + std::to_string(count));
+    if (count < 0)
+        throw ZipArchiveError(zip_strerror(archive.get()));
+    if (static_cast<std::uint64_t>(count) > Twx2Limits::kMaxEntries) {
+        throw ZipArchiveError("Too many entries in the archive: " + std::to_string(count) + ", at most "
+                              + std::to_string(Twx2Limits::kMaxEntries));
+    }
 
     ZipArchive result;
     result.m_entries.reserve(static_cast<size_t>(count));
@@ -54,8 +60,10 @@ ZipArchive ZipArchive::decode(const QByteArray& bytes)
             throw ZipArchiveError(zip_strerror(archive.get()));
         if (!(stat.valid & ZIP_STAT_NAME) || !(stat.valid & ZIP_STAT_SIZE))
             throw ZipArchiveError("Entry without name or size at index " + std::to_string(index));
-        if (stat.size > kMaxTotalSize - total)
-            throw ZipArchiveError("Archive entries uncompress past the size limit");
+        if (stat.size > Twx2Limits::kMaxDecodedBytes - total) {
+            throw ZipArchiveError(std::string("Archive entries uncompress past ")
+                                  + std::to_string(Twx2Limits::kMaxDecodedBytes) + " bytes at entry " + stat.name);
+        }
         total += stat.size;
         ZipEntry& entry = result.m_entries.emplace_back();
         entry.name = stat.name;
@@ -66,21 +74,30 @@ ZipArchive ZipArchive::decode(const QByteArray& bytes)
     // Contents are read after the whole directory passed the limits.
     for (size_t index = 0; index < result.m_entries.size(); ++index) {
         ZipEntry& entry = result.m_entries[index];
-        if (entry.size == 0)
+        if (!entry.isFile)
             continue;
         std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive.get(), index, 0));
         if (!file)
-            throw ZipArchiveError(zip_strerror(archive.get()));
+            throw ZipArchiveError(entry.name + ": " + zip_strerror(archive.get()));
         entry.content.resize(static_cast<qsizetype>(entry.size));
+        // The reader checks the CRC once it reaches the end, so one read past the recorded size
+        // (which must give nothing) is made as well.
         zip_uint64_t done = 0;
-        while (done < entry.size) {
-            const zip_int64_t read = zip_fread(file.get(), entry.content.data() + done, entry.size - done);
+        for (;;) {
+            char probe = 0;
+            char* target = done < entry.size ? entry.content.data() + done : &probe;
+            const zip_uint64_t wanted = done < entry.size ? entry.size - done : 1;
+            const zip_int64_t read = zip_fread(file.get(), target, wanted);
             if (read < 0)
-                throw ZipArchiveError(zip_file_strerror(file.get()));
+                throw ZipArchiveError(entry.name + ": " + zip_file_strerror(file.get()));
             if (read == 0)
-                throw ZipArchiveError("Entry shorter than recorded: " + entry.name);
+                break;
             done += static_cast<zip_uint64_t>(read);
+            if (done > entry.size)
+                throw ZipArchiveError(entry.name + ": entry longer than recorded");
         }
+        if (done < entry.size)
+            throw ZipArchiveError(entry.name + ": entry shorter than recorded");
     }
     return result;
 }

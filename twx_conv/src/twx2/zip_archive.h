@@ -23,11 +23,9 @@ struct ZipEntry {
 // A ZIP archive decoded from memory, entries in central-directory order.
 class ZipArchive {
 public:
-    static constexpr std::uint64_t kMaxEntries = 10'000;
-    static constexpr std::uint64_t kMaxTotalSize = 512ULL * 1024 * 1024;
-
-    // Throws ZipArchiveError for a broken archive, more than kMaxEntries entries or entries
-    // that would uncompress past kMaxTotalSize bytes in total.
+    // Throws ZipArchiveError for a broken archive, an entry whose content does not match its
+    // CRC, more than Twx2Limits::kMaxEntries entries or entries that would uncompress past
+    // Twx2Limits::kMaxDecodedBytes in total.
     static ZipArchive decode(const QByteArray& bytes);
 
     const std::vector<ZipEntry>& entries() const { return m_entries; }

@@ -1,69 +1,33 @@
 #include "Model/Driver/google_analytics/curl_http_client.h"
 
-#include "Model/Driver/curl_async.h"
-
-namespace {
-
-size_t discardBody(char*, size_t size, size_t count, void*) { return size * count; }
-
-struct HeaderList {
-    curl_slist* list = nullptr;
-    ~HeaderList() { curl_slist_free_all(list); }
-};
-
-} // namespace
+#include "Model/Driver/curl_transfer.h"
 
 CurlHttpClient::CurlHttpClient(Options options) : _options(std::move(options)) {}
 
+CurlHttpClient::~CurlHttpClient() = default;
 
 QCoro::Task<HttpResponse> CurlHttpClient::post(QString url, QByteArray body, QString contentType)
 {
     if (!_connection)
-        _connection = std::make_shared<Connection>();
+        _connection = std::make_shared<CurlTransfer>();
     // A second request while one is under way (the exit flush) gets a connection of its own.
-    const std::shared_ptr<Connection> connection =
-        _connection->busy ? std::make_shared<Connection>() : _connection;
-    if (!connection->handle)
-        connection->handle = curl_easy_init();
-    if (!connection->handle)
+    const std::shared_ptr<CurlTransfer> connection =
+        _connection->busy() ? std::make_shared<CurlTransfer>() : _connection;
+    if (!connection->valid())
         co_return HttpResponse{0, QStringLiteral("cannot create an HTTP handle")};
 
-    CURL* h = connection->handle;
-    const QByteArray urlBytes = url.toUtf8();
-    HeaderList headers;
-    headers.list = curl_slist_append(nullptr, ("content-type: " + contentType.toUtf8()).constData());
-    char errorBuffer[CURL_ERROR_SIZE] = {};
+    CurlTransfer::Request request;
+    request.url = url.toUtf8();
+    request.headers = {"content-type: " + contentType.toUtf8()};
+    request.connectTimeoutMs = _options.connectTimeoutMs;
+    request.timeoutMs = _options.requestTimeoutMs;
+    request.caBundlePath = _options.caBundlePath;
+    if (!connection->prepare(request))
+        co_return HttpResponse{0, QStringLiteral("another request is in progress")};
+    connection->setPostBody(std::move(body));
 
-    curl_easy_reset(h);
-    curl_easy_setopt(h, CURLOPT_URL, urlBytes.constData());
-    curl_easy_setopt(h, CURLOPT_POST, 1L);
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.constData());
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.list);
-    curl_easy_setopt(h, CURLOPT_PROXY, "");
-    curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, _options.connectTimeoutMs);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, _options.requestTimeoutMs);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    const QByteArray caPath = _options.caBundlePath.toLocal8Bit();
-    if (!caPath.isEmpty())
-        curl_easy_setopt(h, CURLOPT_CAINFO, caPath.constData());
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, discardBody);
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
-
-    connection->busy = true;
-    const CURLcode code = co_await performAsync(h);
-    connection->busy = false;
-
-    HttpResponse response;
-    if (code != CURLE_OK) {
-        response.error = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
-        co_return response;
-    }
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
-    co_return response;
+    const CurlTransfer::Result result = co_await connection->perform();
+    co_return HttpResponse{result.code == CURLE_OK ? result.status : 0, result.error};
 }
 
 void CurlHttpClient::close()

@@ -2,9 +2,9 @@
 
 #include "Model/DriverInterface/http_client_interface.h"
 
-#include <curl/curl.h>
-
 #include <memory>
+
+class CurlTransfer;
 
 // libcurl POST client: always direct (never through a proxy), connection abandoned after
 // the connect time-out, a whole request after the request time-out, standard certificate
@@ -19,18 +19,12 @@ public:
     };
 
     explicit CurlHttpClient(Options options);
+    ~CurlHttpClient() override;
 
     QCoro::Task<HttpResponse> post(QString url, QByteArray body, QString contentType) override;
     void close() override;
 
 private:
-    // Shared with a request in flight, so the handle outlives a client dropped meanwhile.
-    struct Connection {
-        CURL* handle = nullptr;
-        bool busy = false;
-        ~Connection() { if (handle) curl_easy_cleanup(handle); }
-    };
-
     Options _options;
-    std::shared_ptr<Connection> _connection;
+    std::shared_ptr<CurlTransfer> _connection;
 };

@@ -31,7 +31,7 @@ void SendManager::scheduleTick(int delayMs)
 {
     if (_stop)
         return;
-    _scheduler(delayMs, [this] { tick(); });
+    _scheduler(delayMs, [this] { _ticks.start(tick(), "Sending an analytics event"); });
 }
 
 QCoro::Task<> SendManager::tick()
@@ -72,8 +72,9 @@ QCoro::Task<bool> SendManager::send(QString body)
 
 QCoro::Task<> SendManager::end()
 {
-    // An attempt a tick has under way is not waited for: its body ends in neither list.
     _stop = true;
+    // An attempt under way ends first, so its body is in one of the lists.
+    co_await _ticks.waitForAll();
     while (!_queue.isEmpty()) {
         const bool sent = co_await send(_queue.front());
         if (!sent)

@@ -2,6 +2,7 @@
 
 #include "Model/DriverInterface/http_client_interface.h"
 #include "Model/GatewayInterface/send_failed_ga_data_io_if.h"
+#include "Utility/background_tasks.h"
 #include "Utility/logger.h"
 
 #include <QObject>
@@ -45,4 +46,6 @@ private:
     QStringList _queue;
     QStringList _failedList;
     bool _stop = false;
+    // The tick under way, which end waits for.
+    BackgroundTasks _ticks{_logger};
 };

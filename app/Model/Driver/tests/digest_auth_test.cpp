@@ -71,6 +71,47 @@ TEST(DigestAuth, PicksTheStrongestSupportedChallenge)
     }
 }
 
+TEST(DigestAuth, ReadsChallengesByTheHttpGrammar)
+{
+    struct Case {
+        const char* name;
+        QByteArray header;
+        std::optional<QByteArray> nonce; // of the challenge picked; none: nothing to answer
+        QByteArray realm = "r";
+    };
+    const std::vector<Case> cases = {
+        {"basic first on the line", R"(Basic realm="x", Digest realm="r", nonce="n", qop="auth")", "n"},
+        {"token68 scheme first", R"(Negotiate abc/+==, Digest realm="r", nonce="n")", "n"},
+        {"two digests, each with its own values",
+         R"(Digest realm="a", nonce="n1", algorithm=MD5, Digest realm="r", nonce="n2", algorithm=SHA-256)", "n2"},
+        {"unquoted values and blanks around =", "Digest realm = r ,nonce=n,qop=auth", "n"},
+        {"empty list elements", R"(, Digest realm="r",, nonce="n", )", "n"},
+        {"scheme in other case", R"(dIGEST realm="r", nonce="n")", "n"},
+        {"parameter given twice", R"(Digest realm="r", nonce="n", nonce="m")", std::nullopt},
+        {"CR in a quoted value", "Digest realm=\"a\rb\", nonce=\"n\"", std::nullopt},
+        {"LF in a quoted value", "Digest realm=\"r\", nonce=\"n\nInjected: 1\"", std::nullopt},
+        {"control character escaped", "Digest realm=\"r\", nonce=\"n\", opaque=\"\\\x01\"", std::nullopt},
+        {"DEL in a value", "Digest realm=\"r\", nonce=\"n\x7f\"", std::nullopt},
+        {"control character outside quotes", "Digest realm=r\x02, nonce=n", std::nullopt},
+        {"unclosed quote", R"(Digest realm="r", nonce="n)", std::nullopt},
+        {"parameter without a value", R"(Digest realm=, nonce="n")", std::nullopt},
+        {"parameter before any scheme", R"(realm="r", Digest nonce="n")", std::nullopt},
+        {"digest with a token68", "Digest abc==", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto challenge = parseDigestChallenges({c.header});
+        ASSERT_EQ(challenge.has_value(), c.nonce.has_value()) << c.name;
+        if (challenge) {
+            EXPECT_EQ(challenge->nonce, *c.nonce) << c.name;
+            EXPECT_EQ(challenge->realm, c.realm) << c.name;
+        }
+    }
+    // A damaged line does not spoil a sound one beside it.
+    const auto challenge = parseDigestChallenges({"Digest realm=\"x\x01\", nonce=\"bad\"", R"(Digest realm="r", nonce="n")"});
+    ASSERT_TRUE(challenge.has_value());
+    EXPECT_EQ(challenge->nonce, "n");
+}
+
 TEST(DigestAuth, QuotedValuesKeepCommasAndEscapes)
 {
     const auto challenge =

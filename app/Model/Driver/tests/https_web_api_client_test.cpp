@@ -1,5 +1,6 @@
 // The projector client against the test projector on loopback: Digest in every algorithm,
 // time-outs, no proxy, and the certificate rule (standard validation, else the pinned key).
+#include "https_test_server.h"
 #include "Model/Driver/certificate_pin_store.h"
 #include "Model/Driver/https_web_api_client.h"
 #include "projector_simulator.h"
@@ -174,6 +175,91 @@ TEST_F(HttpsWebApiClientTest, AnUnvalidatedCertificateIsPinnedAtFirstContactAndT
     EXPECT_TRUE(logged(Logger::Level::error, "key changed"));
 }
 
+// A server that answers the first request with the given WWW-Authenticate lines (when there
+// are any) and every later one with 200.
+std::unique_ptr<HttpsTestServer> challengingServer(const TestCertificates& certificates, QList<QByteArray> challenges,
+                                                   bool selfSigned = false)
+{
+    return std::make_unique<HttpsTestServer>(
+        selfSigned ? certificates.selfSignedCertificate : certificates.serverCertificate,
+        selfSigned ? certificates.selfSignedKey : certificates.serverKey,
+        [challenges, first = true](const HttpsTestServer::Request&) mutable {
+            HttpsTestServer::Response response;
+            if (std::exchange(first, false) && !challenges.isEmpty()) {
+                response.status = 401;
+                for (const QByteArray& challenge : challenges)
+                    response.headers.append({"WWW-Authenticate", challenge});
+            }
+            return response;
+        });
+}
+
+TEST_F(HttpsWebApiClientTest, EachChallengeIsAnsweredWithItsOwnValues)
+{
+    struct Case {
+        const char* name;
+        QList<QByteArray> challenges;
+        QByteArray realm, nonce;
+    };
+    const std::vector<Case> cases = {
+        {"two on one line",
+         {R"(Digest realm="a", nonce="n1", qop="auth", Digest realm="b", nonce="n2", qop="auth")"}, "a", "n1"},
+        {"basic before digest", {R"(Basic realm="x", Digest realm="r", nonce="n", qop="auth")"}, "r", "n"},
+        {"basic line, then digest line", {R"(Basic realm="x")", R"(Digest realm="r", nonce="n")"}, "r", "n"},
+        {"comma and quote in a value", {R"(Digest realm="a, \"b\"", nonce="x=y", qop="auth")"}, R"(a, \"b\")",
+         "x=y"},
+    };
+    for (const auto& c : cases) {
+        auto server = challengingServer(*certificates, c.challenges);
+        auto web = client();
+        const QString uri = QStringLiteral("https://127.0.0.1:%1/check").arg(server->port());
+        EXPECT_EQ(waitForTask(web->requestNoHeader(uri, 5s)).status, 200) << c.name;
+        ASSERT_EQ(server->requests().size(), 2) << c.name;
+        const QByteArray authorization = server->requests()[1].headers.value("authorization");
+        EXPECT_TRUE(authorization.startsWith("Digest ")) << c.name << ": " << authorization.toStdString();
+        EXPECT_TRUE(authorization.contains("realm=\"" + c.realm + "\"")) << c.name << ": " << authorization.toStdString();
+        EXPECT_TRUE(authorization.contains("nonce=\"" + c.nonce + "\"")) << c.name << ": " << authorization.toStdString();
+    }
+}
+
+TEST_F(HttpsWebApiClientTest, AChallengeWithControlCharactersIsRefused)
+{
+    for (const QByteArray& challenge : {QByteArray("Digest realm=\"a\rInjected: 1\", nonce=\"n\""),
+                                        QByteArray("Digest realm=\"a\", nonce=\"n\x01\""),
+                                        QByteArray("Digest realm=\"a\", nonce=\"n\", opaque=\"o\x7f\"")}) {
+        auto server = challengingServer(*certificates, {challenge});
+        auto web = client();
+        const QString uri = QStringLiteral("https://127.0.0.1:%1/check").arg(server->port());
+        // It is not answered: the 401 is the request's answer.
+        EXPECT_EQ(waitForTask(web->requestNoHeader(uri, 5s)).status, 401) << challenge.toStdString();
+        EXPECT_EQ(server->requests().size(), 1) << challenge.toStdString();
+    }
+}
+
+TEST_F(HttpsWebApiClientTest, OnlyAnAnswerThatAcceptedOurCredentialsPinsTheKey)
+{
+    auto p = projector(true);
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(p->port());
+
+    // The login fails: the device proved nothing, so nothing is pinned.
+    auto refused = client({"ZELVOINTAPP", "wrong"});
+    EXPECT_EQ(waitForTask(refused->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 5s)).status, 401);
+    EXPECT_TRUE(pins->pins.empty());
+
+    // A device that asks for no credentials at all does not take the pin either.
+    auto open = challengingServer(*certificates, {}, true);
+    auto anonymous = client();
+    const QString openUri = QStringLiteral("https://127.0.0.1:%1/check").arg(open->port());
+    EXPECT_EQ(waitForTask(anonymous->requestNoHeader(openUri, 5s)).status, 200);
+    EXPECT_TRUE(pins->pins.empty());
+
+    // The first accepted login pins the key, also for a client that failed before on that handle.
+    EXPECT_EQ(waitForTask(refused->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 5s)).status, 401);
+    auto accepted = client();
+    EXPECT_EQ(waitForTask(accepted->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 5s)).status, 200);
+    EXPECT_EQ(pins->pins.count(host), 1u);
+}
+
 TEST(CertificatePinStore, KeepsPinsInItsFileAcrossInstances)
 {
     auto file = std::make_shared<FakeFileState>();
@@ -187,9 +273,12 @@ TEST(CertificatePinStore, KeepsPinsInItsFileAcrossInstances)
     EXPECT_FALSE(waitForTask(again.pin("10.0.0.6")).has_value());
 
     // A damaged file is not taken as "no pins": that would let any key in.
-    file->content = QStringLiteral("{not json");
-    CertificatePinStore damaged(std::make_unique<FakeSupportDirectoryIO>(file), Logger("pins"));
-    EXPECT_THROW(waitForTask(damaged.pin("10.0.0.5")), std::exception);
+    for (const QString& content : {QStringLiteral("{not json"),
+                                   R"({"10.0.0.5":"abc=","x":)" + QString(100000, '[') + QString(100000, ']') + "}"}) {
+        file->content = content;
+        CertificatePinStore damaged(std::make_unique<FakeSupportDirectoryIO>(file), Logger("pins"));
+        EXPECT_THROW(waitForTask(damaged.pin("10.0.0.5")), std::exception);
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -76,6 +77,51 @@ TEST(RegistryHiveTest, DamagedFileFailsEveryOperationAndIsLeftAlone)
     EXPECT_EQ(failure([&] { io.writeRegistryDword(scratch.path(), u"V", 2, kHkeyCurrentUser); }),
               "Exception: Failed to open registry key.");
     EXPECT_EQ(contentOf(file), damaged);
+}
+
+TEST(RegistryHiveTest, ReadsLinesEndingInCrLf)
+{
+    ScratchRegistryKey scratch;
+    const auto file = RegistryHive::fileOf(kHkeyCurrentUser);
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << "ZTREG 1\r\n[Software]\r\n[Software\\A]\r\n!denied\r\nV=4:01000000\r\n";
+
+    RegistryHive hive;
+    ASSERT_TRUE(hive.load(file));
+    auto* key = hive.findKey(u"software\\a");
+    ASSERT_TRUE(key);
+    EXPECT_TRUE(key->denied);
+    ASSERT_TRUE(key->findValue(u"v"));
+    EXPECT_EQ(key->findValue(u"v")->data, (std::vector<std::uint8_t>{1, 0, 0, 0}));
+}
+
+TEST(RegistryHiveTest, ManyKeysLoadInLinearTime)
+{
+    ScratchRegistryKey scratch;
+    const auto file = RegistryHive::fileOf(kHkeyCurrentUser);
+    std::filesystem::create_directories(file.parent_path());
+    constexpr int kKeys = 60000;
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "ZTREG 1\n";
+        for (int i = 0; i < kKeys; ++i)
+            out << "[Key" << i << "]\nA=1:00\nB=1:00\n";
+    }
+    const std::string content = contentOf(file);
+    RegistryHive hive;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(hive.load(file));
+    // A scan per key took half a minute here; a linear load takes a fraction of a second.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_TRUE(hive.findKey(u"KEY59999"));
+    hive.addKey(u"Key7\\Sub");
+    EXPECT_TRUE(hive.findKey(u"key7\\sub"));
+
+    // A duplicate key, and a duplicate value name within a key, still make the file damaged.
+    for (const char* duplicate : {"[key7]\n", "[KeyX]\nV=1:00\nv=1:00\n"}) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << content << duplicate;
+        EXPECT_FALSE(hive.load(file)) << duplicate;
+    }
 }
 
 TEST(RegistryHiveTest, LivesInTheUserConfigurationFolder)

@@ -2,7 +2,7 @@
 
 #include "Model/DriverInterface/persistence_exceptions.h"
 
-#include <nlohmann/json.hpp>
+#include "Utility/bounded_json.h"
 
 SendFailedGADataIO::SendFailedGADataIO(std::unique_ptr<SupportDirectoryIOIF> supportDirectoryIO, Logger logger)
     : _supportDirectoryIO(std::move(supportDirectoryIO)), _logger(std::move(logger))
@@ -25,7 +25,7 @@ QCoro::Task<QStringList> SendFailedGADataIO::getFailedGAData()
         const QString text = co_await _supportDirectoryIO->readFile();
         if (text.isEmpty())
             co_return bodies;
-        const auto json = nlohmann::json::parse(text.toStdString());
+        const auto json = parseBoundedJson<nlohmann::json>(text.toStdString());
         if (!json.is_array())
             co_return bodies;
         for (const auto& element : json)

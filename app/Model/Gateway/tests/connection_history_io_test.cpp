@@ -82,14 +82,6 @@ TEST(ConnectionHistoryIOTest, UnusableFileIsAnEmptyHistory)
 {
     const QString valid = R"({"index":0,"pjName":"p","lastConnectionDate":"d","ipAddress":"i","ssid":"s",)"
                           R"("uniqInfo":"u","nickname":"n","isConnectedManual":true,"isPinned":false,"pinIndex":-1})";
-    QString noNickname = valid;
-    noNickname.replace(R"("nickname":"n",)", "");
-    QString textFlag = valid;
-    textFlag.replace(R"("isPinned":false)", R"("isPinned":"false")");
-    QString hugeIndex = valid;
-    hugeIndex.replace(R"("index":0)", R"("index":1e20)");
-    QString nullName = valid;
-    nullName.replace(R"("pjName":"p")", R"("pjName":null)");
 
     struct Case {
         const char* name;
@@ -102,11 +94,7 @@ TEST(ConnectionHistoryIOTest, UnusableFileIsAnEmptyHistory)
         {"number", "7", false},
         {"blanks", "  \n ", true},
         {"truncated", "[" + valid, true},
-        {"no nickname", "[" + valid + "," + noNickname + "]", true},
-        {"text flag", "[" + textFlag + "]", true},
-        {"index out of range", "[" + hugeIndex + "]", true},
-        {"null name", "[" + nullName + "]", true},
-        {"element not an object", "[" + valid + ",[]]", true},
+        {"too deep", "[" + valid + "," + QString(100000, '[') + QString(100000, ']') + "]", true},
         {"unreadable", std::nullopt, true},
     };
     for (const auto& c : cases) {
@@ -120,6 +108,34 @@ TEST(ConnectionHistoryIOTest, UnusableFileIsAnEmptyHistory)
             EXPECT_EQ(log.lines[0].rfind("Failed to parse Json: ", 0), 0u) << c.name;
         }
         EXPECT_EQ(f.file->content, c.content) << c.name;
+    }
+}
+
+TEST(ConnectionHistoryIOTest, AMalformedEntryIsDroppedAndTheOthersKept)
+{
+    const QString valid = R"({"index":0,"pjName":"p","lastConnectionDate":"d","ipAddress":"i","ssid":"s",)"
+                          R"("uniqInfo":"u","nickname":"n","isConnectedManual":true,"isPinned":false,"pinIndex":-1})";
+    QString second = valid;
+    second.replace(R"("uniqInfo":"u")", R"("uniqInfo":"v")");
+    const auto malformed = [&](const char* from, const char* to) {
+        QString text = valid;
+        text.replace(QLatin1String(from), QLatin1String(to));
+        return text;
+    };
+    const std::vector<std::pair<const char*, QString>> cases = {
+        {"no nickname", malformed(R"("nickname":"n",)", "")},
+        {"text flag", malformed(R"("isPinned":false)", R"("isPinned":"false")")},
+        {"index out of range", malformed(R"("index":0)", R"("index":1e20)")},
+        {"null name", malformed(R"("pjName":"p")", R"("pjName":null)")},
+        {"not an object", "[]"},
+    };
+    for (const auto& [name, bad] : cases) {
+        Fixture f;
+        f.file->content = "[" + valid + "," + bad + "," + second + "]";
+        ErrorLogCapture log;
+        EXPECT_EQ(uniqInfos(QCoro::waitFor(f.io.getConnectionHistory())), QStringList({"u", "v"})) << name;
+        ASSERT_EQ(log.lines.size(), 1u) << name;
+        EXPECT_EQ(log.lines[0].rfind("Failed to parse Json: ", 0), 0u) << name;
     }
 }
 

@@ -1,9 +1,11 @@
 // The receive run against fakes that write every call into one journal, so the order of
 // requests, storage, conversion and callbacks can be read off directly.
 #include "Model/UseCase/get_twx2_usecase.h"
+#include "Utility/background_tasks.h"
 #include "wait_for_task.h"
 
 #include <QCoreApplication>
+#include <QCoroTimer>
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
@@ -87,6 +89,12 @@ private:
     QString _tag;
 };
 
+// The real converter works on a worker thread: its operations always suspend.
+QCoro::Task<> workerTurn()
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+}
+
 class FakeConvert : public ConvertTwx2UsecasaeIF {
 public:
     explicit FakeConvert(Journal& journal) : _journal(journal) {}
@@ -101,25 +109,29 @@ public:
     QCoro::Task<bool> addSlide(QByteArray bytes) override
     {
         _journal.push_back("add " + bytes.toStdString());
+        co_await workerTurn();
         ++pending;
         co_return pending >= _limit;
     }
     QCoro::Task<> outputPptx() override
     {
         _journal.push_back("output " + std::to_string(pending));
+        co_await workerTurn();
         if (failOutput)
             throw std::runtime_error("Failed to convert PPTX");
         pending = 0;
-        co_return;
     }
     QCoro::Task<bool> updateSaveFolderPath(QString path) override
     {
         _journal.push_back("convert folder " + path.toStdString());
+        co_await workerTurn();
+        ++foldersMoved;
         co_return true;
     }
     int slideNum() const override { return pending; }
 
     int pending = 0;
+    int foldersMoved = 0;
     bool failOutput = false;
 
 private:
@@ -161,10 +173,12 @@ struct Fixture {
             if (++seen == checks)
                 run.endPolling();
         };
-        run.startPolling();
+        startLoop();
         waitForTask(run.waitUntilEnd(false));
         receiver->afterCheck = nullptr;
     }
+    void startLoop() { tasks.start(run.startPolling(), "loop"); }
+    ~Fixture() { waitForTask(tasks.waitForAll()); }
     Journal without(std::initializer_list<std::string> dropped) const
     {
         Journal out;
@@ -179,6 +193,7 @@ struct Fixture {
     std::shared_ptr<FakeSave> save = std::make_shared<FakeSave>(journal);
     std::shared_ptr<FakeConvert> convert = std::make_shared<FakeConvert>(journal);
     GetTwx2Usecase run{receiver, save, convert, Logger("run"), std::chrono::milliseconds(1)};
+    BackgroundTasks tasks{Logger("tasks")};
 };
 
 TEST(GetTwx2Usecase, InitPreparesFolderAndConverterInOrder)
@@ -270,20 +285,21 @@ TEST(GetTwx2Usecase, AFailedPresentationIsReportedAndTheRunGoesOn)
     EXPECT_EQ(f.journal.back(), "cb pollingEnd");
 }
 
-TEST(GetTwx2Usecase, EndBeforeTheLoopReportsTheEndAtOnceAndOnlyOnce)
+TEST(GetTwx2Usecase, EndBeforeTheLoopEndsTheRunOnceItsLastPresentationIsWritten)
 {
     Fixture f;
     f.convert->pending = 2;
     f.run.endPolling();
     f.run.endPolling();
-    EXPECT_EQ(f.journal, (Journal{"cb pptxConverting", "output 2", "cb pptxConvertComplete", "cb pollingEnd"}));
     waitForTask(f.run.waitUntilEnd(false));
+    EXPECT_EQ(f.journal, (Journal{"cb pptxConverting", "output 2", "cb pptxConvertComplete", "cb pollingEnd"}));
+    EXPECT_EQ(f.convert->pending, 0);
 }
 
 TEST(GetTwx2Usecase, ForcedWaitCompletesAtOnceAndTheLoopStillFinishes)
 {
     Fixture f;
-    f.run.startPolling();
+    f.startLoop();
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     waitForTask(f.run.waitUntilEnd(true));
@@ -295,10 +311,10 @@ TEST(GetTwx2Usecase, ForcedWaitCompletesAtOnceAndTheLoopStillFinishes)
 TEST(GetTwx2Usecase, ANewRunWaitsForThePreviousLoopSoOnlyOneLoopPolls)
 {
     Fixture f;
-    f.run.startPolling();
+    f.startLoop();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     waitForTask(f.run.init("10.0.0.6"));
-    f.run.startPolling();
+    f.startLoop();
     QElapsedTimer timer;
     timer.start();
     while (std::find(f.journal.begin(), f.journal.end(), "init 10.0.0.6") == f.journal.end() && timer.elapsed() < 2000)
@@ -317,10 +333,14 @@ TEST(GetTwx2Usecase, ANewRunWaitsForThePreviousLoopSoOnlyOneLoopPolls)
 TEST(GetTwx2Usecase, AFolderChangeReportsTheSaveResultAndMovesTheConverter)
 {
     Fixture f;
+    const int movedAtInit = f.convert->foldersMoved;
     EXPECT_TRUE(waitForTask(f.run.setFolderPath("B")));
     EXPECT_FALSE(waitForTask(f.run.setFolderPath("B")));
     EXPECT_EQ(f.journal, (Journal{"folder B", "convert folder /base/20260307_B", "folder B",
                                   "convert folder /base/20260307_B"}));
+    // The pending pages go to the previous folder in the background; the end of the run waits for them.
+    waitForTask(f.run.waitUntilEnd(false));
+    EXPECT_EQ(f.convert->foldersMoved, movedAtInit + 2);
 }
 
 } // namespace

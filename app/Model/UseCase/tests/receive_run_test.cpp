@@ -8,6 +8,7 @@
 #include "Model/UseCase/get_twx2_usecase.h"
 #include "Model/UseCase/save_twx2_usecase.h"
 #include "UI/State/file_receive_callbacks.h"
+#include "Utility/background_tasks.h"
 #include "projector_simulator.h"
 #include "test_certificates.h"
 #include "testing/fake_certificate_pin_store.h"
@@ -82,7 +83,8 @@ protected:
     void start()
     {
         waitForTask(startFileReceive(*run, QStringLiteral("127.0.0.1:%1").arg(projector->port()),
-                                     makeFileReceiveCallbacks(state, folderImage, notices, Logger("callbacks"))));
+                                     makeFileReceiveCallbacks(state, folderImage, notices, Logger("callbacks")),
+                                     tasks));
     }
     bool runUntil(const std::function<bool()>& done, int timeoutMs = 20000)
     {
@@ -96,6 +98,7 @@ protected:
     {
         run->endPolling();
         waitForTask(run->waitUntilEnd(false));
+        waitForTask(tasks.waitForAll());
     }
 
     const TestCertificates* certificates = &TestCertificates::shared();
@@ -107,6 +110,7 @@ protected:
     std::uint64_t freeBytes = 500'000'000;
     std::shared_ptr<SaveTwx2Usecase> save;
     std::unique_ptr<GetTwx2Usecase> run;
+    BackgroundTasks tasks{Logger("tasks")};
     FileReceiveStateNotifier state;
     FolderImageStateController folderImage;
     FakeFileReceiveNotices notices;

@@ -121,6 +121,7 @@ protected:
             return;
         writeScenario(Json::object());
         useCase->uninitialize();
+        waitForTask(useCase->dispose());
         for (const auto& entry : journal())
             if (entry.contains("problem"))
                 ADD_FAILURE() << "engine problem: " << entry.dump();

@@ -5,7 +5,6 @@
 #include "Model/UseCase/app_initialize_usecase.h"
 #include "Model/UseCase/google_analytics_usecase.h"
 #include "Model/UseCase/select_save_location_usecase.h"
-#include "Utility/service_locator.h"
 
 std::shared_ptr<AppInitializeUseCaseIF> createAppInitializeUseCase()
 {
@@ -18,14 +17,9 @@ std::unique_ptr<SelectSaveLocationUseCaseIF> createSelectSaveLocationUsecase()
     return std::make_unique<SelectSaveLocationUseCase>(Logger("SelectSaveLocationUseCase"));
 }
 
-std::shared_ptr<GoogleAnalyticsUseCaseInterface> googleAnalyticsUseCase()
+std::shared_ptr<GoogleAnalyticsUseCaseInterface> createGoogleAnalyticsUseCase()
 {
-    auto& locator = ServiceLocator::instance();
-    if (!locator.isRegistered<GoogleAnalyticsUseCaseInterface>()) {
-        const Logger logger("GoogleAnalyticsUseCase");
-        locator.registerSingleton<GoogleAnalyticsUseCaseInterface>(std::make_shared<GoogleAnalyticsUseCase>(
-            GoogleAnalyticsGatewayFactory::create(logger), PersistenceServiceFactory::createPersistenceService(logger),
-            logger));
-    }
-    return locator.get<GoogleAnalyticsUseCaseInterface>();
+    const Logger logger("GoogleAnalyticsUseCase");
+    return std::make_shared<GoogleAnalyticsUseCase>(GoogleAnalyticsGatewayFactory::create(logger),
+                                                    PersistenceServiceFactory::createPersistenceService(logger), logger);
 }

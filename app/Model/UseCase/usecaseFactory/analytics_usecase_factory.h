@@ -9,5 +9,5 @@
 std::shared_ptr<AppInitializeUseCaseIF> createAppInitializeUseCase();
 std::unique_ptr<SelectSaveLocationUseCaseIF> createSelectSaveLocationUsecase();
 
-// The one analytics use case of the process: made on first use, registered in the service locator.
-std::shared_ptr<GoogleAnalyticsUseCaseInterface> googleAnalyticsUseCase();
+// The analytics use case over the Measurement Protocol sender; the application makes one.
+std::shared_ptr<GoogleAnalyticsUseCaseInterface> createGoogleAnalyticsUseCase();

@@ -37,6 +37,7 @@ struct FakeAppInitialize : AppInitializeUseCaseIF {
     bool consent = true;
     QCoro::Task<bool> getUsageSurveyParam() override { co_return consent; }
     QCoro::Task<> saveSaveFolderPath(QString) override { co_return; }
+    QCoro::Task<> saveCurrentAppVersion(QString) override { co_return; }
 };
 
 struct FakeSystemInfo : WindowsSystemInfoGatewayInterface {

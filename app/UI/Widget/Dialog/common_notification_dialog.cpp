@@ -111,7 +111,9 @@ void NotificationDialog::paintEvent(QPaintEvent*)
 void NotificationDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    adjustSize();
+    // Wrapped messages grow the dialog downwards at its fixed width.
+    const int height = layout()->hasHeightForWidth() ? layout()->heightForWidth(kWidth) : sizeHint().height();
+    resize(kWidth, qMax(height, minimumSizeHint().height()));
     if (QWidget* owner = parentWidget()) {
         QRect frame = geometry();
         frame.moveCenter(owner->geometry().center());

@@ -1,6 +1,8 @@
 #include "common/log.h"
 #include "common/tests/log_capture.h"
 
+#include <QLoggingCategory>
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -28,15 +30,37 @@ TEST_F(LogTest, EveryLevelWritesUnderItsLabel)
     EXPECT_EQ(records[4].logger, "Twx2Convert.Error");
 }
 
-TEST_F(LogTest, DataIsWrittenOnlyWhenGiven)
+TEST_F(LogTest, DataIsWrittenOnlyWhenGivenAndAnErrorCarriesTheCallStack)
 {
     Log::debug("plain");
-    Log::warn("with", Log::Data{{"filename", "page_1.svg"}, {"size", 3}});
+    Log::warn("with", [] { return Log::Data{{"filename", "page_1.svg"}, {"size", 3}}; });
     const std::runtime_error failure("boom");
-    Log::error("failed", std::nullopt, &failure);
+    Log::error("failed", &failure);
+    ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[0].json, R"({"message":"plain"})");
     EXPECT_EQ(records[1].json, R"({"message":"with","data":{"filename":"page_1.svg","size":3}})");
     EXPECT_TRUE(records[2].hasError);
+    EXPECT_TRUE(records[2].error.starts_with("boom\n")) << records[2].error;
+    // One frame per line below the error text.
+    EXPECT_GT(std::count(records[2].error.begin(), records[2].error.end(), '\n'), 2);
+}
+
+TEST_F(LogTest, DataOfALevelThatIsOffIsNotBuilt)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("Twx2Convert.Verbose=false"));
+    int built = 0;
+    Log::verbose("points", [&] {
+        ++built;
+        return Log::Data{{"n", 1}};
+    });
+    Log::debug("kept", [&] {
+        ++built;
+        return Log::Data{{"n", 2}};
+    });
+    QLoggingCategory::setFilterRules({});
+    EXPECT_EQ(built, 1);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].logger, "Twx2Convert.Debug");
 }
 
 TEST(LogLevelTest, NamesValuesAndLookup)

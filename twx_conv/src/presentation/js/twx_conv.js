@@ -24,12 +24,25 @@ var Twx2Conv = (function (global) {
         return value < 0 ? value + 360 : value;
     }
 
+    // PptxGenJS takes a number from 100 up as EMU already: larger lengths are handed over in EMU.
+    var EMU_PER_INCH = 914400;
+    function length(inches) {
+        var value = Number(inches) || 0;
+        return value >= 100 ? Math.round(value * EMU_PER_INCH) : value;
+    }
+
+    // The format allows 0 to 100 percent.
+    function transparency(percent) {
+        var value = Number(percent) || 0;
+        return Math.min(100, Math.max(0, value));
+    }
+
     function lineProps(line) {
         if (!line) return undefined;
         return {
             color: line.color,
             width: line.width,
-            transparency: line.transparency,
+            transparency: transparency(line.transparency),
             dashType: line.dashType,
             beginArrowType: line.beginArrowType,
             endArrowType: line.endArrowType
@@ -38,15 +51,24 @@ var Twx2Conv = (function (global) {
 
     function fillProps(fill) {
         if (!fill) return undefined;
-        return { type: fill.type, color: fill.color, transparency: fill.transparency };
+        return { type: fill.type, color: fill.color, transparency: transparency(fill.transparency) };
     }
 
-    function shapeProps(object) {
+    // PptxGenJS names an object by counting the slide's objects of its kind at every addition,
+    // which costs time quadratic in the objects of a slide; the same names are given here.
+    function objectName(counts, kind) {
+        var count = counts[kind] || 0;
+        counts[kind] = count + 1;
+        return kind + ' ' + count;
+    }
+
+    function shapeProps(object, counts) {
         return {
-            x: object.x,
-            y: object.y,
-            w: object.w,
-            h: object.h,
+            objectName: objectName(counts, 'Shape'),
+            x: length(object.x),
+            y: length(object.y),
+            w: length(object.w),
+            h: length(object.h),
             rotate: rotation(object.rotate),
             line: lineProps(object.line),
             fill: fillProps(object.fill)
@@ -55,51 +77,56 @@ var Twx2Conv = (function (global) {
 
     // Points as the model writes them, or as coordinates the host handed over as bytes.
     function pointList(points) {
-        if (typeof points !== 'string') return (points || []).slice();
+        if (typeof points !== 'string') {
+            return (points || []).map(function (point) { return { x: length(point.x), y: length(point.y) }; });
+        }
         var coordinates = new Float64Array(takeBinaryData(points));
         var list = new Array(coordinates.length / 2);
-        for (var i = 0, j = 0; j < coordinates.length; i++, j += 2) list[i] = { x: coordinates[j], y: coordinates[j + 1] };
+        for (var i = 0, j = 0; j < coordinates.length; i++, j += 2) {
+            list[i] = { x: length(coordinates[j]), y: length(coordinates[j + 1]) };
+        }
         return list;
     }
 
-    function customGeometry(object, closed) {
-        var props = shapeProps(object);
+    function customGeometry(object, closed, counts) {
+        var props = shapeProps(object, counts);
         props.points = pointList(object.points);
         if (closed && props.points.length > 0) props.points.push({ close: true });
         return props;
     }
 
-    function addObject(pptx, slide, object) {
+    function addObject(pptx, slide, object, counts) {
         var shapes = pptx.ShapeType;
         switch (object.type) {
             case 'rectangle':
-                slide.addShape(shapes.rect, shapeProps(object));
+                slide.addShape(shapes.rect, shapeProps(object, counts));
                 break;
             case 'oval':
-                slide.addShape(shapes.ellipse, shapeProps(object));
+                slide.addShape(shapes.ellipse, shapeProps(object, counts));
                 break;
             case 'line': {
-                var props = shapeProps(object);
+                var props = shapeProps(object, counts);
                 props.flipH = !!object.flipH;
                 props.flipV = !!object.flipV;
                 slide.addShape(shapes.line, props);
                 break;
             }
             case 'triangle':
-                slide.addShape(shapes.custGeom, customGeometry(object, true));
+                slide.addShape(shapes.custGeom, customGeometry(object, true, counts));
                 break;
             case 'freeform':
-                slide.addShape(shapes.custGeom, customGeometry(object, false));
+                slide.addShape(shapes.custGeom, customGeometry(object, false, counts));
                 break;
             case 'image':
                 slide.addImage({
+                    objectName: objectName(counts, 'Image'),
                     data: object.data,
-                    x: object.x,
-                    y: object.y,
-                    w: object.w,
-                    h: object.h,
+                    x: length(object.x),
+                    y: length(object.y),
+                    w: length(object.w),
+                    h: length(object.h),
                     rotate: rotation(object.rotate),
-                    transparency: object.transparency
+                    transparency: transparency(object.transparency)
                 });
                 break;
             default:
@@ -119,7 +146,8 @@ var Twx2Conv = (function (global) {
         if (model.background) {
             slide.background = { data: model.background, path: 'background.' + extensionOf(model.background) };
         }
-        (model.objects || []).forEach(function (object) { addObject(pptx, slide, object); });
+        var counts = {};
+        (model.objects || []).forEach(function (object) { addObject(pptx, slide, object, counts); });
     }
 
     function applyOptions(pptx, options) {

@@ -109,6 +109,26 @@ TEST(JavascriptRuntimeWrapper, PendingPromiseEndsAtTheLimitWhileTheCallersLoopRu
     EXPECT_GE(ticks, 5); // the caller's event loop was not blocked
 }
 
+TEST(JavascriptRuntimeWrapper, ScriptStillRunningAtTheLimitIsInterruptedAndTheEngineRunsAgain)
+{
+    auto runtime = runtimeWithPolyfill();
+    const auto started = std::chrono::steady_clock::now();
+    const auto result = settle(*runtime, R"JS(
+        new Promise(function () {
+            setTimeout(function () { for (;;) {} }, 0);
+            setTimeout(function () { sendMessage('jslog', '{}'); }, 1000);
+        }))JS", 300ms);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_TRUE(result.isError);
+    EXPECT_EQ(result.stringResult, "The promise did not settle within 300 ms.");
+    EXPECT_LT(waited, 3s);
+
+    // The loop ended and the timers of the abandoned work are gone.
+    EXPECT_EQ(evaluate(*runtime, "1 + 1").stringResult, "2");
+    EXPECT_EQ(settle(*runtime, "new Promise(function (resolve) { setTimeout(resolve, 10, 'again'); })").stringResult,
+              "again");
+}
+
 TEST(JavascriptRuntimeWrapper, PolyfillTimersRunInOrderAndCanBeCancelled)
 {
     auto runtime = runtimeWithPolyfill();

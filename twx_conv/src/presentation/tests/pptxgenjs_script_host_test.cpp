@@ -275,7 +275,9 @@ TEST_F(PptxgenjsScriptHostTest, BrokenScriptFailsTheLoadAndLeavesTheChannelUnreg
         waitForTask(host.convert(presentationJson({})));
         FAIL() << "no exception";
     } catch (const LibraryInitializeException& e) {
-        EXPECT_STREQ(e.what(), "Failed to load library.");
+        // The message names the script and the engine's error.
+        EXPECT_TRUE(std::string(e.what()).starts_with("Failed to load library. (packages/twx_conv/src/presentation/js/pptxgen.js: SyntaxError"))
+            << e.what();
     }
     EXPECT_EQ(count(log, "Twx2Convert.Debug", "loaded JavaScript file."), 4);
 }
@@ -307,7 +309,7 @@ TEST_F(PptxgenjsScriptHostTest, GeneratorFailures)
             waitForTask(host.convert(presentationJson({})));
             ADD_FAILURE() << "no exception";
         } catch (const LibraryProcessException& e) {
-            EXPECT_STREQ(e.what(), "Failed to generate presentation file.");
+            EXPECT_TRUE(std::string(e.what()).starts_with("Failed to generate presentation file. (")) << e.what();
         }
         const auto error = find(log, "Runtime threw an error while process the script.");
         ASSERT_TRUE(error);

@@ -91,6 +91,17 @@ TEST_F(PresentationConverterTest, ParsedFilesReachTheGeneratorAsOneCompactJson)
     EXPECT_EQ(host.jsons.back(), host.jsons.front());
 }
 
+TEST_F(PresentationConverterTest, FileWithoutPagesAddsNothing)
+{
+    try {
+        parse(makeZip({{"notes.txt", "no pages"}, {"a.png", testfiles::pngPicture(2, 2)}}));
+        FAIL() << "no exception";
+    } catch (const Twx2Exception& e) {
+        EXPECT_STREQ(e.what(), "The file holds no page.");
+    }
+    EXPECT_TRUE(converter->containers().empty());
+}
+
 TEST_F(PresentationConverterTest, EmptyPresentationIsStillGenerated)
 {
     convert();
@@ -101,19 +112,28 @@ TEST_F(PresentationConverterTest, EmptyPresentationIsStillGenerated)
 
 TEST_F(PresentationConverterTest, FirstFileWithPagesSetsThePageSizeOfLaterFiles)
 {
-    parse(makeZip({{"notes.txt", "no pages"}}));
     parse(makeZip({{"page_1.svg", svgPage("", "960pt", "540pt")}}));
-    EXPECT_THROW(parse(makeZip({{"page_1.svg", svgPage("", "960pt", "720pt")}})), Twx2Exception);
+    try {
+        parse(makeZip({{"page_1.svg", svgPage("", "960pt", "720pt")}}));
+        FAIL() << "no exception";
+    } catch (const Twx2Exception& e) {
+        EXPECT_STREQ(e.what(), "page_1.svg: page size 960pt x 720pt differs from 960pt x 540pt");
+    }
     EXPECT_TRUE(log.contains("Twx2Convert.Error", R"({"message":"Failed to parse TWX2 file."})"));
-    EXPECT_EQ(converter->containers().size(), 2u);
+    EXPECT_EQ(converter->containers().size(), 1u);
     parse(makeZip({{"page_9.svg", svgPage("", "960pt", "540pt")}}));
-    EXPECT_EQ(converter->containers().size(), 3u);
+    EXPECT_EQ(converter->containers().size(), 2u);
     EXPECT_EQ(converter->containers().back().screenHeight, Num(540));
 }
 
 TEST_F(PresentationConverterTest, BrokenFilesAreRejectedAndNotKept)
 {
-    EXPECT_THROW(parse("this is no zip"), Twx2Exception);
+    try {
+        parse("this is no zip");
+        FAIL() << "no exception";
+    } catch (const Twx2Exception& e) {
+        EXPECT_TRUE(std::string(e.what()).starts_with("Not a readable ZIP archive: ")) << e.what();
+    }
     EXPECT_TRUE(log.contains("Twx2Convert.Debug", R"~({"message":"Add TWX2 file from binary.","data":{"size":14}})~"));
     EXPECT_TRUE(log.contains("Twx2Convert.Warn", "\"message\""));
     EXPECT_THROW(parse(makeZip({{"page_1.svg", "<html/>"}})), Twx2Exception);
@@ -177,8 +197,9 @@ TEST_F(PresentationConverterTest, ConvertFailuresAreMappedByKind)
 
 TEST_F(PresentationConverterTest, ModelFailuresPassThroughWithoutReachingTheGenerator)
 {
-    const std::string missing = R"~(<image id="background" xlink:href="a.png" transform="matrix(1,0,0,1,0,0)"/>)~";
-    parse(makeZip({{"page_1.svg", svgPage(missing)}, {"a.png", "not a png"}}));
+    // A page without size leaves nothing of the background picture to cut out.
+    const std::string background = R"~(<image id="background" xlink:href="a.png" transform="matrix(1,0,0,1,0,0)"/>)~";
+    parse(makeZip({{"page_1.svg", svgPage(background, "0pt", "0pt")}, {"a.png", testfiles::pngPicture(4, 4)}}));
     EXPECT_THROW(convert(), UnsupportedContentError);
     EXPECT_TRUE(host.jsons.empty());
 }

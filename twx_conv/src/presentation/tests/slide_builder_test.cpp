@@ -2,6 +2,7 @@
 
 #include "common/exceptions.h"
 #include "common/json_text.h"
+#include "common/tests/log_capture.h"
 #include "twx2/svg_parser.h"
 #include "twx2/tests/test_twx2_files.h"
 
@@ -119,7 +120,9 @@ TEST(SlideBuilderTest, PolygonPointsBecomeRelativeToTheirBox)
     EXPECT_EQ(scaled.points, (std::vector<PptxgenjsPoint>{{0, 0}, {20.0 / 72, 10.0 / 72}})); // scaled, not rotated
     EXPECT_EQ(scaled.line.lineJoinType, LineJoinType::round);
 
-    const auto empty = objectOf<PptxgenjsObjectTriangle>(R"~(<polygon transform="matrix(1,0,0,1,0,0)"/>)~");
+    PolygonElement noPoints;
+    noPoints.transform = TransformAttribute::fromString("matrix(1,0,0,1,0,0)");
+    const auto empty = std::get<PptxgenjsObjectTriangle>(SlideBuilder::toObject(Twx2Container{}, noPoints));
     EXPECT_EQ(empty.box, (PptxgenjsObjectBox{0, 0, 0, 0, Num(-0.0)}));
     EXPECT_TRUE(empty.points.empty());
 }
@@ -159,15 +162,44 @@ TEST(SlideBuilderTest, ColoursTransparencyAndLineEnds)
     }
 }
 
-TEST(SlideBuilderTest, PagesAreSortedByNameWithinEachContainer)
+TEST(SlideBuilderTest, PagesAreSortedByNumberWithinEachContainer)
 {
-    const auto first = container({page("page_2.svg", "", "2pt"), page("page_10.svg", "", "10pt"), page("page_1.svg", "", "1pt")});
-    const auto second = container({page("page_0.svg", "", "100pt")});
+    // Each page is told apart by its width.
+    const auto first = container({page("page_2.svg", "", "200pt"), page("page_b.svg", "", "900pt"),
+                                  page("page_10.svg", "", "1000pt"), page("page_a.svg", "", "800pt"),
+                                  page("page_1.svg", "", "100pt"), page("page_011.svg", "", "1100pt"),
+                                  page("page_.svg", "", "700pt")});
+    const auto second = container({page("page_0.svg", "", "300pt")});
     const auto presentation = SlideBuilder::toPresentation({first, second});
     std::vector<double> widths;
     for (const auto& slide : presentation.slides)
         widths.push_back(slide.width * 72);
-    EXPECT_EQ(widths, (std::vector<double>{1, 10, 2, 100}));
+    EXPECT_EQ(widths, (std::vector<double>{100, 200, 1000, 1100, 700, 800, 900, 300}));
+}
+
+TEST(SlideBuilderTest, ObjectsOutsideTheFormatsRangesAreLeftOutAndSizesClamped)
+{
+    LogCapture log;
+    const std::string identity = R"~( transform="matrix(1,0,0,1,0,0)")~";
+    const std::string children =
+        R"~(<rect id="far" x="1e98" width="1" height="1")~" + identity + "/>"          // offset past the range
+        + R"~(<rect id="wide" width="3e18" height="1")~" + identity + "/>"             // extent past the range
+        + R"~(<rect id="negative" width="-10" height="5")~" + identity + "/>"          // negative extent
+        + R"~(<ellipse id="shrunk" rx="-1" ry="1")~" + identity + "/>"                 // negative extent
+        + R"~(<polygon id="spike" points="0,0 1,1e99")~" + identity + "/>"             // point past the range
+        + R"~(<rect id="thick" width="1" height="1" stroke-width="5000")~" + identity + "/>"
+        + R"~(<rect id="kept" x="-100" width="1" height="1")~" + identity + "/>";
+    const auto slide = SlideBuilder::toSlide(container({}), page("page_1.svg", children));
+    ASSERT_EQ(slide.objects.size(), 2u);
+    EXPECT_EQ(std::get<PptxgenjsObjectRect>(slide.objects[0]).line.width, Num(1584));
+    EXPECT_DOUBLE_EQ(std::get<PptxgenjsObjectRect>(slide.objects[1]).box.x, -100 * kPt);
+    for (const char* id : {"far", "wide", "negative", "shrunk", "spike"})
+        EXPECT_TRUE(log.contains("Twx2Convert.Warn", std::string(R"~({"page":"page_1.svg","id":")~") + id + "\"")) << id;
+
+    // A slide side is 1 to 56 inches.
+    EXPECT_DOUBLE_EQ(SlideBuilder::toSlide(container({}), page("page_1.svg", "", "10pt")).width, 1.0);
+    EXPECT_DOUBLE_EQ(SlideBuilder::toSlide(container({}), page("page_1.svg", "", "1e4pt")).width, 56.0);
+    EXPECT_DOUBLE_EQ(SlideBuilder::toSlide(container({}), page("page_1.svg", "", "1e3pt")).width, 1000.0 / 72);
 }
 
 std::string image(const std::string& id, const std::string& href, const std::string& position = R"~(x="0" y="0")~")

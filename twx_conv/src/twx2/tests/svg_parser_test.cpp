@@ -60,6 +60,10 @@ TEST(SvgParserTest, LeavesOutChildrenThatCannotBeReadAndRecordsTheirXml)
          "Unsupported StrokeLinecap. StrokeLinecap.butt"},
         {R"~(<polygon points="0,0 1,1" stroke-linejoin="round")~" + kIdentity + "/>",
          "Unsupported StrokeLinejoin. StrokeLinejoin.round"},
+        // The generator cannot draw a shape without points.
+        {R"~(<polygon)~" + kIdentity + "/>", "No points specified."},
+        {R"~(<polyline points="  " stroke-linecap="round" stroke-linejoin="round")~" + kIdentity + "/>",
+         "No points specified."},
         {R"~(<rect fill="rgb(255,0,0)")~" + kIdentity + "/>", "Unsupported ColorUnit. 255"},
         {R"~(<line)~" + roundLine + R"~( stroke="rgb(10%,20,30%)")~" + kIdentity + "/>", "Unsupported ColorUnit. 20"},
         // Geometry that cannot give a finite box is left out too.
@@ -114,6 +118,10 @@ TEST(SvgParserTest, RootSizeMustBeGivenInPoints)
         {R"~(width="10px")~", std::nullopt, "Unsupported LengthType. LengthType.px"},
         {R"~(width="10em")~", std::nullopt, "Unsupported LengthType. LengthType.unknown"},
         {R"~(width="pt")~", Length{LengthType::pt, Num(0)}, ""},
+        // The number is all that precedes the unit.
+        {R"~(width="1e3pt")~", Length{LengthType::pt, Num(1000.0)}, ""},
+        {R"~(width="-5pt")~", Length{LengthType::pt, Num(-5)}, ""},
+        {R"~(width="9.6.0pt")~", Length{LengthType::pt, Num(0)}, ""},
         {R"~(x="5px")~", std::nullopt, "Unsupported LengthType. LengthType.px"},
         {R"~(height="auto")~", std::nullopt, "Unsupported LengthType. LengthType.auto"},
     };
@@ -225,7 +233,6 @@ TEST(SvgParserTest, PointsAreSpaceSeparatedPairs)
         {"10 20 30 40", {{}, {}, {}, {}}},
         {"10,20\n30,40", {{}}},
         {"1.5,x", {{Num(1.5), Num(0)}}},
-        {"", {}},
     };
     for (const auto& [points, expected] : cases) {
         const auto polygon = onlyChild<PolygonElement>(std::string(R"~(<polygon points=")~") + points + "\"" + kIdentity + "/>");

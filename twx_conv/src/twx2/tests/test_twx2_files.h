@@ -19,7 +19,8 @@ namespace testfiles {
 using Entries = std::vector<std::pair<std::string, QByteArray>>;
 
 // A ZIP archive with the entries in the given order; a name ending with "/" becomes a directory.
-inline QByteArray makeZip(const Entries& entries)
+// Stored entries keep their content uncompressed, so tests can change it in place.
+inline QByteArray makeZip(const Entries& entries, bool stored = false)
 {
     zip_error_t error;
     zip_error_init(&error);
@@ -34,7 +35,9 @@ inline QByteArray makeZip(const Entries& entries)
             continue;
         }
         zip_source_t* file = zip_source_buffer(archive, data.constData(), static_cast<zip_uint64_t>(data.size()), 0);
-        zip_file_add(archive, name.c_str(), file, ZIP_FL_ENC_UTF_8);
+        const zip_int64_t index = zip_file_add(archive, name.c_str(), file, ZIP_FL_ENC_UTF_8);
+        if (stored)
+            zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
     }
     if (zip_close(archive) != 0)
         throw std::runtime_error("cannot write test archive");
@@ -71,6 +74,33 @@ inline QByteArray pngPicture(int width, int height)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+// A PNG file whose header claims the given size but whose pixels are missing: the size can be
+// read, the picture cannot be decoded.
+inline QByteArray pngHeaderOnly(quint32 width, quint32 height)
+{
+    const auto crc32 = [](const QByteArray& bytes) {
+        quint32 crc = 0xffffffffu;
+        for (const char byte : bytes) {
+            crc ^= static_cast<unsigned char>(byte);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+        }
+        return ~crc;
+    };
+    const auto bigEndian = [](quint32 value) {
+        const char bytes[] = {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+                              static_cast<char>(value >> 8), static_cast<char>(value)};
+        return QByteArray(bytes, 4);
+    };
+    const auto chunk = [&](const QByteArray& type, const QByteArray& data) {
+        return bigEndian(static_cast<quint32>(data.size())) + type + data + bigEndian(crc32(type + data));
+    };
+    // The pixel data chunk holds only the start of a compressed stream.
+    return QByteArray("\x89PNG\r\n\x1a\n", 8)
+           + chunk("IHDR", bigEndian(width) + bigEndian(height) + QByteArray("\x08\x02\x00\x00\x00", 5))
+           + chunk("IDAT", QByteArray("\x78\x9c", 2)) + chunk("IEND", {});
 }
 
 // A rect child with the given attributes and the identity transform.

@@ -4,6 +4,9 @@
 #include "common/tests/log_capture.h"
 #include "common/xml_element.h"
 #include "twx2/tests/test_twx2_files.h"
+#include "twx2/twx2_limits.h"
+
+#include <QLoggingCategory>
 
 #include <gtest/gtest.h>
 
@@ -97,12 +100,98 @@ TEST(Twx2ContainerTest, WithoutPagesAndReferenceTheScreenSizeIsNone)
     EXPECT_EQ(read({{"notes.txt", "x"}}, k960, k540).screenWidth, Num(960));
 }
 
-TEST(Twx2ContainerTest, RejectedPagesEndTheFile)
+TEST(Twx2ContainerTest, RejectedPagesEndTheFileNamingThePage)
 {
     LogCapture log;
-    EXPECT_THROW(read({{"page_1.svg", "<html/>"}}), Twx2Exception);
-    EXPECT_TRUE(log.contains("Twx2Convert.Error", R"~({"message":"Failed while parsing SVG file.","data":{"filename":"page_1.svg"}})~"));
-    EXPECT_THROW(read({{"page_1.svg", "<svg><rect></svg>"}}), XmlParseError);
+    try {
+        read({{"page_1.svg", svgPage("")}, {"page_2.svg", "<html/>"}});
+        FAIL() << "no exception";
+    } catch (const Twx2Exception& e) {
+        EXPECT_STREQ(e.what(), "page_2.svg: Root element is not \"svg\".");
+    }
+    EXPECT_TRUE(log.contains("Twx2Convert.Error", R"~({"message":"Failed while parsing SVG file.","data":{"filename":"page_2.svg"}})~"));
+    try {
+        read({{"page_3.svg", "<svg><rect></svg>"}});
+        FAIL() << "no exception";
+    } catch (const XmlParseError& e) {
+        EXPECT_TRUE(std::string(e.what()).starts_with("page_3.svg: ")) << e.what();
+    }
+}
+
+std::string repeated(const std::string& text, size_t count)
+{
+    std::string result;
+    result.reserve(text.size() * count);
+    for (size_t i = 0; i < count; ++i)
+        result += text;
+    return result;
+}
+
+TEST(Twx2ContainerTest, FilesPastTheLimitsAreRejectedNamingTheCause)
+{
+    const std::string rect = testfiles::rect();
+    const std::string polyline = R"~(<polyline stroke-linecap="round" stroke-linejoin="round" transform="matrix(1,0,0,1,0,0)" points=")~"
+                                 + repeated("1,2 ", 250'001) + "\"/>";
+    // Records of every element would only slow the reading down here.
+    QLoggingCategory::setFilterRules(QStringLiteral("Twx2Convert.Verbose=false\nTwx2Convert.Debug=false"));
+    testfiles::Entries manyPages, manyPictures, manyElements, manyPoints;
+    for (size_t i = 0; i <= Twx2Limits::kMaxPages; ++i)
+        manyPages.push_back({"page_" + std::to_string(i) + ".svg", svgPage("")});
+    const QByteArray tiny = testfiles::pngPicture(1, 1);
+    for (size_t i = 0; i <= Twx2Limits::kMaxPictures; ++i)
+        manyPictures.push_back({std::to_string(i) + ".png", tiny});
+    for (int i = 0; i < 3; ++i) {
+        manyElements.push_back({"page_" + std::to_string(i) + ".svg", svgPage(repeated(rect, 7'000))});
+    }
+    manyPoints.push_back({"page_1.svg", svgPage(repeated(polyline, 4))});
+    struct Case {
+        const char* name;
+        testfiles::Entries entries;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"pages", manyPages, "page_500.svg: the file holds more than 500 pages"},
+        {"pictures", manyPictures, "500.png: the file holds more than 500 pictures"},
+        {"elements of a page", {{"page_1.svg", svgPage(repeated(rect, 10'001))}},
+         "page_1.svg: the page holds more than 10000 elements"},
+        {"elements of the file", manyElements, "page_2.svg: the file holds more than 20000 elements"},
+        {"points of the file", manyPoints, "page_1.svg: the file holds more than 1000000 points"},
+        {"bytes of a page", {{"page_1.svg", svgPage("<!--" + std::string(16 * 1024 * 1024, 'x') + "-->")}},
+         "page_1.svg: the page is larger than 16777216 bytes"},
+        {"pixels of the pictures",
+         {{"a.png", testfiles::pngHeaderOnly(10'000, 10'000)}, {"b.png", testfiles::pngHeaderOnly(10'000, 10'000)}},
+         "b.png: the pictures of the file hold more than 134217728 pixels"},
+    };
+    for (const auto& c : cases) {
+        LogCapture quiet;
+        try {
+            read(c.entries);
+            ADD_FAILURE() << c.name << ": no exception";
+        } catch (const Twx2Exception& e) {
+            EXPECT_EQ(e.what(), c.message) << c.name;
+        }
+    }
+    QLoggingCategory::setFilterRules({});
+}
+
+TEST(Twx2ContainerTest, PicturesThatDoNotDecodeAsTheirTypeAreLeftOutWithTheirElements)
+{
+    LogCapture log;
+    QByteArray truncated = testfiles::pngPicture(64, 64);
+    truncated.chop(truncated.size() / 2);
+    const auto container = read({{"page_1.svg", svgPage(image("a", "text.png") + image("b", "cut.png") + image("c", "ok.png")
+                                                        + image("d", "header.png"))},
+                                 {"text.png", "not a picture"},
+                                 {"cut.png", truncated},
+                                 {"header.png", testfiles::pngHeaderOnly(4, 4)},
+                                 {"ok.png", testfiles::pngPicture(2, 2)}})
+                               .checkImage();
+    EXPECT_EQ(names(container.images), (std::vector<std::string>{"ok.png"}));
+    ASSERT_EQ(container.pages[0].svg.children.size(), 1u);
+    EXPECT_EQ(std::get<ImageElement>(container.pages[0].svg.children[0]).id, "c");
+    EXPECT_EQ(container.getSkipList().at("page_1.svg").size(), 3u);
+    for (const char* name : {"text.png", "cut.png", "header.png"})
+        EXPECT_TRUE(log.contains("Twx2Convert.Warn", std::string(R"~("filename":")~") + name)) << name;
 }
 
 TEST(Twx2ContainerTest, CheckImageRemovesImagesWithoutPictureAndListsThem)

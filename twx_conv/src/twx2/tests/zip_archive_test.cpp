@@ -41,6 +41,20 @@ TEST(ZipArchiveTest, RejectsBrokenArchives)
     EXPECT_THROW(ZipArchive::decode(truncated), ZipArchiveError);
 }
 
+TEST(ZipArchiveTest, EntryWhoseContentDoesNotMatchItsCrcIsRejectedByName)
+{
+    // Stored uncompressed, so one byte of the content can be changed in place.
+    QByteArray zip = testfiles::makeZip({{"a.png", QByteArray(64, 'a')}}, true);
+    ASSERT_EQ(zip.count(QByteArray(64, 'a')), 1);
+    zip[zip.indexOf(QByteArray(64, 'a')) + 10] = 'b';
+    try {
+        ZipArchive::decode(zip);
+        FAIL() << "no exception";
+    } catch (const ZipArchiveError& e) {
+        EXPECT_TRUE(std::string(e.what()).starts_with("a.png: ")) << e.what();
+    }
+}
+
 TEST(ZipArchiveTest, RejectsArchivesBeyondTheLimits)
 {
     const QByteArray big(1024, 'x');
@@ -49,11 +63,11 @@ TEST(ZipArchiveTest, RejectsArchivesBeyondTheLimits)
     EXPECT_THROW(ZipArchive::decode(withRecordedSize(zip, 300u * 1024 * 1024)), ZipArchiveError);
 
     testfiles::Entries many;
-    for (int i = 0; i <= 10'000; ++i)
+    for (int i = 0; i <= 2'000; ++i)
         many.push_back({"f" + std::to_string(i), {}});
     EXPECT_THROW(ZipArchive::decode(testfiles::makeZip(many)), ZipArchiveError);
     many.pop_back();
-    EXPECT_EQ(ZipArchive::decode(testfiles::makeZip(many)).entries().size(), 10'000u);
+    EXPECT_EQ(ZipArchive::decode(testfiles::makeZip(many)).entries().size(), 2'000u);
 }
 
 } // namespace

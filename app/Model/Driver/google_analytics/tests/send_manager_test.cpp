@@ -3,6 +3,7 @@
 #include "testing/fake_support_directory_io.h"
 
 #include <QCoroTask>
+#include <QCoroTimer>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -15,6 +16,8 @@ struct FakeHttpState {
     std::deque<long> statuses;
     QStringList bodies;
     int closes = 0;
+    // Answers after a turn of the event loop, as a real transfer does.
+    bool suspend = false;
 };
 
 class FakeHttpClient : public HttpClientInterface {
@@ -24,6 +27,8 @@ public:
     {
         EXPECT_EQ(contentType, "application/json");
         _state->bodies.append(QString::fromUtf8(body));
+        if (_state->suspend)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
         long status = 200;
         if (!_state->statuses.empty()) {
             status = _state->statuses.front();
@@ -162,6 +167,20 @@ TEST_F(SendManagerTest, ExitSendsUntilTheFirstFailureAndStoresTheRest)
     const qsizetype attempts = http->bodies.size();
     clock.fire();
     EXPECT_EQ(http->bodies.size(), attempts);
+    EXPECT_FALSE(clock.pending);
+}
+
+TEST_F(SendManagerTest, ExitWaitsForTheAttemptUnderWaySoAFailedBodyIsStored)
+{
+    auto manager = make();
+    QCoro::waitFor(manager->start());
+    http->suspend = true;
+    http->statuses = {500};
+    manager->enqueue("a");
+    clock.fire(); // a is on its way when the exit begins
+    ASSERT_TRUE(manager->queue().isEmpty());
+    QCoro::waitFor(manager->end());
+    EXPECT_EQ(storedBodies(), QStringList{"a"});
     EXPECT_FALSE(clock.pending);
 }
 

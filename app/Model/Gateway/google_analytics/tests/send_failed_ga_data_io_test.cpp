@@ -37,8 +37,10 @@ TEST(SendFailedGADataIOTest, WritesOnlyTheNewestThousand)
 
 TEST(SendFailedGADataIOTest, UnusableContentGivesNoBodies)
 {
+    // Nested far deeper than any body: read as damaged, not followed down until the stack ends.
+    const QString deep = "[" + QString(100000, '[') + QString(100000, ']') + "]";
     const std::vector<std::pair<const char*, QString>> cases = {
-        {"empty", ""}, {"object", R"({"a":"b"})"}, {"damaged", R"(["a", )"}, {"number", "42"}};
+        {"empty", ""}, {"object", R"({"a":"b"})"}, {"damaged", R"(["a", )"}, {"number", "42"}, {"deep", deep}};
     for (const auto& [name, content] : cases) {
         Fixture f;
         f.file->content = content;

@@ -1,4 +1,4 @@
-#include "wide_to_utf8.h"
+#include "runtime/utf16_to_utf8.h"
 
 namespace {
 
@@ -26,22 +26,22 @@ void appendUtf8(std::string& out, char32_t code)
 
 } // namespace
 
-std::string WideToUtf8(const char16_t* text)
+std::string utf16ToUtf8(std::u16string_view text)
 {
-    if (!text)
-        return {};
-    std::string result;
-    for (const char16_t* p = text; *p; ++p) {
-        if (isLowSurrogate(*p))
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        if (isLowSurrogate(unit))
             return {};
-        if (isHighSurrogate(*p)) {
-            if (!isLowSurrogate(p[1]))
+        if (isHighSurrogate(unit)) {
+            if (i + 1 == text.size() || !isLowSurrogate(text[i + 1]))
                 return {};
-            appendUtf8(result, 0x10000 + ((char32_t(*p) - 0xD800) << 10) + (char32_t(p[1]) - 0xDC00));
-            ++p;
+            appendUtf8(out, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
+            ++i;
             continue;
         }
-        appendUtf8(result, *p);
+        appendUtf8(out, unit);
     }
-    return result;
+    return out;
 }

@@ -3,9 +3,8 @@
 #include <cstddef>
 #include <string>
 
-// UTF-8 (scenario and journal) to and from UTF-16 (the engine's boundary).
+// UTF-8 (scenario) to UTF-16 (the engine's boundary); the way back is runtime/utf16_to_utf8.h.
 std::u16string utf8ToUtf16(const std::string& text);
-std::string utf16ToUtf8(const std::u16string& text);
 
 // A zero-terminated UTF-16 argument; null reads as empty.
 std::u16string fromArgument(const char16_t* text);

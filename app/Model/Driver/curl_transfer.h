@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <curl/curl.h>
+
+// One libcurl easy handle, reused by every transfer of its owner (connections and any
+// Digest challenge are kept per handle), with what libcurl reads through pointers while a
+// transfer runs: the error buffer, the request's header list and its body.
+//
+// A client holds it in a std::shared_ptr and every transfer keeps a copy until it ends, so
+// the handle outlives a client that is dropped meanwhile.
+class CurlTransfer {
+public:
+    // The options every transfer of ours has; libcurl copies the texts.
+    struct Request {
+        QByteArray url;
+        QList<QByteArray> headers; // "Name: value"
+        long connectTimeoutMs = 0;
+        long timeoutMs = 0;
+        // Trusted roots besides the system's (tests); empty for the system's only.
+        QString caBundlePath;
+    };
+    struct Result {
+        CURLcode code = CURLE_OK;
+        long status = 0; // of the last answer; 0 without one
+        QString error;   // libcurl's text when code is not CURLE_OK
+    };
+
+    CurlTransfer();
+    ~CurlTransfer();
+    CurlTransfer(const CurlTransfer&) = delete;
+    CurlTransfer& operator=(const CurlTransfer&) = delete;
+
+    bool valid() const { return _handle != nullptr; }
+    bool busy() const { return _busy; }
+    // For the options of one kind of request, set between prepare and perform.
+    CURL* handle() const { return _handle; }
+
+    // Sets the shared options: the URL and headers, direct connection (never a proxy), the
+    // time-outs, no signals, standard certificate validation, GET with no body. Options a
+    // caller sets on handle() stay set for later transfers, so each kind of request sets
+    // all of its own every time. False, and nothing changed, while a transfer runs.
+    bool prepare(const Request& request);
+    // Makes the transfer a POST of these bytes, kept here until the next prepare.
+    void setPostBody(QByteArray body);
+
+    // Runs the transfer on a worker thread and resumes on the caller's thread.
+    QCoro::Task<Result> perform();
+
+private:
+    CURL* _handle = nullptr;
+    curl_slist* _headers = nullptr;
+    QByteArray _body;
+    char _errorBuffer[CURL_ERROR_SIZE] = {};
+    bool _busy = false;
+};

@@ -1,0 +1,41 @@
+#include "main/start_up.h"
+
+#include "Model/Driver/registry_io.h"
+#include "Model/Gateway/windows_system_info_gateway.h"
+#include "Model/UseCase/usecaseFactory/analytics_usecase_factory.h"
+#include "Model/UseCase/usecaseFactory/app_option_usecase_factory.h"
+#include "Model/UseCase/usecaseFactory/get_twx2_usecase_factory.h"
+#include "Utility/service_locator.h"
+#include "presentation/twx_convert.h"
+
+namespace {
+
+GoogleAnalyticsManager::Dependencies analyticsDependencies()
+{
+    GoogleAnalyticsManager::Dependencies d;
+    d.googleAnalyticsUseCase = createGoogleAnalyticsUseCase();
+    d.appInitializeUseCase = createAppInitializeUseCase();
+    d.makeSystemInfoGateway = [] {
+        const Logger logger("WindowsSystemInfoGateway");
+        return std::make_unique<WindowsSystemInfoGateway>(std::make_shared<RegistryIO>(logger), logger);
+    };
+    d.makeSelectSaveLocationUseCase = [] { return createSelectSaveLocationUsecase(); };
+    return d;
+}
+
+} // namespace
+
+ServiceFactories productionServiceFactories()
+{
+    return ServiceFactories{analyticsDependencies, &Twx2Convert::createPresentationConverter};
+}
+
+QCoro::Task<> setUpServices(ServiceFactories factories)
+{
+    auto analytics = std::make_shared<GoogleAnalyticsManager>(std::move(factories.analytics));
+    ServiceLocator::instance().registerSingleton(analytics);
+    co_await analytics->initialize();
+
+    setupSingletons(std::move(factories.converter));
+    setupAppOptionSingleton();
+}

@@ -1,0 +1,384 @@
+// The Win32 implementations of the seams, run against what Wine provides.
+#include "devices/device_installer.h"
+#include "display/indirect_display_mgr.h"
+#include "display/mutex_probe.h"
+#include "firewall/firewall_control.h"
+#include "launch/authenticode_info.h"
+#include "launch/launch_platform.h"
+#include "launch/program_launcher.h"
+#include "launch/trust_verifier.h"
+#include "network/registry_access.h"
+#include "network/tcpip_bindings.h"
+#include "network/zv_net_set.h"
+#include "scm/service_control.h"
+#include "touch/zelvo_touch_device.h"
+#include "service_operations.h"
+#include "vexautl_operations.h"
+
+#include "recording_log.h"
+
+#include <dbt.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string OwnFolder()
+{
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string text(path);
+    return text.substr(0, text.find_last_of('\\'));
+}
+
+std::string OwnPath()
+{
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    return path;
+}
+
+std::string HelperPath()
+{
+    return OwnFolder() + "\\zva_ops_test_helper.exe";
+}
+
+// A scratch key below HKLM\SOFTWARE, removed with everything below it afterwards.
+class ScratchKeys {
+public:
+    ~ScratchKeys()
+    {
+        for (const auto& path : m_paths) {
+            RegDeleteTreeA(HKEY_LOCAL_MACHINE, path.c_str());
+            RegDeleteKeyA(HKEY_LOCAL_MACHINE, path.c_str());
+        }
+    }
+    void Create(const std::string& path)
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                                  nullptr),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+        m_paths.push_back(path);
+    }
+    static void SetString(const std::string& path, const char* name, const std::string& text)
+    {
+        RegSetKeyValueA(HKEY_LOCAL_MACHINE, path.c_str(), name, REG_SZ, text.c_str(),
+                        static_cast<DWORD>(text.size() + 1));
+    }
+    static void SetDword(const std::string& path, const char* name, DWORD value)
+    {
+        RegSetKeyValueA(HKEY_LOCAL_MACHINE, path.c_str(), name, REG_DWORD, &value, sizeof(value));
+    }
+    static std::optional<DWORD> Dword(const std::string& path, const char* name)
+    {
+        DWORD value = 0;
+        DWORD size = sizeof(value);
+        if (RegGetValueA(HKEY_LOCAL_MACHINE, path.c_str(), name, RRF_RT_REG_DWORD, nullptr, &value, &size) !=
+            ERROR_SUCCESS) {
+            return std::nullopt;
+        }
+        return value;
+    }
+
+private:
+    std::vector<std::string> m_paths;
+};
+
+TEST(Win32Registry, OpensOnlyExistingKeysAndRoundTripsValues)
+{
+    ScratchKeys scratch;
+    scratch.Create("SOFTWARE\\ZvaOpsSeamTest");
+    auto registry = CreateWin32RegistryAccess();
+    EXPECT_EQ(registry->OpenLocalMachine("SOFTWARE\\ZvaOpsSeamTest\\Missing", KEY_READ | KEY_WRITE), nullptr);
+    HKEY probe = nullptr;
+    EXPECT_NE(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZvaOpsSeamTest\\Missing", 0, KEY_READ, &probe),
+              ERROR_SUCCESS);
+
+    auto key = registry->OpenLocalMachine("SOFTWARE\\ZvaOpsSeamTest", KEY_READ | KEY_WRITE);
+    ASSERT_NE(key, nullptr);
+    EXPECT_TRUE(key->Set("Flag", REG_DWORD, DwordData(7)));
+    EXPECT_EQ(DwordOf(key->Query("Flag", 4)), 7u);
+    EXPECT_FALSE(key->Query("Flag", 2)) << "a value longer than the room is not read";
+    EXPECT_TRUE(key->Delete("Flag"));
+    EXPECT_FALSE(key->Query("Flag", 4));
+    EXPECT_FALSE(key->Delete("Flag"));
+}
+
+TEST(Win32Registry, NetSetWorksOnTheRealKeys)
+{
+    const std::string guid = "{0DD0A5E1-5E57-4A1B-9C3D-0123456789AB}";
+    const std::string connection =
+        "SYSTEM\\CurrentControlSet\\Control\\Network\\{4d36e972-e325-11ce-bfc1-08002be10318}\\" + guid;
+    const std::string interfaceKey = "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces\\" + guid;
+    const std::string backup = "SOFTWARE\\ZvaOpsSeamBackup";
+    ScratchKeys scratch;
+    scratch.Create(connection + "\\Connection");
+    scratch.Create(interfaceKey);
+    scratch.Create(backup);
+    ScratchKeys::SetString(connection + "\\Connection", "PnpInstanceID", "ROOT\\NET\\0042");
+    ScratchKeys::SetDword(interfaceKey, "EnableDHCP", 0);
+
+    RecordingLog searchLog(LogChannel::PRJ_SEARCH_LOG);
+    auto registry = CreateWin32RegistryAccess();
+    auto bindings = CreateWin32TcpipBindings();
+    CZV_NetSet netSet(*registry, *bindings);
+    ASSERT_EQ(netSet.GetPnPIDFromGUID(guid), 1);
+    EXPECT_EQ(netSet.PnpInstanceId(), "ROOT\\NET\\0042");
+    EXPECT_EQ(netSet.SetIP("10.20.30.40", "255.255.0.0", 0), 1);
+
+    char text[64] = {};
+    DWORD size = sizeof(text);
+    DWORD type = 0;
+    ASSERT_EQ(RegGetValueA(HKEY_LOCAL_MACHINE, interfaceKey.c_str(), "IPAddress", RRF_RT_ANY, &type, text, &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_MULTI_SZ));
+    EXPECT_EQ(std::string(text, size), std::string("10.20.30.40\0\0", 13));
+
+    EXPECT_EQ(netSet.InitializeNIC(backup), 1);
+    EXPECT_EQ(ScratchKeys::Dword(backup, "BackupIPSettingFlg"), 1u);
+    EXPECT_EQ(ScratchKeys::Dword(interfaceKey, "EnableDHCP"), 1u);
+    EXPECT_EQ(netSet.UnInitializeNIC(backup), 1);
+    EXPECT_EQ(ScratchKeys::Dword(interfaceKey, "EnableDHCP"), 0u);
+    EXPECT_FALSE(ScratchKeys::Dword(backup, "BackupIPSettingFlg"));
+
+    EXPECT_EQ(netSet.RefreshTcpip(), 1) << "no TCP/IP binding path for this adapter";
+}
+
+class Win32ServiceControl : public testing::Test {
+protected:
+    static constexpr const char* kName = "ZvaOpsSeamTestService";
+
+    void SetUp() override
+    {
+        TearDown();  // left over from an interrupted run
+        SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+        ASSERT_NE(manager, nullptr);
+        const std::string command = "\"" + HelperPath() + "\" service " + kName;
+        SC_HANDLE service = CreateServiceA(manager, kName, kName, SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
+                                           SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL, command.c_str(), nullptr,
+                                           nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(service, nullptr) << GetLastError();
+        CloseServiceHandle(service);
+        CloseServiceHandle(manager);
+    }
+    void TearDown() override
+    {
+        SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+        SC_HANDLE service = OpenServiceA(manager, kName, SERVICE_ALL_ACCESS);
+        if (service != nullptr) {
+            SERVICE_STATUS status = {};
+            ControlService(service, SERVICE_CONTROL_STOP, &status);
+            DeleteService(service);
+            CloseServiceHandle(service);
+        }
+        CloseServiceHandle(manager);
+    }
+
+    std::unique_ptr<ServiceManager> manager = CreateWin32ServiceManager();
+    CServiceControl control{*manager};
+};
+
+TEST_F(Win32ServiceControl, StartsQueriesAndStopsAServiceThroughTheManager)
+{
+    EXPECT_EQ(control.IsActiveWin32(kName), 0);
+    EXPECT_EQ(control.Start("zvaopsseamtestservice", 1), 1);
+    EXPECT_EQ(control.IsActiveWin32(kName), 1);
+    EXPECT_EQ(control.IsActiveDriver(kName), 0);
+    EXPECT_EQ(control.Start(kName, 0), 1) << "starting a running service is refused, which counts as done";
+    EXPECT_EQ(control.Stop(kName, 1), 1);
+    EXPECT_EQ(control.IsActiveWin32(kName), 0);
+    EXPECT_EQ(control.Stop(kName, 0), 1) << "stopping a stopped service";
+    EXPECT_EQ(control.Start("ZvaOpsNoSuchService", 0), 0);
+}
+
+TEST(Win32Launch, LockedProgramCanBeReadButNotWrittenOrDeleted)
+{
+    const std::string copy = OwnFolder() + "\\zva_ops_locked_copy.exe";
+    ASSERT_TRUE(CopyFileA(HelperPath().c_str(), copy.c_str(), FALSE));
+    auto platform = CreateWin32LaunchPlatform();
+    HANDLE locked = platform->OpenFileLocked(copy);
+    ASSERT_NE(locked, nullptr);
+
+    HANDLE reader = CreateFileA(copy.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(reader, INVALID_HANDLE_VALUE);
+    CloseHandle(reader);
+    HANDLE writer = CreateFileA(copy.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_FALSE(DeleteFileA(copy.c_str()));
+    EXPECT_FALSE(MoveFileExA(copy.c_str(), (copy + ".moved").c_str(), MOVEFILE_REPLACE_EXISTING));
+
+    platform->Close(locked);
+    EXPECT_TRUE(DeleteFileA(copy.c_str()));
+    EXPECT_EQ(platform->OpenFileLocked(OwnFolder() + "\\no_such_program.exe"), nullptr);
+}
+
+// Reads what the helper wrote into its current folder, waiting for it to appear.
+std::string WaitForCommandLine(const std::string& output)
+{
+    for (int i = 0; i < 100; ++i) {
+        std::ifstream in(output, std::ios::binary);
+        if (in) {
+            std::ostringstream text;
+            text << in.rdbuf();
+            if (!text.str().empty()) {
+                return text.str();
+            }
+        }
+        Sleep(50);
+    }
+    return "<not written>";
+}
+
+TEST(Win32Launch, ConsoleUserStartGetsExactlyTheGivenCommandLine)
+{
+    auto platform = CreateWin32LaunchPlatform();
+    auto verifier = CreateWin32TrustVerifier();
+    ProgramLauncher launcher(*platform, *verifier, ExpectedSignerName());
+    RecordingLog userLog(LogChannel::UD_SERVICE_LOG);
+    const std::string folder = OwnFolder() + "\\zva_ops_launch_folder";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    const std::string output = folder + "\\cmdline.txt";
+    for (const std::string& parameters : {std::string(" C:"), std::string(" /USB_KEY_ARRVAL /USB_KEY_DRIVE:E")}) {
+        SCOPED_TRACE(parameters);
+        DeleteFileA(output.c_str());
+        ASSERT_TRUE(launcher.RunApplicationAsUser(HelperPath(), parameters, folder));
+        EXPECT_EQ(WaitForCommandLine(output), parameters) << "the program path is not put in front";
+    }
+    DeleteFileA(output.c_str());
+    RemoveDirectoryA(folder.c_str());
+    EXPECT_FALSE(launcher.RunApplicationAsUser(folder + "\\missing.exe", "", folder));
+}
+
+TEST(Win32Launch, SystemStartRefusesAnUnsignedProgram)
+{
+    auto platform = CreateWin32LaunchPlatform();
+    auto verifier = CreateWin32TrustVerifier();
+    ProgramLauncher launcher(*platform, *verifier, ExpectedSignerName());
+    RecordingLog systemLog(LogChannel::PRJCONTROL_LOG);
+    EXPECT_FALSE(launcher.RunApplication(HelperPath(), " C:", OwnFolder()));
+    EXPECT_EQ(systemLog.Lines(), (std::vector<std::string>{"CServiceModule::RunApplication(). 282. start",
+                                                           "CServiceModule::RunApplication(). 348. end(0)"}));
+}
+
+TEST(Win32Launch, PrivilegesSnapshotAndConsoleSession)
+{
+    auto platform = CreateWin32LaunchPlatform();
+    EXPECT_FALSE(platform->SetProcessPrivilege("SeNoSuchPrivilege"));
+    EXPECT_FALSE(platform->SetProcessPrivilege(nullptr));
+    DWORD session = 99;
+    EXPECT_EQ(platform->ActiveConsoleSession(session), LaunchPlatform::SessionLookup::Ok);
+    const auto snapshot = platform->ProcessSnapshot();
+    ASSERT_TRUE(snapshot.taken);
+    const bool foundSelf = std::any_of(snapshot.entries.begin(), snapshot.entries.end(), [](const auto& entry) {
+        return entry.id == GetCurrentProcessId() && entry.exeName == "zva_ops_tests.exe";
+    });
+    EXPECT_TRUE(foundSelf);
+}
+
+TEST(Win32Trust, UnsignedProgramFailsTheSignerCheck)
+{
+    auto verifier = CreateWin32TrustVerifier();
+    const std::string own = OwnPath();
+    const std::wstring wide(own.begin(), own.end());
+    EXPECT_FALSE(verifier->VerifyEmbeddedSignature(wide, nullptr));
+    EXPECT_FALSE(verifier->SignerDisplayName(wide));
+    CAuthenticodeInfo info(*verifier, ExpectedSignerName());
+    EXPECT_FALSE(info.isAuthenticodeCheck(own));
+}
+
+TEST(Win32Mutex, ProbeSeesANamedMutexOnlyWhileItExists)
+{
+    auto probe = CreateWin32MutexProbe();
+    const char* name = "Global\\ZvaOpsSeamTestMutex";
+    EXPECT_FALSE(probe->Exists(name));
+    HANDLE mutex = CreateMutexA(nullptr, FALSE, name);
+    ASSERT_NE(mutex, nullptr);
+    EXPECT_TRUE(probe->Exists(name));
+    CloseHandle(mutex);
+    EXPECT_FALSE(probe->Exists(name));
+}
+
+TEST(Win32Devices, DeviceWalksEndCleanlyWithoutTheMakersDevices)
+{
+    RecordingLog displayLog(LogChannel::DORV_SERVICE_LOG);
+    RecordingLog touchLog(LogChannel::PRJCONTROL_LOG);
+    auto devices = CreateWin32DeviceInstaller();
+    auto mutexes = CreateWin32MutexProbe();
+    CIndirectDisplayMgr display(*devices, *mutexes, true);
+    long found = 7;
+    long changed = 7;
+    vexautl::EnableIndirectDisplayAdapter(display, true, &found, &changed);
+    EXPECT_EQ(found, -1);
+    EXPECT_EQ(changed, -1);
+    CZelvoTouchDevice touch(*devices);
+    EXPECT_EQ(touch.CountZelvoTouchDevice(true), 0);
+
+    if (auto net = devices->PresentDevicesOfClass("Net")) {
+        DWORD index = 0;
+        while (net->SelectIndex(index) != DeviceSet::Select::End && index < 1000) {
+            ++index;
+        }
+        EXPECT_LT(index, 1000u);
+    }
+}
+
+TEST(Win32DeviceArrival, DrivesFoldersAndDevicesOfThePc)
+{
+    auto system = CreateWin32DeviceArrivalSystem();
+    const DWORD drives = system->LogicalDrives();
+    EXPECT_NE(drives & (1u << ('C' - 'A')), 0u);
+    EXPECT_EQ(system->DriveType("C:\\"), static_cast<UINT>(DRIVE_FIXED));
+    EXPECT_TRUE(system->FolderExists("C:\\windows"));
+    EXPECT_FALSE(system->FolderExists("C:\\windows\\notepad.exe")) << "a file is not a folder";
+    EXPECT_FALSE(system->FolderExists("C:\\ZvaOpsNoSuchFolder"));
+    EXPECT_FALSE(system->InstallLocation()) << "the product is not installed";
+    int visited = 0;
+    system->ForEachHidInterface([&visited](const std::string& path, uint16_t, uint16_t) {
+        EXPECT_FALSE(path.empty());
+        ++visited;
+        return false;
+    });
+    EXPECT_LE(visited, 1) << "the walk stops when asked";
+}
+
+TEST(Win32Operations, RealFacilitiesComposeAndAnswer)
+{
+    RecordingLog serviceLog(LogChannel::DORV_SERVICE_LOG);
+    ServiceOperations operations;
+    EXPECT_EQ(operations.DeviceChecks().DeviceCheck(DBT_DEVICEREMOVECOMPLETE, nullptr, nullptr), 0u);
+    auto tools = operations.CreateTools();
+    EXPECT_EQ(vexautl::GetPnPIDFromGUID(*tools, "{00000000-0000-0000-0000-00000000ABCD}"), 0);
+    EXPECT_EQ(vexautl::RefreshTcpip(*tools), 0);
+    EXPECT_EQ(vexautl::SCIsServiceActiveWIN32(*tools, "ZvaOpsNoSuchService"), 0);
+    std::atomic<unsigned char> stop{1};
+    EXPECT_EQ(operations.CreateIddWatcher(stop).Run(), 0u);
+    EXPECT_EQ(vexautl::EnumZelvoTouchDevice(operations.TouchDevice(), false), 0);
+}
+
+TEST(Win32Firewall, ProfileIsObtainedAndReadThroughTheFirewallObjects)
+{
+    CFirewallControl firewall(CreateWin32FirewallPolicy());
+    ASSERT_EQ(firewall.EnsureProfile(), S_OK);
+    bool on = true;
+    EXPECT_TRUE(SUCCEEDED(firewall.IsFirewallOn(on)));
+    bool enabled = true;
+    EXPECT_TRUE(SUCCEEDED(firewall.IsAppEnabled(L"C:\\ZvaOpsNoSuchApp.exe", enabled)));
+    EXPECT_FALSE(enabled);
+}
+
+TEST(Win32IpHelper, UnknownInterfaceIsAWindowsError)
+{
+    unsigned long context = 0;
+    unsigned long instance = 0;
+    EXPECT_NE(vexautl::AddIPAddressSV(0x0A0A0A0A, 0x00FFFFFF, 0x7FFFFFF0, &context, &instance), 0);
+    EXPECT_NE(vexautl::DeleteIPAddressSV(0x7FFFFFF0), 0);
+}
+
+} // namespace
