@@ -8,6 +8,10 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 
+#if defined(_WIN32)
+#include "system_theme.h"
+#endif
+
 HostWindow::HostWindow(EngineProject project)
     : project_(std::move(project))
 {
@@ -38,6 +42,9 @@ bool HostWindow::onWindowCreated()
         return false;
     RegisterAllPlugins(*engine);
     attachChildView(viewController_->view());
+#if defined(_WIN32)
+    ApplySystemTheme(reinterpret_cast<HWND>(winId()));
+#endif
     engine->setNextFrameCallback([this] { showMainWindow(); });
     // A frame is due even if the first one came before the callback was set.
     engine->forceRedraw();
@@ -102,3 +109,13 @@ void HostWindow::closeEvent(QCloseEvent* event)
             QCoreApplication::exit(0);
     }, Qt::QueuedConnection);
 }
+
+#if defined(_WIN32)
+bool HostWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
+{
+    const auto* msg = static_cast<const MSG*>(message);
+    if (msg->message == WM_DWMCOLORIZATIONCOLORCHANGED)
+        ApplySystemTheme(msg->hwnd);
+    return QWidget::nativeEvent(eventType, message, result);
+}
+#endif

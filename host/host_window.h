@@ -33,6 +33,10 @@ protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+#if defined(_WIN32)
+    // Follows the user's app theme when Windows reports a colour change.
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
+#endif
 
 private:
     bool onWindowCreated();

@@ -33,6 +33,13 @@ int main(int argc, char** argv)
     SetUpConsole();
     ComApartment comApartment;
 #endif
+    // Taken before QApplication, which removes the options it knows (-style, -reverse, ...)
+    // from argv: the application and a running instance get the arguments as given.
+#if defined(_WIN32)
+    auto arguments = CollectProcessArguments();
+#else
+    auto arguments = CollectProcessArguments(argc, argv);
+#endif
     QApplication application(argc, argv);
     // Only the window's own close ends the program: a hidden window with a closing
     // dialog is still a running application.
@@ -42,11 +49,6 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Zelvo Tavlo"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.02"));
 
-#if defined(_WIN32)
-    auto arguments = CollectProcessArguments();
-#else
-    auto arguments = CollectProcessArguments(argc, argv);
-#endif
     auto window = std::make_unique<HostWindow>(BuildProject("data", ZT_ASSET_FOLDER, std::move(arguments)));
     if (!window->openWindow(QStringLiteral("tvl_app"), QPoint(10, 10), QSize(1280, 720)))
         return 1;

@@ -64,9 +64,23 @@ TEST_F(HostExecutableTest, RunsTheApplicationInItsHiddenFramelessWindowAndExitsW
         QStringLiteral("plugins=window_frame,app_core,background_effects,js_bridge,location,system_tray,"
                        "url_launcher,window_size,single_instance"),
         QStringLiteral("arguments=[--report-and-close][a][b c]"),
+        QStringLiteral("assets=") + QDir(folder_.path()).canonicalPath() + QStringLiteral("/data/ondrel_assets"),
     };
     for (const QString& line : expected)
         EXPECT_TRUE(output_.contains(line + '\n')) << line.toStdString() << "\nin:\n" << output_.toStdString();
+}
+
+TEST_F(HostExecutableTest, OptionsTheToolkitKnowsReachTheApplicationUnchanged)
+{
+    installApplication(QStringLiteral(ZT_TEST_APP_LIBRARY));
+    ASSERT_EQ(run({QStringLiteral("--report-and-close"), QStringLiteral("-reverse"), QStringLiteral("-style"),
+                   QStringLiteral("fusion"), QStringLiteral("-platform"), QStringLiteral("offscreen"),
+                   QStringLiteral("-session"), QStringLiteral("s1")}),
+              0)
+        << output_.toStdString();
+    const QString expected =
+        QStringLiteral("arguments=[--report-and-close][-reverse][-style][fusion][-platform][offscreen][-session][s1]\n");
+    EXPECT_TRUE(output_.contains(expected)) << output_.toStdString();
 }
 
 } // namespace

@@ -32,7 +32,7 @@ BOOL CServiceInstaller::UninstallService()
         return FALSE;
     // A deleted service stays until it has stopped and every handle to it is closed; a new
     // registration made before that would find it still there.
-    for (DWORD waited = 0; waited < kDeletionWaitMs && IsInstalled(); waited += kDeletionPollMs)
+    for (DWORD waited = 0; waited < kDeletionWaitMs && !m_manager.IsGone(m_serviceName); waited += kDeletionPollMs)
         m_sleep(kDeletionPollMs);
     m_afterRemoval();
     return TRUE;

@@ -30,6 +30,15 @@ bool CServiceManagerWin::Exists(const wchar_t* name)
     return static_cast<bool>(service);
 }
 
+bool CServiceManagerWin::IsGone(const wchar_t* name)
+{
+    ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    if (!manager)
+        return false;
+    ScHandle service(OpenServiceW(manager.get(), name, SERVICE_QUERY_STATUS));
+    return !service && GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST;
+}
+
 IServiceManagerPort::CreateResult CServiceManagerWin::CreateAndStart(const wchar_t* name,
                                                                      const wchar_t* quotedProgramPath,
                                                                      const wchar_t* description)

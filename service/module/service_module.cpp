@@ -74,9 +74,9 @@ int CServiceModule::Main(const char* commandLine)
     RegCloseKey(appIds);
     if (status != ERROR_SUCCESS)
         return status;
-    wchar_t localService[260 / sizeof(wchar_t)];
+    char localService[260];
     DWORD size = sizeof localService;
-    m_isService = RegQueryValueExW(appId, L"LocalService", nullptr, nullptr, reinterpret_cast<BYTE*>(localService),
+    m_isService = RegQueryValueExA(appId, "LocalService", nullptr, nullptr, reinterpret_cast<BYTE*>(localService),
                                    &size) == ERROR_SUCCESS;
     RegCloseKey(appId);
 

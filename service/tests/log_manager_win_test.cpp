@@ -1,6 +1,7 @@
 #include "log_channels.h"
 #include "log_manager_win.h"
 
+#include <aclapi.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -94,6 +95,37 @@ TEST_F(LogManagerWinTest, FreshChannelIsSwitchedOffWithBothPrefixesOn)
         EXPECT_EQ(view.counter(), 0u) << "enabled byte " << int(enabled);
     }
     EXPECT_EQ(view.record(0), "");
+}
+
+TEST_F(LogManagerWinTest, OnlySystemAdministratorsAndInteractiveUsersMayOpenAChannel)
+{
+    HANDLE mapping = OpenFileMappingW(READ_CONTROL, FALSE, name.c_str());
+    ASSERT_NE(mapping, nullptr);
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_EQ(GetSecurityInfo(mapping, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
+                              &descriptor),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_NE(dacl, nullptr);
+    ASSERT_EQ(dacl->AceCount, 3);
+    const struct {
+        WELL_KNOWN_SID_TYPE sid;
+        DWORD mask;
+    } expected[] = {
+        {WinLocalSystemSid, FILE_MAP_ALL_ACCESS},
+        {WinBuiltinAdministratorsSid, FILE_MAP_ALL_ACCESS},
+        {WinInteractiveSid, FILE_MAP_READ | FILE_MAP_WRITE},
+    };
+    for (DWORD i = 0; i < 3; ++i) {
+        void* entry = nullptr;
+        ASSERT_TRUE(GetAce(dacl, i, &entry));
+        auto* ace = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+        EXPECT_EQ(ace->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
+        EXPECT_EQ(ace->Mask, expected[i].mask) << i;
+        EXPECT_TRUE(IsWellKnownSid(&ace->SidStart, expected[i].sid)) << i;
+    }
+    LocalFree(descriptor);
+    CloseHandle(mapping);
 }
 
 TEST_F(LogManagerWinTest, RecordCarriesTheLocalDateAndTimePrefixes)

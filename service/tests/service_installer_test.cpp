@@ -16,13 +16,14 @@ public:
     int lingeringQueries = 0;
     std::vector<std::wstring> calls;
 
-    bool Exists(const wchar_t*) override
+    bool Exists(const wchar_t*) override { return installed || lingeringQueries > 0; }
+    bool IsGone(const wchar_t*) override
     {
         if (!installed && lingeringQueries > 0) {
             --lingeringQueries;
-            return true;
+            return false;
         }
-        return installed;
+        return !installed;
     }
     CreateResult CreateAndStart(const wchar_t* name, const wchar_t* path, const wchar_t* description) override
     {

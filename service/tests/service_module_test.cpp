@@ -105,6 +105,7 @@ public:
 class NoServiceManager : public IServiceManagerPort {
 public:
     bool Exists(const wchar_t*) override { return false; }
+    bool IsGone(const wchar_t*) override { return true; }
     CreateResult CreateAndStart(const wchar_t*, const wchar_t*, const wchar_t*) override
     {
         return CreateResult::Failed;

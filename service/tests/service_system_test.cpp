@@ -1,4 +1,6 @@
 // The service executable itself under the real registry, service control manager and COM.
+#include "byte_argument.h"
+#include "dispatch_call.h"
 #include "log_manager_win.h"
 #include "zva_vexautl_ensv.h"
 
@@ -8,6 +10,10 @@
 #include <vector>
 
 namespace {
+
+using dispatch::Invoke;
+using dispatch::Long;
+using dispatch::Reference;
 
 constexpr wchar_t kClassKey[] = L"CLSID\\{E07C29A7-3536-4A8B-B44A-39DAF8BA569D}";
 constexpr wchar_t kAppIdKey[] = L"AppID\\{096DABB6-E338-410D-A881-BE69A56F73B2}";
@@ -72,6 +78,23 @@ DWORD ServiceState()
     return state;
 }
 
+// The process that runs the service, or 0.
+DWORD ServiceProcessId()
+{
+    SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+    SC_HANDLE service = OpenServiceW(manager, L"ZVA_VEXAUTL_ENSV", SERVICE_QUERY_STATUS);
+    SERVICE_STATUS_PROCESS status{};
+    DWORD size = 0;
+    DWORD id = 0;
+    if (service != nullptr && QueryServiceStatusEx(service, SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status),
+                                                   sizeof status, &size))
+        id = status.dwProcessId;
+    if (service != nullptr)
+        CloseServiceHandle(service);
+    CloseServiceHandle(manager);
+    return id;
+}
+
 bool WaitForState(DWORD wanted)
 {
     for (int i = 0; i < 300; ++i) {
@@ -118,101 +141,98 @@ protected:
         CoUninitialize();
     }
 
-    static VARIANT Long(LONG value)
-    {
-        VARIANT v;
-        VariantInit(&v);
-        V_VT(&v) = VT_I4;
-        V_I4(&v) = value;
-        return v;
-    }
-
-    // Invokes by DISPID; `args` in declaration order.
-    static HRESULT Invoke(IDispatch* object, DISPID id, std::vector<VARIANT> args, VARIANT* result,
-                          SCODE* scode = nullptr)
-    {
-        std::vector<VARIANT> reversed(args.rbegin(), args.rend());
-        DISPPARAMS params{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
-        VariantInit(result);
-        EXCEPINFO exception{};
-        UINT argError = 0;
-        const HRESULT hr =
-            object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, result, &exception, &argError);
-        if (scode != nullptr)
-            *scode = exception.scode;
-        SysFreeString(exception.bstrSource);
-        SysFreeString(exception.bstrDescription);
-        SysFreeString(exception.bstrHelpFile);
-        return hr;
-    }
-
-    // Calls the server the way an outside client does; the object is released at the end.
-    static void CallEveryKindOfMethod()
+    // Calls every method by DISPID the way an outside client does. Nothing names a real
+    // adapter, service, device or program, so nothing on the machine changes.
+    static void CallEveryMethod()
     {
         IDispatch* object = nullptr;
         ASSERT_EQ(CoCreateInstance(CLSID_VEXAUTL_ENSVA, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
                                    reinterpret_cast<void**>(&object)),
                   S_OK);
-        VARIANT result;
-        for (DISPID empty : {1, 5, 20, 22, 24, 25})
-            EXPECT_TRUE(SUCCEEDED(Invoke(object, empty, {}, &result))) << empty;
-
-        // No adapter is selected: RefreshTcpip answers 0.
-        ASSERT_EQ(Invoke(object, 7, {}, &result), S_OK);
-        EXPECT_EQ(V_I4(&result), 0);
-
-        SAFEARRAY* name = SafeArrayCreateVector(VT_UI1, 0, 16);
-        void* bytes = nullptr;
-        SafeArrayAccessData(name, &bytes);
-        memcpy(bytes, "ZvaNoSuchService", 16);
-        SafeArrayUnaccessData(name);
-        VARIANT text;
-        V_VT(&text) = VT_ARRAY | VT_UI1;
-        V_ARRAY(&text) = name;
-        VARIANT textRef;
-        V_VT(&textRef) = VT_VARIANT | VT_BYREF;
-        V_VARIANTREF(&textRef) = &text;
-        ASSERT_EQ(Invoke(object, 11, {textRef}, &result), S_OK);
-        EXPECT_EQ(V_I4(&result), 0);
-
-        SAFEARRAY* tooLong = SafeArrayCreateVector(VT_UI1, 0, 300);
-        SafeArrayAccessData(tooLong, &bytes);
-        memset(bytes, 's', 300);
-        SafeArrayUnaccessData(tooLong);
-        VARIANT longText;
-        V_VT(&longText) = VT_ARRAY | VT_UI1;
-        V_ARRAY(&longText) = tooLong;
-        V_VARIANTREF(&textRef) = &longText;
-        SCODE scode = 0;
-        EXPECT_EQ(Invoke(object, 9, {textRef, Long(0)}, &result, &scode), DISP_E_EXCEPTION);
-        EXPECT_EQ(scode, E_INVALIDARG);
-
+        ByteArgument text("ZvaNoSuchThing");
+        ByteArgument guid("{00000000-1111-2222-3333-444444444444}");
+        ByteArgument backupKey("SOFTWARE\\ZvaNoSuchKey");
+        ByteArgument folder("C:\\ZvaNoSuchFolder\\");
+        ByteArgument wide = ByteArgument::Wide(L"C:\\ZvaNoSuchFolder\\viewer.exe");
+        LONG byReference = 77;
         LONG found = 77;
         LONG changed = 77;
-        VARIANT enable;
-        V_VT(&enable) = VT_BOOL;
-        V_BOOL(&enable) = VARIANT_TRUE;
-        VARIANT foundArg;
-        V_VT(&foundArg) = VT_I4 | VT_BYREF;
-        V_I4REF(&foundArg) = &found;
-        VARIANT changedArg;
-        V_VT(&changedArg) = VT_I4 | VT_BYREF;
-        V_I4REF(&changedArg) = &changed;
-        ASSERT_EQ(Invoke(object, 30, {enable, foundArg, changedArg}, &result), S_OK);
-        EXPECT_EQ(found, -1);
+        ULONG context = 0;
+        ULONG instance = 0;
+        constexpr LONG kAny = 0x7fffffff;
+        const struct {
+            DISPID id;
+            std::vector<VARIANT> args;
+            LONG result;
+        } calls[] = {
+            {1, {}, kAny},
+            {2, {Reference(text.get())}, kAny},
+            {3, {Long(1), Reference(text.get()), Long(4)}, kAny},
+            {4, {Long(1), Reference(text.get()), Long(4), dispatch::LongReference(&byReference)}, kAny},
+            {5, {}, kAny},
+            // No adapter is selected.
+            {6, {Long(0x0100A8C0), Long(0x00FFFFFF), Long(0)}, 0},
+            {7, {}, 0},
+            {8, {Reference(guid.get())}, 0},
+            {9, {Reference(text.get()), Long(0)}, 0},
+            {10, {Reference(text.get()), Long(0)}, 0},
+            {11, {Reference(text.get())}, 0},
+            {12, {Reference(text.get())}, 0},
+            {13, {Reference(guid.get())}, kAny},
+            {14, {Reference(guid.get())}, kAny},
+            {15, {Reference(guid.get())}, kAny},
+            {16, {Long(1)}, kAny},
+            {17, {Reference(wide.get()), Reference(wide.get()), Long(0)}, kAny},
+            {18, {Reference(wide.get()), Long(1)}, kAny},
+            {19, {Long(0)}, kAny},
+            {20, {}, kAny},
+            {21, {Reference(text.get())}, kAny},
+            {22, {}, kAny},
+            {23, {Reference(text.get()), Long(4)}, kAny},
+            {24, {}, kAny},
+            {25, {}, kAny},
+            {26, {Long(0x0A0A0A0A), Long(0x00FFFFFF), Long(99999), dispatch::ULongReference(&context),
+                  dispatch::ULongReference(&instance)}, kAny},
+            {27, {Long(12345)}, kAny},
+            {28, {Reference(folder.get()), Reference(text.get())}, kAny},
+            {29, {dispatch::Bool(false), dispatch::LongReference(&byReference)}, kAny},
+            {30, {dispatch::Bool(true), dispatch::LongReference(&found), dispatch::LongReference(&changed)}, kAny},
+            {31, {Reference(backupKey.get())}, 0},
+            {32, {Reference(backupKey.get())}, 0},
+        };
+        for (const auto& call : calls) {
+            VARIANT result;
+            SCODE scode = 0;
+            const HRESULT hr = Invoke(object, call.id, call.args, &result, &scode);
+            // The firewall methods answer with their operation's result, which Wine may refuse.
+            if (call.id >= 16 && call.id <= 19 && hr == DISP_E_EXCEPTION) {
+                EXPECT_TRUE(FAILED(scode)) << call.id;
+                continue;
+            }
+            EXPECT_EQ(hr, S_OK) << call.id;
+            if (call.result != kAny)
+                EXPECT_EQ(V_I4(&result), call.result) << call.id;
+        }
+        EXPECT_EQ(byReference, 0) << "no touch device";
+        EXPECT_EQ(found, -1) << "no display adapter";
         EXPECT_EQ(changed, -1);
+
+        ByteArgument tooLong(std::string(300, 's'));
+        VARIANT result;
+        SCODE scode = 0;
+        EXPECT_EQ(Invoke(object, 9, {Reference(tooLong.get()), Long(0)}, &result, &scode), DISP_E_EXCEPTION);
+        EXPECT_EQ(scode, E_INVALIDARG);
 
         // Through the interface itself, S_FALSE reaches the client as it is.
         IVEXAUTL_ENSVA* direct = nullptr;
         ASSERT_EQ(object->QueryInterface(IID_IVEXAUTL_ENSVA, reinterpret_cast<void**>(&direct)), S_OK);
         LONG out = 77;
         EXPECT_EQ(direct->OpenDevice(&out), S_FALSE);
+        EXPECT_EQ(direct->LaunchNetworkProjectionInteractive(folder.get(), text.get(), &out), S_FALSE);
         EXPECT_EQ(direct->RefreshTcpip(&out), S_OK);
         EXPECT_EQ(out, 0);
         direct->Release();
 
-        VariantClear(&text);
-        VariantClear(&longText);
         object->Release();
     }
 };
@@ -251,7 +271,7 @@ TEST_F(ServiceSystemTest, WithoutRegistrationTheProgramEndsAtOnce)
 TEST_F(ServiceSystemTest, PlainComServerAnswersAClient)
 {
     ASSERT_EQ(RunService(L"-RegServer"), 0u);
-    CallEveryKindOfMethod();
+    CallEveryMethod();
 }
 
 TEST_F(ServiceSystemTest, RunsAsAServiceAndIsRemovedWithTheUsersScore)
@@ -281,11 +301,14 @@ TEST_F(ServiceSystemTest, RunsAsAServiceAndIsRemovedWithTheUsersScore)
     }
     EXPECT_TRUE(started);
 
-    CallEveryKindOfMethod();
+    CallEveryMethod();
 
-    // Registering again replaces the running service with a new one.
+    // Registering again replaces the running service with a new one, once the old one is gone.
+    const DWORD firstProcess = ServiceProcessId();
+    ASSERT_NE(firstProcess, 0u);
     ASSERT_EQ(RunService(L"/Service"), 0u);
     EXPECT_TRUE(WaitForState(SERVICE_RUNNING));
+    EXPECT_NE(ServiceProcessId(), firstProcess);
 
     StopService();
     EXPECT_TRUE(WaitForState(SERVICE_STOPPED));

@@ -1,5 +1,6 @@
 #include "byte_argument.h"
 #include "class_factory.h"
+#include "dispatch_call.h"
 #include "fake_com_operations.h"
 #include "vexautl_ensva.h"
 
@@ -9,6 +10,9 @@
 #include <vector>
 
 namespace {
+
+using dispatch::Long;
+using dispatch::Reference;
 
 constexpr LONG kUnwritten = 77;
 
@@ -28,34 +32,6 @@ protected:
         delete factory;
         typeInfo->Release();
         CoUninitialize();
-    }
-
-    // Calls by DISPID as an automation client does; `args` in declaration order.
-    HRESULT invoke(DISPID id, std::vector<VARIANT> args, VARIANT* result, EXCEPINFO* exception = nullptr)
-    {
-        std::vector<VARIANT> reversed(args.rbegin(), args.rend());
-        DISPPARAMS params{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
-        VariantInit(result);
-        EXCEPINFO ignored{};
-        UINT argError = 0;
-        return object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, result,
-                              exception != nullptr ? exception : &ignored, &argError);
-    }
-    static VARIANT Long(LONG value)
-    {
-        VARIANT v;
-        VariantInit(&v);
-        V_VT(&v) = VT_I4;
-        V_I4(&v) = value;
-        return v;
-    }
-    static VARIANT Reference(VARIANT* target)
-    {
-        VARIANT v;
-        VariantInit(&v);
-        V_VT(&v) = VT_VARIANT | VT_BYREF;
-        V_VARIANTREF(&v) = target;
-        return v;
     }
 
     FakeComOperations operations;
@@ -91,33 +67,25 @@ TEST_F(VexautlEnsvaTest, DispatchReachesTheWorkingMethodsByDispid)
 {
     VARIANT result;
     operations.answer = 1;
-    ASSERT_EQ(invoke(6, {Long(0x0100A8C0), Long(0x00FFFFFF), Long(0)}, &result), S_OK);
+    ASSERT_EQ(dispatch::Invoke(object, 6, {Long(0x0100A8C0), Long(0x00FFFFFF), Long(0)}, &result), S_OK);
     EXPECT_EQ(V_I4(&result), 1);
 
     ByteArgument name("Spooler");
-    ASSERT_EQ(invoke(9, {Reference(name.get()), Long(1)}, &result), S_OK);
+    ASSERT_EQ(dispatch::Invoke(object, 9, {Reference(name.get()), Long(1)}, &result), S_OK);
 
     ULONG context = 0;
     ULONG instance = 0;
-    VARIANT contextArg;
-    V_VT(&contextArg) = VT_UI4 | VT_BYREF;
-    V_UI4REF(&contextArg) = &context;
-    VARIANT instanceArg;
-    V_VT(&instanceArg) = VT_UI4 | VT_BYREF;
-    V_UI4REF(&instanceArg) = &instance;
-    ASSERT_EQ(invoke(26, {Long(1), Long(2), Long(3), contextArg, instanceArg}, &result), S_OK);
+    ASSERT_EQ(dispatch::Invoke(object, 26,
+                               {Long(1), Long(2), Long(3), dispatch::ULongReference(&context),
+                                dispatch::ULongReference(&instance)},
+                               &result),
+              S_OK);
     EXPECT_EQ(context, 11u);
     EXPECT_EQ(instance, 22u);
 
     // Parameters declared without a direction are passed by reference.
     LONG count = kUnwritten;
-    VARIANT reset;
-    V_VT(&reset) = VT_BOOL;
-    V_BOOL(&reset) = VARIANT_TRUE;
-    VARIANT countArg;
-    V_VT(&countArg) = VT_I4 | VT_BYREF;
-    V_I4REF(&countArg) = &count;
-    ASSERT_EQ(invoke(29, {reset, countArg}, &result), S_OK);
+    ASSERT_EQ(dispatch::Invoke(object, 29, {dispatch::Bool(true), dispatch::LongReference(&count)}, &result), S_OK);
     EXPECT_EQ(count, 1);
 
     EXPECT_EQ(operations.calls, (std::vector<std::string>{"SetIP(16820416,16777215,0)", "SCStartService(Spooler,1)",
@@ -125,12 +93,9 @@ TEST_F(VexautlEnsvaTest, DispatchReachesTheWorkingMethodsByDispid)
 
     // A refused text argument reaches the client as the method's failure.
     ByteArgument tooLong(std::string(300, 's'));
-    EXCEPINFO exception{};
-    EXPECT_EQ(invoke(9, {Reference(tooLong.get()), Long(0)}, &result, &exception), DISP_E_EXCEPTION);
-    EXPECT_EQ(exception.scode, E_INVALIDARG);
-    SysFreeString(exception.bstrSource);
-    SysFreeString(exception.bstrDescription);
-    SysFreeString(exception.bstrHelpFile);
+    SCODE scode = 0;
+    EXPECT_EQ(dispatch::Invoke(object, 9, {Reference(tooLong.get()), Long(0)}, &result, &scode), DISP_E_EXCEPTION);
+    EXPECT_EQ(scode, E_INVALIDARG);
     EXPECT_EQ(operations.calls.size(), 4u);
 }
 

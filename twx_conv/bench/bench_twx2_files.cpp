@@ -1,6 +1,6 @@
 #include "bench_twx2_files.h"
 
-#include "twx2/tests/test_twx2_files.h"
+#include "test_twx2_files.h"
 
 #include <QLinearGradient>
 #include <QPainter>

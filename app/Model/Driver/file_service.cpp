@@ -1,6 +1,7 @@
 #include "Model/Driver/file_service.h"
 
 #include "Model/DriverInterface/persistence_exceptions.h"
+#include "Utility/native_path.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,9 +32,9 @@ void FileService::createFolder(const QString& path)
 QString FileService::saveNewFile(const QString& folder, const QString& stem, const QString& extension,
                                  const QByteArray& bytes)
 {
-    const QDir dir(folder);
     for (int n = 1;; ++n) {
-        const QString path = dir.filePath(n == 1 ? stem + extension : stem + '_' + QString::number(n) + extension);
+        const QString path =
+            joinNativePath(folder, n == 1 ? stem + extension : stem + '_' + QString::number(n) + extension);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (QFileInfo::exists(path))

@@ -6,9 +6,13 @@
 
 namespace {
 
+// Every line ends in a line feed, so the empty piece after the last one is no line.
 bool containsLine(const QString& text, const QString& line)
 {
-    return text.split(QLatin1Char('\n')).contains(line);
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (lines.back().isEmpty())
+        lines.removeLast();
+    return lines.contains(line);
 }
 
 } // namespace
@@ -26,7 +30,8 @@ QCoro::Task<std::unique_ptr<SSIDHistoryIODriver>> SSIDHistoryIODriver::create(st
     try {
         co_await file->init(QString::fromLatin1(kFileName));
     } catch (const std::exception& e) {
-        logger.error(std::string("Failed to create file: ") + e.what());
+        // The file object's message already begins "Failed to create file: ".
+        logger.error(e.what());
         isFileExists = false;
     }
     co_return std::unique_ptr<SSIDHistoryIODriver>(
@@ -41,7 +46,8 @@ QCoro::Task<bool> SSIDHistoryIODriver::checkContainsSSID(QString ssid)
         const QString text = co_await _file->readFile();
         co_return containsLine(text, ssid);
     } catch (const std::exception& e) {
-        _logger.error(std::string("Failed to read file: ") + e.what());
+        // The file object's message already begins "Failed to read file: ".
+        _logger.error(e.what());
     }
     co_return false;
 }

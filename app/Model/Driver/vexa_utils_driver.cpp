@@ -115,14 +115,13 @@ VexaUtilsDriver::VexaUtilsDriver(const QString& libraryName)
 
 VexaUtilsDriver::~VexaUtilsDriver()
 {
-    try {
-        if (_ownsSearchListener)
-            clearSearchEventListener();
-        if (_ownsConnectListener)
-            clearConnectEventListener();
-    } catch (const VexaUtilsDriverError&) {
-        // An engine without the clear exports cannot be told; nothing more to do.
-    }
+    // The engine is not told: its listeners are cleared only by the shutdown that restored the
+    // firewall, and otherwise stay registered (this runs in static teardown at exit). Events that
+    // still arrive find no receiver and are dropped.
+    if (_ownsSearchListener)
+        delete g_searchRelay.exchange(nullptr);
+    if (_ownsConnectListener)
+        delete g_connectRelay.exchange(nullptr);
 }
 
 template <class Function>

@@ -13,9 +13,19 @@ LanguageAndCountry splitLocaleName(const QString& localeName)
     return {};
 }
 
+QString localeNameWithScript(const QLocale& locale)
+{
+    QString name = QLocale::languageToCode(locale.language());
+    if (locale.script() != QLocale::AnyScript && locale.script() != QLocale(locale.language()).script())
+        name += QLatin1Char('_') + QLocale::scriptToCode(locale.script());
+    if (locale.territory() != QLocale::AnyTerritory)
+        name += QLatin1Char('_') + QLocale::territoryToCode(locale.territory());
+    return name;
+}
+
 GoogleAnalyticsUseCase::SystemInfo GoogleAnalyticsUseCase::currentSystemInfo()
 {
-    return {QSysInfo::prettyProductName(), QLocale::system().name()};
+    return {QSysInfo::prettyProductName(), localeNameWithScript(QLocale::system())};
 }
 
 GoogleAnalyticsUseCase::GoogleAnalyticsUseCase(std::unique_ptr<GoogleAnalyticsGatewayInterface> gateway,
@@ -65,31 +75,34 @@ void GoogleAnalyticsUseCase::setAnalyticsCollectionEnabled(bool enabled)
     _googleAnalyticsGateway->setAnalyticsCollectionEnabled(enabled);
 }
 
-QCoro::Task<int> GoogleAnalyticsUseCase::getConnectionCount()
+QCoro::Task<quint32> GoogleAnalyticsUseCase::getConnectionCount()
 {
-    if (_countCache != -1)
-        co_return _countCache;
+    if (_countCache)
+        co_return *_countCache;
     try {
-        co_return static_cast<int>(co_await _persistenceService->loadIntDataLocal(QStringLiteral("ConnectionCount")));
+        const quint32 stored = co_await _persistenceService->loadIntDataLocal(QStringLiteral("ConnectionCount"));
+        co_return stored;
     } catch (const std::exception& e) {
         _logger.error(std::string("Failed to read the connection count: ") + e.what());
     }
-    co_return 0;
+    co_return 0u;
 }
 
-QCoro::Task<int> GoogleAnalyticsUseCase::incrementConnectionCount()
+QCoro::Task<quint32> GoogleAnalyticsUseCase::incrementConnectionCount()
 {
-    if (_countCache == -1)
-        _countCache = co_await getConnectionCount();
-    if (_countCache > kCountLimit)
-        co_return _countCache;
-    _countCache += 1;
+    if (!_countCache) {
+        const quint32 stored = co_await getConnectionCount();
+        _countCache = stored;
+    }
+    if (*_countCache > kCountLimit)
+        co_return *_countCache;
+    *_countCache += 1;
     // Not waited for: the count is returned whatever the write does.
-    _tasks.start(storeConnectionCount(_countCache), "Writing the connection count");
-    co_return _countCache;
+    _tasks.start(storeConnectionCount(*_countCache), "Writing the connection count");
+    co_return *_countCache;
 }
 
-QCoro::Task<> GoogleAnalyticsUseCase::storeConnectionCount(int count)
+QCoro::Task<> GoogleAnalyticsUseCase::storeConnectionCount(quint32 count)
 {
     try {
         co_await _persistenceService->saveIntDataLocal(QStringLiteral("ConnectionCount"), count);

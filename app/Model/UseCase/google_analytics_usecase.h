@@ -6,7 +6,10 @@
 #include "Utility/background_tasks.h"
 #include "Utility/logger.h"
 
+#include <QLocale>
+
 #include <memory>
+#include <optional>
 
 // Splits a locale name such as "en_US" or "zh_Hant_TW" into language and country.
 struct LanguageAndCountry {
@@ -14,11 +17,14 @@ struct LanguageAndCountry {
     QString country;
 };
 LanguageAndCountry splitLocaleName(const QString& localeName);
+// The locale's name with its script when that is not its language's usual one: "zh_Hant_TW",
+// but "zh_CN" and "en_US". QLocale::name() never carries a script.
+QString localeNameWithScript(const QLocale& locale);
 
 // Adds the common parameters to every event and keeps the connection count.
 class GoogleAnalyticsUseCase : public GoogleAnalyticsUseCaseInterface {
 public:
-    static constexpr int kCountLimit = 20000;
+    static constexpr quint32 kCountLimit = 20000;
 
     struct SystemInfo {
         QString osVersion;
@@ -35,16 +41,17 @@ public:
     void sendScreenView(QString) override {}
     QCoro::Task<> terminateLogEvent() override;
     void setAnalyticsCollectionEnabled(bool enabled) override;
-    QCoro::Task<int> getConnectionCount() override;
-    QCoro::Task<int> incrementConnectionCount() override;
+    QCoro::Task<quint32> getConnectionCount() override;
+    QCoro::Task<quint32> incrementConnectionCount() override;
 
 private:
-    QCoro::Task<> storeConnectionCount(int count);
+    QCoro::Task<> storeConnectionCount(quint32 count);
 
     std::unique_ptr<GoogleAnalyticsGatewayInterface> _googleAnalyticsGateway;
     Logger _logger;
     std::unique_ptr<PersistenceServiceIF> _persistenceService;
-    int _countCache = -1;
+    // Empty until the first increment reads the stored count.
+    std::optional<quint32> _countCache;
     SystemInfo _systemInfo;
     QString _os;
     QString _osVersion;

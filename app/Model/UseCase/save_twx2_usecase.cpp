@@ -1,6 +1,7 @@
 #include "Model/UseCase/save_twx2_usecase.h"
 
-#include <QDir>
+#include "Utility/native_path.h"
+
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -39,7 +40,7 @@ QCoro::Task<QString> SaveTwx2Usecase::readBaseFolder()
     } catch (const std::exception& e) {
         _logger.error(std::string("Failed to get save folder path: ") + e.what());
     }
-    co_return QDir(_documents()).filePath(QString::fromLatin1(kDefaultFolderName));
+    co_return joinNativePath(_documents(), QString::fromLatin1(kDefaultFolderName));
 }
 
 QCoro::Task<bool> SaveTwx2Usecase::updateSaveFolderPath(QString tag)
@@ -52,8 +53,8 @@ QCoro::Task<bool> SaveTwx2Usecase::updateSaveFolderPath(QString tag)
     QString folderName = _clock().date().toString(QStringLiteral("yyyyMMdd"));
     if (!tag.isEmpty())
         folderName += '_' + tag;
-    _saveFolderPath = QDir(base).filePath(folderName);
-    _cacheFolderPath = QDir(_saveFolderPath).filePath(QString::fromLatin1(kCacheFolderName));
+    _saveFolderPath = joinNativePath(base, folderName);
+    _cacheFolderPath = joinNativePath(_saveFolderPath, QString::fromLatin1(kCacheFolderName));
     co_return true;
 }
 

@@ -13,6 +13,7 @@ public:
     virtual void sendScreenView(QString screenName) = 0;
     virtual QCoro::Task<> terminateLogEvent() = 0;
     virtual void setAnalyticsCollectionEnabled(bool enabled) = 0;
-    virtual QCoro::Task<int> getConnectionCount() = 0;
-    virtual QCoro::Task<int> incrementConnectionCount() = 0;
+    // The stored count is a DWORD: unsigned over its whole range.
+    virtual QCoro::Task<quint32> getConnectionCount() = 0;
+    virtual QCoro::Task<quint32> incrementConnectionCount() = 0;
 };

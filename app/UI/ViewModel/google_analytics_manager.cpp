@@ -110,7 +110,7 @@ QCoro::Task<> GoogleAnalyticsManager::sendConnected(ConnectionMethodState method
                                                     bool isPinned)
 {
     _connectedOnce = true;
-    const int count = co_await _googleAnalyticsUseCase->incrementConnectionCount();
+    const quint32 count = co_await _googleAnalyticsUseCase->incrementConnectionCount();
     const QString label = methodLabel(method, isPinned);
     sendLogEvent(QStringLiteral("Connection"), {label, flag(hasMoreHistory), QString::number(count),
                                                 QString::number(_failedConnectionCount), flag(isPinned),
@@ -147,7 +147,7 @@ QCoro::Task<> GoogleAnalyticsManager::sendTerminateWithoutConnection(bool hasHis
 {
     if (_connectedOnce)
         co_return;
-    const int count = co_await _googleAnalyticsUseCase->getConnectionCount();
+    const quint32 count = co_await _googleAnalyticsUseCase->getConnectionCount();
     sendLogEvent(QStringLiteral("TerminateWithoutConnection"),
                  {QStringLiteral("None"), flag(hasHistory), QString::number(count),
                   QString::number(_failedConnectionCount), QStringLiteral("false"), QStringLiteral("None")});

@@ -33,8 +33,8 @@ struct StartingAnalytics : GoogleAnalyticsUseCaseInterface {
     void sendScreenView(QString) override {}
     QCoro::Task<> terminateLogEvent() override { co_return; }
     void setAnalyticsCollectionEnabled(bool e) override { enabled = e; }
-    QCoro::Task<int> getConnectionCount() override { co_return 0; }
-    QCoro::Task<int> incrementConnectionCount() override { co_return 1; }
+    QCoro::Task<quint32> getConnectionCount() override { co_return 0u; }
+    QCoro::Task<quint32> incrementConnectionCount() override { co_return 1u; }
 };
 
 struct Consent : AppInitializeUseCaseIF {

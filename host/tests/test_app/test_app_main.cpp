@@ -38,6 +38,7 @@ void reportAndClose()
     std::printf("size=%dx%d\n", window->width(), window->height());
     std::printf("plugins=%s\n", qPrintable(root->property("plugins").toStringList().join(',')));
     std::printf("arguments=[%s]\n", qPrintable(root->property("arguments").toStringList().join("][")));
+    std::printf("assets=%s\n", qPrintable(root->property("assetsPath").toString()));
     std::fflush(stdout);
     window->close();
 }

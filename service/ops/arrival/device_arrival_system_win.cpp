@@ -25,9 +25,11 @@ public:
 
     bool FolderExists(const std::string& path) override
     {
-        const UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS);
+        // Only this thread's mode changes: the COM thread may be working meanwhile.
+        DWORD previous = 0;
+        SetThreadErrorMode(SEM_FAILCRITICALERRORS, &previous);
         const DWORD attributes = GetFileAttributesA(path.c_str());
-        SetErrorMode(previous);
+        SetThreadErrorMode(previous, nullptr);
         return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     }
 

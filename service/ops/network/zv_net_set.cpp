@@ -101,6 +101,10 @@ long CZV_NetSet::GetPnPIDFromGUID(const std::string& guid)
 {
     m_pnpInstanceId.clear();
     m_adapterGuid.clear();
+    // The GUID names one key in the registry paths; a backslash would lead into other keys.
+    if (guid.empty() || guid.find('\\') != std::string::npos) {
+        return 0;
+    }
     auto key = Open(m_registry,
                     JoinKeyPath({"SYSTEM\\CurrentControlSet\\Control", "Network", kNetworkClass, guid, "Connection"}),
                     KEY_READ);

@@ -116,6 +116,7 @@ TEST(Win32Registry, NetSetWorksOnTheRealKeys)
     const std::string interfaceKey = "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces\\" + guid;
     const std::string backup = "SOFTWARE\\ZvaOpsSeamBackup";
     ScratchKeys scratch;
+    scratch.Create(connection);
     scratch.Create(connection + "\\Connection");
     scratch.Create(interfaceKey);
     scratch.Create(backup);
@@ -195,6 +196,23 @@ TEST_F(Win32ServiceControl, StartsQueriesAndStopsAServiceThroughTheManager)
     EXPECT_EQ(control.Start("ZvaOpsNoSuchService", 0), 0);
 }
 
+// Reads what the helper wrote into its current folder, waiting for it to appear.
+std::string WaitForCommandLine(const std::string& output)
+{
+    for (int i = 0; i < 100; ++i) {
+        std::ifstream in(output, std::ios::binary);
+        if (in) {
+            std::ostringstream text;
+            text << in.rdbuf();
+            if (!text.str().empty()) {
+                return text.str();
+            }
+        }
+        Sleep(50);
+    }
+    return "<not written>";
+}
+
 TEST(Win32Launch, LockedProgramCanBeReadButNotWrittenOrDeleted)
 {
     const std::string copy = OwnFolder() + "\\zva_ops_locked_copy.exe";
@@ -214,26 +232,33 @@ TEST(Win32Launch, LockedProgramCanBeReadButNotWrittenOrDeleted)
     EXPECT_FALSE(DeleteFileA(copy.c_str()));
     EXPECT_FALSE(MoveFileExA(copy.c_str(), (copy + ".moved").c_str(), MOVEFILE_REPLACE_EXISTING));
 
-    platform->Close(locked);
-    EXPECT_TRUE(DeleteFileA(copy.c_str()));
-    EXPECT_EQ(platform->OpenFileLocked(OwnFolder() + "\\no_such_program.exe"), nullptr);
-}
+    // The locked program still starts.
+    HANDLE own = nullptr;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE, &own));
+    HANDLE token = platform->DuplicatePrimaryToken(own);
+    CloseHandle(own);
+    ASSERT_NE(token, nullptr);
+    void* environment = platform->CreateEnvironment(token);
+    ASSERT_NE(environment, nullptr);
+    const std::string output = OwnFolder() + "\\cmdline.txt";
+    DeleteFileA(output.c_str());
+    DWORD error = 0;
+    EXPECT_TRUE(platform->CreateProcessAsUser(token, copy, " locked", OwnFolder(), environment, error)) << error;
+    EXPECT_EQ(WaitForCommandLine(output), " locked");
+    DeleteFileA(output.c_str());
+    platform->DestroyEnvironment(environment);
+    platform->Close(token);
 
-// Reads what the helper wrote into its current folder, waiting for it to appear.
-std::string WaitForCommandLine(const std::string& output)
-{
-    for (int i = 0; i < 100; ++i) {
-        std::ifstream in(output, std::ios::binary);
-        if (in) {
-            std::ostringstream text;
-            text << in.rdbuf();
-            if (!text.str().empty()) {
-                return text.str();
-            }
+    platform->Close(locked);
+    bool deleted = false;
+    for (int i = 0; i < 40 && !deleted; ++i) {
+        deleted = DeleteFileA(copy.c_str()) != FALSE;  // the started copy may still be exiting
+        if (!deleted) {
+            Sleep(50);
         }
-        Sleep(50);
     }
-    return "<not written>";
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(platform->OpenFileLocked(OwnFolder() + "\\no_such_program.exe"), nullptr);
 }
 
 TEST(Win32Launch, ConsoleUserStartGetsExactlyTheGivenCommandLine)

@@ -89,6 +89,20 @@ TEST_F(NetSetTest, SelectionFollowsTheConnectionKey)
     EXPECT_EQ(bindings.walks, 0);
 }
 
+TEST_F(NetSetTest, GuidThatWouldReachIntoOtherKeysIsRefused)
+{
+    const std::string nested = std::string(kGuid) + "\\Connection";
+    registry.SetString(std::string("SYSTEM\\CurrentControlSet\\Control\\Network\\"
+                                   "{4d36e972-e325-11ce-bfc1-08002be10318}\\") +
+                           nested + "\\Connection",
+                       "PnpInstanceID", kPnpId);
+    registry.opened.clear();
+    EXPECT_EQ(netSet.GetPnPIDFromGUID(nested), 0);
+    EXPECT_EQ(netSet.GetPnPIDFromGUID(""), 0);
+    EXPECT_TRUE(registry.opened.empty());
+    EXPECT_EQ(netSet.AdapterGuid(), "");
+}
+
 TEST_F(NetSetTest, SetIpWritesAddressMaskAndDhcp)
 {
     EXPECT_EQ(netSet.SetIP("192.168.1.20", "255.255.255.0", 0), 0) << "no adapter selected";

@@ -228,8 +228,13 @@ PptxgenjsPresentation toPresentation(const std::vector<Twx2Container>& container
         for (const Twx2Page& page : container.pages)
             pages.push_back(&page);
         std::stable_sort(pages.begin(), pages.end(), pageBefore);
-        for (const Twx2Page* page : pages)
-            presentation.slides.push_back(toSlide(container, *page));
+        for (const Twx2Page* page : pages) {
+            try {
+                presentation.slides.push_back(toSlide(container, *page));
+            } catch (const UnsupportedContentError& e) {
+                throw UnsupportedContentError(page->filename + ": " + e.what());
+            }
+        }
     }
     presentation.options = PptxgenjsPresentationOption::fromPresentationOption(PresentationOption{});
     return presentation;

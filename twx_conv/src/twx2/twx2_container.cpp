@@ -10,7 +10,7 @@
 #include "twx2/twx2_utils.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace {
 
@@ -164,16 +164,25 @@ Twx2Container Twx2Container::checkImage() const&
 
 Twx2Container Twx2Container::checkImage() &&
 {
-    std::unordered_set<std::string_view> pictures;
+    std::unordered_map<std::string_view, std::uint64_t> pictureBytes;
     for (const Twx2Image& image : images)
-        pictures.insert(image.filename);
+        pictureBytes.try_emplace(image.filename, static_cast<std::uint64_t>(image.data.size()));
+    std::uint64_t shownBytes = 0;
     for (Twx2Page& page : pages) {
         std::vector<ChildElement>& children = page.svg.children;
         // Removed in one pass; each left-out element's text is listed in document order.
         const auto kept = std::remove_if(children.begin(), children.end(), [&](const ChildElement& child) {
             const auto* image = std::get_if<ImageElement>(&child);
-            if (!image || pictures.contains(image->href))
+            if (!image)
                 return false;
+            if (const auto picture = pictureBytes.find(image->href); picture != pictureBytes.end()) {
+                shownBytes += picture->second;
+                if (shownBytes > Twx2Limits::kMaxShownPictureBytes) {
+                    throw Twx2Exception(page.filename + ": the pages show more than "
+                                        + std::to_string(Twx2Limits::kMaxShownPictureBytes) + " bytes of pictures");
+                }
+                return false;
+            }
             Log::warn("referenced href does not exist in Twx2Image array.",
                       [&] { return Json{{"id", image->id}, {"href", image->href}}; });
             page.svg.skipChildren.push_back(image->xmlString);

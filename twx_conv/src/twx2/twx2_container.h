@@ -54,6 +54,7 @@ struct Twx2Container {
                                      const std::optional<Length>& referenceHeight);
 
     // The container whose pages lack the image elements that name no picture of the container.
+    // Throws Twx2Exception when the pages show more than Twx2Limits::kMaxShownPictureBytes.
     Twx2Container checkImage() const&;
     Twx2Container checkImage() &&;
 

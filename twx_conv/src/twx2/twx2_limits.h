@@ -17,5 +17,8 @@ inline constexpr std::size_t kMaxElements = 20'000;  // all pages of the file
 inline constexpr std::size_t kMaxPoints = 1'000'000; // all polylines and polygons of the file
 // Pixels of all pictures of the file taken together, as decoded to check them (one at a time).
 inline constexpr std::uint64_t kMaxPicturePixels = 128ULL * 1024 * 1024;
+// Bytes of the pictures that the image elements of all pages show, counted once per element:
+// every element carries its picture into the presentation.
+inline constexpr std::uint64_t kMaxShownPictureBytes = 128ULL * 1024 * 1024;
 
 } // namespace Twx2Limits

@@ -5,6 +5,7 @@
 #include "Model/Driver/https_web_api_client.h"
 #include "projector_simulator.h"
 #include "test_certificates.h"
+#include "test_time_scale.h"
 #include "testing/fake_certificate_pin_store.h"
 #include "testing/fake_support_directory_io.h"
 #include "wait_for_task.h"
@@ -36,7 +37,7 @@ protected:
         options.certificate = selfSigned ? certificates->selfSignedCertificate : certificates->serverCertificate;
         options.key = selfSigned ? certificates->selfSignedKey : certificates->serverKey;
         options.algorithm = algorithm;
-        options.slowMs = 1500;
+        options.slowMs = 1500 * kTestTimeScale;
         return std::make_unique<ProjectorSimulator>(options);
     }
 
@@ -126,8 +127,9 @@ TEST_F(HttpsWebApiClientTest, ASlowAnswerTimesOutAndTheNextRequestGoesThrough)
     auto c = client();
     QElapsedTimer timer;
     timer.start();
-    EXPECT_THROW(waitForTask(c->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 400ms)), WebApiTimeout);
-    EXPECT_LT(timer.elapsed(), 1400);
+    EXPECT_THROW(waitForTask(c->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 400ms * kTestTimeScale)),
+                 WebApiTimeout);
+    EXPECT_LT(timer.elapsed(), 1400 * kTestTimeScale);
     EXPECT_EQ(waitForTask(c->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 5s)).status, 200);
 }
 

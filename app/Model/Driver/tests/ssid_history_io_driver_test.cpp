@@ -50,12 +50,35 @@ TEST_F(SSIDHistoryIODriverTest, KeepsAnExistingFileAndAppendsOnANewLine)
     EXPECT_EQ(file->content, QStringLiteral("Old\nLast\nNew\n"));
 }
 
+TEST_F(SSIDHistoryIODriverTest, OnlyARealLineEqualToTheSSIDCounts)
+{
+    struct Case {
+        QString content;
+        QString ssid;
+        bool remembered;
+    };
+    const std::vector<Case> cases = {
+        {"", "", false},
+        {"AP-1\n", "", false},
+        {"AP-1\nAP-2\n", "", false},
+        {"AP-1\n\nAP-2\n", "", true},
+        {"AP-1", "AP-1", true},
+        {"AP-1\n", "AP-1", true},
+        {"\n", "", true},
+    };
+    for (const auto& c : cases) {
+        file->content = c.content;
+        auto driver = create();
+        EXPECT_EQ(contains(*driver, c.ssid), c.remembered) << c.content.toStdString() << " / " << c.ssid.toStdString();
+    }
+}
+
 TEST_F(SSIDHistoryIODriverTest, AFileThatCannotBeCreatedIsNeverUsed)
 {
     file->failInit = true;
     auto driver = create();
     ASSERT_EQ(errors.lines.size(), 1u);
-    EXPECT_EQ(errors.lines[0].rfind("Failed to create file: ", 0), 0u) << errors.lines[0];
+    EXPECT_EQ(errors.lines[0], "Failed to create file: test");
 
     file->failInit = false;
     file->content = QStringLiteral("AP-1\n");
@@ -80,7 +103,7 @@ TEST_F(SSIDHistoryIODriverTest, ReadAndWriteFailuresAreLoggedAndLoseNothingElse)
     EXPECT_EQ(file->content, QStringLiteral("AP-1\n"));
 
     ASSERT_EQ(errors.lines.size(), 3u);
-    EXPECT_EQ(errors.lines[0].rfind("Failed to read file: ", 0), 0u) << errors.lines[0];
+    EXPECT_EQ(errors.lines[0], "Failed to read file: test");
     EXPECT_EQ(errors.lines[1].rfind("Failed to write to file: ", 0), 0u) << errors.lines[1];
     EXPECT_EQ(errors.lines[2].rfind("Failed to write to file: ", 0), 0u) << errors.lines[2];
 }

@@ -47,6 +47,24 @@ TEST(LocaleSplitTest, SplitsIntoLanguageAndCountry)
     }
 }
 
+TEST(LocaleSplitTest, TheSystemLocaleNameCarriesAScriptOtherThanTheUsualOne)
+{
+    const std::vector<std::tuple<QLocale, QString, QString, QString>> cases = {
+        {QLocale(QLocale::Chinese, QLocale::Taiwan), "zh_Hant_TW", "zh_Hant", "TW"},
+        {QLocale(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::HongKong), "zh_Hant_HK", "zh_Hant", "HK"},
+        {QLocale(QLocale::Chinese, QLocale::China), "zh_CN", "zh", "CN"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "en_US", "en", "US"},
+        {QLocale(QLocale::Serbian, QLocale::LatinScript, QLocale::Serbia), "sr_Latn_RS", "sr_Latn", "RS"},
+        {QLocale(QLocale::German, QLocale::Austria), "de_AT", "de", "AT"},
+    };
+    for (const auto& [locale, name, language, country] : cases) {
+        EXPECT_EQ(localeNameWithScript(locale), name) << name.toStdString();
+        const LanguageAndCountry split = splitLocaleName(localeNameWithScript(locale));
+        EXPECT_EQ(split.language, language) << name.toStdString();
+        EXPECT_EQ(split.country, country) << name.toStdString();
+    }
+}
+
 TEST(GoogleAnalyticsUseCaseTest, CommonParametersComeFirstThenNumberedOnes)
 {
     Fixture f;
@@ -69,7 +87,7 @@ TEST(GoogleAnalyticsUseCaseTest, EventWithoutParametersIsDropped)
 TEST(GoogleAnalyticsUseCaseTest, ConnectionCountStartsAtOneWhenNeverStored)
 {
     Fixture f;
-    EXPECT_EQ(QCoro::waitFor(f.useCase->incrementConnectionCount()), 1);
+    EXPECT_EQ(QCoro::waitFor(f.useCase->incrementConnectionCount()), 1u);
     EXPECT_EQ(f.settings->values.value("ConnectionCount").toUInt(), 1u);
 }
 
@@ -77,28 +95,40 @@ TEST(GoogleAnalyticsUseCaseTest, ConnectionCountStopsAt20001)
 {
     Fixture f;
     f.settings->values["ConnectionCount"] = QVariant::fromValue(20000u);
-    EXPECT_EQ(QCoro::waitFor(f.useCase->incrementConnectionCount()), 20001);
+    EXPECT_EQ(QCoro::waitFor(f.useCase->incrementConnectionCount()), 20001u);
     EXPECT_EQ(f.settings->values.value("ConnectionCount").toUInt(), 20001u);
     const int writes = f.settings->writes;
-    EXPECT_EQ(QCoro::waitFor(f.useCase->incrementConnectionCount()), 20001);
+    EXPECT_EQ(QCoro::waitFor(f.useCase->incrementConnectionCount()), 20001u);
     EXPECT_EQ(f.settings->writes, writes) << "nothing is written past the limit";
+}
+
+TEST(GoogleAnalyticsUseCaseTest, CountsPastTheSignedRangeStayAsTheyAre)
+{
+    for (const quint32 stored : {20001u, 0x80000000u, 0xFFFFFFFFu}) {
+        Fixture f;
+        f.settings->values["ConnectionCount"] = QVariant::fromValue(stored);
+        EXPECT_EQ(QCoro::waitFor(f.useCase->getConnectionCount()), stored);
+        EXPECT_EQ(QCoro::waitFor(f.useCase->incrementConnectionCount()), stored);
+        EXPECT_EQ(f.settings->values.value("ConnectionCount").toUInt(), stored);
+        EXPECT_EQ(f.settings->writes, 0);
+    }
 }
 
 TEST(GoogleAnalyticsUseCaseTest, UnreadableCountIsZeroAndNotCached)
 {
     Fixture f;
     f.settings->values["ConnectionCount"] = QStringLiteral("not a number");
-    EXPECT_EQ(QCoro::waitFor(f.useCase->getConnectionCount()), 0);
+    EXPECT_EQ(QCoro::waitFor(f.useCase->getConnectionCount()), 0u);
     f.settings->values["ConnectionCount"] = QVariant::fromValue(5u);
-    EXPECT_EQ(QCoro::waitFor(f.useCase->getConnectionCount()), 5);
+    EXPECT_EQ(QCoro::waitFor(f.useCase->getConnectionCount()), 5u);
 }
 
 TEST(GoogleAnalyticsUseCaseTest, FailedCountWriteKeepsTheIncreasedCount)
 {
     Fixture f;
     f.settings->failWrites = true;
-    EXPECT_EQ(QCoro::waitFor(f.useCase->incrementConnectionCount()), 1);
-    EXPECT_EQ(QCoro::waitFor(f.useCase->incrementConnectionCount()), 2);
+    EXPECT_EQ(QCoro::waitFor(f.useCase->incrementConnectionCount()), 1u);
+    EXPECT_EQ(QCoro::waitFor(f.useCase->incrementConnectionCount()), 2u);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Whole receive runs against the test projector on loopback: real client, storage on a
-// temporary folder, a fake converter. Short time-outs and pauses keep them quick.
+// temporary folder, a fake converter. Short time-outs and pauses keep them quick; the
+// time-outs stretch with the build, as a TLS handshake under the sanitizers can outlast them.
 #include "Model/Driver/file_service.h"
 #include "Model/Driver/https_web_api_client.h"
 #include "Model/Driver/storage_check.h"
@@ -11,6 +12,7 @@
 #include "Utility/background_tasks.h"
 #include "projector_simulator.h"
 #include "test_certificates.h"
+#include "test_time_scale.h"
 #include "testing/fake_certificate_pin_store.h"
 #include "testing/fake_file_receive_notices.h"
 #include "testing/fake_persistence_service.h"
@@ -38,7 +40,8 @@ protected:
         ProjectorSimulator::Options options;
         options.certificate = certificates->selfSignedCertificate;
         options.key = certificates->selfSignedKey;
-        options.slowMs = 1200;
+        // A slow answer outlasts the request time-out below.
+        options.slowMs = 1200 * kTestTimeScale;
         projector = std::make_unique<ProjectorSimulator>(options);
         settings->values["AnnotationFileFolderPath"] = base();
 
@@ -54,7 +57,7 @@ protected:
                                                  Logger("save"));
         auto convert = std::make_shared<ConvertTwx2UseCase>(std::make_shared<FakeTwx2Converter>(converter), files,
                                                             Logger("convert"));
-        run = std::make_unique<GetTwx2Usecase>(std::make_shared<Twx2Receiver>(Logger("receiver"), client, 400ms),
+        run = std::make_unique<GetTwx2Usecase>(std::make_shared<Twx2Receiver>(Logger("receiver"), client, 400ms * kTestTimeScale),
                                                save, convert, Logger("run"), 10ms);
         state.addListener([this](const FileReceiveState& s) { states.push_back(s); });
     }
@@ -86,7 +89,7 @@ protected:
                                      makeFileReceiveCallbacks(state, folderImage, notices, Logger("callbacks")),
                                      tasks));
     }
-    bool runUntil(const std::function<bool()>& done, int timeoutMs = 20000)
+    bool runUntil(const std::function<bool()>& done, int timeoutMs = 20000 * kTestTimeScale)
     {
         QElapsedTimer timer;
         timer.start();

@@ -14,7 +14,7 @@ struct Event {
 struct FakeAnalyticsUseCase : GoogleAnalyticsUseCaseInterface {
     QList<Event> events;
     bool enabled = false;
-    int storedCount = 0;
+    quint32 storedCount = 0;
     QCoro::Task<> initialize() override { co_return; }
     void sendLogEvent(QString name, QStringList params) override
     {
@@ -24,8 +24,8 @@ struct FakeAnalyticsUseCase : GoogleAnalyticsUseCaseInterface {
     void sendScreenView(QString) override {}
     QCoro::Task<> terminateLogEvent() override { co_return; }
     void setAnalyticsCollectionEnabled(bool e) override { enabled = e; }
-    QCoro::Task<int> getConnectionCount() override { co_return storedCount; }
-    QCoro::Task<int> incrementConnectionCount() override
+    QCoro::Task<quint32> getConnectionCount() override { co_return storedCount; }
+    QCoro::Task<quint32> incrementConnectionCount() override
     {
         if (storedCount <= 20000)
             ++storedCount;
@@ -87,7 +87,7 @@ TEST_F(GoogleAnalyticsManagerTest, WithoutConsentNothingIsQueuedButTheCountStill
     manager->setAnalyticsCollectionEnabled(false);
     QCoro::waitFor(manager->sendConnected(ConnectionMethodState::connectionCode, false, true, false));
     EXPECT_TRUE(useCase->events.isEmpty());
-    EXPECT_EQ(useCase->storedCount, 1);
+    EXPECT_EQ(useCase->storedCount, 1u);
 }
 
 TEST_F(GoogleAnalyticsManagerTest, ConnectionEventCarriesCountsAndResetsTheFailedCount)

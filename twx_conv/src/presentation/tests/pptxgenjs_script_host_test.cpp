@@ -4,7 +4,7 @@
 #include "common/log.h"
 #include "common/tests/log_capture.h"
 #include "presentation/twx_convert.h"
-#include "twx2/tests/test_twx2_files.h"
+#include "test_twx2_files.h"
 
 #include <QBuffer>
 #include "wait_for_task.h"
@@ -379,6 +379,29 @@ TEST_F(PptxgenjsScriptHostTest, ScriptLogMessagesReachTheLogAtTheirLevel)
     EXPECT_EQ(find(log, "no data")->json.dump(), R"({"message":"no data"})");
     EXPECT_FALSE(find(log, "unknown level"));
     EXPECT_EQ(count(log, "Twx2Convert.Warn", "Script log message without a known level."), 1);
+}
+
+TEST_F(PptxgenjsScriptHostTest, LengthsAndTransparenciesAreWrittenWithinTheFormatsRanges)
+{
+    ScriptAssets assets;
+    PptxgenjsScriptHost host(getRuntime(), assets.reader());
+    const QString line =
+        R"({"beginArrowType":"none","color":"000000","dashType":"solid","endArrowType":"none","transparency":-50.0,"width":1,"lineCapType":"flat","lineJoinType":"miter"})";
+    const QString objects = QStringList{
+        // PptxGenJS would take 150 and 250.5 as EMU; they are inches.
+        QString(R"({"type":"rectangle","x":150.0,"y":-250.5,"w":100.0,"h":0.5,"rotate":0,"line":%1,"fill":{"color":"00ff00","transparency":150.0,"type":"solid"}})").arg(line),
+        QString(R"({"type":"freeform","x":0.0,"y":0.0,"w":120.0,"h":1.0,"rotate":0,"points":[{"x":0.0,"y":0.0},{"x":120.0,"y":1.0}],"line":%1,"fill":null})").arg(line),
+    }.join(',');
+    const auto entries = unzip(waitForTask(host.convert(presentationJson({slideJson(10.0, 5.625, {}, objects)}))));
+
+    const QString slide = QString::fromUtf8(entries.at("ppt/slides/slide1.xml"));
+    EXPECT_TRUE(slide.contains(R"(<a:off x="137160000" y="-229057200"/><a:ext cx="91440000" cy="457200"/>)"))
+        << slide.toStdString();
+    EXPECT_TRUE(slide.contains(R"(<a:lnTo><a:pt x="109728000" y="914400" /></a:lnTo>)")) << slide.toStdString();
+    // Transparency 150 gives no alpha above 100 %, -50 none below 0 %.
+    EXPECT_TRUE(slide.contains(R"(<a:alpha val="0"/>)")) << slide.toStdString();
+    EXPECT_FALSE(slide.contains(R"(<a:alpha val="-)"));
+    EXPECT_FALSE(slide.contains(R"(<a:alpha val="150000"/>)"));
 }
 
 // The whole road: a whiteboard file parsed, built into the model and written by the real scripts,

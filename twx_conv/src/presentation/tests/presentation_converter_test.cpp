@@ -4,7 +4,7 @@
 #include "common/json_text.h"
 #include "common/tests/log_capture.h"
 #include "common/xml_element.h"
-#include "twx2/tests/test_twx2_files.h"
+#include "test_twx2_files.h"
 #include "wait_for_task.h"
 
 #include <QCoroTask>
@@ -200,7 +200,12 @@ TEST_F(PresentationConverterTest, ModelFailuresPassThroughWithoutReachingTheGene
     // A page without size leaves nothing of the background picture to cut out.
     const std::string background = R"~(<image id="background" xlink:href="a.png" transform="matrix(1,0,0,1,0,0)"/>)~";
     parse(makeZip({{"page_1.svg", svgPage(background, "0pt", "0pt")}, {"a.png", testfiles::pngPicture(4, 4)}}));
-    EXPECT_THROW(convert(), UnsupportedContentError);
+    try {
+        convert();
+        FAIL() << "no exception";
+    } catch (const UnsupportedContentError& e) {
+        EXPECT_STREQ(e.what(), "page_1.svg: Unsupported image data.(a.png)");
+    }
     EXPECT_TRUE(host.jsons.empty());
 }
 

@@ -4,7 +4,7 @@
 #include "common/json_text.h"
 #include "common/tests/log_capture.h"
 #include "twx2/svg_parser.h"
-#include "twx2/tests/test_twx2_files.h"
+#include "test_twx2_files.h"
 
 #include <QImage>
 

@@ -3,7 +3,7 @@
 #include "common/exceptions.h"
 #include "common/tests/log_capture.h"
 #include "common/xml_element.h"
-#include "twx2/tests/test_twx2_files.h"
+#include "test_twx2_files.h"
 #include "twx2/twx2_limits.h"
 
 #include <QLoggingCategory>
@@ -172,6 +172,33 @@ TEST(Twx2ContainerTest, FilesPastTheLimitsAreRejectedNamingTheCause)
         }
     }
     QLoggingCategory::setFilterRules({});
+}
+
+TEST(Twx2ContainerTest, PagesShowingTooManyPictureBytesAreRejected)
+{
+    // Every image element carries its picture into the presentation: one picture shown many
+    // times would multiply the output.
+    QImage noise(128, 128, QImage::Format_RGB32);
+    quint32 seed = 1;
+    for (int y = 0; y < noise.height(); ++y) {
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, seed = seed * 1664525u + 1013904223u);
+    }
+    QByteArray picture;
+    QBuffer buffer(&picture);
+    buffer.open(QIODevice::WriteOnly);
+    noise.save(&buffer, "PNG");
+    const size_t allowed = Twx2Limits::kMaxShownPictureBytes / static_cast<size_t>(picture.size());
+    const std::string page = svgPage(repeated(image("i", "a.png"), allowed)).toStdString();
+    LogCapture quiet;
+    EXPECT_NO_THROW(read({{"page_1.svg", QByteArray::fromStdString(page)}, {"a.png", picture}}).checkImage());
+    try {
+        read({{"page_1.svg", QByteArray::fromStdString(page)}, {"page_2.svg", svgPage(image("i", "a.png"))}, {"a.png", picture}})
+            .checkImage();
+        FAIL() << "no exception";
+    } catch (const Twx2Exception& e) {
+        EXPECT_STREQ(e.what(), "page_2.svg: the pages show more than 134217728 bytes of pictures");
+    }
 }
 
 TEST(Twx2ContainerTest, PicturesThatDoNotDecodeAsTheirTypeAreLeftOutWithTheirElements)

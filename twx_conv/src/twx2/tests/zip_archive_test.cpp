@@ -1,6 +1,6 @@
 #include "twx2/zip_archive.h"
 
-#include "twx2/tests/test_twx2_files.h"
+#include "test_twx2_files.h"
 
 #include <gtest/gtest.h>
 

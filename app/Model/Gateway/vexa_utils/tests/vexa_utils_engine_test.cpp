@@ -270,6 +270,24 @@ TEST_F(VexaUtilsEngineTest, ShutdownClearsListenersThenUninitializesAndDropsLate
     EXPECT_TRUE(events.isEmpty());
 }
 
+TEST_F(VexaUtilsEngineTest, AFailedFirewallRestoreLeavesTheListenersRegisteredPastTheDriversEnd)
+{
+    writeScenario({{"callbackDelayMs", 100}, {"disconnectReason", 1},
+                   {"returns", {{"VexaUtils_RecovaryFirewallSetting", 3}}}});
+    createGateway();
+    gateway->initialize(QStringLiteral("en"));
+    ASSERT_EQ(gateway->startDisconnect(), 0);
+    ASSERT_EQ(gateway->recoveryFirewallSetting(), 3);
+    gateway.reset();
+
+    for (const char* call : {"VexaUtils_ClearSearchEventListener", "VexaUtils_ClearConnectEventListener",
+                             "VexaUtils_Uninitialize"})
+        EXPECT_TRUE(entriesOf(call).empty()) << call;
+    // The engine's late event reaches an entry point whose receiver is gone: dropped.
+    waitUntil([] { return false; }, 300);
+    EXPECT_TRUE(events.isEmpty());
+}
+
 TEST_F(VexaUtilsEngineTest, JoinReachesTheEngineInEasyModeAndThePassphraseStaysOutOfTheJournal)
 {
     Json guarded = projector(2, "Guarded", "");
