@@ -46,11 +46,11 @@ IdsRead GetDeviceMultiSz(HDEVINFO list, SP_DEVINFO_DATA& device, DWORD property)
 class SetupApiDeviceList final : public DeviceList {
 public:
     SetupApiDeviceList(HDEVINFO list, HMACHINE machine)
-        : m_list(list)
-        , m_machine(machine)
+        : _list(list)
+        , _machine(machine)
     {
     }
-    ~SetupApiDeviceList() override { SetupDiDestroyDeviceInfoList(m_list); }
+    ~SetupApiDeviceList() override { SetupDiDestroyDeviceInfoList(_list); }
     SetupApiDeviceList(const SetupApiDeviceList&) = delete;
     SetupApiDeviceList& operator=(const SetupApiDeviceList&) = delete;
 
@@ -65,7 +65,7 @@ public:
         SP_DEVINFO_DATA device;
         if (!deviceAt(index, device))
             return {};
-        return GetDeviceMultiSz(m_list, device, SetupApiProperty(property));
+        return GetDeviceMultiSz(_list, device, SetupApiProperty(property));
     }
 
     std::optional<std::wstring> instanceId(unsigned index) override
@@ -78,7 +78,7 @@ public:
 
     bool open(const std::wstring& instanceId) override
     {
-        return SetupDiOpenDeviceInfoW(m_list, instanceId.c_str(), nullptr, 0, nullptr) != FALSE;
+        return SetupDiOpenDeviceInfoW(_list, instanceId.c_str(), nullptr, 0, nullptr) != FALSE;
     }
 
     RemoveResult remove(unsigned index) override
@@ -94,13 +94,13 @@ private:
     {
         device = {};
         device.cbSize = sizeof(device);
-        return SetupDiEnumDeviceInfo(m_list, index, &device) != FALSE;
+        return SetupDiEnumDeviceInfo(_list, index, &device) != FALSE;
     }
 
     std::optional<std::wstring> instanceIdOf(const SP_DEVINFO_DATA& device)
     {
         wchar_t id[kInstanceIdChars] {};
-        if (CM_Get_Device_ID_ExW(device.DevInst, id, kInstanceIdChars, 0, m_machine) != CR_SUCCESS)
+        if (CM_Get_Device_ID_ExW(device.DevInst, id, kInstanceIdChars, 0, _machine) != CR_SUCCESS)
             return std::nullopt;
         return std::wstring(id);
     }
@@ -112,19 +112,19 @@ private:
         params.ClassInstallHeader.InstallFunction = DIF_REMOVE;
         params.Scope = DI_REMOVEDEVICE_GLOBAL;
         params.HwProfile = 0;
-        if (!SetupDiSetClassInstallParamsW(m_list, &device, &params.ClassInstallHeader, sizeof(params))
-            || !SetupDiCallClassInstaller(DIF_REMOVE, m_list, &device))
+        if (!SetupDiSetClassInstallParamsW(_list, &device, &params.ClassInstallHeader, sizeof(params))
+            || !SetupDiCallClassInstaller(DIF_REMOVE, _list, &device))
             return RemoveResult::Failed;
         SP_DEVINSTALL_PARAMS_W install {};
         install.cbSize = sizeof(install);
-        if (SetupDiGetDeviceInstallParamsW(m_list, &device, &install)
+        if (SetupDiGetDeviceInstallParamsW(_list, &device, &install)
             && (install.Flags & (DI_NEEDREBOOT | DI_NEEDRESTART)) != 0)
             return RemoveResult::RemovedRestart;
         return RemoveResult::Removed;
     }
 
-    HDEVINFO m_list;
-    HMACHINE m_machine;
+    HDEVINFO _list;
+    HMACHINE _machine;
 };
 
 // Takes the list over, with the machine handle its details name; null when they cannot

@@ -12,17 +12,17 @@ namespace {
 class FakeDeviceList final : public DeviceList {
 public:
     FakeDeviceList(FakeDeviceSetup& set, std::optional<GUID> classGuid, std::vector<std::size_t> members)
-        : m_set(set)
-        , m_class(classGuid)
-        , m_members(std::move(members))
+        : _set(set)
+        , _class(classGuid)
+        , _members(std::move(members))
     {
     }
 
-    bool hasDevice(unsigned index) override { return index < m_members.size(); }
+    bool hasDevice(unsigned index) override { return index < _members.size(); }
 
     IdsRead readIds(unsigned index, IdProperty property) override
     {
-        ++m_set.idReads;
+        ++_set.idReads;
         const FakeDevice& device = at(index);
         if (property == IdProperty::HardwareIds && device.hardwareIdsUnreadable)
             return {IdsRead::Status::Failed, {}};
@@ -34,7 +34,7 @@ public:
 
     std::optional<std::wstring> instanceId(unsigned index) override
     {
-        ++m_set.idReads;
+        ++_set.idReads;
         const FakeDevice& device = at(index);
         if (device.instanceIdUnreadable)
             return std::nullopt;
@@ -44,14 +44,14 @@ public:
     bool open(const std::wstring& instanceId) override
     {
         // Instance ids compare without regard to case, as in the system.
-        for (std::size_t i = 0; i < m_set.devices.size(); ++i) {
-            const FakeDevice& device = m_set.devices[i];
+        for (std::size_t i = 0; i < _set.devices.size(); ++i) {
+            const FakeDevice& device = _set.devices[i];
             if (device.removed || _wcsicmp(device.instanceId.c_str(), instanceId.c_str()) != 0)
                 continue;
-            if (m_class && !IsEqualGUID(*m_class, device.classGuid))
+            if (_class && !IsEqualGUID(*_class, device.classGuid))
                 return false;
-            if (std::find(m_members.begin(), m_members.end(), i) == m_members.end())
-                m_members.push_back(i);
+            if (std::find(_members.begin(), _members.end(), i) == _members.end())
+                _members.push_back(i);
             return true;
         }
         return false;
@@ -65,17 +65,17 @@ public:
         if (device.removal == RemoveResult::Removed || device.removal == RemoveResult::RemovedRestart) {
             device.removed = true;
             device.present = false;
-            m_set.removedIds.push_back(device.instanceId);
+            _set.removedIds.push_back(device.instanceId);
         }
         return device.removal;
     }
 
 private:
-    FakeDevice& at(unsigned index) { return m_set.devices[m_members.at(index)]; }
+    FakeDevice& at(unsigned index) { return _set.devices[_members.at(index)]; }
 
-    FakeDeviceSetup& m_set;
-    std::optional<GUID> m_class;
-    std::vector<std::size_t> m_members;
+    FakeDeviceSetup& _set;
+    std::optional<GUID> _class;
+    std::vector<std::size_t> _members;
 };
 
 }  // namespace

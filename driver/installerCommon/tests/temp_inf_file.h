@@ -11,25 +11,25 @@ public:
     {
         wchar_t temp[MAX_PATH] {};
         GetTempPathW(MAX_PATH, temp);
-        m_folder = std::wstring(temp) + L"zt_drvinst_" + std::to_wstring(GetCurrentProcessId());
-        CreateDirectoryW(m_folder.c_str(), nullptr);
-        m_path = m_folder + L"\\" + name();
-        HANDLE file = CreateFileW(m_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        _folder = std::wstring(temp) + L"zt_drvinst_" + std::to_wstring(GetCurrentProcessId());
+        CreateDirectoryW(_folder.c_str(), nullptr);
+        _path = _folder + L"\\" + name();
+        HANDLE file = CreateFileW(_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         CloseHandle(file);
     }
     ~TempInfFile()
     {
-        DeleteFileW(m_path.c_str());
-        RemoveDirectoryW(m_folder.c_str());
+        DeleteFileW(_path.c_str());
+        RemoveDirectoryW(_folder.c_str());
     }
     TempInfFile(const TempInfFile&) = delete;
     TempInfFile& operator=(const TempInfFile&) = delete;
 
     static std::wstring name() { return L"zt_device.inf"; }
-    const std::wstring& folder() const { return m_folder; }
-    const std::wstring& path() const { return m_path; }
+    const std::wstring& folder() const { return _folder; }
+    const std::wstring& path() const { return _path; }
 
 private:
-    std::wstring m_folder;
-    std::wstring m_path;
+    std::wstring _folder;
+    std::wstring _path;
 };
