@@ -51,7 +51,9 @@ bool CurlTransfer::prepare(const Request& request)
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(h, CURLOPT_CAINFO, caPath.isEmpty() ? nullptr : caPath.constData());
+    // Left alone when empty: libcurl's default bundle stays in place.
+    if (!caPath.isEmpty())
+        curl_easy_setopt(h, CURLOPT_CAINFO, caPath.constData());
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, discardBody);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, _errorBuffer);
     return true;
