@@ -157,11 +157,6 @@ Twx2Container Twx2Container::fromArchive(const ZipArchive& archive, const std::o
     return container;
 }
 
-Twx2Container Twx2Container::checkImage() const&
-{
-    return Twx2Container(*this).checkImage();
-}
-
 Twx2Container Twx2Container::checkImage() &&
 {
     std::unordered_map<std::string_view, std::uint64_t> pictureBytes;
