@@ -38,8 +38,3 @@ function(twx_conv_use_built_scripts target)
   target_compile_definitions(${target} PRIVATE TWX_CONV_TEST_ASSET_DIR="${ZT_ASSET_DIR}"
     TWX_CONV_NODE_MODULES="${TWX_CONV_NODE_MODULES}")
 endfunction()
-# The test binary is declared after this file is read.
-cmake_language(DEFER CALL cmake_language EVAL CODE "
-  if(TARGET twx_conv_tests)
-    twx_conv_use_built_scripts(twx_conv_tests)
-  endif()")
