@@ -50,6 +50,13 @@ struct FakeAnalyticsUseCase : GoogleAnalyticsUseCaseInterface {
 struct FakeAppInitialize : AppInitializeUseCaseIF {
     bool consent = true;
     QCoro::Task<bool> getUsageSurveyParam() override { co_return consent; }
+    QCoro::Task<bool> checkPrivacyStatement() override { co_return false; }
+    QCoro::Task<bool> checkUsageSurveyAnswered() override { co_return false; }
+    QCoro::Task<bool> checkSaveFolderPath() override { co_return false; }
+    QCoro::Task<> savePrivacyStatementVer() override { co_return; }
+    QCoro::Task<> saveUsageSurverAnsweredVer() override { co_return; }
+    QCoro::Task<> saveUsageSurveyAnsweredParam(bool) override { co_return; }
+    QCoro::Task<> saveIsResident(bool) override { co_return; }
     QCoro::Task<> saveSaveFolderPath(QString) override { co_return; }
     QCoro::Task<> saveCurrentAppVersion(QString) override { co_return; }
 };

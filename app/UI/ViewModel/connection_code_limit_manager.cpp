@@ -47,6 +47,8 @@ QCoro::Task<> ConnectionCodeLimitManager::countConnectionCodeError()
 
 QCoro::Task<> ConnectionCodeLimitManager::resetConnectionCodeError() { co_await _state->resetState(); }
 
+QCoro::Task<> ConnectionCodeLimitManager::dispose() { co_await _tasks.waitForAll(); }
+
 void ConnectionCodeLimitManager::_startTimer(const QDateTime& lockUntil, int minutes)
 {
     const auto remaining = std::chrono::milliseconds(std::max<qint64>(0, _clock->now().msecsTo(lockUntil)));
@@ -60,7 +62,7 @@ void ConnectionCodeLimitManager::_cancelTimer() { _lockTimer.reset(); }
 void ConnectionCodeLimitManager::_endTimer()
 {
     // The stored lock end is cleared in the background; the lock is already over for the user.
-    _state->resetLockUntilTime();
+    _tasks.start(_state->resetLockUntilTime(), "Clearing the stored lock end");
     _onUnlock();
     _cancelTimer();
 }

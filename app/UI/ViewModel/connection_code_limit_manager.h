@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UI/State/connection_code_limit_state.h"
+#include "Utility/background_tasks.h"
 #include "Utility/clock.h"
 #include "Utility/logger.h"
 
@@ -30,6 +31,9 @@ public:
     // A successful connection: the count goes back to 0; a running lock runs on.
     QCoro::Task<> resetConnectionCodeError();
 
+    // Awaits the stored lock end's clearing when it is still being written.
+    QCoro::Task<> dispose();
+
     int attemptCount() const { return _state->value().attemptCount; }
     bool isLocked() const { return _lockTimer != nullptr; }
 
@@ -44,4 +48,5 @@ private:
     std::shared_ptr<Clock> _clock;
     std::unique_ptr<ClockTimer> _lockTimer;
     Logger _logger{"ConnectionCodeLimitManager"};
+    BackgroundTasks _tasks{_logger};
 };

@@ -81,10 +81,9 @@ QCoro::Task<> ConnectionManager::initialize()
         co_return;
     const QString locale = _context->localeName();
     _logger.info("Locale: " + locale.toStdString());
-    const std::int32_t id = _vexaUtilsUseCase->initialize(locale);
     InitializeResult result;
     try {
-        result = initializeResultFromId(id);
+        result = _vexaUtilsUseCase->initialize(locale);
     } catch (const std::exception& e) {
         _logger.error(e.what());
         co_return;

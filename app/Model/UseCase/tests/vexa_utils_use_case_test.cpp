@@ -125,7 +125,7 @@ protected:
     void start(const Json& scenario)
     {
         build(scenario);
-        ASSERT_EQ(useCase->initialize(QStringLiteral("en")), 0);
+        ASSERT_EQ(useCase->initialize(QStringLiteral("en")), InitializeResult::success);
     }
 
     void build(const Json& scenario)
@@ -720,9 +720,30 @@ TEST_F(VexaUtilsUseCaseTest, ShutdownRestoresTheFirewallBeforeUninitialising)
 TEST_F(VexaUtilsUseCaseTest, ShutdownWithoutInitialisationCallsNothing)
 {
     build({{"returns", {{"VexaUtils_Initialize", -1}}}});
-    EXPECT_EQ(useCase->initialize(QStringLiteral("en")), -1);
+    EXPECT_EQ(useCase->initialize(QStringLiteral("en")), InitializeResult::engineInitalizeError);
     EXPECT_EQ(useCase->uninitialize(), -1);
     EXPECT_EQ(callsFrom(), std::vector<std::string>{"VexaUtils_Initialize"});
+}
+
+TEST_F(VexaUtilsUseCaseTest, AnEngineNumberThatNamesNoResultIsAnErrorYetANonNegativeOneInitialises)
+{
+    const struct {
+        int number;
+        int uninitializeCalls;
+    } cases[] = {{-4, 0}, {4, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        build({{"returns", {{"VexaUtils_Initialize", c.number}}}});
+        try {
+            useCase->initialize(QStringLiteral("en"));
+            ADD_FAILURE() << "no error";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()), "Invalid id: " + std::to_string(c.number));
+        }
+        writeScenario(Json::object());
+        useCase->uninitialize();
+        EXPECT_EQ(count("VexaUtils_Uninitialize"), c.uninitializeCalls);
+    }
 }
 
 } // namespace

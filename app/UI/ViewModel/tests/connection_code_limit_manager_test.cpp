@@ -16,6 +16,8 @@ protected:
     // A new run of the application: a fresh notifier and manager over the same stored values.
     void restart()
     {
+        if (manager)
+            waitForTask(manager->dispose());
         manager.reset();
         auto useCase = std::make_shared<ConnectionCodeLimitUsecase>(std::make_unique<FakePersistenceService>(settings),
                                                                     Logger("test"));

@@ -295,7 +295,7 @@ TEST_F(ConnectionManagerTest, StartUpShowsTheStoredHistoryAndAsksNothingWhenAllI
 {
     historyFile->content = R"([{"index":0,"pjName":"Room A","lastConnectionDate":"12/13 09:00","ipAddress":"10.0.0.1","ssid":"AP-1","uniqInfo":"00-1a-ff-01-02-01","nickname":"","isConnectedManual":true,"isPinned":false,"pinIndex":-1}])";
     dialogs->buildNumber = 26100;
-    start({{"returns", {{"VexaUtils_IsNeedFirewallSetting", false}}}, {"wlanPowerStatus", 1}});
+    start({{"returns", {{"VexaUtils_IsNeedFirewallSetting", false}}}, {"wlanPowerStatus", 2}});
     EXPECT_TRUE(states().visiblePjHistory->state());
     EXPECT_EQ(list->rows().size(), 1);
     EXPECT_EQ(manager->historyLength(), 1);
@@ -424,6 +424,344 @@ TEST_F(ConnectionManagerTest, TheFourthWrongKeywordEndsTheAttempt)
     ASSERT_TRUE(until([&] { return state() == Case::connectionError; }));
     EXPECT_EQ(message(), "Connection failed due to projector keyword mismatch.");
     EXPECT_EQ(count("VexaUtils_StartConnect"), 4);
+}
+
+// ---- failures and what they show ----
+
+TEST_F(ConnectionManagerTest, EachFailureNoticeSetsItsStateDialogAndHistoryRow)
+{
+    const QString rowEntry = R"([{"index":0,"pjName":"Room A","lastConnectionDate":"12/13 09:00","ipAddress":"10.0.0.1","ssid":"AP-1","uniqInfo":"00-1a-ff-01-02-01","nickname":"","isConnectedManual":false,"isPinned":false,"pinIndex":-1}])";
+    struct FailureCase {
+        const char* name;
+        ConnectionNotice notice;
+        Case state;
+        QString message;
+        QStringList dialogs;
+        QString rowMessage;
+        int leavesAccessPoint;
+        int failedCount;
+    };
+    auto failed = [](bool manual, ConnectFailedStatusGA kind) {
+        ConnectionNotice n = noticeOf(Status::connectionFailed, manual);
+        n.failedStatus = kind;
+        return n;
+    };
+    const QString failedText = "Connection to the projector failed.";
+    const std::vector<FailureCase> cases{
+        {"failed on the access point", failed(false, ConnectFailedStatusGA::other), Case::connectionError, failedText, {},
+         failedText, 1, 1},
+        {"failed on the network", failed(true, ConnectFailedStatusGA::searchFailed), Case::connectionError, failedText,
+         {}, failedText, 0, 1},
+        {"not found", noticeOf(Status::pjNotFound, false), Case::connectionError, "No projector was found.", {},
+         "No projector was found.", 0, 1},
+        {"in use", noticeOf(Status::alreadyConnected, false), Case::connectionError,
+         "Another user is already using the selected projector.", {},
+         "Another user is already using the selected projector.", 1, 0},
+        {"version", noticeOf(Status::dorvVersionError, true), Case::connectionError, failedText,
+         {"DialogType.error: Cannot connect to the projector using this version of Zelvo Tavlo.\nInstall the latest "
+          "version of Zelvo Tavlo."},
+         failedText, 0, 1},
+        {"Wi-Fi change without the passphrase dialog", noticeOf(Status::wifiChangeFailed), Case::connectionError,
+         failedText, {}, failedText, 1, 1},
+        {"keyword without the dialog", noticeOf(Status::keywordError, true), Case::connectionError,
+         "Connection failed due to projector keyword mismatch.", {},
+         "Connection failed due to projector keyword mismatch.", 0, 0},
+    };
+    int failedSoFar = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        historyFile->content = rowEntry;
+        start({{"projectors", {lanProjector(1, "Room A")}}, {"returns", {{"VexaUtils_StartAutoSearch", 0}}}});
+        const ManagedConnectionInfo row = firstRow();
+        engine.writeScenario({{"callbackDelayMs", 60000}});
+        drive(manager->startHistoryConnectionSearch(row));
+        const int opensBefore = dialogs->windowOpens;
+        const int wlanBefore = count("VexaUtils_DisconnectWLAN");
+        drive(manager->callbackManageConnectionView(c.notice));
+        EXPECT_EQ(state(), c.state);
+        EXPECT_EQ(message(), c.message);
+        EXPECT_EQ(dialogs->take(), c.dialogs);
+        EXPECT_EQ(firstRow().connectionState, ConnectionListState::connectionFailed);
+        EXPECT_EQ(firstRow().errrorMessage, c.rowMessage);
+        EXPECT_EQ(count("VexaUtils_DisconnectWLAN") - wlanBefore, c.leavesAccessPoint);
+        EXPECT_GT(dialogs->windowOpens, opensBefore) << "a failure brings the window out of the tray";
+        const auto reports = analyticsUseCase->named("ConnectionFailed");
+        ASSERT_FALSE(reports.isEmpty());
+        EXPECT_EQ(reports.last().params.first(), "History");
+        drive(manager->dispose());
+        // The exit event carries the failed connections counted so far.
+        failedSoFar += c.failedCount;
+        ASSERT_EQ(analyticsUseCase->named("TerminateWithoutConnection").size(), 1);
+        EXPECT_EQ(analyticsUseCase->named("TerminateWithoutConnection")[0].params[3], QString::number(failedSoFar));
+        manager.reset();
+        ServiceLocator::instance().unregister<ConnectionHistoryUseCaseIF>();
+        analyticsUseCase->events.clear();
+        engine.clearJournal();
+    }
+}
+
+TEST_F(ConnectionManagerTest, AWrongCodeNamesTheLockThatTheNextErrorsWouldBring)
+{
+    start({{"projectors", {lanProjector(1, "Room A")}}});
+    const struct {
+        int earlier;
+        const char* minutes;
+    } cases[] = {{0, "1"}, {8, "1"}, {9, "5"}, {18, "5"}, {19, "10"}, {40, "10"}};
+    for (const auto& c : cases) {
+        settings->values["ConnectionCodeAttemptCount"] = static_cast<quint32>(c.earlier);
+        waitForTask(codeLimit->loadState());
+        drive(manager->callbackManageConnectionView(noticeOf(Status::connectionCodeSearchFailed, true)));
+        EXPECT_EQ(state(), Case::connectionCodeError);
+        EXPECT_EQ(message(), QString("Connection code error. This app will be locked for %1 min if the connection code "
+                                     "is entered incorrectly 10 times in a row.")
+                                 .arg(c.minutes))
+            << c.earlier;
+    }
+}
+
+TEST_F(ConnectionManagerTest, AConnectionCodeMatchingNoProjectorIsACodeErrorForTheLockToCount)
+{
+    start({{"projectors", {lanProjector(1, "Room A")}}});
+    drive(manager->startConnectionCodeSearch(QStringLiteral("0000") == codeOf("Room A") ? "1111" : "0000"));
+    ASSERT_TRUE(until([&] { return state() == Case::connectionCodeError; }));
+    EXPECT_EQ(analyticsUseCase->named("ConnectionFailed").last().params[1], "ConnectionCodeSearchFailed");
+}
+
+TEST_F(ConnectionManagerTest, TheDisconnectReasonSaysWhyAConnectionEnded)
+{
+    const struct {
+        DisconnectReason reason;
+        QStringList shown;
+    } cases[] = {
+        {DisconnectReason::none, {}},
+        {DisconnectReason::networkError, {"DialogType.error: A network error occurred."}},
+        {DisconnectReason::pjPowerOff, {"DialogType.information: The projector has disconnected."}},
+        {DisconnectReason::internalError,
+         {"DialogType.error: Cannot connect to the projector using this version of Zelvo Tavlo.\nInstall the latest "
+          "version of Zelvo Tavlo."}},
+        {DisconnectReason::other, {"internal error 3"}},
+    };
+    start({{"projectors", {lanProjector(1, "Room A")}}});
+    for (const auto& c : cases) {
+        drive(manager->callbackDisconnectReasonDialog(c.reason));
+        EXPECT_EQ(dialogs->take(), c.shown) << toString(c.reason).toStdString();
+    }
+    EXPECT_EQ(dialogs->closeRequests, 0);
+    dialogs->mounted = false;
+    drive(manager->callbackDisconnectReasonDialog(DisconnectReason::networkError));
+    EXPECT_EQ(dialogs->take(), QStringList{});
+}
+
+TEST_F(ConnectionManagerTest, ANoticeWithoutItsArgumentIsAnInternalErrorThatClosesTheApplication)
+{
+    start({{"projectors", {lanProjector(1, "Room A")}}});
+    const struct {
+        Status status;
+        int code;
+    } cases[] = {{Status::showPassPhraseInput, 8}, {Status::showKeywordInput, 9}, {Status::showConnectionListDialog, 10},
+                 {static_cast<Status>(42), 7}};
+    for (const auto& c : cases) {
+        const int closes = dialogs->closeRequests;
+        drive(manager->callbackManageConnectionView(noticeOf(c.status)));
+        EXPECT_EQ(dialogs->take(), QStringList{"internal error " + QString::number(c.code)});
+        EXPECT_EQ(dialogs->closeRequests, closes + 1);
+    }
+}
+
+TEST_F(ConnectionManagerTest, TheSurveyIsShownAtTheEndOfEveryTenthConnection)
+{
+    analyticsUseCase->storedCount = 9;
+    start({{"projectors", {lanProjector(1, "Room A")}}});
+    connectByCode("Room A");
+    drive(manager->startDisconnect());
+    ASSERT_TRUE(until([&] { return state() == Case::disconnected; }));
+    ASSERT_TRUE(until([&] { return dialogs->asked.contains("satisfaction survey"); }));
+    connectByCode("Room A");
+    drive(manager->startDisconnect());
+    ASSERT_TRUE(until([&] { return state() == Case::disconnected; }));
+    EXPECT_EQ(dialogs->take(), QStringList{"satisfaction survey"});
+}
+
+// ---- start-up ----
+
+TEST_F(ConnectionManagerTest, EachInitializationResultShowsItsNoticeAndFailuresCloseTheApplication)
+{
+    const QString wifiOff = "DialogType.warning: Wi-Fi is off\nTurn on Wi-Fi to find the projector.";
+    const struct {
+        const char* name;
+        Json returns;
+        int wlanPower;
+        QStringList shown;
+        bool closes;
+    } cases[] = {
+        {"success, Wi-Fi on", {{"VexaUtils_Initialize", 0}}, 2, {}, false},
+        {"success, Wi-Fi off", {{"VexaUtils_Initialize", 0}}, 0, {wifiOff}, false},
+        {"no access-point adapter", {{"VexaUtils_Initialize", 1}}, 0, {wifiOff}, false},
+        {"audio driver", {{"VexaUtils_Initialize", 2}}, 2, {}, false},
+        {"engine error", {{"VexaUtils_Initialize", -1}}, 2, {"internal error 2"}, true},
+        {"driver or service", {{"VexaUtils_Initialize", -2}}, 2,
+         {"DialogType.error: Failed to start Zelvo Tavlo because of an unexpected error."}, true},
+        {"other projector software", {{"VexaUtils_Initialize", -3}}, 2,
+         {"DialogType.error: Cannot start this application because other ZELVO Projector software is already "
+          "running."},
+         true},
+        {"own mutex", {{"VexaUtils_Initialize", -5}}, 2, {"internal error 2"}, true},
+        {"firewall refused", {{"VexaUtils_IsNeedFirewallSetting", true}}, 2,
+         {"question: Unable to search for projectors due to firewall. Do you want to disable the firewall? [OK|Cancel]"},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs = std::make_shared<ScriptedConnectionDialogs>();
+        dialogs->questionAnswer = false;
+        engine.writeScenario({{"returns", c.returns}, {"wlanPowerStatus", c.wlanPower}});
+        manager = std::make_unique<ConnectionManager>(dialogs, dependencies(), Logger("manager"));
+        drive(manager->connectionManagerInitialize());
+        drive(manager->initialize());
+        EXPECT_EQ(dialogs->take(), c.shown);
+        EXPECT_EQ(dialogs->closeRequests, c.closes ? 1 : 0);
+        drive(manager->dispose());
+        manager.reset();
+        ServiceLocator::instance().unregister<ConnectionHistoryUseCaseIF>();
+    }
+}
+
+TEST_F(ConnectionManagerTest, AMissingEngineLibraryShowsItsErrorAfterTheFirstFrameAndCloses)
+{
+    engineMissing = true;
+    manager = std::make_unique<ConnectionManager>(dialogs, dependencies(), Logger("manager"));
+    drive(manager->connectionManagerInitialize());
+    drive(manager->initialize());
+    ASSERT_TRUE(until([&] { return dialogs->closeRequests == 1; }));
+    EXPECT_EQ(dialogs->take(), QStringList{"internal error 1"});
+}
+
+TEST_F(ConnectionManagerTest, TheLocationPermissionIsAskedFromBuild26100On)
+{
+    const struct {
+        int build;
+        bool denied;
+        QStringList asked;
+    } cases[] = {{26099, true, {}},
+                 {26100, false, {"location permission query"}},
+                 {26100, true, {"location permission query", "location"}}};
+    for (const auto& c : cases) {
+        dialogs = std::make_shared<ScriptedConnectionDialogs>();
+        dialogs->buildNumber = c.build;
+        dialogs->locationDenied = c.denied;
+        engine.writeScenario({{"wlanPowerStatus", 2}});
+        manager = std::make_unique<ConnectionManager>(dialogs, dependencies(), Logger("manager"));
+        drive(manager->connectionManagerInitialize());
+        drive(manager->initialize());
+        EXPECT_EQ(dialogs->take(), c.asked) << c.build;
+        drive(manager->dispose());
+        manager.reset();
+        ServiceLocator::instance().unregister<ConnectionHistoryUseCaseIF>();
+    }
+}
+
+// ---- exit ----
+
+TEST_F(ConnectionManagerTest, ExitWhileConnectedDisconnectsThenWaitsForTheRun)
+{
+    start({{"projectors", {lanProjector(1, "Room A")}}});
+    connectByCode("Room A");
+    drive(manager->dispose());
+    EXPECT_EQ(count("VexaUtils_StartDisconnect"), 1);
+    EXPECT_EQ(state(), Case::disconnected);
+    EXPECT_EQ(fakeRun().waits, QList<bool>{false});
+    EXPECT_EQ(count("VexaUtils_Uninitialize"), 1);
+    EXPECT_TRUE(analyticsUseCase->named("TerminateWithoutConnection").isEmpty());
+    manager.reset();
+}
+
+TEST_F(ConnectionManagerTest, ExitGivesUpWaitingForTheDisconnectionAfterThirtySeconds)
+{
+    start({{"projectors", {lanProjector(1, "Room A")}}});
+    connectByCode("Room A");
+    // The engine takes the disconnect command but never reports the end.
+    engine.writeScenario({{"callbackDelayMs", 600000}});
+    const QDateTime exitAt = clock->now();
+    drive(manager->dispose());
+    EXPECT_GE(exitAt.msecsTo(clock->now()), 30000);
+    EXPECT_LE(exitAt.msecsTo(clock->now()), 30000 + 8000 + 200);
+    EXPECT_EQ(fakeRun().waits, QList<bool>{true}) << "the run is told to end at once";
+    manager.reset();
+}
+
+TEST_F(ConnectionManagerTest, ExitWhileConnectingCancelsFirst)
+{
+    start({{"projectors", {lanProjector(1, "Room A")}}, {"callbackDelayMs", 20}});
+    drive(manager->startConnectionCodeSearch(codeOf("Room A")));
+    ASSERT_EQ(state(), Case::connecting);
+    drive(manager->dispose());
+    EXPECT_EQ(count("VexaUtils_StopSearch"), 1);
+    EXPECT_EQ(state(), Case::canceled);
+    EXPECT_EQ(analyticsUseCase->named("TerminateWithoutConnection").size(), 1);
+    manager.reset();
+}
+
+// ---- the whole road with the whiteboard run ----
+
+// The real receive run against the test projector, with the converter faked.
+struct WhiteboardRoad {
+    WhiteboardRoad()
+    {
+        ProjectorSimulator::Options options;
+        options.certificate = TestCertificates::shared().selfSignedCertificate;
+        options.key = TestCertificates::shared().selfSignedKey;
+        projector = std::make_unique<ProjectorSimulator>(options);
+        saveSettings->values["AnnotationFileFolderPath"] = root.filePath("base");
+        auto client = std::make_shared<HttpsWebApiClient>(
+            Logger("web"),
+            []() -> QCoro::Task<DigestCredentials> {
+                co_return DigestCredentials{"ZELVOINTAPP", "Qw3rT8#pLm2Zv9!kBn4Xc7&dHs6Ag1Ue"};
+            },
+            std::make_shared<FakeCertificatePinStore>());
+        auto files = std::make_shared<FileService>(Logger("files"));
+        auto storage = std::make_shared<StorageCheck>(Logger("storage"), [](const std::u16string&) { return 500'000'000ull; });
+        save = std::make_shared<SaveTwx2Usecase>(files, storage, std::make_shared<FakePersistenceService>(saveSettings),
+                                                 Logger("save"));
+        auto convert = std::make_shared<ConvertTwx2UseCase>(std::make_shared<FakeTwx2Converter>(converter), files,
+                                                            Logger("convert"));
+        run = std::make_shared<GetTwx2Usecase>(std::make_shared<Twx2Receiver>(Logger("receiver"), client, 400ms), save,
+                                               convert, Logger("run"), 10ms);
+    }
+
+    std::string address() const { return "127.0.0.1:" + std::to_string(projector->port()); }
+    QStringList presentations() const
+    {
+        return QDir(save->saveFolderPath()).entryList({"*.pptx"}, QDir::Files);
+    }
+    QStringList storedFiles() const { return QDir(save->saveFolderPath() + "/.cache").entryList(QDir::Files); }
+
+    QTemporaryDir root;
+    std::unique_ptr<ProjectorSimulator> projector;
+    std::shared_ptr<FakeSettings> saveSettings = std::make_shared<FakeSettings>();
+    std::shared_ptr<FakeConverterState> converter = std::make_shared<FakeConverterState>();
+    std::shared_ptr<SaveTwx2Usecase> save;
+    std::shared_ptr<GetTwx2Usecase> run;
+};
+
+TEST_F(ConnectionManagerTest, FilesSavedOnTheProjectorArriveWhileConnectedAndThePresentationFollowsTheDisconnect)
+{
+    WhiteboardRoad road;
+    receiveRun = road.run;
+    road.projector->enqueueFile(QByteArray("PK\x03\x04 first page", 15));
+    road.projector->enqueueFile(QByteArray("PK\x03\x04 second page", 16));
+    start({{"projectors", {lanProjector(1, "Room A", {{"ipAddress", road.address()}})}}});
+    connectByCode("Room A");
+    ASSERT_TRUE(until([&] { return road.projector->waitingFiles() == 0 && road.storedFiles().size() == 2; }));
+    EXPECT_TRUE(road.presentations().isEmpty());
+    EXPECT_EQ(states().folderImage->state(), FolderImageStateController::kAvailable);
+
+    drive(manager->startDisconnect());
+    ASSERT_TRUE(until([&] { return state() == Case::disconnected && road.presentations().size() == 1; }));
+    EXPECT_EQ(road.converter->built.size(), 1);
+    EXPECT_EQ(firstRow().connectionState, ConnectionListState::disconnected);
+    EXPECT_EQ(firstRow().connectionHistoryInfo.ipAddress, QString::fromStdString(road.address()));
+    ASSERT_TRUE(until([&] { return !analyticsUseCase->named("ReceiveTWX2Count").isEmpty(); }));
+    EXPECT_EQ(analyticsUseCase->named("ReceiveTWX2Count").last().params, QStringList{"2"});
 }
 
 } // namespace

@@ -15,6 +15,9 @@ struct FakeSystemInfo : WindowsSystemInfoGatewayInterface {
 
 struct FakeSaveLocation : SelectSaveLocationUseCaseIF {
     QCoro::Task<QString> getAppDefaultFolderPath() override { co_return QStringLiteral("C:\\Docs\\Zelvo Tavlo"); }
+    QCoro::Task<QString> getFolderPath() override { co_return QString(); }
+    QCoro::Task<> setFolderPath(QString) override { co_return; }
+    QCoro::Task<bool> checkValidFolderPath(QString) override { co_return true; }
 };
 
 class GoogleAnalyticsManagerTest : public ::testing::Test {
