@@ -7,13 +7,15 @@
 
 #include <curl/curl.h>
 
+#include <memory>
+
 // One libcurl easy handle, reused by every transfer of its owner (it keeps the connection
 // for the next one), with what libcurl reads or writes through pointers for as long as the
 // handle lives: the error buffer, the request's header list and its body.
 //
-// A client holds it in a std::shared_ptr and every transfer keeps a copy until it ends, so
-// the handle outlives a client that is dropped meanwhile.
-class CurlTransfer {
+// Always held in a std::shared_ptr: a transfer keeps a copy until it ends, so the handle
+// outlives a client that is dropped meanwhile.
+class CurlTransfer : public std::enable_shared_from_this<CurlTransfer> {
 public:
     // The options every transfer of ours has; libcurl copies the texts.
     struct Request {

@@ -33,22 +33,6 @@ std::string latin1ToUtf8(const QByteArray& bytes)
     return text;
 }
 
-} // namespace
-
-Twx2Page Twx2Page::fromString(const std::string& filename, std::string_view text)
-{
-    try {
-        return {filename, SvgParser().parse(text)};
-    } catch (const SvgParseException& e) {
-        Log::error("Failed while parsing SVG file.", [&] { return Json{{"filename", filename}}; }, &e);
-        throw Twx2Exception(filename + ": " + e.what());
-    } catch (const Twx2Exception& e) {
-        throw Twx2Exception(filename + ": " + e.what());
-    }
-}
-
-namespace {
-
 std::string lengthText(const Length& length) { return length.value.toString() + std::string(enumValue(length.type)); }
 
 std::size_t pointCount(const ChildElement& element)
@@ -103,6 +87,18 @@ Twx2Page readPage(const ZipEntry& entry)
 }
 
 } // namespace
+
+Twx2Page Twx2Page::fromString(const std::string& filename, std::string_view text)
+{
+    try {
+        return {filename, SvgParser().parse(text)};
+    } catch (const SvgParseException& e) {
+        Log::error("Failed while parsing SVG file.", [&] { return Json{{"filename", filename}}; }, &e);
+        throw Twx2Exception(filename + ": " + e.what());
+    } catch (const Twx2Exception& e) {
+        throw Twx2Exception(filename + ": " + e.what());
+    }
+}
 
 Twx2Container Twx2Container::fromArchive(const ZipArchive& archive, const std::optional<Length>& referenceWidth,
                                          const std::optional<Length>& referenceHeight)
