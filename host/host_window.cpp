@@ -13,7 +13,7 @@
 #endif
 
 HostWindow::HostWindow(EngineProject project)
-    : project_(std::move(project))
+    : _project(std::move(project))
 {
 }
 
@@ -36,12 +36,12 @@ bool HostWindow::openWindow(const QString& title, QPoint origin, QSize size)
 
 bool HostWindow::onWindowCreated()
 {
-    viewController_ = std::make_unique<ViewController>(size(), project_);
-    Engine* engine = viewController_->engine();
-    if (!engine || !viewController_->view())
+    _viewController = std::make_unique<ViewController>(size(), _project);
+    Engine* engine = _viewController->engine();
+    if (!engine || !_viewController->view())
         return false;
     RegisterAllPlugins(*engine);
-    attachChildView(viewController_->view());
+    attachChildView(_viewController->view());
 #if defined(_WIN32)
     ApplySystemTheme(reinterpret_cast<HWND>(winId()));
 #endif
@@ -53,13 +53,13 @@ bool HostWindow::onWindowCreated()
 
 void HostWindow::onWindowDestroyed()
 {
-    childView_ = nullptr;
-    viewController_.reset();
+    _childView = nullptr;
+    _viewController.reset();
 }
 
 void HostWindow::attachChildView(QWidget* view)
 {
-    childView_ = view;
+    _childView = view;
     view->setParent(this);
     view->setGeometry(rect());
     view->show();
@@ -84,15 +84,15 @@ void HostWindow::setVisible(bool visible)
 
 bool HostWindow::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowActivate && childView_)
-        childView_->setFocus();
+    if (event->type() == QEvent::WindowActivate && _childView)
+        _childView->setFocus();
     return QWidget::event(event);
 }
 
 void HostWindow::resizeEvent(QResizeEvent* event)
 {
-    if (childView_)
-        childView_->setGeometry(rect());
+    if (_childView)
+        _childView->setGeometry(rect());
     QWidget::resizeEvent(event);
 }
 
@@ -105,7 +105,7 @@ void HostWindow::closeEvent(QCloseEvent* event)
     // still running the handler that asked for it.
     QMetaObject::invokeMethod(this, [this] {
         onWindowDestroyed();
-        if (quitWhenClosed_)
+        if (_quitWhenClosed)
             QCoreApplication::exit(0);
     }, Qt::QueuedConnection);
 }

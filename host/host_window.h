@@ -23,7 +23,7 @@ public:
     // be created.
     bool openWindow(const QString& title, QPoint origin, QSize size);
     // When set, closing the window ends the event loop with code 0.
-    void setQuitWhenClosed(bool quitWhenClosed) { quitWhenClosed_ = quitWhenClosed; }
+    void setQuitWhenClosed(bool quitWhenClosed) { _quitWhenClosed = quitWhenClosed; }
     // Shows the window in its normal state and activates it; true when it was visible before.
     bool showMainWindow();
 
@@ -43,8 +43,8 @@ private:
     void onWindowDestroyed();
     void attachChildView(QWidget* view);
 
-    EngineProject project_;
-    std::unique_ptr<ViewController> viewController_;
-    QWidget* childView_ = nullptr;
-    bool quitWhenClosed_ = false;
+    EngineProject _project;
+    std::unique_ptr<ViewController> _viewController;
+    QWidget* _childView = nullptr;
+    bool _quitWhenClosed = false;
 };

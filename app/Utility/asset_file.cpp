@@ -1,10 +1,10 @@
 #include "Utility/asset_file.h"
 
-#include "presentation/text_asset_reader.h"
+#include "runtime/asset_folder.h"
 
 #include <QDir>
 
 QString assetFilePath(const QString& key)
 {
-    return QDir(TextAssetReader::defaultAssetFolder()).filePath(key);
+    return QDir(applicationAssetFolder()).filePath(key);
 }

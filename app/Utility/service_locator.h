@@ -36,6 +36,15 @@ public:
         return std::static_pointer_cast<T>(it->second);
     }
 
+    // The singleton registered under T, made with its default constructor on first use.
+    template <class T>
+    std::shared_ptr<T> obtain()
+    {
+        if (!isRegistered<T>())
+            registerSingleton(std::make_shared<T>());
+        return get<T>();
+    }
+
     template <class T>
     void unregister()
     {

@@ -46,9 +46,9 @@ bool isDigits(QStringView s)
 } // namespace
 
 AppLocale::AppLocale(const QString& languageCode, const QString& scriptCode, const QString& regionCode)
-    : language_(canonicalLanguage(languageCode))
-    , script_(scriptCode)
-    , region_(regionCode)
+    : _language(canonicalLanguage(languageCode))
+    , _script(scriptCode)
+    , _region(regionCode)
 {
 }
 
@@ -76,10 +76,10 @@ AppLocale AppLocale::fromLanguageTag(QStringView tag)
 
 QString AppLocale::identifier() const
 {
-    QString id = language_;
-    if (!script_.isEmpty())
-        id += u'_' + script_;
-    if (!region_.isEmpty())
-        id += u'_' + region_;
+    QString id = _language;
+    if (!_script.isEmpty())
+        id += u'_' + _script;
+    if (!_region.isEmpty())
+        id += u'_' + _region;
     return id;
 }

@@ -16,9 +16,9 @@ public:
     // extensions are dropped.
     static AppLocale fromLanguageTag(QStringView tag);
 
-    const QString& languageCode() const { return language_; }
-    const QString& scriptCode() const { return script_; }
-    const QString& regionCode() const { return region_; }
+    const QString& languageCode() const { return _language; }
+    const QString& scriptCode() const { return _script; }
+    const QString& regionCode() const { return _region; }
 
     // "zh_Hant_TW": language, then script and region when present, joined by "_".
     QString identifier() const;
@@ -26,7 +26,7 @@ public:
     friend bool operator==(const AppLocale&, const AppLocale&) = default;
 
 private:
-    QString language_;
-    QString script_;
-    QString region_;
+    QString _language;
+    QString _script;
+    QString _region;
 };

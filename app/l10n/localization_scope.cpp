@@ -7,8 +7,8 @@
 LocalizationScope::LocalizationScope(QWidget* root, const AppLocalizationsDelegate& delegate,
                                      const AppLocale& locale)
     : QObject(root)
-    , delegate_(&delegate)
-    , locale_(locale)
+    , _delegate(&delegate)
+    , _locale(locale)
 {
     load();
 }
@@ -24,25 +24,25 @@ LocalizationScope* LocalizationScope::nearest(const QWidget* context)
 
 void LocalizationScope::setLocale(const AppLocale& locale)
 {
-    if (locale == locale_)
+    if (locale == _locale)
         return;
-    locale_ = locale;
+    _locale = locale;
     load();
 }
 
 void LocalizationScope::setDelegate(const AppLocalizationsDelegate& delegate)
 {
-    const AppLocalizationsDelegate* old = delegate_;
-    delegate_ = &delegate;
+    const AppLocalizationsDelegate* old = _delegate;
+    _delegate = &delegate;
     if (delegate.shouldReload(*old))
         load();
 }
 
 void LocalizationScope::load()
 {
-    if (delegate_->isSupported(locale_))
-        localizations_ = delegate_->load(locale_);
+    if (_delegate->isSupported(_locale))
+        _localizations = _delegate->load(_locale);
     else
-        localizations_.reset();
+        _localizations.reset();
     emit localizationsChanged();
 }

@@ -22,10 +22,10 @@ public:
     // The scope attached to `context` or to its nearest ancestor, or null.
     static LocalizationScope* nearest(const QWidget* context);
 
-    const AppLocale& locale() const { return locale_; }
+    const AppLocale& locale() const { return _locale; }
 
     // The loaded object, or null when the delegate does not support the locale.
-    std::shared_ptr<const AppLocalizations> appLocalizations() const { return localizations_; }
+    std::shared_ptr<const AppLocalizations> appLocalizations() const { return _localizations; }
 
     // Loads again only when the locale differs from the current one.
     void setLocale(const AppLocale& locale);
@@ -40,7 +40,7 @@ signals:
 private:
     void load();
 
-    const AppLocalizationsDelegate* delegate_;
-    AppLocale locale_;
-    std::shared_ptr<const AppLocalizations> localizations_;
+    const AppLocalizationsDelegate* _delegate;
+    AppLocale _locale;
+    std::shared_ptr<const AppLocalizations> _localizations;
 };

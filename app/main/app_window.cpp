@@ -13,13 +13,13 @@ constexpr int kLaterStartDelayMs = 400;
 
 } // namespace
 
-std::shared_ptr<WindowDriverIf> createAppWindow()
+std::shared_ptr<QtWindowDriver> createAppWindow()
 {
     const WindowFrameApi* api = lookUpWindowFrameApi();
     return std::make_shared<QtWindowDriver>([api] { return api ? api->window->windowHandle() : nullptr; }, api);
 }
 
-bool ensureSingleInstance(const QStringList& arguments, std::shared_ptr<WindowDriverIf> window, const QString& name)
+bool ensureSingleInstance(const QStringList& arguments, std::shared_ptr<WindowDriverIF> window, const QString& name)
 {
     // Serves later starts for the whole run.
     auto* guard = new SingleInstanceGuard(QCoreApplication::instance());

@@ -5,7 +5,7 @@
 #include <QStringList>
 
 // Records what the tray shows; tests click through the listener.
-class FakeTrayDriver : public TrayDriverIf {
+class FakeTrayDriver : public TrayDriverIF {
 public:
     QString icon;
     QString toolTip;

@@ -5,7 +5,7 @@
 #include <QStringList>
 
 // Records the window operations; the window is "ready" once markReady is called.
-class FakeWindowDriver : public WindowDriverIf {
+class FakeWindowDriver : public WindowDriverIF {
 public:
     QStringList calls;
     bool ready = false;

@@ -31,45 +31,45 @@ std::unique_ptr<Engine> Engine::create(const EngineProject& project, EngineView&
 }
 
 Engine::Engine(const EngineProject& project, AppEntryFunction entry, EngineView& view)
-    : arguments_(project.arguments)
-    , assetsPath_(besideExecutable(project.assetsPath).toStdString())
-    , entry_(entry)
-    , view_(&view)
+    : _arguments(project.arguments)
+    , _assetsPath(besideExecutable(project.assetsPath).toStdString())
+    , _entry(entry)
+    , _view(&view)
 {
-    QObject::connect(&view, &EngineView::frameRendered, &context_, [this] {
-        if (auto callback = std::exchange(nextFrame_, nullptr))
+    QObject::connect(&view, &EngineView::frameRendered, &_context, [this] {
+        if (auto callback = std::exchange(_nextFrame, nullptr))
             callback();
     });
 }
 
 void Engine::run()
 {
-    running_ = true;
-    QTimer::singleShot(0, &context_, [this] { entry_(arguments_, *this); });
+    _running = true;
+    QTimer::singleShot(0, &_context, [this] { _entry(_arguments, *this); });
 }
 
 bool Engine::registerPlugin(std::string name, std::unique_ptr<HostPlugin> plugin)
 {
-    if (!running_) {
+    if (!_running) {
         std::fputs("Cannot get plugin registrar on an engine that isn't running; call Run first.\n", stderr);
         return false;
     }
-    return registry_.add(std::move(name), std::move(plugin));
+    return _registry.add(std::move(name), std::move(plugin));
 }
 
 void Engine::setNextFrameCallback(std::function<void()> callback)
 {
-    nextFrame_ = std::move(callback);
+    _nextFrame = std::move(callback);
 }
 
 void Engine::forceRedraw()
 {
-    if (view_)
-        view_->forceRedraw();
+    if (_view)
+        _view->forceRedraw();
 }
 
 void Engine::runApp(std::unique_ptr<QWidget> root)
 {
-    if (view_)
-        view_->setRoot(std::move(root));
+    if (_view)
+        _view->setRoot(std::move(root));
 }

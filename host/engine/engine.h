@@ -24,7 +24,7 @@ public:
     // The entry point runs on the event loop's next turn, so the plug-ins that the
     // host registers right after this call are there when the application starts.
     void run();
-    bool isRunning() const { return running_; }
+    bool isRunning() const { return _running; }
 
     // On an engine that is not running the plug-in is dropped with a note on stderr.
     bool registerPlugin(std::string name, std::unique_ptr<HostPlugin> plugin);
@@ -32,20 +32,20 @@ public:
     void setNextFrameCallback(std::function<void()> callback);
     void forceRedraw();
 
-    const PluginRegistrar& plugins() const override { return registry_; }
-    std::string assetsPath() const override { return assetsPath_; }
+    const PluginRegistrar& plugins() const override { return _registry; }
+    std::string assetsPath() const override { return _assetsPath; }
     void runApp(std::unique_ptr<QWidget> root) override;
 
 private:
     Engine(const EngineProject& project, AppEntryFunction entry, EngineView& view);
 
-    std::vector<std::string> arguments_;
-    std::string assetsPath_;
-    AppEntryFunction entry_;
-    QPointer<EngineView> view_;
-    PluginRegistry registry_;
-    std::function<void()> nextFrame_;
-    bool running_ = false;
+    std::vector<std::string> _arguments;
+    std::string _assetsPath;
+    AppEntryFunction _entry;
+    QPointer<EngineView> _view;
+    PluginRegistry _registry;
+    std::function<void()> _nextFrame;
+    bool _running = false;
     // Queued calls die with the engine.
-    QObject context_;
+    QObject _context;
 };

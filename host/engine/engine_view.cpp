@@ -13,9 +13,9 @@ EngineView::EngineView(QSize size)
 
 void EngineView::setRoot(std::unique_ptr<QWidget> root)
 {
-    delete root_;
-    root_ = root.release();
-    layout()->addWidget(root_);
+    delete _root;
+    _root = root.release();
+    layout()->addWidget(_root);
     scheduleFrame();
 }
 
@@ -27,12 +27,12 @@ void EngineView::forceRedraw()
 
 void EngineView::scheduleFrame()
 {
-    if (framePending_)
+    if (_framePending)
         return;
-    framePending_ = true;
+    _framePending = true;
     // Queued behind the layout and paint requests that the change posted.
     QTimer::singleShot(0, this, [this] {
-        framePending_ = false;
+        _framePending = false;
         emit frameRendered();
     });
 }

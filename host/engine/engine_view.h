@@ -24,6 +24,6 @@ signals:
 private:
     void scheduleFrame();
 
-    QWidget* root_ = nullptr;
-    bool framePending_ = false;
+    QWidget* _root = nullptr;
+    bool _framePending = false;
 };

@@ -4,13 +4,13 @@ bool PluginRegistry::add(std::string name, std::unique_ptr<HostPlugin> plugin)
 {
     if (this->plugin(name))
         return false;
-    plugins_.emplace_back(std::move(name), std::move(plugin));
+    _plugins.emplace_back(std::move(name), std::move(plugin));
     return true;
 }
 
 HostPlugin* PluginRegistry::plugin(std::string_view name) const
 {
-    for (const auto& [registered, plugin] : plugins_) {
+    for (const auto& [registered, plugin] : _plugins) {
         if (registered == name)
             return plugin.get();
     }
@@ -20,7 +20,7 @@ HostPlugin* PluginRegistry::plugin(std::string_view name) const
 std::vector<std::string> PluginRegistry::names() const
 {
     std::vector<std::string> result;
-    for (const auto& entry : plugins_)
+    for (const auto& entry : _plugins)
         result.push_back(entry.first);
     return result;
 }

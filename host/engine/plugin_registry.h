@@ -16,5 +16,5 @@ public:
     std::vector<std::string> names() const override;
 
 private:
-    std::vector<std::pair<std::string, std::unique_ptr<HostPlugin>>> plugins_;
+    std::vector<std::pair<std::string, std::unique_ptr<HostPlugin>>> _plugins;
 };

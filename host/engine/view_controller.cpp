@@ -3,15 +3,15 @@
 #include "engine_view.h"
 
 ViewController::ViewController(QSize size, const EngineProject& project)
-    : view_(new EngineView(size))
-    , engine_(Engine::create(project, *view_))
+    : _view(new EngineView(size))
+    , _engine(Engine::create(project, *_view))
 {
-    if (engine_)
-        engine_->run();
+    if (_engine)
+        _engine->run();
 }
 
 ViewController::~ViewController()
 {
-    engine_.reset();
-    delete view_.data();
+    _engine.reset();
+    delete _view.data();
 }

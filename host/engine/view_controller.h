@@ -19,11 +19,11 @@ public:
     ViewController& operator=(const ViewController&) = delete;
 
     // nullptr when the application library could not be loaded.
-    Engine* engine() const { return engine_.get(); }
-    EngineView* view() const { return view_; }
+    Engine* engine() const { return _engine.get(); }
+    EngineView* view() const { return _view; }
 
 private:
     // The window that the view is attached to may delete it first.
-    QPointer<EngineView> view_;
-    std::unique_ptr<Engine> engine_;
+    QPointer<EngineView> _view;
+    std::unique_ptr<Engine> _engine;
 };

@@ -13,14 +13,14 @@ WindowFrame& WindowFrame::instance()
 
 void WindowFrame::configure(unsigned flags)
 {
-    flags_ = flags;
-    configured_ = true;
+    _flags = flags;
+    _configured = true;
 }
 
 void WindowFrame::attach(QWidget& window)
 {
-    window_ = &window;
-    if (flags_ & kCustomFrame)
+    _window = &window;
+    if (_flags & kCustomFrame)
         window.setWindowFlag(Qt::FramelessWindowHint, true);
     QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen)
@@ -34,24 +34,24 @@ void WindowFrame::attach(QWidget& window)
 
 void WindowFrame::detach(const QWidget& window)
 {
-    if (window_ == &window)
-        window_ = nullptr;
+    if (_window == &window)
+        _window = nullptr;
 }
 
 void WindowFrame::setMinimumSize(QSize size)
 {
-    if (window_)
-        window_->setMinimumSize(size.isEmpty() ? QSize(0, 0) : size);
+    if (_window)
+        _window->setMinimumSize(size.isEmpty() ? QSize(0, 0) : size);
 }
 
 void WindowFrame::setMaximumSize(QSize size)
 {
-    if (window_)
-        window_->setMaximumSize(size.isEmpty() ? QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX) : size);
+    if (_window)
+        _window->setMaximumSize(size.isEmpty() ? QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX) : size);
 }
 
 void WindowFrame::startDragging()
 {
-    if (window_ && window_->windowHandle())
-        window_->windowHandle()->startSystemMove();
+    if (_window && _window->windowHandle())
+        _window->windowHandle()->startSystemMove();
 }

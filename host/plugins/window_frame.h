@@ -19,15 +19,15 @@ public:
     static WindowFrame& instance();
 
     void configure(unsigned flags);
-    bool isConfigured() const { return configured_; }
+    bool isConfigured() const { return _configured; }
 
     // Call before the native window is created, so the frame flag takes effect.
     void attach(QWidget& window);
     void detach(const QWidget& window);
-    QWidget* window() const { return window_; }
+    QWidget* window() const { return _window; }
 
-    bool mayShow() const { return !(flags_ & kHiddenAtStartup) || showAllowed_; }
-    void setShowAllowed(bool allowed) { showAllowed_ = allowed; }
+    bool mayShow() const { return !(_flags & kHiddenAtStartup) || _showAllowed; }
+    void setShowAllowed(bool allowed) { _showAllowed = allowed; }
     // Logical pixels; an empty size removes the limit.
     void setMinimumSize(QSize size);
     void setMaximumSize(QSize size);
@@ -36,8 +36,8 @@ public:
 private:
     WindowFrame() = default;
 
-    unsigned flags_ = 0;
-    bool configured_ = false;
-    bool showAllowed_ = false;
-    QPointer<QWidget> window_;
+    unsigned _flags = 0;
+    bool _configured = false;
+    bool _showAllowed = false;
+    QPointer<QWidget> _window;
 };

@@ -12,15 +12,15 @@ class HostExecutableTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(folder_.isValid());
-        executable_ = folder_.filePath(QStringLiteral("Zelvo Tavlo"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(ZT_HOST_EXECUTABLE), executable_));
+        ASSERT_TRUE(_folder.isValid());
+        _executable = _folder.filePath(QStringLiteral("Zelvo Tavlo"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ZT_HOST_EXECUTABLE), _executable));
     }
 
     void installApplication(const QString& library)
     {
-        ASSERT_TRUE(QDir(folder_.path()).mkpath(QStringLiteral("data")));
-        ASSERT_TRUE(QFile::copy(library, folder_.filePath(QStringLiteral("data/app.so"))));
+        ASSERT_TRUE(QDir(_folder.path()).mkpath(QStringLiteral("data")));
+        ASSERT_TRUE(QFile::copy(library, _folder.filePath(QStringLiteral("data/app.so"))));
     }
 
     // Exit code, or -1 when the program did not end by itself.
@@ -30,19 +30,19 @@ protected:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process.setProcessEnvironment(environment);
-        process.start(executable_, arguments);
+        process.start(_executable, arguments);
         if (!process.waitForFinished(30000)) {
             process.kill();
             process.waitForFinished();
             return -1;
         }
-        output_ = QString::fromUtf8(process.readAllStandardOutput());
+        _output = QString::fromUtf8(process.readAllStandardOutput());
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
 
-    QTemporaryDir folder_;
-    QString executable_;
-    QString output_;
+    QTemporaryDir _folder;
+    QString _executable;
+    QString _output;
 };
 
 TEST_F(HostExecutableTest, ExitsWithOneWhenTheApplicationLibraryIsMissing)
@@ -53,7 +53,7 @@ TEST_F(HostExecutableTest, ExitsWithOneWhenTheApplicationLibraryIsMissing)
 TEST_F(HostExecutableTest, RunsTheApplicationInItsHiddenFramelessWindowAndExitsWithZeroWhenItCloses)
 {
     installApplication(QStringLiteral(ZT_TEST_APP_LIBRARY));
-    ASSERT_EQ(run({QStringLiteral("--report-and-close"), QStringLiteral("a"), QStringLiteral("b c")}), 0) << output_.toStdString();
+    ASSERT_EQ(run({QStringLiteral("--report-and-close"), QStringLiteral("a"), QStringLiteral("b c")}), 0) << _output.toStdString();
 
     const QStringList expected {
         QStringLiteral("loaded=1"),
@@ -64,10 +64,10 @@ TEST_F(HostExecutableTest, RunsTheApplicationInItsHiddenFramelessWindowAndExitsW
         QStringLiteral("plugins=window_frame,app_core,background_effects,js_bridge,location,system_tray,"
                        "url_launcher,window_size,single_instance"),
         QStringLiteral("arguments=[--report-and-close][a][b c]"),
-        QStringLiteral("assets=") + QDir(folder_.path()).canonicalPath() + QStringLiteral("/data/ondrel_assets"),
+        QStringLiteral("assets=") + QDir(_folder.path()).canonicalPath() + QStringLiteral("/data/ondrel_assets"),
     };
     for (const QString& line : expected)
-        EXPECT_TRUE(output_.contains(line + '\n')) << line.toStdString() << "\nin:\n" << output_.toStdString();
+        EXPECT_TRUE(_output.contains(line + '\n')) << line.toStdString() << "\nin:\n" << _output.toStdString();
 }
 
 TEST_F(HostExecutableTest, OptionsTheToolkitKnowsReachTheApplicationUnchanged)
@@ -77,10 +77,10 @@ TEST_F(HostExecutableTest, OptionsTheToolkitKnowsReachTheApplicationUnchanged)
                    QStringLiteral("fusion"), QStringLiteral("-platform"), QStringLiteral("offscreen"),
                    QStringLiteral("-session"), QStringLiteral("s1")}),
               0)
-        << output_.toStdString();
+        << _output.toStdString();
     const QString expected =
         QStringLiteral("arguments=[--report-and-close][-reverse][-style][fusion][-platform][offscreen][-session][s1]\n");
-    EXPECT_TRUE(output_.contains(expected)) << output_.toStdString();
+    EXPECT_TRUE(_output.contains(expected)) << _output.toStdString();
 }
 
 } // namespace

@@ -21,40 +21,40 @@ class ScratchUserRoot : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kScratch, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &root_, nullptr),
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kScratch, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &_root, nullptr),
             ERROR_SUCCESS);
     }
     void TearDown() override
     {
-        RegCloseKey(root_);
+        RegCloseKey(_root);
         RegDeleteTreeW(HKEY_CURRENT_USER, kScratch);
     }
     void setValue(DWORD type, const void* data, DWORD size)
     {
-        ASSERT_EQ(RegSetKeyValueW(root_, kPersonalize, L"AppsUseLightTheme", type, data, size), ERROR_SUCCESS);
+        ASSERT_EQ(RegSetKeyValueW(_root, kPersonalize, L"AppsUseLightTheme", type, data, size), ERROR_SUCCESS);
     }
 
     static constexpr const wchar_t* kScratch = L"Software\\ZelvoTavloHostTests";
-    HKEY root_ = nullptr;
+    HKEY _root = nullptr;
 };
 
 TEST_F(ScratchUserRoot, ReadsTheDwordValue)
 {
     for (DWORD value : {0ul, 1ul}) {
         setValue(REG_DWORD, &value, sizeof(value));
-        EXPECT_EQ(ReadAppsUseLightTheme(root_), std::optional<uint32_t>(value));
+        EXPECT_EQ(ReadAppsUseLightTheme(_root), std::optional<uint32_t>(value));
     }
 }
 
 TEST_F(ScratchUserRoot, MissingKeyMissingValueAndOtherTypesReadAsNothing)
 {
-    EXPECT_EQ(ReadAppsUseLightTheme(root_), std::nullopt);
+    EXPECT_EQ(ReadAppsUseLightTheme(_root), std::nullopt);
     const DWORD other = 0;
     setValue(REG_DWORD, &other, sizeof(other));
-    ASSERT_EQ(RegDeleteKeyValueW(root_, kPersonalize, L"AppsUseLightTheme"), ERROR_SUCCESS);
-    EXPECT_EQ(ReadAppsUseLightTheme(root_), std::nullopt);
+    ASSERT_EQ(RegDeleteKeyValueW(_root, kPersonalize, L"AppsUseLightTheme"), ERROR_SUCCESS);
+    EXPECT_EQ(ReadAppsUseLightTheme(_root), std::nullopt);
     setValue(REG_SZ, L"0", sizeof(L"0"));
-    EXPECT_EQ(ReadAppsUseLightTheme(root_), std::nullopt);
+    EXPECT_EQ(ReadAppsUseLightTheme(_root), std::nullopt);
 }
 
 } // namespace

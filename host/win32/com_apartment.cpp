@@ -3,12 +3,12 @@
 #include <objbase.h>
 
 ComApartment::ComApartment()
-    : initialized_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
+    : _initialized(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
 {
 }
 
 ComApartment::~ComApartment()
 {
-    if (initialized_)
+    if (_initialized)
         CoUninitialize();
 }

@@ -11,5 +11,5 @@ public:
     ComApartment& operator=(const ComApartment&) = delete;
 
 private:
-    bool initialized_ = false;
+    bool _initialized = false;
 };

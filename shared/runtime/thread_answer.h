@@ -14,19 +14,19 @@ template <typename T>
 class ThreadAnswer {
 public:
     // `resumeContext` lives on the caller's thread; the waiting coroutine resumes there.
-    explicit ThreadAnswer(QObject* resumeContext) : m_context(resumeContext) {}
+    explicit ThreadAnswer(QObject* resumeContext) : _context(resumeContext) {}
 
     // Called once, from any thread.
     void set(T value)
     {
         std::coroutine_handle<> waiter;
         {
-            std::lock_guard lock(m_mutex);
-            m_value = std::move(value);
-            waiter = m_waiter;
+            std::lock_guard lock(_mutex);
+            _value = std::move(value);
+            waiter = _waiter;
         }
         if (waiter)
-            QMetaObject::invokeMethod(m_context, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(_context, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
     }
 
     struct Awaiter {
@@ -34,24 +34,24 @@ public:
 
         bool await_ready() const
         {
-            std::lock_guard lock(answer->m_mutex);
-            return answer->m_value.has_value();
+            std::lock_guard lock(answer->_mutex);
+            return answer->_value.has_value();
         }
         bool await_suspend(std::coroutine_handle<> waiter)
         {
-            std::lock_guard lock(answer->m_mutex);
-            if (answer->m_value)
+            std::lock_guard lock(answer->_mutex);
+            if (answer->_value)
                 return false;
-            answer->m_waiter = waiter;
+            answer->_waiter = waiter;
             return true;
         }
-        T await_resume() { return std::move(*answer->m_value); }
+        T await_resume() { return std::move(*answer->_value); }
     };
     Awaiter wait() { return Awaiter{this}; }
 
 private:
-    QObject* const m_context;
-    std::mutex m_mutex;
-    std::optional<T> m_value;
-    std::coroutine_handle<> m_waiter;
+    QObject* const _context;
+    std::mutex _mutex;
+    std::optional<T> _value;
+    std::coroutine_handle<> _waiter;
 };

@@ -1,5 +1,6 @@
 // Test projector as a process: serves the files of a folder (sorted by name) as waiting
 // whiteboard files and prints one line per request. Certificates are made when none is given.
+#include "projector_control_simulator.h"
 #include "projector_simulator.h"
 #include "test_certificates.h"
 
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -49,6 +51,11 @@ int main(int argc, char* argv[])
     const QCommandLineOption slowOption("slow-ms", "Delay of a slow answer.", "ms", "6000");
     const QCommandLineOption faultOption("fault", "check|fetch|delete : status|body|slow|unauthorized|drop (repeatable, in order).",
                                          "command:fault");
+    const QCommandLineOption controlPortOption("control-port", "Loopback control port for the model query (0: none).",
+                                               "port", "0");
+    const QCommandLineOption serialOption("serial", "Serial number the control port answers.", "text", "X41A2B3C4D");
+    const QCommandLineOption controlFaultOption("control-fault", "silent|short|garbled|split", "fault");
+    parser.addOptions({controlPortOption, serialOption, controlFaultOption});
     parser.addOptions({portOption, certOption, keyOption, filesOption, algorithmOption, userOption, passwordOption, slowOption, faultOption});
     parser.process(app);
 
@@ -92,6 +99,22 @@ int main(int argc, char* argv[])
                     entry.request.target.constData(), entry.status);
         std::fflush(stdout);
     });
+    std::unique_ptr<ProjectorControlSimulator> control;
+    if (const auto controlPort = static_cast<quint16>(parser.value(controlPortOption).toUInt()); controlPort != 0) {
+        static const QMap<QString, ProjectorControlSimulator::Fault> controlFaults{
+            {"silent", ProjectorControlSimulator::Fault::noAnswer},
+            {"short", ProjectorControlSimulator::Fault::shortReply},
+            {"garbled", ProjectorControlSimulator::Fault::garbled},
+            {"split", ProjectorControlSimulator::Fault::split}};
+        const QString faultName = parser.value(controlFaultOption);
+        if (!faultName.isEmpty() && !controlFaults.contains(faultName)) {
+            std::fprintf(stderr, "unknown control fault: %s\n", qPrintable(faultName));
+            return 2;
+        }
+        control = std::make_unique<ProjectorControlSimulator>(parser.value(serialOption), controlPort);
+        control->setFault(controlFaults.value(faultName, ProjectorControlSimulator::Fault::none));
+        std::printf("control port 127.0.0.1:%u\n", control->port());
+    }
     std::printf("listening 127.0.0.1:%u\n", projector.port());
     std::fflush(stdout);
     return app.exec();

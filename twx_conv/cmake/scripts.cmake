@@ -29,17 +29,8 @@ endforeach()
 add_custom_target(twx_conv_scripts ALL DEPENDS ${TWX_CONV_SCRIPT_OUTPUTS})
 add_dependencies(twx_conv twx_conv_scripts)
 
-# Where the reader looks for assets, relative to the executable's folder.
-file(RELATIVE_PATH TWX_CONV_ASSET_SUBDIR ${CMAKE_BINARY_DIR} ${ZT_ASSET_DIR})
-target_compile_definitions(twx_conv PRIVATE TWX_CONV_ASSET_SUBDIR="${TWX_CONV_ASSET_SUBDIR}")
-
 # Tests and benchmark read the real scripts from the build's asset folder.
 function(twx_conv_use_built_scripts target)
   target_compile_definitions(${target} PRIVATE TWX_CONV_TEST_ASSET_DIR="${ZT_ASSET_DIR}"
     TWX_CONV_NODE_MODULES="${TWX_CONV_NODE_MODULES}")
 endfunction()
-# The test binary is declared after this file is read.
-cmake_language(DEFER CALL cmake_language EVAL CODE "
-  if(TARGET twx_conv_tests)
-    twx_conv_use_built_scripts(twx_conv_tests)
-  endif()")

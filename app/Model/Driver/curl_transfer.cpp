@@ -51,7 +51,9 @@ bool CurlTransfer::prepare(const Request& request)
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(h, CURLOPT_CAINFO, caPath.isEmpty() ? nullptr : caPath.constData());
+    // Left alone when empty: libcurl's default bundle stays in place.
+    if (!caPath.isEmpty())
+        curl_easy_setopt(h, CURLOPT_CAINFO, caPath.constData());
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, discardBody);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, _errorBuffer);
     return true;
@@ -72,14 +74,15 @@ QCoro::Task<CurlTransfer::Result> CurlTransfer::perform()
     // Resumes this coroutine on the caller's thread once the transfer has ended.
     QObject resumeContext;
     auto answer = std::make_shared<ThreadAnswer<CURLcode>>(&resumeContext);
-    CURL* h = _handle;
-    QThreadPool::globalInstance()->start([h, answer] { answer->set(curl_easy_perform(h)); });
+    // The worker holds the handle too, so it is never cleaned up under a running transfer.
+    QThreadPool::globalInstance()->start(
+        [self = shared_from_this(), answer] { answer->set(curl_easy_perform(self->_handle)); });
     const CURLcode code = co_await answer->wait();
     _busy = false;
     result.code = code;
     if (result.code != CURLE_OK)
         result.error = QString::fromUtf8(_errorBuffer[0] ? _errorBuffer : curl_easy_strerror(result.code));
     else
-        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &result.status);
+        curl_easy_getinfo(_handle, CURLINFO_RESPONSE_CODE, &result.status);
     co_return result;
 }

@@ -7,13 +7,15 @@
 
 #include <curl/curl.h>
 
-// One libcurl easy handle, reused by every transfer of its owner (connections and any
-// Digest challenge are kept per handle), with what libcurl reads through pointers while a
-// transfer runs: the error buffer, the request's header list and its body.
+#include <memory>
+
+// One libcurl easy handle, reused by every transfer of its owner (it keeps the connection
+// for the next one), with what libcurl reads or writes through pointers for as long as the
+// handle lives: the error buffer, the request's header list and its body.
 //
-// A client holds it in a std::shared_ptr and every transfer keeps a copy until it ends, so
-// the handle outlives a client that is dropped meanwhile.
-class CurlTransfer {
+// Always held in a std::shared_ptr: a transfer keeps a copy until it ends, so the handle
+// outlives a client that is dropped meanwhile.
+class CurlTransfer : public std::enable_shared_from_this<CurlTransfer> {
 public:
     // The options every transfer of ours has; libcurl copies the texts.
     struct Request {
@@ -21,7 +23,8 @@ public:
         QList<QByteArray> headers; // "Name: value"
         long connectTimeoutMs = 0;
         long timeoutMs = 0;
-        // Trusted roots besides the system's (tests); empty for the system's only.
+        // Trusted roots besides the system's (tests); empty for the system's only. The same for
+        // every transfer of one handle.
         QString caBundlePath;
     };
     struct Result {

@@ -66,6 +66,18 @@ QCoro::Task<int> ProcessRunner::run(QString executable, QStringList arguments)
     co_return process->exitCode();
 }
 
+void ProcessRunner::startDetached(QString executable, QStringList arguments)
+{
+    QProcess process;
+    process.setProgram(executable);
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    if (!process.startDetached())
+        throw ProcessStartError(process.errorString().toStdString());
+}
+
 void ProcessRunner::dispose()
 {
     if (!_process)

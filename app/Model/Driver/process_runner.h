@@ -11,6 +11,7 @@ class QProcess;
 class ProcessRunner final : public ProcessRunnerIf {
 public:
     QCoro::Task<int> run(QString executable, QStringList arguments) override;
+    void startDetached(QString executable, QStringList arguments) override;
     void dispose() override;
 
 private:

@@ -9,7 +9,7 @@
 
 // The tray icon over QSystemTrayIcon; the menu is popped up by the listener's choice on
 // a right click rather than by the system.
-class QtTrayDriver final : public QObject, public TrayDriverIf {
+class QtTrayDriver final : public QObject, public TrayDriverIF {
     Q_OBJECT
 public:
     QtTrayDriver();

@@ -12,7 +12,7 @@ struct WindowFrameApi;
 // The window operations over Qt, through the host's window frame table when the
 // application runs inside the host. Qt geometry is already in device-independent pixels,
 // so every screen reports a scale factor of 1.
-class QtWindowDriver final : public WindowDriverIf {
+class QtWindowDriver final : public WindowDriverIF {
 public:
     // frameApi may be null (outside the host): the window's own Qt operations serve then.
     QtWindowDriver(std::function<QWidget*()> window, const WindowFrameApi* frameApi);

@@ -19,6 +19,9 @@ public:
 
     // Fails with ProcessStartError when the program cannot be started.
     virtual QCoro::Task<int> run(QString executable, QStringList arguments) = 0;
+    // Starts the program and lets it run on its own, also after this runner is gone.
+    // Fails with ProcessStartError when the program cannot be started.
+    virtual void startDetached(QString executable, QStringList arguments) = 0;
     // Kills the process started last, if any, and forgets it.
     virtual void dispose() = 0;
 };

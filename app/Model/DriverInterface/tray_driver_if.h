@@ -25,9 +25,9 @@ public:
 };
 
 // The system tray icon with its context menu.
-class TrayDriverIf {
+class TrayDriverIF {
 public:
-    virtual ~TrayDriverIf() = default;
+    virtual ~TrayDriverIF() = default;
 
     virtual void setIcon(const QString& iconPath) = 0;
     virtual void setToolTip(const QString& toolTip) = 0;

@@ -19,9 +19,9 @@ struct ScreenInfo {
 
 // The operations on the application's one top-level window. Each does nothing while no
 // window exists.
-class WindowDriverIf {
+class WindowDriverIF {
 public:
-    virtual ~WindowDriverIf() = default;
+    virtual ~WindowDriverIF() = default;
 
     // Runs callback once the first frame has been rendered (from then on showing is
     // allowed); at once when that has happened already.

@@ -150,12 +150,12 @@ QCoro::Task<FirewallSettingResult> VexaUtilsUseCase::setFirewallSetting(Firewall
     co_return result == 0 ? FirewallSettingResult::success : FirewallSettingResult::error;
 }
 
-std::int32_t VexaUtilsUseCase::initialize(const QString& locale)
+InitializeResult VexaUtilsUseCase::initialize(const QString& locale)
 {
     const std::int32_t result = _vexaUtilsGateway->initialize(locale);
     if (result >= 0)
         _isInitialized = true;
-    return result;
+    return initializeResultFromId(result);
 }
 
 bool VexaUtilsUseCase::isWifiAvailable()

@@ -42,7 +42,7 @@ public:
     void setConnectionRestrictionDialogShown(bool value) override { _isConnectionRestrictionDialogShown = value; }
 
     QCoro::Task<FirewallSettingResult> setFirewallSetting(FirewallQuestion askUser) override;
-    std::int32_t initialize(const QString& locale) override;
+    InitializeResult initialize(const QString& locale) override;
     bool isWifiAvailable() override;
     std::int32_t startConnectionCodeSearch(const QString& code) override;
     std::int32_t startIPAddressConnectionSearch(const QString& ipAddress) override;

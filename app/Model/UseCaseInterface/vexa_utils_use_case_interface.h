@@ -39,7 +39,10 @@ public:
 
     // At start-up, before initialize: asks the user when the firewall needs a change.
     virtual QCoro::Task<FirewallSettingResult> setFirewallSetting(FirewallQuestion askUser) = 0;
-    virtual std::int32_t initialize(const QString& locale) = 0;
+    // The engine's answer by name. A number that names no result throws
+    // std::invalid_argument ("Invalid id: " and the number); the engine counts as
+    // initialised whenever its number is 0 or more.
+    virtual InitializeResult initialize(const QString& locale) = 0;
     virtual bool isWifiAvailable() = 0;
 
     // 0: a search started; -1: the code is neither 4 nor 6 characters long; else the

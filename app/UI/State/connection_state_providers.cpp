@@ -7,10 +7,7 @@ namespace {
 template <class Notifier>
 std::shared_ptr<Notifier> provide()
 {
-    auto& locator = ServiceLocator::instance();
-    if (!locator.isRegistered<Notifier>())
-        locator.registerSingleton(std::make_shared<Notifier>());
-    return locator.get<Notifier>();
+    return ServiceLocator::instance().obtain<Notifier>();
 }
 
 } // namespace

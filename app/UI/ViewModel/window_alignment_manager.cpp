@@ -15,17 +15,17 @@ bool holds(const QRect& frame, const QRect& r)
 
 } // namespace
 
-void WindowAlignmentManager::startAlignment(std::shared_ptr<WindowDriverIf> window, Alignment alignment, QSize size)
+void WindowAlignmentManager::startAlignment(std::shared_ptr<WindowDriverIF> window, Alignment alignment, QSize size)
 {
     QTimer::singleShot(0, [window = std::move(window), alignment, size] { applyAlignment(*window, alignment, size); });
 }
 
-void WindowAlignmentManager::setAppBodyAlignment(std::shared_ptr<WindowDriverIf> window)
+void WindowAlignmentManager::setAppBodyAlignment(std::shared_ptr<WindowDriverIF> window)
 {
     startAlignment(std::move(window), appBodyAlignment(QLocale::system().name()), kAppBodySize);
 }
 
-void WindowAlignmentManager::setInitWizardAlignment(std::shared_ptr<WindowDriverIf> window)
+void WindowAlignmentManager::setInitWizardAlignment(std::shared_ptr<WindowDriverIF> window)
 {
     startAlignment(std::move(window), Alignment::center, kInitWizardSize);
 }
@@ -64,7 +64,7 @@ std::optional<QPoint> WindowAlignmentManager::alignedTopLeft(const QList<ScreenI
     return std::nullopt;
 }
 
-void WindowAlignmentManager::applyAlignment(WindowDriverIf& window, Alignment alignment, QSize size)
+void WindowAlignmentManager::applyAlignment(WindowDriverIF& window, Alignment alignment, QSize size)
 {
     if (const auto topLeft = alignedTopLeft(window.screens(), window.rectangle(), alignment, size))
         window.setFrame(*topLeft, size);

@@ -18,8 +18,8 @@ public:
 
     // Both start the placement and return at once; it is applied on the event loop's next
     // turn, after the size calls that follow them.
-    static void setAppBodyAlignment(std::shared_ptr<WindowDriverIf> window);
-    static void setInitWizardAlignment(std::shared_ptr<WindowDriverIf> window);
+    static void setAppBodyAlignment(std::shared_ptr<WindowDriverIF> window);
+    static void setInitWizardAlignment(std::shared_ptr<WindowDriverIF> window);
 
     // Bottom-left for a Hebrew or Arabic system language, else bottom-right.
     static Alignment appBodyAlignment(const QString& systemLocaleName);
@@ -30,6 +30,6 @@ public:
                                                 Alignment alignment, QSize size);
 
     // Starts a placement as the two above do.
-    static void startAlignment(std::shared_ptr<WindowDriverIf> window, Alignment alignment, QSize size);
-    static void applyAlignment(WindowDriverIf& window, Alignment alignment, QSize size);
+    static void startAlignment(std::shared_ptr<WindowDriverIF> window, Alignment alignment, QSize size);
+    static void applyAlignment(WindowDriverIF& window, Alignment alignment, QSize size);
 };

@@ -1,7 +1,7 @@
 #include "UI/ViewModel/window_buttons_view_model.h"
 
 WindowButtonsViewModel::WindowButtonsViewModel(std::shared_ptr<AppOptionUseCaseIF> options,
-                                               std::shared_ptr<WindowDriverIf> window,
+                                               std::shared_ptr<WindowDriverIF> window,
                                                std::function<void()> hideAppWindow)
     : _options(std::move(options))
     , _window(std::move(window))

@@ -13,7 +13,7 @@
 // the tray while the keep-running option is on.
 class WindowButtonsViewModel {
 public:
-    WindowButtonsViewModel(std::shared_ptr<AppOptionUseCaseIF> options, std::shared_ptr<WindowDriverIf> window,
+    WindowButtonsViewModel(std::shared_ptr<AppOptionUseCaseIF> options, std::shared_ptr<WindowDriverIF> window,
                            std::function<void()> hideAppWindow);
 
     void pressMinimize();
@@ -29,7 +29,7 @@ private:
     QCoro::Task<> closeOrHide();
 
     std::shared_ptr<AppOptionUseCaseIF> _options;
-    std::shared_ptr<WindowDriverIf> _window;
+    std::shared_ptr<WindowDriverIF> _window;
     std::function<void()> _hideAppWindow;
     BackgroundTasks _tasks {Logger("WindowButtons")};
 };

@@ -39,6 +39,13 @@ struct StartingAnalytics : GoogleAnalyticsUseCaseInterface {
 
 struct Consent : AppInitializeUseCaseIF {
     QCoro::Task<bool> getUsageSurveyParam() override { co_return true; }
+    QCoro::Task<bool> checkPrivacyStatement() override { co_return false; }
+    QCoro::Task<bool> checkUsageSurveyAnswered() override { co_return false; }
+    QCoro::Task<bool> checkSaveFolderPath() override { co_return false; }
+    QCoro::Task<> savePrivacyStatementVer() override { co_return; }
+    QCoro::Task<> saveUsageSurverAnsweredVer() override { co_return; }
+    QCoro::Task<> saveUsageSurveyAnsweredParam(bool) override { co_return; }
+    QCoro::Task<> saveIsResident(bool) override { co_return; }
     QCoro::Task<> saveSaveFolderPath(QString) override { co_return; }
     QCoro::Task<> saveCurrentAppVersion(QString) override { co_return; }
 };

@@ -1,6 +1,7 @@
 #include "presentation/text_asset_reader.h"
 
-#include <QCoreApplication>
+#include "runtime/asset_folder.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -12,12 +13,7 @@ TextAssetReader& TextAssetReader::application()
     return reader;
 }
 
-QString TextAssetReader::defaultAssetFolder()
-{
-    if (const QString folder = qEnvironmentVariable("ZT_ASSET_DIR"); !folder.isEmpty())
-        return folder;
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(TWX_CONV_ASSET_SUBDIR));
-}
+QString TextAssetReader::defaultAssetFolder() { return applicationAssetFolder(); }
 
 QString TextAssetReader::readText(const QString& key)
 {

@@ -78,19 +78,6 @@ Json toJson(const ChildElement& element)
     return std::visit([](const auto& e) { return e.toJson(); }, element);
 }
 
-SvgElement SvgElement::skipElem(const ImageElement& image) const
-{
-    SvgElement root{id, x, y, width, height, viewBox, {}, skipChildren};
-    root.children.reserve(children.size());
-    for (const auto& child : children) {
-        const auto* other = std::get_if<ImageElement>(&child);
-        if (!other || !(*other == image))
-            root.children.push_back(child);
-    }
-    root.skipChildren.push_back(image.xmlString);
-    return root;
-}
-
 Json SvgElement::toJson() const
 {
     Json json = head(id, elementType);

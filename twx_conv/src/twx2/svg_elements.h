@@ -132,9 +132,6 @@ struct SvgElement {
     std::vector<ChildElement> children;
     std::vector<std::string> skipChildren;
 
-    // A copy without every child equal to the image, its XML text appended to skipChildren.
-    SvgElement skipElem(const ImageElement& image) const;
-
     std::string toString() const;
     nlohmann::ordered_json toJson() const;
     friend bool operator==(const SvgElement&, const SvgElement&) = default;

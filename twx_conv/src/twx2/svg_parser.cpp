@@ -7,9 +7,8 @@
 #include "common/xml_element.h"
 #include "twx2/twx2_limits.h"
 
-#include <initializer_list>
-
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 

@@ -33,22 +33,6 @@ std::string latin1ToUtf8(const QByteArray& bytes)
     return text;
 }
 
-} // namespace
-
-Twx2Page Twx2Page::fromString(const std::string& filename, std::string_view text)
-{
-    try {
-        return {filename, SvgParser().parse(text)};
-    } catch (const SvgParseException& e) {
-        Log::error("Failed while parsing SVG file.", [&] { return Json{{"filename", filename}}; }, &e);
-        throw Twx2Exception(filename + ": " + e.what());
-    } catch (const Twx2Exception& e) {
-        throw Twx2Exception(filename + ": " + e.what());
-    }
-}
-
-namespace {
-
 std::string lengthText(const Length& length) { return length.value.toString() + std::string(enumValue(length.type)); }
 
 std::size_t pointCount(const ChildElement& element)
@@ -104,6 +88,18 @@ Twx2Page readPage(const ZipEntry& entry)
 
 } // namespace
 
+Twx2Page Twx2Page::fromString(const std::string& filename, std::string_view text)
+{
+    try {
+        return {filename, SvgParser().parse(text)};
+    } catch (const SvgParseException& e) {
+        Log::error("Failed while parsing SVG file.", [&] { return Json{{"filename", filename}}; }, &e);
+        throw Twx2Exception(filename + ": " + e.what());
+    } catch (const Twx2Exception& e) {
+        throw Twx2Exception(filename + ": " + e.what());
+    }
+}
+
 Twx2Container Twx2Container::fromArchive(const ZipArchive& archive, const std::optional<Length>& referenceWidth,
                                          const std::optional<Length>& referenceHeight)
 {
@@ -155,11 +151,6 @@ Twx2Container Twx2Container::fromArchive(const ZipArchive& archive, const std::o
     if (height)
         container.screenHeight = height->value;
     return container;
-}
-
-Twx2Container Twx2Container::checkImage() const&
-{
-    return Twx2Container(*this).checkImage();
 }
 
 Twx2Container Twx2Container::checkImage() &&

@@ -55,7 +55,7 @@ struct Twx2Container {
 
     // The container whose pages lack the image elements that name no picture of the container.
     // Throws Twx2Exception when the pages show more than Twx2Limits::kMaxShownPictureBytes.
-    Twx2Container checkImage() const&;
+    // Works in place: the pages are not copied.
     Twx2Container checkImage() &&;
 
     // Page file name to the XML texts of the elements left out of that page.

@@ -27,9 +27,10 @@ QByteArray cropToPng(const Twx2Image& picture, const ImageElement& element, std:
     QBuffer input;
     input.setData(picture.data);
     input.open(QIODevice::ReadOnly);
-    // Only PNG is decoded, within the reader's allocation limit.
+    // Only PNG is decoded, within the allocation limit that the picture passed when it was read.
     QImageReader reader(&input, "png");
     reader.setDecideFormatFromContent(false);
+    reader.setAllocationLimit(Twx2Limits::kMaxPictureAllocationMiB);
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty())
         throw UnsupportedContentError(failure);
@@ -68,6 +69,7 @@ std::optional<std::string> pictureFault(const Twx2Image& picture, std::uint64_t&
     input.open(QIODevice::ReadOnly);
     QImageReader reader(&input, format);
     reader.setDecideFormatFromContent(false);
+    reader.setAllocationLimit(Twx2Limits::kMaxPictureAllocationMiB);
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty())
         return "not a " + format.toStdString() + " picture: " + reader.errorString().toStdString();

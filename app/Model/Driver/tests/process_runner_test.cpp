@@ -1,7 +1,11 @@
 #include "Model/Driver/process_runner.h"
 #include "wait_for_task.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -64,3 +68,22 @@ TEST(ProcessRunnerTest, StartFailureKeepsTheEarlierProcessForDispose)
 }
 
 } // namespace
+
+TEST(ProcessRunnerTest, DetachedStartOutlivesTheRunnerAndReportsAStartFailure)
+{
+    const QString marker = QDir::temp().filePath(QStringLiteral("zt_detached_%1").arg(QCoreApplication::applicationPid()));
+    QFile::remove(marker);
+    {
+        ProcessRunner runner;
+        runner.startDetached(kShell, {QStringLiteral("-c"), QStringLiteral("sleep 0.2; touch \"$0\""), marker});
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(marker) && clock.elapsed() < 5000)
+        QThread::msleep(20);
+    EXPECT_TRUE(QFile::exists(marker));
+    QFile::remove(marker);
+
+    ProcessRunner runner;
+    EXPECT_THROW(runner.startDetached(QStringLiteral("/nonexistent/program"), {}), ProcessStartError);
+}

@@ -3,6 +3,7 @@
 #include "Model/Driver/ssid_history_io_driver.h"
 #include "Model/Gateway/vexa_utils/vexa_utils_gateway_factory.h"
 #include "Model/UseCase/vexa_utils_use_case.h"
+#include "testing/fake_app_option.h"
 #include "testing/simulated_engine.h"
 #include "testing/fake_support_directory_io.h"
 #include "wait_for_task.h"
@@ -32,17 +33,6 @@ public:
         co_return;
     }
     bool notShow = true;
-};
-
-class FakeAppOption : public AppOptionUseCaseIF {
-public:
-    QCoro::Task<AppOption> getAppOption() override { co_return option; }
-    QCoro::Task<> setAppOption(AppOption value) override
-    {
-        option = value;
-        co_return;
-    }
-    AppOption option;
 };
 
 // A projector on the PC's network.
@@ -135,7 +125,7 @@ protected:
     void start(const Json& scenario)
     {
         build(scenario);
-        ASSERT_EQ(useCase->initialize(QStringLiteral("en")), 0);
+        ASSERT_EQ(useCase->initialize(QStringLiteral("en")), InitializeResult::success);
     }
 
     void build(const Json& scenario)
@@ -730,9 +720,30 @@ TEST_F(VexaUtilsUseCaseTest, ShutdownRestoresTheFirewallBeforeUninitialising)
 TEST_F(VexaUtilsUseCaseTest, ShutdownWithoutInitialisationCallsNothing)
 {
     build({{"returns", {{"VexaUtils_Initialize", -1}}}});
-    EXPECT_EQ(useCase->initialize(QStringLiteral("en")), -1);
+    EXPECT_EQ(useCase->initialize(QStringLiteral("en")), InitializeResult::engineInitalizeError);
     EXPECT_EQ(useCase->uninitialize(), -1);
     EXPECT_EQ(callsFrom(), std::vector<std::string>{"VexaUtils_Initialize"});
+}
+
+TEST_F(VexaUtilsUseCaseTest, AnEngineNumberThatNamesNoResultIsAnErrorYetANonNegativeOneInitialises)
+{
+    const struct {
+        int number;
+        int uninitializeCalls;
+    } cases[] = {{-4, 0}, {4, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        build({{"returns", {{"VexaUtils_Initialize", c.number}}}});
+        try {
+            useCase->initialize(QStringLiteral("en"));
+            ADD_FAILURE() << "no error";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()), "Invalid id: " + std::to_string(c.number));
+        }
+        writeScenario(Json::object());
+        useCase->uninitialize();
+        EXPECT_EQ(count("VexaUtils_Uninitialize"), c.uninitializeCalls);
+    }
 }
 
 } // namespace

@@ -4,17 +4,11 @@
 #include "Model/Gateway/persistence_service/persistence_service_factory.h"
 #include "Model/UseCase/app_initialize_usecase.h"
 #include "Model/UseCase/google_analytics_usecase.h"
-#include "Model/UseCase/select_save_location_usecase.h"
 
 std::shared_ptr<AppInitializeUseCaseIF> createAppInitializeUseCase()
 {
     const Logger logger("AppInitializeUseCase");
     return std::make_shared<AppInitializeUseCase>(PersistenceServiceFactory::createPersistenceService(logger), logger);
-}
-
-std::unique_ptr<SelectSaveLocationUseCaseIF> createSelectSaveLocationUsecase()
-{
-    return std::make_unique<SelectSaveLocationUseCase>(Logger("SelectSaveLocationUseCase"));
 }
 
 std::shared_ptr<GoogleAnalyticsUseCaseInterface> createGoogleAnalyticsUseCase()

@@ -2,12 +2,11 @@
 
 #include "Model/UseCaseInterface/app_initialize_usecase_if.h"
 #include "Model/UseCaseInterface/google_analytics_usecase_interface.h"
-#include "Model/UseCaseInterface/select_save_location_usecase_if.h"
+#include "Model/UseCase/usecaseFactory/select_save_location_usecase_factory.h"
 
 #include <memory>
 
 std::shared_ptr<AppInitializeUseCaseIF> createAppInitializeUseCase();
-std::unique_ptr<SelectSaveLocationUseCaseIF> createSelectSaveLocationUsecase();
 
 // The analytics use case over the Measurement Protocol sender; the application makes one.
 std::shared_ptr<GoogleAnalyticsUseCaseInterface> createGoogleAnalyticsUseCase();

@@ -1,44 +1,12 @@
 #include "UI/ViewModel/google_analytics_manager.h"
+#include "testing/fake_analytics.h"
 
 #include <QCoroTask>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct Event {
-    QString name;
-    QStringList params;
-};
-
-// Records events as the use case would queue them, with the consent gate and the count rules.
-struct FakeAnalyticsUseCase : GoogleAnalyticsUseCaseInterface {
-    QList<Event> events;
-    bool enabled = false;
-    quint32 storedCount = 0;
-    QCoro::Task<> initialize() override { co_return; }
-    void sendLogEvent(QString name, QStringList params) override
-    {
-        if (enabled)
-            events.append({name, params});
-    }
-    void sendScreenView(QString) override {}
-    QCoro::Task<> terminateLogEvent() override { co_return; }
-    void setAnalyticsCollectionEnabled(bool e) override { enabled = e; }
-    QCoro::Task<quint32> getConnectionCount() override { co_return storedCount; }
-    QCoro::Task<quint32> incrementConnectionCount() override
-    {
-        if (storedCount <= 20000)
-            ++storedCount;
-        co_return storedCount;
-    }
-};
-
-struct FakeAppInitialize : AppInitializeUseCaseIF {
-    bool consent = true;
-    QCoro::Task<bool> getUsageSurveyParam() override { co_return consent; }
-    QCoro::Task<> saveSaveFolderPath(QString) override { co_return; }
-    QCoro::Task<> saveCurrentAppVersion(QString) override { co_return; }
-};
+using Event = AnalyticsEvent;
 
 struct FakeSystemInfo : WindowsSystemInfoGatewayInterface {
     QString getBrandName() override { return "Maker"; }
@@ -47,6 +15,9 @@ struct FakeSystemInfo : WindowsSystemInfoGatewayInterface {
 
 struct FakeSaveLocation : SelectSaveLocationUseCaseIF {
     QCoro::Task<QString> getAppDefaultFolderPath() override { co_return QStringLiteral("C:\\Docs\\Zelvo Tavlo"); }
+    QCoro::Task<QString> getFolderPath() override { co_return QString(); }
+    QCoro::Task<> setFolderPath(QString) override { co_return; }
+    QCoro::Task<bool> checkValidFolderPath(QString) override { co_return true; }
 };
 
 class GoogleAnalyticsManagerTest : public ::testing::Test {

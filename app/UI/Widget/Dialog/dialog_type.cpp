@@ -1,15 +1,5 @@
 #include "UI/Widget/Dialog/dialog_type.h"
 
-QString toString(DialogType type)
-{
-    switch (type) {
-    case DialogType::error: return QStringLiteral("DialogType.error");
-    case DialogType::warning: return QStringLiteral("DialogType.warning");
-    case DialogType::information: return QStringLiteral("DialogType.information");
-    }
-    return {};
-}
-
 QString dialogIconAsset(DialogType type)
 {
     switch (type) {

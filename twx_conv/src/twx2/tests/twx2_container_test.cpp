@@ -131,7 +131,7 @@ TEST(Twx2ContainerTest, FilesPastTheLimitsAreRejectedNamingTheCause)
 {
     const std::string rect = testfiles::rect();
     const std::string polyline = R"~(<polyline stroke-linecap="round" stroke-linejoin="round" transform="matrix(1,0,0,1,0,0)" points=")~"
-                                 + repeated("1,2 ", 250'001) + "\"/>";
+                                 + repeated("1,2 ", 125'001) + "\"/>";
     // Records of every element would only slow the reading down here.
     QLoggingCategory::setFilterRules(QStringLiteral("Twx2Convert.Verbose=false\nTwx2Convert.Debug=false"));
     testfiles::Entries manyPages, manyPictures, manyElements, manyPoints;
@@ -155,7 +155,7 @@ TEST(Twx2ContainerTest, FilesPastTheLimitsAreRejectedNamingTheCause)
         {"elements of a page", {{"page_1.svg", svgPage(repeated(rect, 10'001))}},
          "page_1.svg: the page holds more than 10000 elements"},
         {"elements of the file", manyElements, "page_2.svg: the file holds more than 20000 elements"},
-        {"points of the file", manyPoints, "page_1.svg: the file holds more than 1000000 points"},
+        {"points of the file", manyPoints, "page_1.svg: the file holds more than 500000 points"},
         {"bytes of a page", {{"page_1.svg", svgPage("<!--" + std::string(16 * 1024 * 1024, 'x') + "-->")}},
          "page_1.svg: the page is larger than 16777216 bytes"},
         {"pixels of the pictures",
@@ -197,7 +197,7 @@ TEST(Twx2ContainerTest, PagesShowingTooManyPictureBytesAreRejected)
             .checkImage();
         FAIL() << "no exception";
     } catch (const Twx2Exception& e) {
-        EXPECT_STREQ(e.what(), "page_2.svg: the pages show more than 134217728 bytes of pictures");
+        EXPECT_STREQ(e.what(), "page_2.svg: the pages show more than 67108864 bytes of pictures");
     }
 }
 
@@ -206,18 +206,26 @@ TEST(Twx2ContainerTest, PicturesThatDoNotDecodeAsTheirTypeAreLeftOutWithTheirEle
     LogCapture log;
     QByteArray truncated = testfiles::pngPicture(64, 64);
     truncated.chop(truncated.size() / 2);
+    // Decoding it would take more memory than one picture may.
+    QImage huge(4100, 4100, QImage::Format_RGB32);
+    huge.fill(Qt::white);
+    QByteArray hugePng;
+    QBuffer buffer(&hugePng);
+    buffer.open(QIODevice::WriteOnly);
+    huge.save(&buffer, "PNG");
     const auto container = read({{"page_1.svg", svgPage(image("a", "text.png") + image("b", "cut.png") + image("c", "ok.png")
-                                                        + image("d", "header.png"))},
+                                                        + image("d", "header.png") + image("e", "huge.png"))},
                                  {"text.png", "not a picture"},
                                  {"cut.png", truncated},
                                  {"header.png", testfiles::pngHeaderOnly(4, 4)},
+                                 {"huge.png", hugePng},
                                  {"ok.png", testfiles::pngPicture(2, 2)}})
                                .checkImage();
     EXPECT_EQ(names(container.images), (std::vector<std::string>{"ok.png"}));
     ASSERT_EQ(container.pages[0].svg.children.size(), 1u);
     EXPECT_EQ(std::get<ImageElement>(container.pages[0].svg.children[0]).id, "c");
-    EXPECT_EQ(container.getSkipList().at("page_1.svg").size(), 3u);
-    for (const char* name : {"text.png", "cut.png", "header.png"})
+    EXPECT_EQ(container.getSkipList().at("page_1.svg").size(), 4u);
+    for (const char* name : {"text.png", "cut.png", "header.png", "huge.png"})
         EXPECT_TRUE(log.contains("Twx2Convert.Warn", std::string(R"~("filename":")~") + name)) << name;
 }
 

@@ -1,0 +1,59 @@
+#include "Model/UseCase/satisfaction_survey_dialog_usecase.h"
+
+#include "Model/DriverInterface/persistence_exceptions.h"
+#include "Model/Gateway/persistence_service/persistence_service_factory.h"
+
+SatisfactionSurveyDialogUsecase::SatisfactionSurveyDialogUsecase(Logger logger)
+    : SatisfactionSurveyDialogUsecase(PersistenceServiceFactory::createPersistenceService(logger), logger)
+{
+}
+
+SatisfactionSurveyDialogUsecase::SatisfactionSurveyDialogUsecase(
+    std::unique_ptr<PersistenceServiceIF> persistenceService, Logger logger)
+    : _persistenceService(std::move(persistenceService)), _logger(std::move(logger))
+{
+}
+
+QCoro::Task<bool> SatisfactionSurveyDialogUsecase::getNotShowSatisfactionSurveyDialogFlag()
+{
+    const bool flag = co_await readFlag(kNotShowKey, _isNotShowCached);
+    co_return flag;
+}
+
+QCoro::Task<bool> SatisfactionSurveyDialogUsecase::getAnsweredSatisfactionSurveyFlag()
+{
+    const bool flag = co_await readFlag(kAnsweredKey, _isAnsweredCached);
+    co_return flag;
+}
+
+QCoro::Task<> SatisfactionSurveyDialogUsecase::saveNotShowSatisfactionSurveyDialogFlag(bool isNotShow)
+{
+    co_await writeFlag(kNotShowKey, isNotShow ? 1 : 0);
+}
+
+QCoro::Task<> SatisfactionSurveyDialogUsecase::saveAnsweredSatisfactionSurveyFlag() { co_await writeFlag(kAnsweredKey, 1); }
+
+QCoro::Task<bool> SatisfactionSurveyDialogUsecase::readFlag(const char* key, bool& cache)
+{
+    if (cache)
+        co_return true;
+    try {
+        const QString name = QString::fromLatin1(key);
+        const quint32 stored = co_await _persistenceService->loadIntDataLocal(name);
+        if (stored == 1)
+            cache = true;
+    } catch (const GeneralException& e) {
+        _logger.error(e.toString());
+    }
+    co_return cache;
+}
+
+QCoro::Task<> SatisfactionSurveyDialogUsecase::writeFlag(const char* key, int value)
+{
+    try {
+        const QString name = QString::fromLatin1(key);
+        co_await _persistenceService->saveIntDataLocal(name, value);
+    } catch (const GeneralException& e) {
+        _logger.error(e.toString());
+    }
+}

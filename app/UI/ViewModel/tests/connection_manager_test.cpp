@@ -1,0 +1,779 @@
+// The connection manager and its event dispatcher on the whole road: the real connection use
+// case over the stand-in engine library, the real history list over an in-memory file, the
+// screens as a script and time on a clock the test moves.
+#include "Model/Driver/file_service.h"
+#include "Model/Driver/https_web_api_client.h"
+#include "Model/Driver/ssid_history_io_driver.h"
+#include "Model/Driver/storage_check.h"
+#include "Model/Driver/tcp_client_driver.h"
+#include "Model/Driver/twx2_receiver.h"
+#include "Model/Gateway/vexa_utils/vexa_utils_gateway_factory.h"
+#include "Model/UseCase/connection_code_limit_usecase.h"
+#include "Model/UseCase/connection_code_matching.h"
+#include "Model/UseCase/connection_history_usecase.h"
+#include "Model/UseCase/convert_twx2_usecase.h"
+#include "Model/UseCase/get_twx2_usecase.h"
+#include "Model/UseCase/save_twx2_usecase.h"
+#include "Model/UseCase/satisfaction_survey_dialog_usecase.h"
+#include "Model/UseCase/vexa_utils_use_case.h"
+#include "UI/ViewModel/connection_manager.h"
+#include "Utility/service_locator.h"
+#include "projector_control_simulator.h"
+#include "projector_simulator.h"
+#include "test_certificates.h"
+#include "testing/fake_analytics.h"
+#include "testing/fake_app_option.h"
+#include "testing/fake_certificate_pin_store.h"
+#include "testing/fake_persistence_service.h"
+#include "testing/fake_support_directory_io.h"
+#include "testing/fake_twx2_converter.h"
+#include "testing/manual_clock.h"
+#include "testing/scripted_connection_dialogs.h"
+#include "testing/simulated_engine.h"
+#include "wait_for_task.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Json = nlohmann::json;
+using Case = ConnectionState::Case;
+using Status = ConnectionViewStatus;
+
+const QString kSuffix = QStringLiteral("zvt");
+
+// A projector on the PC's network.
+Json lanProjector(int id, const std::string& name, const Json& changes = Json::object())
+{
+    Json p{{"id", id},
+           {"ssid", "AP-" + std::to_string(id)},
+           {"name", name},
+           {"ipAddress", "10.0.0." + std::to_string(id)},
+           {"uniqInfo", "00-1a-ff-01-02-0" + std::to_string(id)},
+           {"pjStatus", 0},
+           {"securityType", 2},
+           {"isFindManualMode", 1},
+           {"isFindEasyMode", 1},
+           {"randomData", "00012"},
+           {"passPhrase", "secret"}};
+    p.update(changes);
+    return p;
+}
+
+ConnectionNotice noticeOf(Status status, bool flag = false)
+{
+    ConnectionNotice n;
+    n.status = status;
+    n.flag = flag;
+    return n;
+}
+
+// Completes with true when the connection state is one of the cases, with false when a
+// minute on the clock passed first.
+QCoro::Task<bool> waitForState(ConnectionStateNotifier& notifier, std::vector<Case> cases, Clock& clock)
+{
+    const auto matches = [&] {
+        return std::find(cases.begin(), cases.end(), notifier.state()->kind()) != cases.end();
+    };
+    if (matches())
+        co_return true;
+    AsyncEvent reached;
+    const int id = notifier.addListener([&](const auto&, const auto&) {
+        if (matches())
+            reached.set();
+    });
+    const bool ok = co_await reached.waitFor(clock, std::chrono::minutes(1));
+    notifier.removeListener(id);
+    co_return ok;
+}
+
+QString codeOf(const std::string& name)
+{
+    return generateConnectionCode(QString::fromStdString(name), QStringLiteral("00012"), false, kSuffix);
+}
+
+class FakeRestrictionFlag : public ConnectionRestrictionDialogUsecaseIF {
+public:
+    QCoro::Task<bool> getNotShowConnectionRestrictionDialogFlag() override { co_return notShow; }
+    QCoro::Task<> saveNotShowConnectionRestrictionDialogFlag(bool value) override
+    {
+        notShow = value;
+        co_return;
+    }
+    bool notShow = true;
+};
+
+// The receive run as the manager sees it, without a projector behind it.
+class FakeReceiveRun : public GetTwx2UseCaseIF {
+public:
+    QCoro::Task<> init(QString ipAddr) override
+    {
+        addresses.append(ipAddr);
+        co_return;
+    }
+    void registerCallbacks(GetTwx2Callbacks) override {}
+    QCoro::Task<> startPolling() override
+    {
+        polling = true;
+        co_return;
+    }
+    void endPolling() override
+    {
+        ++endPollings;
+        polling = false;
+    }
+    QCoro::Task<> waitUntilEnd(bool force) override
+    {
+        waits.append(force);
+        co_return;
+    }
+    QCoro::Task<bool> setFolderPath(QString) override { co_return false; }
+
+    QStringList addresses;
+    bool polling = false;
+    int endPollings = 0;
+    QList<bool> waits;
+};
+
+class ConnectionManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(engine.isValid());
+        ServiceLocator::instance().unregister<ConnectionHistoryUseCaseIF>();
+        appOption->option.isShowHistory = true;
+        analytics = std::make_shared<GoogleAnalyticsManager>([this] {
+            GoogleAnalyticsManager::Dependencies d;
+            d.googleAnalyticsUseCase = analyticsUseCase;
+            d.appInitializeUseCase = std::make_shared<FakeAppInitialize>();
+            d.satisfactionSurveyDialogUsecase =
+                std::make_shared<SatisfactionSurveyDialogUsecase>(std::make_unique<FakePersistenceService>(settings), Logger("test"));
+            d.makeTcpClient = [] { return std::make_unique<TcpClientDriver>(); };
+            d.projectorControlPort = control.port();
+            d.projectorQueryTimeout = 300ms;
+            d.now = [this] { return clock->now(); };
+            return d;
+        });
+        waitForTask(analytics->initialize());
+    }
+
+    void TearDown() override
+    {
+        if (manager) {
+            drive(manager->dispose());
+            for (const auto& entry : engine.journal())
+                if (entry.contains("problem"))
+                    ADD_FAILURE() << "engine problem: " << entry.dump();
+        }
+        manager.reset();
+        ServiceLocator::instance().unregister<ConnectionHistoryUseCaseIF>();
+    }
+
+    ConnectionManager::Dependencies dependencies()
+    {
+        ConnectionManager::Dependencies d;
+        d.states = {std::make_shared<ConnectionStateNotifier>(),       std::make_shared<ConnectionMethodStateNotifier>(),
+                    std::make_shared<ConnectionStandbyStateNotifier>(), std::make_shared<DisconnectButtonStateNotifier>(),
+                    std::make_shared<ConnectionSharingNotifier>(),      std::make_shared<VisiblePjHistoryNotifier>(),
+                    codeLimit,                                           std::make_shared<FileReceiveStateNotifier>(),
+                    std::make_shared<FolderImageStateController>()};
+        d.createVexaUtilsUseCase = [this](std::function<void()> onSuspendOS) -> std::shared_ptr<VexaUtilsUseCaseInterface> {
+            if (engineMissing)
+                throw std::runtime_error("KRV_ENGN cannot be opened");
+            VexaUtilsUseCase::Dependencies deps;
+            deps.createGateway = [](VexaUtilsGatewayHandlers handlers) {
+                return VexaUtilsGatewayFactory::create(std::move(handlers), Logger("test-gateway"),
+                                                       QStringLiteral(KRV_ENGN_TEST_LIBRARY));
+            };
+            deps.createSSIDHistoryIODriver = [file = ssidFile]() -> QCoro::Task<std::shared_ptr<SSIDHistoryIODriverInterface>> {
+                std::shared_ptr<SSIDHistoryIODriverInterface> driver =
+                    co_await SSIDHistoryIODriver::create(std::make_unique<FakeSupportDirectoryIO>(file), Logger("test"));
+                co_return driver;
+            };
+            deps.connectionRestrictionDialogUsecase = restriction;
+            deps.appOptionUseCase = appOption;
+            return std::make_shared<VexaUtilsUseCase>(std::move(deps), std::move(onSuspendOS), Logger("use-case"));
+        };
+        d.createConnectionHistoryListManager = [this]() -> QCoro::Task<std::shared_ptr<ConnectionHistoryListManager>> {
+            auto lists = std::make_shared<ConnectionHistoryListManager>(ConnectionHistoryListManager::Dependencies{
+                list, appOption, analytics, clock, [this] {
+                    return ConnectionHistoryUseCase::create(
+                        [this](const Logger&) { return std::make_unique<FakeSupportDirectoryIO>(historyFile); });
+                }});
+            co_await lists->init();
+            co_return lists;
+        };
+        d.appOptionUseCase = appOption;
+        d.googleAnalyticsManager = analytics;
+        d.getTwx2Usecase = receiveRun;
+        d.clock = clock;
+        return d;
+    }
+
+    // Builds the manager over the scenario and runs its start-up.
+    void start(const Json& scenario)
+    {
+        engine.writeScenario(scenario);
+        manager = std::make_unique<ConnectionManager>(dialogs, dependencies(), Logger("manager"));
+        drive(manager->connectionManagerInitialize());
+        drive(manager->initialize());
+        dialogs->take();
+    }
+
+    // Runs a task to its end, moving the clock on while it waits.
+    template <class T>
+    T drive(QCoro::Task<T>&& task)
+    {
+        std::optional<testing_detail::Outcome<T>> outcome;
+        auto runner = [](QCoro::Task<T> t, std::optional<testing_detail::Outcome<T>>& out) -> QCoro::Task<> {
+            out = co_await testing_detail::capture(std::move(t));
+        }(std::move(task), outcome);
+        EXPECT_TRUE(clock->advanceUntil([&] { return outcome.has_value(); }, 100ms, 10min)) << "task never ended";
+        if (outcome && outcome->error)
+            std::rethrow_exception(outcome->error);
+        if constexpr (!std::is_void_v<T>)
+            return std::move(*outcome->value);
+    }
+
+    bool until(const std::function<bool()>& done, std::chrono::milliseconds limit = 2min)
+    {
+        return clock->advanceUntil(done, 100ms, limit);
+    }
+
+    const ConnectionManager::States& states() const { return manager->states(); }
+    Case state() const { return states().connectionState->state()->kind(); }
+    QString message() const { return states().connectionState->state()->message(); }
+    int count(const std::string& call) const { return static_cast<int>(engine.entriesOf(call).size()); }
+    const ManagedConnectionInfo& firstRow() const { return list->rows().first(); }
+
+    // When each connection state was first published, on the test's clock.
+    std::shared_ptr<QMap<Case, QDateTime>> recordStateTimes()
+    {
+        auto times = std::make_shared<QMap<Case, QDateTime>>();
+        states().connectionState->addListener([this, times](const auto&, const ConnectionState::Ptr& next) {
+            if (!times->contains(next->kind()))
+                times->insert(next->kind(), clock->now());
+        });
+        return times;
+    }
+
+    // Connects by code to the one projector of a plain scenario and waits for the Disconnect button.
+    void connectByCode(const std::string& name)
+    {
+        drive(manager->startConnectionCodeSearch(codeOf(name)));
+        ASSERT_TRUE(until([&] { return state() == Case::connected && states().disconnectButton->state()->enable; }));
+    }
+
+    SimulatedEngine engine;
+    ProjectorControlSimulator control{QStringLiteral("W23XA00012")};
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ScriptedConnectionDialogs> dialogs = std::make_shared<ScriptedConnectionDialogs>();
+    std::shared_ptr<FakeSettings> settings = std::make_shared<FakeSettings>();
+    std::shared_ptr<ConnectionCodeLimitNotifier> codeLimit = std::make_shared<ConnectionCodeLimitNotifier>(
+        std::make_shared<ConnectionCodeLimitUsecase>(std::make_unique<FakePersistenceService>(settings), Logger("test")));
+    std::shared_ptr<FakeAppOption> appOption = std::make_shared<FakeAppOption>();
+    std::shared_ptr<FakeAnalyticsUseCase> analyticsUseCase = std::make_shared<FakeAnalyticsUseCase>();
+    std::shared_ptr<GoogleAnalyticsManager> analytics;
+    std::shared_ptr<ManagedConnectionInfoListState> list = std::make_shared<ManagedConnectionInfoListState>();
+    std::shared_ptr<FakeFileState> historyFile = std::make_shared<FakeFileState>();
+    std::shared_ptr<FakeFileState> ssidFile = std::make_shared<FakeFileState>();
+    std::shared_ptr<FakeRestrictionFlag> restriction = std::make_shared<FakeRestrictionFlag>();
+    std::shared_ptr<GetTwx2UseCaseIF> receiveRun = std::make_shared<FakeReceiveRun>();
+    bool engineMissing = false;
+    std::unique_ptr<ConnectionManager> manager;
+
+    FakeReceiveRun& fakeRun() { return static_cast<FakeReceiveRun&>(*receiveRun); }
+};
+
+// ---- the road of a connection ----
+
+TEST_F(ConnectionManagerTest, StartUpShowsTheStoredHistoryAndAsksNothingWhenAllIsWell)
+{
+    historyFile->content = R"([{"index":0,"pjName":"Room A","lastConnectionDate":"12/13 09:00","ipAddress":"10.0.0.1","ssid":"AP-1","uniqInfo":"00-1a-ff-01-02-01","nickname":"","isConnectedManual":true,"isPinned":false,"pinIndex":-1}])";
+    dialogs->buildNumber = 26100;
+    start({{"returns", {{"VexaUtils_IsNeedFirewallSetting", false}}}, {"wlanPowerStatus", 2}});
+    EXPECT_TRUE(states().visiblePjHistory->state());
+    EXPECT_EQ(list->rows().size(), 1);
+    EXPECT_EQ(manager->historyLength(), 1);
+    EXPECT_EQ(dialogs->asked, QStringList{}) << "taken by start()";
+    EXPECT_EQ(dialogs->closeRequests, 0);
+    EXPECT_EQ(engine.entriesOf("VexaUtils_Initialize").size(), 1u);
+}
+
+TEST_F(ConnectionManagerTest, ConnectByCodeStartsTheRunAtTheProjectorAndAddsItsRowThenDisconnectEndsBoth)
+{
+    start({{"projectors", {lanProjector(1, "Room A")}}});
+    connectByCode("Room A");
+    EXPECT_EQ(fakeRun().addresses, QStringList{"10.0.0.1"});
+    EXPECT_TRUE(fakeRun().polling);
+    EXPECT_TRUE(states().visiblePjHistory->state());
+    ASSERT_EQ(list->rows().size(), 1);
+    EXPECT_EQ(firstRow().connectionState, ConnectionListState::connected);
+    EXPECT_EQ(firstRow().connectionHistoryInfo.pjName, "Room A");
+    ASSERT_TRUE(until([&] { return !analyticsUseCase->named("PJInfo").isEmpty(); }));
+    EXPECT_EQ(analyticsUseCase->named("Connection").size(), 1);
+
+    drive(manager->startDisconnect());
+    ASSERT_TRUE(until([&] { return state() == Case::disconnected; }));
+    EXPECT_EQ(firstRow().connectionState, ConnectionListState::disconnected);
+    EXPECT_FALSE(fakeRun().polling);
+    EXPECT_EQ(dialogs->take(), QStringList{}) << "reason none shows nothing";
+}
+
+TEST_F(ConnectionManagerTest, DisconnectWaitsTheMinimumConnectedTime)
+{
+    start({{"projectors", {lanProjector(1, "Room A")}}});
+    const auto times = recordStateTimes();
+    connectByCode("Room A");
+    drive(manager->startDisconnect());
+    EXPECT_EQ(count("VexaUtils_StartDisconnect"), 1);
+    ASSERT_TRUE(times->contains(Case::connected) && times->contains(Case::disconnecting));
+    EXPECT_EQ(times->value(Case::connected).msecsTo(times->value(Case::disconnecting)), 8000);
+}
+
+TEST_F(ConnectionManagerTest, AConnectionThatEndsByItselfDuringTheDisconnectWaitLeavesTheStateDisconnected)
+{
+    start({{"projectors", {lanProjector(1, "Room A")}}});
+    connectByCode("Room A");
+    auto disconnect = manager->startDisconnect();
+    // The projector goes away while the disconnect waits out the minimum time.
+    engine.writeScenario({{"projectors", {lanProjector(1, "Room A")}}});
+    drive(manager->callbackManageConnectionView(noticeOf(Status::disconnected)));
+    drive(std::move(disconnect));
+    EXPECT_EQ(state(), Case::disconnected);
+    EXPECT_EQ(count("VexaUtils_StartDisconnect"), 0);
+}
+
+// ---- one connection at a time ----
+
+TEST_F(ConnectionManagerTest, ASecondConnectWhileConnectingCancelsAndOnlyTheLastRequestIsReissued)
+{
+    historyFile->content = R"([{"index":0,"pjName":"Room B","lastConnectionDate":"12/13 09:00","ipAddress":"10.0.0.2","ssid":"AP-2","uniqInfo":"00-1a-ff-01-02-02","nickname":"","isConnectedManual":true,"isPinned":false,"pinIndex":-1}])";
+    start({{"projectors", {lanProjector(1, "Room A"), lanProjector(2, "Room B")}}, {"callbackDelayMs", 200}});
+    const ManagedConnectionInfo rowB = firstRow();
+    drive(manager->startConnectionCodeSearch(codeOf("Room A")));
+    EXPECT_EQ(state(), Case::connecting);
+    drive(manager->startHistoryConnectionSearch(rowB));
+    EXPECT_EQ(firstRow().connectionState, ConnectionListState::connecting) << "parked history row";
+    drive(manager->startIPAddressConnectionSearch(QStringLiteral("10.0.0.1")));
+    EXPECT_EQ(firstRow().connectionState, ConnectionListState::disconnected) << "replaced history row";
+    EXPECT_EQ(states().connectionStandby->state()->kind(), ConnectionStandbyState::Case::standby);
+
+    ASSERT_TRUE(until([&] { return state() == Case::connected; }));
+    EXPECT_EQ(count("VexaUtils_StopSearch"), 1);
+    const auto manual = engine.entriesOf("VexaUtils_StartManualSearch");
+    ASSERT_EQ(manual.size(), 1u) << "the parked history request was dropped";
+    EXPECT_EQ(manual[0]["args"]["ipAddress"], "10.0.0.1");
+    EXPECT_EQ(states().connectionMethod->state(), ConnectionMethodState::ipAddress);
+    EXPECT_EQ(states().connectionStandby->state()->kind(), ConnectionStandbyState::Case::idle);
+}
+
+TEST_F(ConnectionManagerTest, ConnectWhileConnectedDisconnectsAfterTheMinimumThenConnectsAgain)
+{
+    start({{"projectors", {lanProjector(1, "Room A"), lanProjector(2, "Room B")}}});
+    const auto times = recordStateTimes();
+    connectByCode("Room A");
+    drive(manager->startConnectionCodeSearch(codeOf("Room B")));
+    EXPECT_EQ(times->value(Case::connected).msecsTo(times->value(Case::disconnecting)), 8000);
+    ASSERT_TRUE(until([&] { return state() == Case::connected && firstRow().connectionHistoryInfo.pjName == "Room B"; }));
+    EXPECT_EQ(count("VexaUtils_StartConnect"), 2);
+    EXPECT_EQ(list->rows().size(), 2);
+}
+
+TEST_F(ConnectionManagerTest, ARequestWaitingOutTheMinimumRunsAtOnceWhenTheConnectionEndsMeanwhile)
+{
+    start({{"projectors", {lanProjector(1, "Room A"), lanProjector(2, "Room B")}}});
+    connectByCode("Room A");
+    auto request = manager->startConnectionCodeSearch(codeOf("Room B"));
+    drive(manager->callbackManageConnectionView(noticeOf(Status::disconnected)));
+    drive(std::move(request));
+    ASSERT_TRUE(until([&] { return state() == Case::connected && firstRow().connectionHistoryInfo.pjName == "Room B"; }));
+    EXPECT_EQ(count("VexaUtils_StartDisconnect"), 0);
+    EXPECT_EQ(states().connectionStandby->state()->kind(), ConnectionStandbyState::Case::idle);
+}
+
+TEST_F(ConnectionManagerTest, TwoKeywordTriesOneSecondApartReachTheEngineFiveSecondsApart)
+{
+    start({{"projectors", {lanProjector(1, "Room A", {{"needKeyword", 1}, {"keyword", "RIGHTKEY"}})}}});
+    dialogs->keyWordDialog = [&](PjInfoPtr pj, ConnectionManager& m) -> QCoro::Task<int> {
+        const int first = co_await m.startConnect(pj, QStringLiteral("WRONGKEY"));
+        EXPECT_EQ(first, 0);
+        co_await clock->sleepFor(1s);
+        const int again = co_await m.startConnect(pj, QStringLiteral("RIGHTKEY"));
+        EXPECT_EQ(again, 0);
+        co_return 0;
+    };
+    const auto times = recordStateTimes();
+    drive(manager->startIPAddressConnectionSearch(QStringLiteral("10.0.0.1")));
+    ASSERT_TRUE(until([&] { return count("VexaUtils_StartConnect") == 1; }));
+    const QDateTime firstAt = clock->now();
+    ASSERT_TRUE(until([&] { return count("VexaUtils_StartConnect") == 2; }));
+    EXPECT_NEAR(firstAt.msecsTo(clock->now()), 5000, 100);
+    ASSERT_TRUE(until([&] { return state() == Case::connected; }));
+    EXPECT_TRUE(times->contains(Case::keywordError)) << "the first wrong keyword allows another try";
+    EXPECT_EQ(dialogs->take(), QStringList{"keyword Room A"});
+}
+
+TEST_F(ConnectionManagerTest, TheFourthWrongKeywordEndsTheAttempt)
+{
+    start({{"projectors", {lanProjector(1, "Room A", {{"needKeyword", 1}, {"keyword", "RIGHTKEY"}})}}});
+    dialogs->keyWordDialog = [&](PjInfoPtr pj, ConnectionManager& m) -> QCoro::Task<int> {
+        const std::vector<Case> answers{Case::keywordError, Case::connectionError};
+        for (int i = 0; i < 4; ++i) {
+            co_await m.startConnect(pj, QStringLiteral("WRONGKEY"));
+            const bool answered = co_await waitForState(*m.states().connectionState, answers, *clock);
+            EXPECT_TRUE(answered);
+            if (m.states().connectionState->state()->kind() == Case::connectionError)
+                co_return -1;
+        }
+        co_return -1;
+    };
+    drive(manager->startIPAddressConnectionSearch(QStringLiteral("10.0.0.1")));
+    ASSERT_TRUE(until([&] { return state() == Case::connectionError; }));
+    EXPECT_EQ(message(), "Connection failed due to projector keyword mismatch.");
+    EXPECT_EQ(count("VexaUtils_StartConnect"), 4);
+}
+
+// ---- failures and what they show ----
+
+TEST_F(ConnectionManagerTest, EachFailureNoticeSetsItsStateDialogAndHistoryRow)
+{
+    const QString rowEntry = R"([{"index":0,"pjName":"Room A","lastConnectionDate":"12/13 09:00","ipAddress":"10.0.0.1","ssid":"AP-1","uniqInfo":"00-1a-ff-01-02-01","nickname":"","isConnectedManual":false,"isPinned":false,"pinIndex":-1}])";
+    struct FailureCase {
+        const char* name;
+        ConnectionNotice notice;
+        Case state;
+        QString message;
+        QStringList dialogs;
+        QString rowMessage;
+        int leavesAccessPoint;
+        int failedCount;
+    };
+    auto failed = [](bool manual, ConnectFailedStatusGA kind) {
+        ConnectionNotice n = noticeOf(Status::connectionFailed, manual);
+        n.failedStatus = kind;
+        return n;
+    };
+    const QString failedText = "Connection to the projector failed.";
+    const std::vector<FailureCase> cases{
+        {"failed on the access point", failed(false, ConnectFailedStatusGA::other), Case::connectionError, failedText, {},
+         failedText, 1, 1},
+        {"failed on the network", failed(true, ConnectFailedStatusGA::searchFailed), Case::connectionError, failedText,
+         {}, failedText, 0, 1},
+        {"not found", noticeOf(Status::pjNotFound, false), Case::connectionError, "No projector was found.", {},
+         "No projector was found.", 0, 1},
+        {"in use", noticeOf(Status::alreadyConnected, false), Case::connectionError,
+         "Another user is already using the selected projector.", {},
+         "Another user is already using the selected projector.", 1, 0},
+        {"version", noticeOf(Status::dorvVersionError, true), Case::connectionError, failedText,
+         {"DialogType.error: Cannot connect to the projector using this version of Zelvo Tavlo.\nInstall the latest "
+          "version of Zelvo Tavlo."},
+         failedText, 0, 1},
+        {"Wi-Fi change without the passphrase dialog", noticeOf(Status::wifiChangeFailed), Case::connectionError,
+         failedText, {}, failedText, 1, 1},
+        {"keyword without the dialog", noticeOf(Status::keywordError, true), Case::connectionError,
+         "Connection failed due to projector keyword mismatch.", {},
+         "Connection failed due to projector keyword mismatch.", 0, 0},
+    };
+    int failedSoFar = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        historyFile->content = rowEntry;
+        start({{"projectors", {lanProjector(1, "Room A")}}, {"returns", {{"VexaUtils_StartAutoSearch", 0}}}});
+        const ManagedConnectionInfo row = firstRow();
+        engine.writeScenario({{"callbackDelayMs", 60000}});
+        drive(manager->startHistoryConnectionSearch(row));
+        const int opensBefore = dialogs->windowOpens;
+        const int wlanBefore = count("VexaUtils_DisconnectWLAN");
+        drive(manager->callbackManageConnectionView(c.notice));
+        EXPECT_EQ(state(), c.state);
+        EXPECT_EQ(message(), c.message);
+        EXPECT_EQ(dialogs->take(), c.dialogs);
+        EXPECT_EQ(firstRow().connectionState, ConnectionListState::connectionFailed);
+        EXPECT_EQ(firstRow().errrorMessage, c.rowMessage);
+        EXPECT_EQ(count("VexaUtils_DisconnectWLAN") - wlanBefore, c.leavesAccessPoint);
+        EXPECT_GT(dialogs->windowOpens, opensBefore) << "a failure brings the window out of the tray";
+        const auto reports = analyticsUseCase->named("ConnectionFailed");
+        ASSERT_FALSE(reports.isEmpty());
+        EXPECT_EQ(reports.last().params.first(), "History");
+        drive(manager->dispose());
+        // The exit event carries the failed connections counted so far.
+        failedSoFar += c.failedCount;
+        ASSERT_EQ(analyticsUseCase->named("TerminateWithoutConnection").size(), 1);
+        EXPECT_EQ(analyticsUseCase->named("TerminateWithoutConnection")[0].params[3], QString::number(failedSoFar));
+        manager.reset();
+        ServiceLocator::instance().unregister<ConnectionHistoryUseCaseIF>();
+        analyticsUseCase->events.clear();
+        engine.clearJournal();
+    }
+}
+
+TEST_F(ConnectionManagerTest, AWrongCodeNamesTheLockThatTheNextErrorsWouldBring)
+{
+    start({{"projectors", {lanProjector(1, "Room A")}}});
+    const struct {
+        int earlier;
+        const char* minutes;
+    } cases[] = {{0, "1"}, {8, "1"}, {9, "5"}, {18, "5"}, {19, "10"}, {40, "10"}};
+    for (const auto& c : cases) {
+        settings->values["ConnectionCodeAttemptCount"] = static_cast<quint32>(c.earlier);
+        waitForTask(codeLimit->loadState());
+        drive(manager->callbackManageConnectionView(noticeOf(Status::connectionCodeSearchFailed, true)));
+        EXPECT_EQ(state(), Case::connectionCodeError);
+        EXPECT_EQ(message(), QString("Connection code error. This app will be locked for %1 min if the connection code "
+                                     "is entered incorrectly 10 times in a row.")
+                                 .arg(c.minutes))
+            << c.earlier;
+    }
+}
+
+TEST_F(ConnectionManagerTest, AConnectionCodeMatchingNoProjectorIsACodeErrorForTheLockToCount)
+{
+    start({{"projectors", {lanProjector(1, "Room A")}}});
+    drive(manager->startConnectionCodeSearch(QStringLiteral("0000") == codeOf("Room A") ? "1111" : "0000"));
+    ASSERT_TRUE(until([&] { return state() == Case::connectionCodeError; }));
+    EXPECT_EQ(analyticsUseCase->named("ConnectionFailed").last().params[1], "ConnectionCodeSearchFailed");
+}
+
+TEST_F(ConnectionManagerTest, TheDisconnectReasonSaysWhyAConnectionEnded)
+{
+    const struct {
+        DisconnectReason reason;
+        QStringList shown;
+    } cases[] = {
+        {DisconnectReason::none, {}},
+        {DisconnectReason::networkError, {"DialogType.error: A network error occurred."}},
+        {DisconnectReason::pjPowerOff, {"DialogType.information: The projector has disconnected."}},
+        {DisconnectReason::internalError,
+         {"DialogType.error: Cannot connect to the projector using this version of Zelvo Tavlo.\nInstall the latest "
+          "version of Zelvo Tavlo."}},
+        {DisconnectReason::other, {"internal error 3"}},
+    };
+    start({{"projectors", {lanProjector(1, "Room A")}}});
+    for (const auto& c : cases) {
+        drive(manager->callbackDisconnectReasonDialog(c.reason));
+        EXPECT_EQ(dialogs->take(), c.shown) << toString(c.reason).toStdString();
+    }
+    EXPECT_EQ(dialogs->closeRequests, 0);
+    dialogs->mounted = false;
+    drive(manager->callbackDisconnectReasonDialog(DisconnectReason::networkError));
+    EXPECT_EQ(dialogs->take(), QStringList{});
+}
+
+TEST_F(ConnectionManagerTest, ANoticeWithoutItsArgumentIsAnInternalErrorThatClosesTheApplication)
+{
+    start({{"projectors", {lanProjector(1, "Room A")}}});
+    const struct {
+        Status status;
+        int code;
+    } cases[] = {{Status::showPassPhraseInput, 8}, {Status::showKeywordInput, 9}, {Status::showConnectionListDialog, 10},
+                 {static_cast<Status>(42), 7}};
+    for (const auto& c : cases) {
+        const int closes = dialogs->closeRequests;
+        drive(manager->callbackManageConnectionView(noticeOf(c.status)));
+        EXPECT_EQ(dialogs->take(), QStringList{"internal error " + QString::number(c.code)});
+        EXPECT_EQ(dialogs->closeRequests, closes + 1);
+    }
+}
+
+TEST_F(ConnectionManagerTest, TheSurveyIsShownAtTheEndOfEveryTenthConnection)
+{
+    analyticsUseCase->storedCount = 9;
+    start({{"projectors", {lanProjector(1, "Room A")}}});
+    connectByCode("Room A");
+    drive(manager->startDisconnect());
+    ASSERT_TRUE(until([&] { return state() == Case::disconnected; }));
+    ASSERT_TRUE(until([&] { return dialogs->asked.contains("satisfaction survey"); }));
+    connectByCode("Room A");
+    drive(manager->startDisconnect());
+    ASSERT_TRUE(until([&] { return state() == Case::disconnected; }));
+    EXPECT_EQ(dialogs->take(), QStringList{"satisfaction survey"});
+}
+
+// ---- start-up ----
+
+TEST_F(ConnectionManagerTest, EachInitializationResultShowsItsNoticeAndFailuresCloseTheApplication)
+{
+    const QString wifiOff = "DialogType.warning: Wi-Fi is off\nTurn on Wi-Fi to find the projector.";
+    const struct {
+        const char* name;
+        Json returns;
+        int wlanPower;
+        QStringList shown;
+        bool closes;
+    } cases[] = {
+        {"success, Wi-Fi on", {{"VexaUtils_Initialize", 0}}, 2, {}, false},
+        {"success, Wi-Fi off", {{"VexaUtils_Initialize", 0}}, 0, {wifiOff}, false},
+        {"no access-point adapter", {{"VexaUtils_Initialize", 1}}, 0, {wifiOff}, false},
+        {"audio driver", {{"VexaUtils_Initialize", 2}}, 2, {}, false},
+        {"engine error", {{"VexaUtils_Initialize", -1}}, 2, {"internal error 2"}, true},
+        {"driver or service", {{"VexaUtils_Initialize", -2}}, 2,
+         {"DialogType.error: Failed to start Zelvo Tavlo because of an unexpected error."}, true},
+        {"other projector software", {{"VexaUtils_Initialize", -3}}, 2,
+         {"DialogType.error: Cannot start this application because other ZELVO Projector software is already "
+          "running."},
+         true},
+        {"own mutex", {{"VexaUtils_Initialize", -5}}, 2, {"internal error 2"}, true},
+        {"firewall refused", {{"VexaUtils_IsNeedFirewallSetting", true}}, 2,
+         {"question: Unable to search for projectors due to firewall. Do you want to disable the firewall? [OK|Cancel]"},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs = std::make_shared<ScriptedConnectionDialogs>();
+        dialogs->questionAnswer = false;
+        engine.writeScenario({{"returns", c.returns}, {"wlanPowerStatus", c.wlanPower}});
+        manager = std::make_unique<ConnectionManager>(dialogs, dependencies(), Logger("manager"));
+        drive(manager->connectionManagerInitialize());
+        drive(manager->initialize());
+        EXPECT_EQ(dialogs->take(), c.shown);
+        EXPECT_EQ(dialogs->closeRequests, c.closes ? 1 : 0);
+        drive(manager->dispose());
+        manager.reset();
+        ServiceLocator::instance().unregister<ConnectionHistoryUseCaseIF>();
+    }
+}
+
+TEST_F(ConnectionManagerTest, AMissingEngineLibraryShowsItsErrorAfterTheFirstFrameAndCloses)
+{
+    engineMissing = true;
+    manager = std::make_unique<ConnectionManager>(dialogs, dependencies(), Logger("manager"));
+    drive(manager->connectionManagerInitialize());
+    drive(manager->initialize());
+    ASSERT_TRUE(until([&] { return dialogs->closeRequests == 1; }));
+    EXPECT_EQ(dialogs->take(), QStringList{"internal error 1"});
+}
+
+TEST_F(ConnectionManagerTest, TheLocationPermissionIsAskedFromBuild26100On)
+{
+    const struct {
+        int build;
+        bool denied;
+        QStringList asked;
+    } cases[] = {{26099, true, {}},
+                 {26100, false, {"location permission query"}},
+                 {26100, true, {"location permission query", "location"}}};
+    for (const auto& c : cases) {
+        dialogs = std::make_shared<ScriptedConnectionDialogs>();
+        dialogs->buildNumber = c.build;
+        dialogs->locationDenied = c.denied;
+        engine.writeScenario({{"wlanPowerStatus", 2}});
+        manager = std::make_unique<ConnectionManager>(dialogs, dependencies(), Logger("manager"));
+        drive(manager->connectionManagerInitialize());
+        drive(manager->initialize());
+        EXPECT_EQ(dialogs->take(), c.asked) << c.build;
+        drive(manager->dispose());
+        manager.reset();
+        ServiceLocator::instance().unregister<ConnectionHistoryUseCaseIF>();
+    }
+}
+
+// ---- exit ----
+
+TEST_F(ConnectionManagerTest, ExitWhileConnectedDisconnectsThenWaitsForTheRun)
+{
+    start({{"projectors", {lanProjector(1, "Room A")}}});
+    connectByCode("Room A");
+    drive(manager->dispose());
+    EXPECT_EQ(count("VexaUtils_StartDisconnect"), 1);
+    EXPECT_EQ(state(), Case::disconnected);
+    EXPECT_EQ(fakeRun().waits, QList<bool>{false});
+    EXPECT_EQ(count("VexaUtils_Uninitialize"), 1);
+    EXPECT_TRUE(analyticsUseCase->named("TerminateWithoutConnection").isEmpty());
+    manager.reset();
+}
+
+TEST_F(ConnectionManagerTest, ExitGivesUpWaitingForTheDisconnectionAfterThirtySeconds)
+{
+    start({{"projectors", {lanProjector(1, "Room A")}}});
+    connectByCode("Room A");
+    // The engine takes the disconnect command but never reports the end.
+    engine.writeScenario({{"callbackDelayMs", 600000}});
+    const QDateTime exitAt = clock->now();
+    drive(manager->dispose());
+    EXPECT_GE(exitAt.msecsTo(clock->now()), 30000);
+    EXPECT_LE(exitAt.msecsTo(clock->now()), 30000 + 8000 + 200);
+    EXPECT_EQ(fakeRun().waits, QList<bool>{true}) << "the run is told to end at once";
+    manager.reset();
+}
+
+TEST_F(ConnectionManagerTest, ExitWhileConnectingCancelsFirst)
+{
+    start({{"projectors", {lanProjector(1, "Room A")}}, {"callbackDelayMs", 20}});
+    drive(manager->startConnectionCodeSearch(codeOf("Room A")));
+    ASSERT_EQ(state(), Case::connecting);
+    drive(manager->dispose());
+    EXPECT_EQ(count("VexaUtils_StopSearch"), 1);
+    EXPECT_EQ(state(), Case::canceled);
+    EXPECT_EQ(analyticsUseCase->named("TerminateWithoutConnection").size(), 1);
+    manager.reset();
+}
+
+// ---- the whole road with the whiteboard run ----
+
+// The real receive run against the test projector, with the converter faked.
+struct WhiteboardRoad {
+    WhiteboardRoad()
+    {
+        ProjectorSimulator::Options options;
+        options.certificate = TestCertificates::shared().selfSignedCertificate;
+        options.key = TestCertificates::shared().selfSignedKey;
+        projector = std::make_unique<ProjectorSimulator>(options);
+        saveSettings->values["AnnotationFileFolderPath"] = root.filePath("base");
+        auto client = std::make_shared<HttpsWebApiClient>(
+            Logger("web"),
+            []() -> QCoro::Task<DigestCredentials> {
+                co_return DigestCredentials{"ZELVOINTAPP", "Qw3rT8#pLm2Zv9!kBn4Xc7&dHs6Ag1Ue"};
+            },
+            std::make_shared<FakeCertificatePinStore>());
+        auto files = std::make_shared<FileService>(Logger("files"));
+        auto storage = std::make_shared<StorageCheck>(Logger("storage"), [](const std::u16string&) { return 500'000'000ull; });
+        save = std::make_shared<SaveTwx2Usecase>(files, storage, std::make_shared<FakePersistenceService>(saveSettings),
+                                                 Logger("save"));
+        auto convert = std::make_shared<ConvertTwx2UseCase>(std::make_shared<FakeTwx2Converter>(converter), files,
+                                                            Logger("convert"));
+        run = std::make_shared<GetTwx2Usecase>(std::make_shared<Twx2Receiver>(Logger("receiver"), client, 400ms), save,
+                                               convert, Logger("run"), 10ms);
+    }
+
+    std::string address() const { return "127.0.0.1:" + std::to_string(projector->port()); }
+    QStringList presentations() const
+    {
+        return QDir(save->saveFolderPath()).entryList({"*.pptx"}, QDir::Files);
+    }
+    QStringList storedFiles() const { return QDir(save->saveFolderPath() + "/.cache").entryList(QDir::Files); }
+
+    QTemporaryDir root;
+    std::unique_ptr<ProjectorSimulator> projector;
+    std::shared_ptr<FakeSettings> saveSettings = std::make_shared<FakeSettings>();
+    std::shared_ptr<FakeConverterState> converter = std::make_shared<FakeConverterState>();
+    std::shared_ptr<SaveTwx2Usecase> save;
+    std::shared_ptr<GetTwx2Usecase> run;
+};
+
+TEST_F(ConnectionManagerTest, FilesSavedOnTheProjectorArriveWhileConnectedAndThePresentationFollowsTheDisconnect)
+{
+    WhiteboardRoad road;
+    receiveRun = road.run;
+    road.projector->enqueueFile(QByteArray("PK\x03\x04 first page", 15));
+    road.projector->enqueueFile(QByteArray("PK\x03\x04 second page", 16));
+    start({{"projectors", {lanProjector(1, "Room A", {{"ipAddress", road.address()}})}}});
+    connectByCode("Room A");
+    ASSERT_TRUE(until([&] { return road.projector->waitingFiles() == 0 && road.storedFiles().size() == 2; }));
+    EXPECT_TRUE(road.presentations().isEmpty());
+    EXPECT_EQ(states().folderImage->state(), FolderImageStateController::kAvailable);
+
+    drive(manager->startDisconnect());
+    ASSERT_TRUE(until([&] { return state() == Case::disconnected && road.presentations().size() == 1; }));
+    EXPECT_EQ(road.converter->built.size(), 1);
+    EXPECT_EQ(firstRow().connectionState, ConnectionListState::disconnected);
+    EXPECT_EQ(firstRow().connectionHistoryInfo.ipAddress, QString::fromStdString(road.address()));
+    ASSERT_TRUE(until([&] { return !analyticsUseCase->named("ReceiveTWX2Count").isEmpty(); }));
+    EXPECT_EQ(analyticsUseCase->named("ReceiveTWX2Count").last().params, QStringList{"2"});
+}
+
+} // namespace

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "UI/ViewModel/connection_dialogs.h"
+#include "l10n/app_localizations_catalogue.h"
+
+#include <QCoroTimer>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+
+// The screens as a script: records every dialog asked for (one line each) and answers it after
+// a turn of the event loop, as a user would, or through the test's own handler.
+class ScriptedConnectionDialogs : public ConnectionDialogs {
+public:
+    using ConnectionDialog = std::function<QCoro::Task<int>(PjInfoPtr, ConnectionManager&)>;
+    using ListDialog = std::function<QCoro::Task<int>(std::vector<PjInfoPtr>, ConnectionManager&)>;
+
+    bool isMounted() const override { return mounted; }
+    std::shared_ptr<const AppLocalizations> localizations() const override { return texts; }
+    QString localeName() const override { return QStringLiteral("en_US"); }
+
+    QCoro::Task<> showNotificationDialogOneButton(DialogType type, QString message) override
+    {
+        asked.append(toString(type) + ": " + message);
+        co_await userTurn();
+    }
+    QCoro::Task<bool> showNotificationDialogTwoButton(QString message, QString cancelLabel, QString okLabel) override
+    {
+        asked.append("question: " + message + " [" + okLabel + "|" + cancelLabel + "]");
+        co_await userTurn();
+        co_return questionAnswer;
+    }
+    QCoro::Task<> showInternalErrorNotificationDialog(ErrorCode code) override
+    {
+        asked.append("internal error " + QString::number(errorCodeNumber(code)));
+        co_await userTurn();
+    }
+    QCoro::Task<> showLocationDialog() override
+    {
+        asked.append("location");
+        co_await userTurn();
+    }
+    QCoro::Task<int> showPassPhraseDialog(PjInfoPtr pjInfo, ConnectionManager& manager) override
+    {
+        asked.append("passphrase " + pjInfo->name);
+        const int result = co_await answer(passPhraseDialog, pjInfo, manager);
+        co_return result;
+    }
+    QCoro::Task<int> showKeyWordDialog(PjInfoPtr pjInfo, ConnectionManager& manager) override
+    {
+        asked.append("keyword " + pjInfo->name);
+        const int result = co_await answer(keyWordDialog, pjInfo, manager);
+        co_return result;
+    }
+    QCoro::Task<int> showSameConnectionCodeListDialog(std::vector<PjInfoPtr> pjInfoList,
+                                                      ConnectionManager& manager) override
+    {
+        asked.append("same code list " + QString::number(pjInfoList.size()));
+        if (!listDialog) {
+            co_await userTurn();
+            co_return -1;
+        }
+        const int result = co_await listDialog(std::move(pjInfoList), manager);
+        co_return result;
+    }
+    QCoro::Task<bool> showConnectionRestrictionDialog() override
+    {
+        asked.append("restriction");
+        co_await userTurn();
+        co_return restrictionAnswer;
+    }
+    QCoro::Task<> showSatisfactionDialog() override
+    {
+        asked.append("satisfaction survey");
+        co_await userTurn();
+    }
+
+    void openAppWindow() override { ++windowOpens; }
+    void closeApplication() override { ++closeRequests; }
+    void runAfterNextFrame(std::function<void()> action) override { QTimer::singleShot(0, std::move(action)); }
+    int windowsBuildNumber() const override { return buildNumber; }
+    QCoro::Task<bool> isLocationPermissionDenied() override
+    {
+        asked.append("location permission query");
+        co_return locationDenied;
+    }
+
+    // The dialogs asked for since the last call.
+    QStringList take() { return std::exchange(asked, {}); }
+
+    bool mounted = true;
+    std::shared_ptr<const AppLocalizations> texts{newAppLocalizations(u"en")};
+    QStringList asked;
+    bool questionAnswer = true;
+    bool restrictionAnswer = true;
+    ConnectionDialog passPhraseDialog;
+    ConnectionDialog keyWordDialog;
+    ListDialog listDialog;
+    int windowOpens = 0;
+    int closeRequests = 0;
+    int buildNumber = 19045;
+    bool locationDenied = false;
+
+private:
+    static QCoro::Task<> userTurn() { co_await QCoro::sleepFor(std::chrono::milliseconds(1)); }
+    static QCoro::Task<int> answer(const ConnectionDialog& script, PjInfoPtr pjInfo, ConnectionManager& manager)
+    {
+        if (!script) {
+            co_await userTurn();
+            co_return -1;
+        }
+        const int result = co_await script(std::move(pjInfo), manager);
+        co_return result;
+    }
+};
