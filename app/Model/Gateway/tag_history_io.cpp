@@ -1,5 +1,7 @@
 #include "Model/Gateway/tag_history_io.h"
 
+#include "Utility/bounded_json.h"
+
 TagHistoryIO::TagHistoryIO(std::unique_ptr<SupportDirectoryIOIF> supportDirectoryIO, Logger logger)
     : _supportDirectoryIO(std::move(supportDirectoryIO)), _logger(std::move(logger))
 {
@@ -21,7 +23,7 @@ QCoro::Task<QList<TagInfo>> TagHistoryIO::getTagHistory()
         const QString text = co_await _supportDirectoryIO->readFile();
         if (text.isEmpty())
             co_return list;
-        const auto json = nlohmann::ordered_json::parse(text.toStdString());
+        const auto json = parseBoundedJson<nlohmann::ordered_json>(text.toStdString());
         if (!json.is_array())
             co_return list;
         for (const auto& element : json)
