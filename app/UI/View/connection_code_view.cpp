@@ -55,7 +55,7 @@ ConnectionCodeView::ConnectionCodeView(std::unique_ptr<ConnectionCodeViewModel> 
     column->addWidget(_status);
 
     SegmentField* input = _field->input();
-    connect(input, &QLineEdit::textChanged, _viewModel.get(), &ConnectionCodeViewModel::codeChanged);
+    connect(input, &SegmentField::valueChanged, _viewModel.get(), &ConnectionCodeViewModel::codeChanged);
     connect(input, &QLineEdit::returnPressed, this, [this, input] { _viewModel->submit(input->hasFocus()); });
     connect(qApp, &QApplication::focusChanged, this, [this, input](QWidget* old, QWidget* now) {
         if (old == input || now == input)
@@ -68,7 +68,12 @@ ConnectionCodeView::ConnectionCodeView(std::unique_ptr<ConnectionCodeViewModel> 
     render();
 }
 
-ConnectionCodeView::~ConnectionCodeView() = default;
+ConnectionCodeView::~ConnectionCodeView()
+{
+    // The children, the field among them, go after the view model; their last focus change
+    // must not reach it.
+    disconnect(qApp, nullptr, this, nullptr);
+}
 
 void ConnectionCodeView::showEvent(QShowEvent* event)
 {

@@ -22,7 +22,7 @@ ConnectionCodeField::ConnectionCodeField(std::shared_ptr<ConnectionStateNotifier
     _hint->setObjectName(QStringLiteral("connectionCodeHint"));
     _hint->setAttribute(Qt::WA_TransparentForMouseEvents);
     _hint->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; padding-left: 14px;").arg(AppTheme::kHintText.name()));
-    connect(_input, &QLineEdit::textChanged, this, [this](const QString& text) {
+    connect(_input, &SegmentField::valueChanged, this, [this](const QString& text) {
         _isHintVisible = text.isEmpty();
         refresh();
     });
