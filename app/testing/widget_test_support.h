@@ -28,3 +28,26 @@ inline NotificationDialog* openNotificationDialog()
     }
     return nullptr;
 }
+
+#include "testing/fake_analytics.h"
+#include "wait_for_task.h"
+
+struct FixedSystemInfo : WindowsSystemInfoGatewayInterface {
+    QString getBrandName() override { return QStringLiteral("Maker"); }
+    QString getModelName() override { return QStringLiteral("Model"); }
+};
+
+// An initialised analytics manager over recording fakes.
+inline std::shared_ptr<GoogleAnalyticsManager> fakeAnalyticsManager(
+    std::shared_ptr<FakeAnalyticsUseCase> useCase = std::make_shared<FakeAnalyticsUseCase>())
+{
+    auto analytics = std::make_shared<GoogleAnalyticsManager>([useCase] {
+        GoogleAnalyticsManager::Dependencies d;
+        d.googleAnalyticsUseCase = useCase;
+        d.appInitializeUseCase = std::make_shared<FakeAppInitialize>();
+        d.makeSystemInfoGateway = [] { return std::make_unique<FixedSystemInfo>(); };
+        return d;
+    });
+    waitForTask(analytics->initialize());
+    return analytics;
+}

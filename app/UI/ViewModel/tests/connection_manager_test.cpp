@@ -384,6 +384,18 @@ TEST_F(ConnectionManagerTest, ConnectWhileConnectedDisconnectsAfterTheMinimumThe
     EXPECT_EQ(list->rows().size(), 2);
 }
 
+TEST_F(ConnectionManagerTest, ARequestWaitingOutTheMinimumRunsAtOnceWhenTheConnectionEndsMeanwhile)
+{
+    start({{"projectors", {lanProjector(1, "Room A"), lanProjector(2, "Room B")}}});
+    connectByCode("Room A");
+    auto request = manager->startConnectionCodeSearch(codeOf("Room B"));
+    drive(manager->callbackManageConnectionView(noticeOf(Status::disconnected)));
+    drive(std::move(request));
+    ASSERT_TRUE(until([&] { return state() == Case::connected && firstRow().connectionHistoryInfo.pjName == "Room B"; }));
+    EXPECT_EQ(count("VexaUtils_StartDisconnect"), 0);
+    EXPECT_EQ(states().connectionStandby->state()->kind(), ConnectionStandbyState::Case::idle);
+}
+
 TEST_F(ConnectionManagerTest, TwoKeywordTriesOneSecondApartReachTheEngineFiveSecondsApart)
 {
     start({{"projectors", {lanProjector(1, "Room A", {{"needKeyword", 1}, {"keyword", "RIGHTKEY"}})}}});
