@@ -2,6 +2,7 @@
 
 #include "Model/UseCase/usecaseFactory/analytics_usecase_factory.h"
 #include "Model/Driver/qt_folder_picker.h"
+#include "Model/UseCase/startup_usecase.h"
 #include "UI/View/InitWizardView/init_wizard_view.h"
 #include "UI/View/app_view.h"
 #include "UI/View/main_app.h"
@@ -20,6 +21,7 @@ std::unique_ptr<QWidget> createRootView(std::shared_ptr<WindowDriverIF> window, 
     const auto options = locator.get<AppOptionUseCaseIF>();
     const auto tray = locator.get<SystemTrayManager>();
     const auto analytics = locator.get<GoogleAnalyticsManager>();
+    const auto startup = locator.get<StartupUsecase>();
 
     MainApp::applyApplicationFont();
     auto makeAppBody = [=](QWidget* parent) -> QWidget* {
@@ -34,6 +36,7 @@ std::unique_ptr<QWidget> createRootView(std::shared_ptr<WindowDriverIF> window, 
                                                            Logger("ConnectionManager"));
             },
             QLocale::system().name(),
+            startup,
         };
         return new AppBody(
             std::make_unique<AppBodyViewModel>(std::move(deps)), pages,

@@ -54,6 +54,7 @@ public:
     StateNotifier<AppOption>& values() { return _values; }
     // The four switches and the save-location row act only while no connection is under way.
     bool isIdle() const;
+    const std::shared_ptr<ConnectionStateNotifier>& connectionState() const { return _deps.connectionState; }
     static bool isIdle(ConnectionState::Case state);
 
     QCoro::Task<AppOption> getAppOption();
