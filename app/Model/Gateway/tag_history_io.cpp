@@ -10,8 +10,7 @@ TagHistoryIO::TagHistoryIO(std::unique_ptr<SupportDirectoryIOIF> supportDirector
 QCoro::Task<> TagHistoryIO::init()
 {
     try {
-        const QString name = QString::fromLatin1(kFileName);
-        co_await _supportDirectoryIO->init(name);
+        co_await _supportDirectoryIO->init(QString::fromLatin1(kFileName));
     } catch (const std::exception& e) {
         _logger.error(std::string("Failed to initialize support directory io: ") + e.what());
     }
