@@ -13,7 +13,7 @@ constexpr int kLaterStartDelayMs = 400;
 
 } // namespace
 
-std::shared_ptr<WindowDriverIF> createAppWindow()
+std::shared_ptr<QtWindowDriver> createAppWindow()
 {
     const WindowFrameApi* api = lookUpWindowFrameApi();
     return std::make_shared<QtWindowDriver>([api] { return api ? api->window->windowHandle() : nullptr; }, api);

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "Model/DriverInterface/window_driver_if.h"
+#include "Model/Driver/qt_window_driver.h"
 
 #include <QStringList>
 
 #include <memory>
 
 // The process's one window, over the host's window frame table.
-std::shared_ptr<WindowDriverIF> createAppWindow();
+std::shared_ptr<QtWindowDriver> createAppWindow();
 
 // Keeps this process the only instance of `name`; a later start brings the running window to
 // the front once it is ready. False when another instance runs: the arguments went to it

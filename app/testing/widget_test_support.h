@@ -28,3 +28,37 @@ inline NotificationDialog* openNotificationDialog()
     }
     return nullptr;
 }
+
+// The open top-level widget of the type, or null.
+template <class T>
+T* openTopLevel()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<T*>(widget); found && found->isVisible())
+            return found;
+    }
+    return nullptr;
+}
+
+#include "testing/fake_analytics.h"
+#include "wait_for_task.h"
+
+struct FixedSystemInfo : WindowsSystemInfoGatewayInterface {
+    QString getBrandName() override { return QStringLiteral("Maker"); }
+    QString getModelName() override { return QStringLiteral("Model"); }
+};
+
+// An initialised analytics manager over recording fakes.
+inline std::shared_ptr<GoogleAnalyticsManager> fakeAnalyticsManager(
+    std::shared_ptr<FakeAnalyticsUseCase> useCase = std::make_shared<FakeAnalyticsUseCase>())
+{
+    auto analytics = std::make_shared<GoogleAnalyticsManager>([useCase] {
+        GoogleAnalyticsManager::Dependencies d;
+        d.googleAnalyticsUseCase = useCase;
+        d.appInitializeUseCase = std::make_shared<FakeAppInitialize>();
+        d.makeSystemInfoGateway = [] { return std::make_unique<FixedSystemInfo>(); };
+        return d;
+    });
+    waitForTask(analytics->initialize());
+    return analytics;
+}

@@ -72,7 +72,8 @@ WindowButtons::WindowButtons(std::shared_ptr<WindowButtonsViewModel> viewModel, 
     minimize->setAccessibleName(QStringLiteral("Minimize"));
     auto* close = new CaptionButton(CaptionButton::Glyph::close, this);
     close->setObjectName(QStringLiteral("closeButton"));
-    close->setAccessibleName(QStringLiteral("Close"));
+    const auto texts = AppLocalizations::of(parent);
+    close->setAccessibleName(texts ? texts->lzdBtnClose() : QStringLiteral("Close"));
     row->addWidget(minimize);
     row->addWidget(close);
     connect(minimize, &QPushButton::clicked, this, [this] { _viewModel->pressMinimize(); });
@@ -100,7 +101,7 @@ WindowTitleBar::WindowTitleBar(std::shared_ptr<WindowButtonsViewModel> viewModel
     row->addWidget(icon);
     row->addWidget(name);
     row->addStretch(1);
-    row->addWidget(new WindowButtons(std::move(viewModel), this), 0, Qt::AlignTop);
+    row->addWidget(new WindowButtons(std::move(viewModel), parent), 0, Qt::AlignTop);
 }
 
 void WindowTitleBar::mousePressEvent(QMouseEvent* event)

@@ -1,6 +1,7 @@
 // The title bar's buttons and the drag area.
 #include "UI/ViewModel/window_buttons_view_model.h"
 #include "UI/Widget/window_title_bar.h"
+#include "testing/fake_app_option.h"
 #include "testing/fake_window_driver.h"
 #include "testing/widget_test_support.h"
 #include "wait_for_task.h"
@@ -13,19 +14,8 @@
 
 namespace {
 
-class FixedOptions : public AppOptionUseCaseIF {
-public:
-    AppOption option;
-    QCoro::Task<AppOption> getAppOption() override { co_return option; }
-    QCoro::Task<> setAppOption(AppOption value) override
-    {
-        option = value;
-        co_return;
-    }
-};
-
 struct TitleBarFixture {
-    std::shared_ptr<FixedOptions> options = std::make_shared<FixedOptions>();
+    std::shared_ptr<FakeAppOption> options = std::make_shared<FakeAppOption>();
     std::shared_ptr<FakeWindowDriver> window = std::make_shared<FakeWindowDriver>();
     int hides = 0;
     std::shared_ptr<WindowButtonsViewModel> viewModel =

@@ -1,0 +1,180 @@
+#include "UI/View/app_body.h"
+
+#include "UI/State/connection_state_providers.h"
+#include "UI/State/connection_code_limit_state.h"
+#include "UI/ViewModel/connection_manager.h"
+#include "UI/ViewModel/google_analytics_manager.h"
+#include "UI/Widget/custom_icon_button.h"
+#include "UI/Widget/window_title_bar.h"
+#include "Utility/clock.h"
+#include "l10n/app_localizations.h"
+#include "l10n/localization_scope.h"
+
+#include <QEasingCurve>
+#include <QEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace {
+
+// A sub-page whose screen has not been given: its back button alone.
+QWidget* backOnlyPage(std::function<void()> back)
+{
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(16, 12, 16, 12);
+    auto* button = new CustomIconButton(std::move(back), QStringLiteral("assets/images/BackButtonWin.png"), 18, 18);
+    button->setObjectName(QStringLiteral("backButton"));
+    column->addWidget(button, 0, Qt::AlignLeft);
+    column->addStretch(1);
+    return page;
+}
+
+} // namespace
+
+AppBody::AppBody(std::unique_ptr<AppBodyViewModel> viewModel, AppBodyPages pages,
+                 std::function<std::shared_ptr<ConnectionDialogs>(QWidget* context)> makeDialogs,
+                 std::function<std::shared_ptr<WindowButtonsViewModel>()> makeWindowButtons, QWidget* parent)
+    : QWidget(parent)
+    , _viewModel(std::move(viewModel))
+    , _pages(std::move(pages))
+{
+    setObjectName(QStringLiteral("AppBody"));
+    _viewModel->start();
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new WindowTitleBar(makeWindowButtons(), this));
+    _pageArea = new QWidget(this);
+    _pageArea->installEventFilter(this);
+    column->addWidget(_pageArea, 1);
+
+    _viewModel->setUp(makeDialogs(this));
+    _current = buildPage(AppBodyViewModel::mainPage);
+    _current->setParent(_pageArea);
+    _current->show();
+
+    // The exit handler runs before the window may close.
+    _window = window();
+    _window->installEventFilter(this);
+    if (auto* scope = LocalizationScope::nearest(this))
+        connect(scope, &LocalizationScope::localizationsChanged, this, &AppBody::rebuild);
+    rebuild();
+    // After the first frame.
+    QTimer::singleShot(0, this, [this] { _viewModel->afterFirstFrame(); });
+}
+
+AppBody::~AppBody()
+{
+    if (_window)
+        _window->removeEventFilter(this);
+}
+
+void AppBody::rebuild()
+{
+    _viewModel->rebuild(AppLocalizations::of(this));
+}
+
+bool AppBody::isAnimating() const
+{
+    return _slide && _slide->state() == QAbstractAnimation::Running;
+}
+
+QWidget* AppBody::buildPage(int index)
+{
+    ConnectionManager* manager = _viewModel->connectionManager();
+    auto back = [this] { popPage(); };
+    switch (index) {
+    case AppBodyViewModel::mainPage: {
+        MainViewModel::Dependencies deps {
+            connectionStateProvider(),
+            connectionMethodStateProvider(),
+            connectionCodeLimitProvider(),
+            _viewModel->analytics(),
+            [manager] { return manager->historyLength(); },
+            systemClock(),
+            AppLocalizations::of(this)->lzdErrStrNoProjectorWasFound(),
+        };
+        auto model = std::make_unique<MainViewModel>(
+            std::move(deps), [this] { pushPage(AppBodyViewModel::anotherConnectionPage); },
+            [this] { pushPage(AppBodyViewModel::settingPage); });
+        return new MainView(std::move(model), visiblePjHistoryProvider(), _pages.mainParts, _pageArea);
+    }
+    case AppBodyViewModel::anotherConnectionPage:
+        return _pages.anotherConnection ? _pages.anotherConnection(*manager, back) : backOnlyPage(back);
+    case AppBodyViewModel::settingPage:
+        return _pages.setting ? _pages.setting(*manager, back, [this] { pushPage(AppBodyViewModel::settingFolderPage); },
+                                               [this] { pushPage(AppBodyViewModel::versionInfoPage); }, _pageArea)
+                              : backOnlyPage(back);
+    case AppBodyViewModel::versionInfoPage:
+        return _pages.versionInfo ? _pages.versionInfo(back, _pageArea) : backOnlyPage(back);
+    case AppBodyViewModel::settingFolderPage:
+        return _pages.settingFolder ? _pages.settingFolder(back, _pageArea) : backOnlyPage(back);
+    }
+    return backOnlyPage(back);
+}
+
+void AppBody::pushPage(int index)
+{
+    if (isAnimating())
+        return;
+    _viewModel->pushPage(index);
+    // Built after the move so a page's set-up sees the stack it is on.
+    QTimer::singleShot(0, this, [this, index] { slideTo(buildPage(index), true, [] {}); });
+}
+
+void AppBody::popPage()
+{
+    if (isAnimating() || _viewModel->pages().size() < 2)
+        return;
+    const int below = _viewModel->popPage();
+    QTimer::singleShot(0, this, [this, below] { slideTo(buildPage(below), false, [this] { _viewModel->finishPop(); }); });
+}
+
+void AppBody::slideTo(QWidget* next, bool forward, std::function<void()> done)
+{
+    QPointer<QWidget> leaving = _current;
+    const int width = _pageArea->width();
+    next->setParent(_pageArea);
+    next->setGeometry(forward ? width : -width, 0, width, _pageArea->height());
+    next->show();
+    _current = next;
+
+    auto* slide = new QVariantAnimation(this);
+    slide->setStartValue(0.0);
+    slide->setEndValue(1.0);
+    slide->setDuration(AppBodyViewModel::kPageAnimationMs);
+    slide->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(slide, &QVariantAnimation::valueChanged, this, [this, next, leaving, forward, width](const QVariant& value) {
+        const int offset = qRound(value.toDouble() * width);
+        next->move(forward ? width - offset : offset - width, 0);
+        if (leaving)
+            leaving->move(forward ? -offset : offset, 0);
+    });
+    connect(slide, &QVariantAnimation::finished, this, [leaving, done = std::move(done)] {
+        // Only the visible page is kept.
+        if (leaving)
+            leaving->deleteLater();
+        done();
+    });
+    _slide = slide;
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+bool AppBody::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == _window && event->type() == QEvent::Close && !_mayClose) {
+        event->ignore();
+        _viewModel->exitRequested([this] {
+            _mayClose = true;
+            if (_window)
+                _window->close();
+        });
+        return true;
+    }
+    if (watched == _pageArea && event->type() == QEvent::Resize && _current && !isAnimating())
+        _current->setGeometry(_pageArea->rect());
+    return QWidget::eventFilter(watched, event);
+}

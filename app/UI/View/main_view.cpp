@@ -1,0 +1,162 @@
+#include "UI/View/main_view.h"
+
+#include "UI/State/visible_pj_history_notifier.h"
+#include "UI/Widget/app_theme.h"
+#include "UI/Widget/cross_fade_switcher.h"
+#include "UI/Widget/custom_icon_button.h"
+#include "l10n/app_localizations.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+QWidget* build(const std::function<QWidget*()>& builder)
+{
+    return builder ? builder() : new QWidget;
+}
+
+// The notice over the page while code entry is locked; it takes the page's mouse input.
+class LockNotice : public QWidget {
+public:
+    explicit LockNotice(QWidget* parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_StyledBackground);
+        setStyleSheet(QStringLiteral("background: rgba(20, 26, 38, 215);"));
+    }
+};
+
+} // namespace
+
+MainView::MainView(std::unique_ptr<MainViewModel> viewModel, std::shared_ptr<VisiblePjHistoryNotifier> visibleHistory,
+                   const MainViewParts& parts, QWidget* parent)
+    : QWidget(parent)
+    , _viewModel(std::move(viewModel))
+    , _visibleHistory(std::move(visibleHistory))
+    , _parts(parts)
+{
+    setObjectName(QStringLiteral("MainView"));
+    setFixedHeight(kHeight);
+    const auto texts = AppLocalizations::of(parent);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 8, 24, 16);
+    column->setSpacing(8);
+
+    auto* settingsRow = new QHBoxLayout;
+    settingsRow->addStretch(1);
+    auto* settings = new CustomIconButton([this] { _viewModel->pressSettingButton(); },
+                                          QStringLiteral("assets/images/setting.png"), 20, 20);
+    settings->setObjectName(QStringLiteral("settingButton"));
+    if (texts)
+        settings->setAccessibleName(texts->lzdTitleSettings());
+    settingsRow->addWidget(settings);
+    column->addLayout(settingsRow);
+
+    auto* codeRow = new QHBoxLayout;
+    auto* caption = new QLabel(texts ? texts->lzdCapConnectionCode() : QString());
+    caption->setObjectName(QStringLiteral("connectionCodeCaption"));
+    caption->setStyleSheet(QStringLiteral("color: %1; font-size: 16px; font-weight: bold;").arg(AppTheme::kLabel.name()));
+    codeRow->addWidget(caption);
+    codeRow->addStretch(1);
+    _anotherMethodSlot = _parts.tryAnotherConnectionMethodButton
+        ? _parts.tryAnotherConnectionMethodButton([this] { _viewModel->pressAnotherConnectionButton(); })
+        : new QWidget;
+    codeRow->addWidget(_anotherMethodSlot);
+    column->addLayout(codeRow);
+
+    column->addWidget(_parts.connectionCodeView
+                          ? _parts.connectionCodeView([this] { return _viewModel->viewState().state().isLockShown; })
+                          : new QWidget);
+
+    _listArea = new CrossFadeSwitcher(kCrossFadeMs);
+    _listArea->setObjectName(QStringLiteral("historyArea"));
+    _listArea->setChild(build(_visibleHistory->state() ? _parts.projectorListView : _parts.connectionCodePlaceColumn));
+    column->addWidget(_listArea, 1);
+    _listGap = new QWidget;
+    _listGap->setFixedHeight(kListGap);
+    _listGap->setVisible(_visibleHistory->state());
+    column->addWidget(_listGap);
+    column->addWidget(build(_parts.saveFolderView));
+
+    _lockNotice = new LockNotice(this);
+    _lockNotice->setObjectName(QStringLiteral("lockNotice"));
+    auto* lines = new QVBoxLayout(_lockNotice);
+    lines->setContentsMargins(32, 0, 32, 0);
+    lines->addStretch(1);
+    for (QLabel*& line : _lockLines) {
+        line = new QLabel;
+        line->setWordWrap(true);
+        line->setStyleSheet(QStringLiteral("color: #F4F6FA; font-size: 15px; background: transparent;"));
+        lines->addWidget(line);
+    }
+    lines->addStretch(1);
+    _lockNotice->hide();
+
+    _stateListener = _viewModel->viewState().addListener([this](const MainViewState& state) { showState(state); });
+    _historyListener = _visibleHistory->addListener([this](bool, bool visible) { showHistory(visible); });
+    _viewModel->setUp();
+    showState(_viewModel->viewState().state());
+}
+
+MainView::~MainView()
+{
+    _viewModel->viewState().removeListener(_stateListener);
+    _visibleHistory->removeListener(_historyListener);
+    delete _tooltip;
+}
+
+void MainView::showHistory(bool visible)
+{
+    _listArea->setChild(build(visible ? _parts.projectorListView : _parts.connectionCodePlaceColumn));
+    _listGap->setVisible(visible);
+}
+
+void MainView::showState(const MainViewState& state)
+{
+    const auto texts = AppLocalizations::of(this);
+    if (state.isLockShown && texts) {
+        _lockLines[0]->setText(texts->lzdMsgLimitConnectionCode1());
+        _lockLines[1]->setText(texts->lzdMsgLimitConnectionCode2());
+        _lockLines[2]->setText(texts->lzdMsgLimitConnectionCode3(QString::number(state.lockMinutes)));
+    }
+    _lockNotice->setGeometry(rect());
+    _lockNotice->setVisible(state.isLockShown);
+    _lockNotice->raise();
+
+    if (state.isTooltipShown && !_tooltip && texts) {
+        // On the window's overlay, above everything in it.
+        _tooltip = new QLabel(texts->lzdMsgPopopSelectHere(), window());
+        _tooltip->setObjectName(QStringLiteral("anotherConnectionTooltip"));
+        _tooltip->setWordWrap(true);
+        _tooltip->setMaximumWidth(240);
+        _tooltip->setStyleSheet(QStringLiteral("QLabel { background: #FFFFFF; color: %1; border: 1px solid %2;"
+                                               " border-radius: 6px; padding: 6px 8px; font-size: 12px; }")
+                                    .arg(AppTheme::kLabel.name(), AppTheme::kDivider.name()));
+        placeTooltip();
+        _tooltip->show();
+        _tooltip->raise();
+    } else if (!state.isTooltipShown && _tooltip) {
+        delete _tooltip;
+    }
+}
+
+void MainView::placeTooltip()
+{
+    if (!_tooltip)
+        return;
+    _tooltip->adjustSize();
+    // Two lines at most.
+    const int lineHeight = _tooltip->fontMetrics().lineSpacing();
+    _tooltip->setFixedHeight(qMin(_tooltip->sizeHint().height(), 2 * lineHeight + 16));
+    const QPoint anchor = _anotherMethodSlot->mapTo(window(), QPoint(_anotherMethodSlot->width(), _anotherMethodSlot->height()));
+    _tooltip->move(qMax(0, anchor.x() - _tooltip->width()), anchor.y() + 4);
+}
+
+void MainView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    _lockNotice->setGeometry(rect());
+    placeTooltip();
+}

@@ -1,0 +1,195 @@
+// The main window body: how the window appears, page navigation, and the exit handler
+// that runs before the window may close.
+#include "Model/UseCase/startup_usecase.h"
+#include "UI/State/connection_state_providers.h"
+#include "UI/State/file_receive_providers.h"
+#include "UI/State/managed_connection_info_list_state.h"
+#include "UI/View/app_body.h"
+#include "UI/ViewModel/connection_manager.h"
+#include "UI/ViewModel/system_tray_manager.h"
+#include "UI/ViewModel/window_buttons_view_model.h"
+#include "testing/fake_app_option.h"
+#include "testing/fake_tray_driver.h"
+#include "testing/fake_window_driver.h"
+#include "testing/scripted_connection_dialogs.h"
+#include "testing/widget_test_support.h"
+#include "wait_for_task.h"
+
+#include <gtest/gtest.h>
+
+#include <QCloseEvent>
+#include <QTest>
+
+namespace {
+
+class RecordingAppInitialize : public FakeAppInitialize {
+public:
+    QStringList versions;
+    QCoro::Task<> saveCurrentAppVersion(QString version) override
+    {
+        versions << version;
+        co_return;
+    }
+};
+
+struct RecordingStartupService : StartupServicetIF {
+    QStringList calls;
+    void registerStartup() override { calls << "register"; }
+    void unregisterStartup() override { calls << "unregister"; }
+};
+
+struct AppBodyFixture {
+    std::shared_ptr<FakeAppOption> options = std::make_shared<FakeAppOption>();
+    std::shared_ptr<RecordingAppInitialize> appInitialize = std::make_shared<RecordingAppInitialize>();
+    std::shared_ptr<FakeWindowDriver> window = std::make_shared<FakeWindowDriver>();
+    std::shared_ptr<FakeTrayDriver> trayDriver = std::make_shared<FakeTrayDriver>();
+    std::shared_ptr<FakeAnalyticsUseCase> events = std::make_shared<FakeAnalyticsUseCase>();
+    std::shared_ptr<GoogleAnalyticsManager> analytics = fakeAnalyticsManager(events);
+    RecordingStartupService* startupService = new RecordingStartupService;
+    std::shared_ptr<StartupUsecase> startup =
+        std::make_shared<StartupUsecase>(std::unique_ptr<StartupServicetIF>(startupService), Logger("test"));
+    std::shared_ptr<SystemTrayManager> tray = std::make_shared<SystemTrayManager>(
+        trayDriver, window, analytics, QStringLiteral("tray.ico"), connectionStateProvider(),
+        connectionHistoryListProvider());
+    std::shared_ptr<ScriptedConnectionDialogs> dialogs = std::make_shared<ScriptedConnectionDialogs>();
+    int managersMade = 0;
+    std::unique_ptr<QWidget> host = localizedWindow();
+    AppBody* body = nullptr;
+
+    explicit AppBodyFixture(bool resident = false, bool wizardRan = false)
+    {
+        options->option.isResidentApp = resident;
+        if (wizardRan)
+            tray->setFirstRunWizardRan();
+        AppBodyViewModel::Dependencies deps {
+            options, appInitialize, window, tray, analytics,
+            [this](std::shared_ptr<ConnectionDialogs>) {
+                ++managersMade;
+                ConnectionManager::Dependencies d;
+                d.states = {connectionStateProvider(),     connectionMethodStateProvider(), connectionStandbyStateProvider(),
+                            disconnectButtonStateProvider(), connectionSharingProvider(),   visiblePjHistoryProvider(),
+                            connectionCodeLimitProvider(),   fileReceiveStateProvider(),      folderImageStateProvider()};
+                // No engine library: the manager stays without its use case.
+                d.createVexaUtilsUseCase = [](std::function<void()>) -> std::shared_ptr<VexaUtilsUseCaseInterface> {
+                    throw std::runtime_error("no engine library");
+                };
+                d.appOptionUseCase = options;
+                d.googleAnalyticsManager = analytics;
+                d.clock = systemClock();
+                return std::make_shared<ConnectionManager>(dialogs, std::move(d), Logger("test"));
+            },
+            QStringLiteral("en_US"), startup};
+        body = new AppBody(
+            std::make_unique<AppBodyViewModel>(std::move(deps)), AppBodyPages {},
+            [this](QWidget*) { return dialogs; },
+            [this] { return std::make_shared<WindowButtonsViewModel>(options, window, [this] { tray->hideAppWindow(); }); },
+            host.get());
+        body->resize(532, 645);
+        host->show();
+    }
+
+    ~AppBodyFixture()
+    {
+        // The manager's start-up work (its missing-library notice) ends before it goes.
+        QTest::qWait(20);
+        if (!body->viewModel().isExiting())
+            waitForTask(body->viewModel().onExitRequested());
+        waitForTask(body->viewModel().waitForPending());
+    }
+
+    void settle() { waitForTask(body->viewModel().waitForPending()); }
+
+    void press(const char* name)
+    {
+        QWidget* button = body->currentPage()->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !body->isAnimating() && body->currentPage() != nullptr; }, 2000));
+        QTest::qWait(AppBodyViewModel::kPageAnimationMs + 100);
+    }
+};
+
+} // namespace
+
+TEST(AppBody, WindowAppears200msAfterItIsReadyInTheBottomRightCorner)
+{
+    AppBodyFixture f;
+    f.settle();
+    EXPECT_EQ(f.window->minimum, QSize(532, 645));
+    EXPECT_EQ(f.window->maximum, QSize(532, 645));
+    QTest::qWait(300);
+    EXPECT_FALSE(f.window->visible) << "not before the window is ready";
+
+    f.window->markReady();
+    EXPECT_FALSE(f.window->visible);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.window->visible; }, 2000));
+    EXPECT_EQ(f.window->currentTitle, u"Zelvo Tavlo");
+    EXPECT_EQ(f.window->rect, QRect(1920 - 532, 1040 - 645, 532, 645));
+    EXPECT_EQ(f.appInitialize->versions, QStringList({"1.02"}));
+    EXPECT_EQ(f.window->effect, QColor::fromRgba(0xF7ECF1FF));
+}
+
+TEST(AppBody, KeepRunningStartStaysInTheTray)
+{
+    AppBodyFixture f(true);
+    f.window->markReady();
+    f.settle();
+    QTest::qWait(400);
+    EXPECT_FALSE(f.window->visible);
+    EXPECT_TRUE(f.trayDriver->shown);
+    EXPECT_EQ(f.window->currentTitle, u"Zelvo Tavlo");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.window->rect.size() == QSize(532, 645); }, 1000));
+}
+
+TEST(AppBody, WindowShowsAfterTheKeepRunningWizardAtTheMainSize)
+{
+    AppBodyFixture f(true, true);
+    f.settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.window->visible; }, 2000)) << "without waiting for the ready signal";
+    EXPECT_EQ(f.window->currentSize, QSize(532, 645));
+}
+
+// Keep-running just chosen in the wizard writes the start-with-Windows entry; an ordinary
+// start trusts the one registered before, and a start with the option off touches nothing.
+TEST(AppBody, StartWithWindowsIsForcedOnlyAfterTheWizard)
+{
+    for (const auto& [resident, wizardRan, calls, registered] :
+         {std::tuple {true, true, QStringList {"register"}, true}, std::tuple {true, false, QStringList {}, true},
+          std::tuple {false, true, QStringList {}, false}}) {
+        AppBodyFixture f(resident, wizardRan);
+        f.window->markReady();
+        QTest::qWait(20); // the first frame
+        f.settle();
+        EXPECT_EQ(f.startupService->calls, calls) << resident << wizardRan;
+        EXPECT_EQ(f.startup->isRegistered(), registered) << resident << wizardRan;
+    }
+}
+
+TEST(AppBody, PagesStackAndOnlyTheVisibleOneExists)
+{
+    AppBodyFixture f;
+    f.settle();
+    QPointer<QWidget> mainPage = f.body->currentPage();
+    EXPECT_EQ(mainPage->objectName(), u"MainView");
+
+    f.press("settingButton");
+    EXPECT_EQ(f.body->viewModel().pages(), QList<int>({0, 2}));
+    EXPECT_TRUE(mainPage.isNull()) << "the main page went when it scrolled away";
+
+    f.press("backButton");
+    EXPECT_EQ(f.body->viewModel().pages(), QList<int>({0}));
+    EXPECT_EQ(f.body->currentPage()->objectName(), u"MainView") << "built anew";
+    EXPECT_EQ(f.analytics->screenName(), u"Setting");
+}
+
+TEST(AppBody, ClosingRunsTheExitHandlerFirst)
+{
+    AppBodyFixture f;
+    f.settle();
+    QCloseEvent close;
+    QCoreApplication::sendEvent(f.host.get(), &close);
+    EXPECT_FALSE(close.isAccepted()) << "the first close waits for the exit handler";
+    EXPECT_TRUE(f.body->viewModel().isExiting());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.host->isVisible(); }, 3000)) << "then the window closes";
+    EXPECT_EQ(f.managersMade, 1);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Model/DriverInterface/window_driver_if.h"
+#include "UI/ViewModel/connection_dialogs.h"
+#include "Utility/background_tasks.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class SystemTrayManager;
+
+// The connection logic's dialogs and window services on screen, over the main window body.
+class QtConnectionDialogs : public ConnectionDialogs {
+public:
+    QtConnectionDialogs(QWidget* context, std::shared_ptr<WindowDriverIF> window,
+                        std::shared_ptr<SystemTrayManager> tray);
+
+    bool isMounted() const override;
+    std::shared_ptr<const AppLocalizations> localizations() const override;
+    QString localeName() const override;
+
+    QCoro::Task<> showNotificationDialogOneButton(DialogType type, QString message) override;
+    QCoro::Task<bool> showNotificationDialogTwoButton(QString message, QString cancelLabel, QString okLabel) override;
+    QCoro::Task<> showInternalErrorNotificationDialog(ErrorCode code) override;
+    QCoro::Task<> showLocationDialog() override;
+
+    QCoro::Task<int> showPassPhraseDialog(PjInfoPtr pjInfo, ConnectionManager& manager) override;
+    QCoro::Task<int> showKeyWordDialog(PjInfoPtr pjInfo, ConnectionManager& manager) override;
+    QCoro::Task<int> showSameConnectionCodeListDialog(std::vector<PjInfoPtr> pjInfoList,
+                                                      ConnectionManager& manager) override;
+    QCoro::Task<bool> showConnectionRestrictionDialog() override;
+    QCoro::Task<> showSatisfactionDialog() override;
+
+    void openAppWindow() override;
+    void closeApplication() override;
+    void runAfterNextFrame(std::function<void()> action) override;
+
+    int windowsBuildNumber() const override;
+    QCoro::Task<bool> isLocationPermissionDenied() override;
+
+private:
+    QPointer<QWidget> _context;
+    std::shared_ptr<WindowDriverIF> _window;
+    std::shared_ptr<SystemTrayManager> _tray;
+    // The connect requests the connection dialogs start and leave running when they close.
+    BackgroundTasks _tasks {Logger("ConnectionDialogs")};
+};

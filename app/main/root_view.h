@@ -1,0 +1,12 @@
+#pragma once
+
+#include "Model/DriverInterface/window_driver_if.h"
+#include "UI/View/app_body.h"
+
+#include <QWidget>
+
+#include <memory>
+
+// The application's root view over the process-wide services, with the pages and parts
+// that the screens provide.
+std::unique_ptr<QWidget> createRootView(std::shared_ptr<WindowDriverIF> window, AppBodyPages pages);
