@@ -29,6 +29,17 @@ inline NotificationDialog* openNotificationDialog()
     return nullptr;
 }
 
+// The open top-level widget of the type, or null.
+template <class T>
+T* openTopLevel()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<T*>(widget); found && found->isVisible())
+            return found;
+    }
+    return nullptr;
+}
+
 #include "testing/fake_analytics.h"
 #include "wait_for_task.h"
 

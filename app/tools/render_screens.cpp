@@ -17,6 +17,7 @@
 #include "l10n/lookup_app_localizations.h"
 #include "main/root_view.h"
 #include "main/start_up.h"
+#include "tools/setting_screens.h"
 #include "wait_for_task.h"
 
 #include <QApplication>
@@ -195,6 +196,8 @@ int main(int argc, char** argv)
     renderer.dialog(QStringLiteral("dialog_location"), [&] { return showLocationDialog(root.get()); });
 
     renderTrayMenus(renderer, texts, window);
+    renderSettingScreens(MainApp::systemUiLocale(),
+                         [&](const QPixmap& picture, const QString& name) { renderer.save(picture, name); });
 
     // Leave through the exit handler, as the application does.
     host.close();

@@ -161,7 +161,7 @@ private:
         challenge.params.append({name, *value});
         return true;
     }
-    // After a scheme: nothing, a token68, or the first auth-param (read by the caller's loop).
+    // After a scheme: nothing, a token68, or its first auth-param (the caller reads the others).
     bool schemeArgument(Challenge& challenge)
     {
         if (elementEnds())

@@ -1,5 +1,7 @@
 #include "Model/Gateway/tag_history_io.h"
 
+#include "Utility/bounded_json.h"
+
 TagHistoryIO::TagHistoryIO(std::unique_ptr<SupportDirectoryIOIF> supportDirectoryIO, Logger logger)
     : _supportDirectoryIO(std::move(supportDirectoryIO)), _logger(std::move(logger))
 {
@@ -8,8 +10,7 @@ TagHistoryIO::TagHistoryIO(std::unique_ptr<SupportDirectoryIOIF> supportDirector
 QCoro::Task<> TagHistoryIO::init()
 {
     try {
-        const QString name = QString::fromLatin1(kFileName);
-        co_await _supportDirectoryIO->init(name);
+        co_await _supportDirectoryIO->init(QString::fromLatin1(kFileName));
     } catch (const std::exception& e) {
         _logger.error(std::string("Failed to initialize support directory io: ") + e.what());
     }
@@ -22,7 +23,7 @@ QCoro::Task<QList<TagInfo>> TagHistoryIO::getTagHistory()
         const QString text = co_await _supportDirectoryIO->readFile();
         if (text.isEmpty())
             co_return list;
-        const auto json = nlohmann::ordered_json::parse(text.toStdString());
+        const auto json = parseBoundedJson<nlohmann::ordered_json>(text.toStdString());
         if (!json.is_array())
             co_return list;
         for (const auto& element : json)

@@ -23,6 +23,13 @@ QCoro::Task<AppOption> AppOptionUsecase::getAppOption()
     co_return option;
 }
 
+QCoro::Task<AppOption> AppOptionUsecase::refreshAppOption()
+{
+    _cached.reset();
+    const AppOption option = co_await getAppOption();
+    co_return option;
+}
+
 QCoro::Task<> AppOptionUsecase::setAppOption(AppOption option)
 {
     if (!_cached)
@@ -42,9 +49,7 @@ QCoro::Task<> AppOptionUsecase::setAppOption(AppOption option)
 QCoro::Task<bool> AppOptionUsecase::readFlag(const char* name)
 {
     try {
-        // The key as a local: GCC 12 destroys a temporary of the awaited call twice when it throws.
-        const QString key = QString::fromLatin1(name);
-        const quint32 stored = co_await _store->loadIntDataLocal(key);
+        const quint32 stored = co_await _store->loadIntDataLocal(QString::fromLatin1(name));
         co_return stored == 1;
     } catch (const GeneralException& failure) {
         _logger.debug(std::string(name) + " unreadable, taken as off: " + failure.toString());
@@ -55,8 +60,7 @@ QCoro::Task<bool> AppOptionUsecase::readFlag(const char* name)
 QCoro::Task<BandwidthControl> AppOptionUsecase::readBand()
 {
     try {
-        const QString key = QString::fromLatin1(SettingValue::kProjectionBand);
-        const quint32 stored = co_await _store->loadIntDataLocal(key);
+        const quint32 stored = co_await _store->loadIntDataLocal(QString::fromLatin1(SettingValue::kProjectionBand));
         if (stored < static_cast<quint32>(kBandwidthControlCount))
             co_return static_cast<BandwidthControl>(stored);
         _logger.debug("ProjectionBand " + std::to_string(stored) + " is no band, taken as noControl");
@@ -69,8 +73,7 @@ QCoro::Task<BandwidthControl> AppOptionUsecase::readBand()
 QCoro::Task<> AppOptionUsecase::write(const char* name, qint64 value)
 {
     try {
-        const QString key = QString::fromLatin1(name);
-        co_await _store->saveIntDataLocal(key, value);
+        co_await _store->saveIntDataLocal(QString::fromLatin1(name), value);
     } catch (const GeneralException& failure) {
         _logger.error(std::string("Failed to save ") + name + ": " + failure.toString());
     }

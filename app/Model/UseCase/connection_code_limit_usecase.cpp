@@ -22,8 +22,7 @@ ConnectionCodeLimitUsecase::ConnectionCodeLimitUsecase(std::unique_ptr<Persisten
 QCoro::Task<int> ConnectionCodeLimitUsecase::getConnectionCodeAttemptCount()
 {
     try {
-        const QString key = QString::fromLatin1(kAttemptCountKey);
-        const quint32 count = co_await _persistenceService->loadIntDataLocal(key);
+        const quint32 count = co_await _persistenceService->loadIntDataLocal(QString::fromLatin1(kAttemptCountKey));
         co_return static_cast<int>(std::min<quint32>(count, std::numeric_limits<int>::max()));
     } catch (const GeneralException& e) {
         _logger.error(e.toString());
@@ -34,8 +33,7 @@ QCoro::Task<int> ConnectionCodeLimitUsecase::getConnectionCodeAttemptCount()
 QCoro::Task<> ConnectionCodeLimitUsecase::setConnectionCodeAttemptCount(int count)
 {
     try {
-        const QString key = QString::fromLatin1(kAttemptCountKey);
-        co_await _persistenceService->saveIntDataLocal(key, count);
+        co_await _persistenceService->saveIntDataLocal(QString::fromLatin1(kAttemptCountKey), count);
     } catch (const GeneralException& e) {
         _logger.error(e.toString());
     }
@@ -44,8 +42,7 @@ QCoro::Task<> ConnectionCodeLimitUsecase::setConnectionCodeAttemptCount(int coun
 QCoro::Task<std::optional<QDateTime>> ConnectionCodeLimitUsecase::getLockUntil()
 {
     try {
-        const QString key = QString::fromLatin1(kLockUntilKey);
-        const QString text = co_await _persistenceService->loadStrDataLocal(key);
+        const QString text = co_await _persistenceService->loadStrDataLocal(QString::fromLatin1(kLockUntilKey));
         if (text.isEmpty())
             co_return std::nullopt;
         auto lockUntil = parseLockUntil(text);
@@ -61,9 +58,10 @@ QCoro::Task<std::optional<QDateTime>> ConnectionCodeLimitUsecase::getLockUntil()
 QCoro::Task<> ConnectionCodeLimitUsecase::setLockUntil(std::optional<QDateTime> lockUntil)
 {
     try {
-        const QString key = QString::fromLatin1(kLockUntilKey);
+        // A local, not a conditional in the awaited call: GCC 12 destroys such a temporary twice
+        // when the call throws.
         const QString text = lockUntil ? formatLockUntil(*lockUntil) : QString();
-        co_await _persistenceService->saveStrDataLocal(key, text);
+        co_await _persistenceService->saveStrDataLocal(QString::fromLatin1(kLockUntilKey), text);
     } catch (const GeneralException& e) {
         _logger.error(e.toString());
     }

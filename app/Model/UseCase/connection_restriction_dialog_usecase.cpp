@@ -20,9 +20,7 @@ QCoro::Task<bool> ConnectionRestrictionDialogUsecase::getNotShowConnectionRestri
         co_return true;
     try {
         // Only exactly 1 turns the warning off.
-        // The key as a local: GCC 12 destroys a temporary of the awaited call twice when it throws.
-        const QString key = QString::fromLatin1(kNotShowKey);
-        const quint32 stored = co_await _persistenceService->loadIntDataLocal(key);
+        const quint32 stored = co_await _persistenceService->loadIntDataLocal(QString::fromLatin1(kNotShowKey));
         if (stored == 1)
             _isNotShowCached = true;
     } catch (const GeneralException& e) {
@@ -34,8 +32,7 @@ QCoro::Task<bool> ConnectionRestrictionDialogUsecase::getNotShowConnectionRestri
 QCoro::Task<> ConnectionRestrictionDialogUsecase::saveNotShowConnectionRestrictionDialogFlag(bool value)
 {
     try {
-        const QString key = QString::fromLatin1(kNotShowKey);
-        co_await _persistenceService->saveIntDataLocal(key, value ? 1 : 0);
+        co_await _persistenceService->saveIntDataLocal(QString::fromLatin1(kNotShowKey), value ? 1 : 0);
     } catch (const GeneralException& e) {
         _logger.error(e.toString());
     }

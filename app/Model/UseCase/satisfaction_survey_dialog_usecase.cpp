@@ -38,8 +38,7 @@ QCoro::Task<bool> SatisfactionSurveyDialogUsecase::readFlag(const char* key, boo
     if (cache)
         co_return true;
     try {
-        const QString name = QString::fromLatin1(key);
-        const quint32 stored = co_await _persistenceService->loadIntDataLocal(name);
+        const quint32 stored = co_await _persistenceService->loadIntDataLocal(QString::fromLatin1(key));
         if (stored == 1)
             cache = true;
     } catch (const GeneralException& e) {
@@ -51,8 +50,7 @@ QCoro::Task<bool> SatisfactionSurveyDialogUsecase::readFlag(const char* key, boo
 QCoro::Task<> SatisfactionSurveyDialogUsecase::writeFlag(const char* key, int value)
 {
     try {
-        const QString name = QString::fromLatin1(key);
-        co_await _persistenceService->saveIntDataLocal(name, value);
+        co_await _persistenceService->saveIntDataLocal(QString::fromLatin1(key), value);
     } catch (const GeneralException& e) {
         _logger.error(e.toString());
     }

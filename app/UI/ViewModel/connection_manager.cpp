@@ -177,9 +177,16 @@ QCoro::Task<bool> ConnectionManager::_isNeedExclusiveConnection(QVariant connect
     case ConnectionState::Case::canceling:
     case ConnectionState::Case::disconnecting:
         break;
-    case ConnectionState::Case::connected:
+    case ConnectionState::Case::connected: {
         co_await startDisconnect();
+        // A connection that ended by itself during the wait leaves nothing to wait for.
+        const ConnectionState::Case now = states.connectionState->state()->kind();
+        if (now != ConnectionState::Case::disconnecting && now != ConnectionState::Case::connected) {
+            states.connectionStandby->reset();
+            co_return false;
+        }
         break;
+    }
     case ConnectionState::Case::connecting:
         cancelConnect();
         break;

@@ -63,7 +63,7 @@ protected:
     OrlmService makeService()
     {
         return OrlmService(OrlmService::baseAddressFor(QStringLiteral("updates.test")),
-                           std::unique_ptr<PersistenceServiceOrlmIF>(store), std::make_unique<ProcessRunner>(),
+                           std::make_unique<FakeOrlmStore>(*store), std::make_unique<ProcessRunner>(),
                            std::make_unique<ProcessRunner>(), Logger("test"));
     }
 
@@ -87,7 +87,8 @@ protected:
 
     QTemporaryDir dir;
     QString record;
-    FakeOrlmStore* store = new FakeOrlmStore;
+    // The settings every service made by makeService() gets a copy of.
+    std::unique_ptr<FakeOrlmStore> store = std::make_unique<FakeOrlmStore>();
 };
 
 const QString kAddressEn =
@@ -100,7 +101,6 @@ TEST_F(OrlmServiceTest, OnlyExitCodeOneMeansANewerVersion)
     for (const auto& [code, newer] : {std::pair {"0", false}, {"1", true}, {"2", false}, {"255", false}}) {
         qputenv("ZT_ORLM_SIM_EXIT_CODE", code);
         auto service = makeService();
-        store = new FakeOrlmStore(*store);
         EXPECT_EQ(waitForTask(service.checkLatestVersion(AppLocale(QStringLiteral("en")), true)), newer) << code;
     }
 }

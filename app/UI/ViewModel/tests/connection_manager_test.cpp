@@ -324,6 +324,40 @@ TEST_F(ConnectionManagerTest, ConnectByCodeStartsTheRunAtTheProjectorAndAddsItsR
     EXPECT_EQ(dialogs->take(), QStringList{}) << "reason none shows nothing";
 }
 
+TEST_F(ConnectionManagerTest, TheNewRowWaitsForTheListToShowAndTheDisconnectButtonForFourSeconds)
+{
+    start({{"projectors", {lanProjector(1, "Room A")}}});
+    // Shared with the listeners, which outlive this body until the manager is gone.
+    struct Moments {
+        QDateTime shown, row, enabled;
+    };
+    const auto at = std::make_shared<Moments>();
+    states().visiblePjHistory->addListener([this, at](bool, bool shown) {
+        if (shown && !at->shown.isValid())
+            at->shown = clock->now();
+    });
+    list->addListener([this, at](const auto&, const QList<ManagedConnectionInfo>& rows) {
+        if (!rows.isEmpty() && rows.first().connectionState == ConnectionListState::connected && !at->row.isValid())
+            at->row = clock->now();
+    });
+    states().disconnectButton->addListener([this, at](const auto&, const auto& button) {
+        if (button->enable && !at->enabled.isValid())
+            at->enabled = clock->now();
+    });
+    connectByCode("Room A");
+    EXPECT_EQ(at->shown.msecsTo(at->row), 1200) << "the list is shown first";
+    EXPECT_EQ(at->row.msecsTo(at->enabled), 4000);
+
+    // With the list on screen, an address connection's row comes 500 ms after the connection.
+    drive(manager->startDisconnect());
+    ASSERT_TRUE(until([&] { return state() == Case::disconnected; }));
+    const auto times = recordStateTimes();
+    at->row = QDateTime();
+    drive(manager->startIPAddressConnectionSearch(QStringLiteral("10.0.0.1")));
+    ASSERT_TRUE(until([&] { return at->row.isValid(); }));
+    EXPECT_EQ(times->value(Case::connected).msecsTo(at->row), 500);
+}
+
 TEST_F(ConnectionManagerTest, DisconnectWaitsTheMinimumConnectedTime)
 {
     start({{"projectors", {lanProjector(1, "Room A")}}});
@@ -382,6 +416,18 @@ TEST_F(ConnectionManagerTest, ConnectWhileConnectedDisconnectsAfterTheMinimumThe
     ASSERT_TRUE(until([&] { return state() == Case::connected && firstRow().connectionHistoryInfo.pjName == "Room B"; }));
     EXPECT_EQ(count("VexaUtils_StartConnect"), 2);
     EXPECT_EQ(list->rows().size(), 2);
+}
+
+TEST_F(ConnectionManagerTest, ARequestWaitingOutTheMinimumRunsAtOnceWhenTheConnectionEndsMeanwhile)
+{
+    start({{"projectors", {lanProjector(1, "Room A"), lanProjector(2, "Room B")}}});
+    connectByCode("Room A");
+    auto request = manager->startConnectionCodeSearch(codeOf("Room B"));
+    drive(manager->callbackManageConnectionView(noticeOf(Status::disconnected)));
+    drive(std::move(request));
+    ASSERT_TRUE(until([&] { return state() == Case::connected && firstRow().connectionHistoryInfo.pjName == "Room B"; }));
+    EXPECT_EQ(count("VexaUtils_StartDisconnect"), 0);
+    EXPECT_EQ(states().connectionStandby->state()->kind(), ConnectionStandbyState::Case::idle);
 }
 
 TEST_F(ConnectionManagerTest, TwoKeywordTriesOneSecondApartReachTheEngineFiveSecondsApart)

@@ -66,10 +66,12 @@ TEST_F(TagHistoryTest, TheEleventhTagDropsTheOldestAndTheEmptyTagIsATag)
 
 TEST_F(TagHistoryTest, DamagedFilesGiveNoTagsAndTheNextConfirmRewritesThem)
 {
-    const char* damaged[] = {"{}", "[1,2]", "not json", R"([{"name":"a"}])", R"([{"name":3,"id":1}])"};
-    for (const char* text : damaged) {
-        SCOPED_TRACE(text);
-        file->content = QString::fromLatin1(text);
+    // Nested far deeper than any tag file: damaged, not followed down.
+    const std::string deep = R"([{"name":"a","id":1,"x":)" + std::string(100000, '[') + std::string(100000, ']') + "}]";
+    const std::string damaged[] = {"{}", "[1,2]", "not json", R"([{"name":"a"}])", R"([{"name":3,"id":1}])", deep};
+    for (const std::string& text : damaged) {
+        SCOPED_TRACE(text.substr(0, 40));
+        file->content = QString::fromStdString(text);
         auto manager = makeManager();
         EXPECT_TRUE(waitForTask(manager->init()).isEmpty());
         waitForTask(manager->onConfirmTag("x"));

@@ -58,7 +58,17 @@ protected:
 } // namespace
 
 NotificationDialog::NotificationDialog(QWidget* context, DialogType type, QWidget* content)
-    : QDialog(context ? context->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint)
+    : NotificationDialog(context, std::optional<DialogType>(type), content)
+{
+}
+
+NotificationDialog::NotificationDialog(QWidget* context, QWidget* content)
+    : NotificationDialog(context, std::optional<DialogType>(), content)
+{
+}
+
+NotificationDialog::NotificationDialog(QWidget* context, std::optional<DialogType> type, QWidget* content)
+    : QDialog(context ? context->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint), _content(content)
 {
     setObjectName(QStringLiteral("NotificationDialog"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -72,13 +82,15 @@ NotificationDialog::NotificationDialog(QWidget* context, DialogType type, QWidge
     auto* body = new QHBoxLayout;
     body->setContentsMargins(24, 24, 24, 20);
     body->setSpacing(16);
-    auto* icon = new QLabel;
-    icon->setObjectName(QStringLiteral("dialogIcon"));
-    icon->setFixedSize(kIconSize, kIconSize);
-    icon->setScaledContents(true);
-    icon->setPixmap(QPixmap(assetFilePath(dialogIconAsset(type))));
-    icon->setProperty("asset", dialogIconAsset(type));
-    body->addWidget(icon, 0, Qt::AlignTop);
+    if (type) {
+        auto* icon = new QLabel;
+        icon->setObjectName(QStringLiteral("dialogIcon"));
+        icon->setFixedSize(kIconSize, kIconSize);
+        icon->setScaledContents(true);
+        icon->setPixmap(QPixmap(assetFilePath(dialogIconAsset(*type))));
+        icon->setProperty("asset", dialogIconAsset(*type));
+        body->addWidget(icon, 0, Qt::AlignTop);
+    }
     body->addWidget(content, 1);
     outer->addLayout(body);
 

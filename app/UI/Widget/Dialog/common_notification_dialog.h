@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 
 class QHBoxLayout;
 
@@ -17,9 +18,12 @@ class NotificationDialog : public QDialog {
     Q_OBJECT
 public:
     NotificationDialog(QWidget* context, DialogType type, QWidget* content);
+    // Without an icon: the content takes the whole width.
+    NotificationDialog(QWidget* context, QWidget* content);
 
     // The strip's buttons are added by the caller; their actions call done().
     QHBoxLayout* buttonStrip() const { return _strip; }
+    QWidget* content() const { return _content; }
 
     void reject() override;
 
@@ -29,6 +33,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    NotificationDialog(QWidget* context, std::optional<DialogType> type, QWidget* content);
+
+    QWidget* _content;
     QHBoxLayout* _strip;
 };
 

@@ -1,7 +1,15 @@
 #include "UI/Widget/Dialog/qt_connection_dialogs.h"
 
 #include "UI/ViewModel/system_tray_manager.h"
+#include "Model/UseCase/connection_restriction_dialog_usecase.h"
+#include "UI/State/managed_connection_info_list_state.h"
+#include "UI/ViewModel/connection_manager_requests.h"
 #include "UI/Widget/Dialog/common_notification_dialog.h"
+#include "UI/Widget/Dialog/connection_restriction_dialog.h"
+#include "UI/Widget/Dialog/keyword_dialog.h"
+#include "UI/Widget/Dialog/passphrase_dialog.h"
+#include "UI/Widget/Dialog/same_connection_code_list_dialog.h"
+#include "Utility/service_locator.h"
 #include "Utility/logger.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
@@ -69,28 +77,35 @@ QCoro::Task<> QtConnectionDialogs::showLocationDialog()
     Q_UNUSED(closed);
 }
 
-QCoro::Task<int> QtConnectionDialogs::showPassPhraseDialog(PjInfoPtr, ConnectionManager&)
+QCoro::Task<int> QtConnectionDialogs::showPassPhraseDialog(PjInfoPtr pjInfo, ConnectionManager& manager)
 {
-    log().error("No passphrase dialog on screen");
-    co_return -1;
+    const int result = co_await ::showPassPhraseDialog(_context, std::move(pjInfo),
+                                                       std::make_shared<ConnectionManagerRequests>(manager), _tasks);
+    co_return result;
 }
 
-QCoro::Task<int> QtConnectionDialogs::showKeyWordDialog(PjInfoPtr, ConnectionManager&)
+QCoro::Task<int> QtConnectionDialogs::showKeyWordDialog(PjInfoPtr pjInfo, ConnectionManager& manager)
 {
-    log().error("No keyword dialog on screen");
-    co_return -1;
+    const int result = co_await ::showKeyWordDialog(_context, std::move(pjInfo),
+                                                    std::make_shared<ConnectionManagerRequests>(manager), _tasks);
+    co_return result;
 }
 
-QCoro::Task<int> QtConnectionDialogs::showSameConnectionCodeListDialog(std::vector<PjInfoPtr>, ConnectionManager&)
+QCoro::Task<int> QtConnectionDialogs::showSameConnectionCodeListDialog(std::vector<PjInfoPtr> pjInfoList,
+                                                                       ConnectionManager& manager)
 {
-    log().error("No projector list dialog on screen");
-    co_return -1;
+    const int result = co_await ::showSameConnectionCodeListDialog(
+        _context, std::move(pjInfoList), std::make_shared<ConnectionManagerRequests>(manager),
+        connectionHistoryListProvider(), _tasks);
+    co_return result;
 }
 
 QCoro::Task<bool> QtConnectionDialogs::showConnectionRestrictionDialog()
 {
-    log().error("No access-point restriction dialog on screen");
-    co_return false;
+    const bool connect = co_await ::showConnectionRestrictionDialog(
+        _context, [] { return std::make_unique<ConnectionRestrictionDialogUsecase>(Logger("ConnectionRestrictionDialog")); },
+        ServiceLocator::instance().get<GoogleAnalyticsManager>(), _tasks);
+    co_return connect;
 }
 
 QCoro::Task<> QtConnectionDialogs::showSatisfactionDialog()

@@ -2,6 +2,7 @@
 
 #include "Model/DriverInterface/window_driver_if.h"
 #include "UI/ViewModel/connection_dialogs.h"
+#include "Utility/background_tasks.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -25,8 +26,6 @@ public:
     QCoro::Task<> showInternalErrorNotificationDialog(ErrorCode code) override;
     QCoro::Task<> showLocationDialog() override;
 
-    // The connection screens' dialogs come with those screens; until then an attempt that
-    // needs one ends as a cancelled attempt.
     QCoro::Task<int> showPassPhraseDialog(PjInfoPtr pjInfo, ConnectionManager& manager) override;
     QCoro::Task<int> showKeyWordDialog(PjInfoPtr pjInfo, ConnectionManager& manager) override;
     QCoro::Task<int> showSameConnectionCodeListDialog(std::vector<PjInfoPtr> pjInfoList,
@@ -45,4 +44,6 @@ private:
     QPointer<QWidget> _context;
     std::shared_ptr<WindowDriverIF> _window;
     std::shared_ptr<SystemTrayManager> _tray;
+    // The connect requests the connection dialogs start and leave running when they close.
+    BackgroundTasks _tasks {Logger("ConnectionDialogs")};
 };

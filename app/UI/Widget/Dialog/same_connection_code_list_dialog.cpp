@@ -1,0 +1,129 @@
+#include "UI/Widget/Dialog/same_connection_code_list_dialog.h"
+
+#include "UI/Widget/Dialog/connection_dialog_run.h"
+#include "UI/Widget/Dialog/dialog_button.h"
+#include "UI/Widget/app_theme.h"
+#include "UI/Widget/nickname_text_field.h"
+#include "l10n/app_localizations.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+QFrame* line()
+{
+    auto* frame = new QFrame;
+    frame->setFrameShape(QFrame::HLine);
+    frame->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::kDivider.name()));
+    return frame;
+}
+
+} // namespace
+
+SameConnectionCodeListDialog::SameConnectionCodeListDialog(QWidget* context, std::vector<PjInfoPtr> pjInfoList,
+                                                           std::shared_ptr<ConnectionRequests> requests,
+                                                           std::shared_ptr<ManagedConnectionInfoListState> history,
+                                                           BackgroundTasks& tasks)
+    : NotificationDialog(context, new QWidget)
+    , _viewModel(new SameConnectionCodeListDialogViewModel(std::move(pjInfoList), std::move(requests),
+                                                           std::move(history), tasks, this))
+{
+    setObjectName(QStringLiteral("SameConnectionCodeListDialog"));
+    const auto lzd = AppLocalizations::of(context);
+    _hint = lzd->lzdCapNicknameNickname();
+    auto* column = new QVBoxLayout(content());
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    column->addWidget(dialogMessageLabel(lzd->lzdMultipleProjectorsSameConnectionCode()));
+    column->addWidget(line());
+
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMaximumHeight(240);
+    auto* list = new QWidget;
+    _rows = new QVBoxLayout(list);
+    _rows->setContentsMargins(0, 0, 0, 0);
+    _rows->setSpacing(4);
+    scroll->setWidget(list);
+    column->addWidget(scroll);
+
+    _ok = new DialogOkButtonWin({}, lzd->lzdBtnOk());
+    _ok->setObjectName(QStringLiteral("okButton"));
+    _cancel = new DialogCancelButtonWin({}, lzd->lzdBtnCancel());
+    _cancel->setObjectName(QStringLiteral("cancelButton"));
+    buttonStrip()->addStretch(1);
+    buttonStrip()->addWidget(_ok);
+    buttonStrip()->addWidget(_cancel);
+
+    connect(_viewModel, &SameConnectionCodeListDialogViewModel::changed, this, &SameConnectionCodeListDialog::render);
+    connect(_viewModel, &SameConnectionCodeListDialogViewModel::closeRequested, this,
+            [this](int result) { closeConnectionDialog(this, result); });
+    render();
+}
+
+void SameConnectionCodeListDialog::render()
+{
+    // Rows go later: the radio button that asked for this render may still be in its click.
+    while (QLayoutItem* item = _rows->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    _radios.clear();
+    const auto rows = _viewModel->rows();
+    for (int position = 0; position < rows.size(); ++position) {
+        const auto& row = rows.at(position);
+        if (position > 0)
+            _rows->addWidget(line());
+        auto* item = new QWidget;
+        auto* layout = new QHBoxLayout(item);
+        layout->setContentsMargins(0, 4, 0, 4);
+        // Radio buttons of one name are chosen together, so they are not an exclusive group.
+        auto* radio = new QRadioButton;
+        radio->setAutoExclusive(false);
+        radio->setChecked(row.isSelected);
+        radio->setAccessibleName(row.pjName);
+        radio->setCursor(Qt::PointingHandCursor);
+        connect(radio, &QRadioButton::clicked, _viewModel, [this, position] { _viewModel->select(position); });
+        _radios.append(radio);
+        layout->addWidget(radio);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto* name = new QLabel;
+        name->setText(name->fontMetrics().elidedText(row.pjName, Qt::ElideRight, 160));
+        name->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(AppTheme::kLabel.name()));
+        texts->addWidget(name);
+        auto* date = new QLabel(row.lastConnectionDate);
+        date->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(AppTheme::kHintText.name()));
+        texts->addWidget(date);
+        layout->addLayout(texts, 1);
+        layout->addWidget(new ReadOnlyNicknameTextField(row.nickname, _hint));
+        _rows->addWidget(item);
+    }
+    _rows->addStretch(1);
+    _ok->setAction(_viewModel->isOkButtonEnabled() ? std::function<void()>([this] { _viewModel->pressOkButton(); })
+                                                   : std::function<void()>());
+    _cancel->setAction(_viewModel->isCancelButtonEnabled()
+                           ? std::function<void()>([this] { _viewModel->pressCancelButton(); })
+                           : std::function<void()>());
+}
+
+QCoro::Task<int> showSameConnectionCodeListDialog(QWidget* context, std::vector<PjInfoPtr> pjInfoList,
+                                                  std::shared_ptr<ConnectionRequests> requests,
+                                                  std::shared_ptr<ManagedConnectionInfoListState> history,
+                                                  BackgroundTasks& tasks)
+{
+    auto* dialog = new SameConnectionCodeListDialog(context, std::move(pjInfoList), std::move(requests),
+                                                    std::move(history), tasks);
+    const int result = co_await runConnectionDialog(dialog);
+    co_return result;
+}

@@ -1,0 +1,119 @@
+// The passphrase dialog: Connect only with a passphrase, a retry after a failed Wi-Fi change,
+// Cancel that waits for the cancel to be carried out, and a passphrase that shows nowhere.
+#include "UI/Widget/Dialog/connection_dialog_run.h"
+#include "UI/Widget/Dialog/passphrase_dialog.h"
+#include "UI/Widget/wrapped_check_box.h"
+#include "testing/fake_connection_requests.h"
+#include "testing/simulated_engine.h"
+#include "testing/widget_test_support.h"
+#include "wait_for_task.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+struct PassPhraseDialogTest : ::testing::Test {
+    void SetUp() override
+    {
+        window->show();
+        task.emplace(showPassPhraseDialog(window.get(), projectorNamed("Room B"), requests, tasks));
+        ASSERT_TRUE(waitUntil([&] { return openTopLevel<PassPhraseDialog>() != nullptr; }));
+        dialog = openTopLevel<PassPhraseDialog>();
+        ok = dialog->findChild<QPushButton*>(QStringLiteral("okButton"));
+        cancel = dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"));
+        ASSERT_TRUE(waitUntil([&] { return dialog->field()->hasFocus(); }));
+    }
+    void TearDown() override
+    {
+        if (task) {
+            if (dialog->isVisible())
+                closeConnectionDialog(dialog, -1);
+            waitForTask(std::move(*task));
+        }
+        waitForTask(tasks.waitForAll());
+    }
+    int finish()
+    {
+        const int result = waitForTask(std::move(*task));
+        task.reset();
+        return result;
+    }
+
+    std::unique_ptr<QWidget> window = localizedWindow();
+    std::shared_ptr<FakeConnectionRequests> requests = std::make_shared<FakeConnectionRequests>();
+    BackgroundTasks tasks{Logger("test")};
+    std::optional<QCoro::Task<int>> task;
+    PassPhraseDialog* dialog = nullptr;
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+};
+
+} // namespace
+
+TEST_F(PassPhraseDialogTest, OpensTickedAndEmptyAndRefusesAnEmptyPassphrase)
+{
+    EXPECT_TRUE(dialog->findChild<WrappedCheckBox*>()->isChecked());
+    EXPECT_FALSE(ok->isEnabled());
+    QTest::keyClick(dialog->field(), Qt::Key_Return);
+    QTest::qWait(150);
+    EXPECT_TRUE(requests->calls.isEmpty());
+    QTest::keyClicks(dialog->field(), QString(64, QLatin1Char('a')));
+    EXPECT_EQ(dialog->field()->text().size(), 63) << "the 64th character is refused";
+}
+
+TEST_F(PassPhraseDialogTest, FailedWifiChangeLetsTheUserRetryWithTheSameText)
+{
+    QTest::keyClicks(dialog->field(), QStringLiteral(" s3cret pass "));
+    dialog->findChild<WrappedCheckBox*>()->box()->click();
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_FALSE(dialog->field()->isEnabled());
+    EXPECT_FALSE(ok->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return !requests->calls.isEmpty(); }));
+    EXPECT_EQ(requests->calls, QStringList {"join Room B no save"});
+    EXPECT_EQ(requests->passPhrases, QStringList {" s3cret pass "}) << "handed on exactly as typed";
+
+    requests->state->connecting();
+    requests->state->wifiChangeError();
+    EXPECT_TRUE(dialog->field()->isEnabled());
+    EXPECT_TRUE(ok->isEnabled());
+    EXPECT_EQ(dialog->field()->text(), QStringLiteral(" s3cret pass "));
+    EXPECT_TRUE(dialog->findChild<QLabel*>(QStringLiteral("passphraseError"))->isVisible());
+
+    QTest::keyClick(dialog->field(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return requests->calls.size() == 2; }));
+    requests->state->connected();
+    EXPECT_EQ(finish(), 0);
+}
+
+TEST_F(PassPhraseDialogTest, CancelDuringTheAttemptClosesOnlyOnceCanceled)
+{
+    QTest::keyClicks(dialog->field(), QStringLiteral("pw"));
+    QTest::keyClick(dialog->field(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !requests->calls.isEmpty(); }));
+    requests->state->connecting();
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_FALSE(cancel->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return requests->calls.contains(QStringLiteral("cancel")); }));
+    EXPECT_TRUE(dialog->isVisible());
+    requests->state->canceling();
+    requests->state->canceled();
+    EXPECT_EQ(finish(), -1);
+}
+
+TEST_F(PassPhraseDialogTest, PassphraseIsNeitherShownNorReadable)
+{
+    QTest::keyClicks(dialog->field(), QStringLiteral("topsecret"));
+    EXPECT_EQ(dialog->field()->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(dialog->field()->accessibleName().contains(QStringLiteral("topsecret")));
+    EXPECT_FALSE(dialog->field()->accessibleDescription().contains(QStringLiteral("topsecret")));
+    EXPECT_TRUE(dialog->field()->inputMethodHints().testFlag(Qt::ImhSensitiveData));
+    EXPECT_FALSE(dialog->field()->displayText().contains(QStringLiteral("topsecret")));
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_EQ(finish(), -1) << "Cancel without an attempt closes at once";
+}

@@ -1,0 +1,82 @@
+#include "UI/Widget/segment_field.h"
+
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QSignalBlocker>
+
+namespace {
+
+QChar normalized(QChar c)
+{
+    if (c == QChar(0xFF0E))
+        return QLatin1Char('.');
+    if (c.isDigit() && c.digitValue() >= 0 && c.digitValue() <= 9 && c.unicode() >= 0xFF10 && c.unicode() <= 0xFF19)
+        return QLatin1Char(char('0' + c.digitValue()));
+    return c;
+}
+
+} // namespace
+
+SegmentField::SegmentField(int maxLength, bool allowsDot, QWidget* parent)
+    : QLineEdit(parent), _maxLength(maxLength), _allowsDot(allowsDot)
+{
+    setInputMethodHints(allowsDot ? Qt::ImhFormattedNumbersOnly : Qt::ImhDigitsOnly);
+    connect(this, &QLineEdit::textEdited, this, &SegmentField::onTextEdited);
+}
+
+QString SegmentField::filtered(const QString& text) const
+{
+    QString result;
+    for (QChar c : text) {
+        c = normalized(c);
+        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (_allowsDot && c == QLatin1Char('.')))
+            result.append(c);
+    }
+    return result;
+}
+
+void SegmentField::keyPressEvent(QKeyEvent* event)
+{
+    emit keyDown(event);
+    _typing = event->text().size() == 1 && !event->matches(QKeySequence::Paste);
+    QLineEdit::keyPressEvent(event);
+    _typing = false;
+}
+
+void SegmentField::inputMethodEvent(QInputMethodEvent* event)
+{
+    // A pre-edit string is shown by the field but never becomes its text: only the committed
+    // characters pass the filter, so a composition cannot bring letters in.
+    const QString before = text();
+    const int edits = _edits;
+    QLineEdit::inputMethodEvent(event);
+    if (!event->commitString().isEmpty() && text() != before && edits == _edits)
+        onTextEdited(text());
+}
+
+void SegmentField::onTextEdited(const QString& text)
+{
+    ++_edits;
+    int caret = cursorPosition();
+    QString edited = text;
+    QString rest;
+    if (_typing && filtered(edited).size() > _maxLength && caret > 0) {
+        // One typed character into a full field is refused.
+        edited.remove(caret - 1, 1);
+        --caret;
+    }
+    const int keptBeforeCaret = filtered(edited.left(caret)).size();
+    QString clean = filtered(edited);
+    if (clean.size() > _maxLength) {
+        rest = clean.mid(_maxLength);
+        clean.truncate(_maxLength);
+    }
+    if (clean != text) {
+        const QSignalBlocker blocker(this);
+        setText(clean);
+        setCursorPosition(qMin<int>(keptBeforeCaret, clean.size()));
+    }
+    emit userEdited(clean);
+    if (!rest.isEmpty())
+        emit overflowed(rest);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QLineEdit>
+
+// A one-line field for digits (and, where allowed, "."): every other character, typed, pasted
+// or committed by an input method, is dropped; full-width digits and the full-width full stop
+// count as their ASCII forms. The field holds at most maxLength characters; what a paste or an
+// input-method commit brings beyond that is handed on through overflowed(), so a group of
+// fields can pass it to the next field. Key-downs are reported before the field edits.
+class SegmentField : public QLineEdit {
+    Q_OBJECT
+public:
+    SegmentField(int maxLength, bool allowsDot, QWidget* parent = nullptr);
+
+    int maxSegmentLength() const { return _maxLength; }
+    // The accepted characters of text, in order.
+    QString filtered(const QString& text) const;
+
+signals:
+    // A key-down (repeats included), before the field applies its own editing.
+    void keyDown(QKeyEvent* event);
+    // The user changed the text; the text is already filtered and cut.
+    void userEdited(const QString& text);
+    // The accepted characters a multi-character insertion brought beyond the field's room.
+    void overflowed(const QString& rest);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+
+private:
+    void onTextEdited(const QString& text);
+
+    int _maxLength;
+    bool _allowsDot;
+    bool _typing = false;
+    int _edits = 0;
+};

@@ -1,0 +1,118 @@
+#include "UI/Widget/waitable_button.h"
+
+#include "UI/Widget/app_theme.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+struct Palette {
+    QColor rest, hovered, pressed;
+};
+
+Palette paletteOf(WaitableButton::Kind kind)
+{
+    if (kind == WaitableButton::Kind::disconnect)
+        return {QColor(0xE0, 0x4A, 0x1F), QColor(0xEE, 0x5E, 0x33), QColor(0xB8, 0x3A, 0x16)};
+    return {AppTheme::kAccent, AppTheme::kAccentHovered, AppTheme::kAccentPressed};
+}
+
+// The disabled look is a pale form of the resting colour.
+QColor pale(const QColor& color)
+{
+    return QColor::fromRgbF(0.35 * color.redF() + 0.65, 0.35 * color.greenF() + 0.65, 0.35 * color.blueF() + 0.65);
+}
+
+QString styleSheetOf(WaitableButton::Kind kind)
+{
+    const Palette palette = paletteOf(kind);
+    return QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 4px;"
+                          " padding: 6px 14px; min-width: 72px; min-height: 22px; font-size: 14px; }"
+                          "QPushButton:hover { background: %2; }"
+                          "QPushButton:pressed { background: %3; }"
+                          "QPushButton:disabled { background: %4; color: white; }")
+        .arg(palette.rest.name(), palette.hovered.name(), palette.pressed.name(), pale(palette.rest).name());
+}
+
+} // namespace
+
+WaitableButton::WaitableButton(Kind kind, std::shared_ptr<ConnectionStateNotifier> connectionState,
+                               const QString& label, std::function<void()> onPressed, QWidget* parent)
+    : QPushButton(label, parent), _kind(kind), _connectionState(std::move(connectionState))
+{
+    setObjectName(QStringLiteral("waitableButton"));
+    setCursor(Qt::PointingHandCursor);
+    setStyleSheet(styleSheetOf(kind));
+    connect(this, &QPushButton::clicked, this, &WaitableButton::press);
+    if (kind != Kind::disconnect) {
+        const auto keepsWaiting = kind == Kind::connect ? ConnectionState::Case::connecting
+                                                        : ConnectionState::Case::canceling;
+        _listener = _connectionState->addListener([this, keepsWaiting](const auto&, const ConnectionState::Ptr& next) {
+            if (next->kind() != keepsWaiting && _isWaiting) {
+                _isWaiting = false;
+                refresh();
+            }
+        });
+    }
+    setAction(std::move(onPressed));
+}
+
+WaitableButton::~WaitableButton()
+{
+    if (_listener)
+        _connectionState->removeListener(_listener);
+}
+
+void WaitableButton::setAction(std::function<void()> onPressed)
+{
+    _onPressed = std::move(onPressed);
+    refresh();
+}
+
+void WaitableButton::press()
+{
+    if (_isWaiting)
+        return;
+    _isWaiting = true;
+    refresh();
+    QTimer::singleShot(kActionDelayMs, this, [this] {
+        // The action as the owner has it now; it may have been taken away meanwhile.
+        if (auto action = _onPressed)
+            action();
+    });
+}
+
+void WaitableButton::refresh()
+{
+    setEnabled(_onPressed && !_isWaiting);
+}
+
+WaitableButtonSlot::WaitableButtonSlot(std::shared_ptr<ConnectionStateNotifier> connectionState, QWidget* parent)
+    : QWidget(parent), _connectionState(std::move(connectionState)), _layout(new QHBoxLayout(this))
+{
+    _layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void WaitableButtonSlot::show(WaitableButton::Kind kind, const QString& label, std::function<void()> onPressed)
+{
+    if (_button && _button->kind() == kind) {
+        _button->setText(label);
+        _button->setAction(std::move(onPressed));
+        return;
+    }
+    delete _button;
+    switch (kind) {
+    case WaitableButton::Kind::connect:
+        _button = new WaitableConnectButton(_connectionState, label, std::move(onPressed), this);
+        break;
+    case WaitableButton::Kind::cancel:
+        _button = new WaitableCancelButton(_connectionState, label, std::move(onPressed), this);
+        break;
+    case WaitableButton::Kind::disconnect:
+        _button = new WaitableDisconnectButton(_connectionState, label, std::move(onPressed), this);
+        break;
+    }
+    _layout->addWidget(_button);
+}

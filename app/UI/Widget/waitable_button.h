@@ -1,0 +1,91 @@
+#pragma once
+
+#include "UI/State/connection_state.h"
+
+#include <QPushButton>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QHBoxLayout;
+
+// A connection button that disables itself on a click, runs its action 100 ms later and stays
+// disabled until the connection state shows that the action took effect, so a double click
+// never issues two requests.
+class WaitableButton : public QPushButton {
+    Q_OBJECT
+public:
+    enum class Kind { connect, cancel, disconnect };
+    static constexpr int kActionDelayMs = 100;
+
+    ~WaitableButton() override;
+
+    Kind kind() const { return _kind; }
+    bool isWaiting() const { return _isWaiting; }
+    // The action a click runs, looked up when the delay ends; none disables the button.
+    void setAction(std::function<void()> onPressed);
+
+protected:
+    WaitableButton(Kind kind, std::shared_ptr<ConnectionStateNotifier> connectionState, const QString& label,
+                   std::function<void()> onPressed, QWidget* parent);
+
+private:
+    void press();
+    void refresh();
+
+    Kind _kind;
+    std::shared_ptr<ConnectionStateNotifier> _connectionState;
+    std::function<void()> _onPressed;
+    bool _isWaiting = false;
+    int _listener = 0;
+};
+
+// Re-enabled by the first connection state after the click that is not connecting.
+class WaitableConnectButton : public WaitableButton {
+    Q_OBJECT
+public:
+    WaitableConnectButton(std::shared_ptr<ConnectionStateNotifier> connectionState, const QString& label,
+                          std::function<void()> onPressed, QWidget* parent = nullptr)
+        : WaitableButton(Kind::connect, std::move(connectionState), label, std::move(onPressed), parent)
+    {
+    }
+};
+
+// Re-enabled by the first connection state after the click that is not canceling.
+class WaitableCancelButton : public WaitableButton {
+    Q_OBJECT
+public:
+    WaitableCancelButton(std::shared_ptr<ConnectionStateNotifier> connectionState, const QString& label,
+                         std::function<void()> onPressed, QWidget* parent = nullptr)
+        : WaitableButton(Kind::cancel, std::move(connectionState), label, std::move(onPressed), parent)
+    {
+    }
+};
+
+// Once clicked, disabled for the rest of its life; its owner replaces it when the connection ends.
+class WaitableDisconnectButton : public WaitableButton {
+    Q_OBJECT
+public:
+    WaitableDisconnectButton(std::shared_ptr<ConnectionStateNotifier> connectionState, const QString& label,
+                             std::function<void()> onPressed, QWidget* parent = nullptr)
+        : WaitableButton(Kind::disconnect, std::move(connectionState), label, std::move(onPressed), parent)
+    {
+    }
+};
+
+// The place of one waitable button in a view. Showing the kind already there only updates its
+// label and action, so a clicked button keeps waiting; another kind takes a fresh button.
+class WaitableButtonSlot : public QWidget {
+    Q_OBJECT
+public:
+    explicit WaitableButtonSlot(std::shared_ptr<ConnectionStateNotifier> connectionState, QWidget* parent = nullptr);
+
+    void show(WaitableButton::Kind kind, const QString& label, std::function<void()> onPressed);
+    WaitableButton* button() const { return _button; }
+
+private:
+    std::shared_ptr<ConnectionStateNotifier> _connectionState;
+    QHBoxLayout* _layout;
+    WaitableButton* _button = nullptr;
+};
