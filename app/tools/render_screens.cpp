@@ -5,6 +5,7 @@
 #include "UI/Widget/Dialog/common_notification_dialog.h"
 #include "l10n/app_localizations.h"
 #include "l10n/lookup_app_localizations.h"
+#include "tools/setting_screens.h"
 
 #include <QApplication>
 #include <QDir>
@@ -100,6 +101,9 @@ int main(int argc, char** argv)
         renderer.dialog(root, language, QStringLiteral("dialog_internal_error"),
                         [&] { return showInternalErrorNotificationDialog(root, ErrorCode::connectionCodeSearchError); });
         renderer.dialog(root, language, QStringLiteral("dialog_location"), [&] { return showLocationDialog(root); });
+        renderSettingScreens(locale, [&](const QPixmap& picture, const QString& name) {
+            renderer.save(picture, language, name);
+        });
     }
     return 0;
 }
