@@ -1,6 +1,9 @@
 #include "main/root_view.h"
 
 #include "Model/UseCase/usecaseFactory/analytics_usecase_factory.h"
+#include "Model/Driver/qt_folder_picker.h"
+#include "Model/UseCase/startup_usecase.h"
+#include "UI/View/InitWizardView/init_wizard_view.h"
 #include "UI/View/app_view.h"
 #include "UI/View/main_app.h"
 #include "UI/ViewModel/connection_manager.h"
@@ -18,6 +21,7 @@ std::unique_ptr<QWidget> createRootView(std::shared_ptr<WindowDriverIF> window, 
     const auto options = locator.get<AppOptionUseCaseIF>();
     const auto tray = locator.get<SystemTrayManager>();
     const auto analytics = locator.get<GoogleAnalyticsManager>();
+    const auto startup = locator.get<StartupUsecase>();
 
     MainApp::applyApplicationFont();
     auto makeAppBody = [=](QWidget* parent) -> QWidget* {
@@ -32,6 +36,7 @@ std::unique_ptr<QWidget> createRootView(std::shared_ptr<WindowDriverIF> window, 
                                                            Logger("ConnectionManager"));
             },
             QLocale::system().name(),
+            startup,
         };
         return new AppBody(
             std::make_unique<AppBodyViewModel>(std::move(deps)), pages,
@@ -41,7 +46,23 @@ std::unique_ptr<QWidget> createRootView(std::shared_ptr<WindowDriverIF> window, 
             },
             parent);
     };
-    return std::make_unique<MainApp>(MainApp::systemUiLocale(), [analytics, makeAppBody](QWidget* parent) {
-        return new AppView(analytics, makeAppBody, parent);
+    InitWizardDependencies wizard;
+    wizard.wizards = std::make_shared<WizardsViewModel>(createAppInitializeUseCase(), [window] { window->close(); });
+    wizard.wizardWindow = std::make_shared<InitWizardView>(window);
+    wizard.makeAppInitialize = [] { return createAppInitializeUseCase(); };
+    wizard.analytics = analytics;
+    wizard.options = options;
+    wizard.makeSaveFolderManager = [picker = std::make_shared<QtFolderPicker>()] {
+        return std::make_unique<SaveFolderSettingManger>(createSelectSaveLocationUsecase(), picker);
+    };
+    // No tray icon exists during the first run to bring a hidden window back: close ends it.
+    wizard.makeWindowButtons = [options, window] {
+        return std::make_shared<WindowButtonsViewModel>(options, window, [window] { window->close(); });
+    };
+    return std::make_unique<MainApp>(MainApp::systemUiLocale(), [analytics, wizard, tray, makeAppBody](QWidget* parent) {
+        return new AppView(
+            analytics, wizard.wizards,
+            [wizard](const WizardsState& state, QWidget* parent) { return buildInitWizardPage(state, wizard, parent); },
+            [tray] { tray->setFirstRunWizardRan(); }, makeAppBody, parent);
     });
 }

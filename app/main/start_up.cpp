@@ -7,6 +7,7 @@
 #include "Model/UseCase/usecaseFactory/analytics_usecase_factory.h"
 #include "Model/UseCase/usecaseFactory/app_option_usecase_factory.h"
 #include "Model/UseCase/usecaseFactory/get_twx2_usecase_factory.h"
+#include "Model/UseCase/startup_usecase.h"
 #include "Utility/service_locator.h"
 #include "presentation/twx_convert.h"
 
@@ -43,4 +44,5 @@ QCoro::Task<> setUpServices(ServiceFactories factories)
 
     setupSingletons(std::move(factories.converter));
     setupAppOptionSingleton();
+    setupStartupUsecaseSingleton();
 }

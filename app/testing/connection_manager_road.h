@@ -201,7 +201,8 @@ public:
             return std::move(*outcome->value);
     }
 
-    bool until(const std::function<bool()>& done, std::chrono::milliseconds limit = 2min)
+    // Engine events come in real time; the limit in clock time is generous for that reason.
+    bool until(const std::function<bool()>& done, std::chrono::milliseconds limit = 10min)
     {
         return clock->advanceUntil(done, 100ms, limit);
     }

@@ -12,7 +12,7 @@ namespace {
 class NoScriptHost : public PptxgenjsScriptHostInterface {
 public:
     QCoro::Task<> init() override { co_return; }
-    QCoro::Task<QByteArray> convert(QString) override { co_return QByteArray(); }
+    QCoro::Task<QByteArray> convert(PresentationBinaryData) override { co_return QByteArray(); }
 };
 
 } // namespace

@@ -120,6 +120,8 @@ QCoro::Task<WebApiResponse> HttpsWebApiClient::request(QString uri, QMap<QByteAr
             _digest->setChallenge(std::move(*challenge));
             authorization = _digest->authorization("GET", path);
             answer = co_await transfer(uri, headers, authorization, deadline);
+        } else {
+            _logger.error("The projector's answer holds no Digest challenge that can be answered");
         }
     }
     // Only a device that accepted our credentials may take the pin: one that does not know
@@ -130,7 +132,7 @@ QCoro::Task<WebApiResponse> HttpsWebApiClient::request(QString uri, QMap<QByteAr
         if (newPin.isEmpty())
             throw WebApiError("cannot read the projector's certificate key");
         co_await _pins->setPin(host, newPin);
-        _logger.info("Projector certificate key pinned at first contact: " + host.toStdString());
+        _logger.info("Projector certificate key pinned: " + host.toStdString());
     }
     co_return WebApiResponse{answer.result.status, std::move(answer.body)};
 }

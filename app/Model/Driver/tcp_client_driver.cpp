@@ -78,11 +78,11 @@ QCoro::Task<bool> TcpClientDriver::writeAndCloseSending(const QByteArray& bytes)
         }
     }
 #ifdef _WIN32
-    const int how = SD_SEND;
+    const int closed = ::shutdown(static_cast<SOCKET>(_socket.socketDescriptor()), SD_SEND);
 #else
-    const int how = SHUT_WR;
+    const int closed = ::shutdown(static_cast<int>(_socket.socketDescriptor()), SHUT_WR);
 #endif
-    if (::shutdown(static_cast<int>(_socket.socketDescriptor()), how) != 0) {
+    if (closed != 0) {
         _errorString = QStringLiteral("Closing the sending direction failed");
         co_return false;
     }

@@ -23,6 +23,13 @@ QCoro::Task<AppOption> AppOptionUsecase::getAppOption()
     co_return option;
 }
 
+QCoro::Task<AppOption> AppOptionUsecase::refreshAppOption()
+{
+    _cached.reset();
+    const AppOption option = co_await getAppOption();
+    co_return option;
+}
+
 QCoro::Task<> AppOptionUsecase::setAppOption(AppOption option)
 {
     if (!_cached)

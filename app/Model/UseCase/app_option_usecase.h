@@ -16,6 +16,7 @@ public:
 
     QCoro::Task<AppOption> getAppOption() override;
     QCoro::Task<> setAppOption(AppOption option) override;
+    QCoro::Task<AppOption> refreshAppOption() override;
 
 private:
     QCoro::Task<bool> readFlag(const char* name);

@@ -106,12 +106,12 @@ QWidget* AppBody::buildPage(int index)
         return _pages.anotherConnection ? _pages.anotherConnection(*manager, back) : backOnlyPage(back);
     case AppBodyViewModel::settingPage:
         return _pages.setting ? _pages.setting(*manager, back, [this] { pushPage(AppBodyViewModel::settingFolderPage); },
-                                               [this] { pushPage(AppBodyViewModel::versionInfoPage); })
+                                               [this] { pushPage(AppBodyViewModel::versionInfoPage); }, _pageArea)
                               : backOnlyPage(back);
     case AppBodyViewModel::versionInfoPage:
-        return _pages.versionInfo ? _pages.versionInfo(back) : backOnlyPage(back);
+        return _pages.versionInfo ? _pages.versionInfo(back, _pageArea) : backOnlyPage(back);
     case AppBodyViewModel::settingFolderPage:
-        return _pages.settingFolder ? _pages.settingFolder(back) : backOnlyPage(back);
+        return _pages.settingFolder ? _pages.settingFolder(back, _pageArea) : backOnlyPage(back);
     }
     return backOnlyPage(back);
 }

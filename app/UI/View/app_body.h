@@ -17,11 +17,12 @@ class QVariantAnimation;
 struct AppBodyPages {
     MainViewParts mainParts;
     std::function<QWidget*(ConnectionManager&, std::function<void()> back)> anotherConnection;
+    // The settings pages read their texts from the page area they are built in.
     std::function<QWidget*(ConnectionManager&, std::function<void()> back, std::function<void()> openSaveLocation,
-                           std::function<void()> openVersionInfo)>
+                           std::function<void()> openVersionInfo, QWidget* parent)>
         setting;
-    std::function<QWidget*(std::function<void()> back)> versionInfo;
-    std::function<QWidget*(std::function<void()> back)> settingFolder;
+    std::function<QWidget*(std::function<void()> back, QWidget* parent)> versionInfo;
+    std::function<QWidget*(std::function<void()> back, QWidget* parent)> settingFolder;
 };
 
 // The main window's content once the first run is done: the title bar above a page view

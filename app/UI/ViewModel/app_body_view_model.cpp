@@ -1,5 +1,6 @@
 #include "UI/ViewModel/app_body_view_model.h"
 
+#include "Model/UseCase/startup_usecase.h"
 #include "UI/ViewModel/connection_manager.h"
 #include "UI/ViewModel/google_analytics_manager.h"
 #include "UI/ViewModel/system_tray_manager.h"
@@ -31,6 +32,13 @@ void AppBodyViewModel::afterFirstFrame()
 QCoro::Task<> AppBodyViewModel::applyOptionsAfterFirstFrame()
 {
     const AppOption option = co_await _deps.options->getAppOption();
+    if (_deps.startup) {
+        co_await _deps.startup->init(option.isResidentApp);
+        // Keep-running was just chosen in the wizard; at an ordinary start the earlier
+        // registration is trusted.
+        if (option.isResidentApp && _wizardRan)
+            co_await _deps.startup->registerStartupForce();
+    }
     if (option.isResidentApp && !_wizardRan) {
         // An ordinary start with keep-running on stays in the tray.
         placeAndSize();

@@ -16,6 +16,7 @@ class AppLocalizations;
 class ConnectionDialogs;
 class ConnectionManager;
 class GoogleAnalyticsManager;
+class StartupUsecase;
 class SystemTrayManager;
 
 // The main window's body: sets the window up for the main screen, creates the one connection
@@ -39,6 +40,8 @@ public:
         std::function<std::shared_ptr<ConnectionManager>(std::shared_ptr<ConnectionDialogs>)> createConnectionManager;
         // The system's locale name, for the corner the window goes to.
         QString systemLocaleName;
+        // Start with Windows follows the keep-running option; none leaves it alone.
+        std::shared_ptr<StartupUsecase> startup;
     };
 
     explicit AppBodyViewModel(Dependencies dependencies);

@@ -374,10 +374,12 @@ QCoro::Task<> ConnectionManager::handleConnected(const ConnectionNotice& notice,
     } catch (const std::exception& e) {
         _logger.error(std::string("The whiteboard run did not start: ") + e.what());
     }
+    const bool isHistoryShown = states.visiblePjHistory->state();
+    const ConnectionMethodState method = states.connectionMethod->state();
     const AppOption option = co_await _deps.appOptionUseCase->getAppOption();
     states.connectionSharing->setSharingScreen(option.isConnectAndProjection);
     states.disconnectButton->disable();
-    co_await addConnectedHistoryItem(pjInfo);
+    co_await addConnectedHistoryItem(pjInfo, isHistoryShown, method);
     _connectedHistoryIndex = _connectionHistoryListManager->currentIndex();
     _logger.info("ConnectedListIndex: " + std::to_string(*_connectedHistoryIndex));
     co_await waitDisconnectButtonDelay();
@@ -391,13 +393,10 @@ QCoro::Task<> ConnectionManager::handleConnected(const ConnectionNotice& notice,
     runInBackground(analytics.sendProjectorInfo(pjInfo), "projector model query");
 }
 
-QCoro::Task<> ConnectionManager::addConnectedHistoryItem(PjInfoPtr pjInfo)
+QCoro::Task<> ConnectionManager::addConnectedHistoryItem(PjInfoPtr pjInfo, bool isShown, ConnectionMethodState method)
 {
-    auto& visible = *_deps.states.visiblePjHistory;
-    const bool isShown = visible.state();
-    const ConnectionMethodState method = _deps.states.connectionMethod->state();
     if (!isShown) {
-        visible.show();
+        _deps.states.visiblePjHistory->show();
         co_await _deps.clock->sleepFor(kAddHistoryDelayAfterShow);
     } else if (method == ConnectionMethodState::ipAddress) {
         co_await _deps.clock->sleepFor(kAddHistoryDelayForIpAddress);

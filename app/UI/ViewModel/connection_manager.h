@@ -132,7 +132,7 @@ private:
     QCoro::Task<> handleDisconnected();
     QCoro::Task<> updateHistoryRow(const ConnectionNotice& notice, bool keywordAttemptEnded);
     QCoro::Task<> reissueStandbyRequest();
-    QCoro::Task<> addConnectedHistoryItem(PjInfoPtr pjInfo);
+    QCoro::Task<> addConnectedHistoryItem(PjInfoPtr pjInfo, bool isShown, ConnectionMethodState method);
     QCoro::Task<> waitDisconnectButtonDelay();
     static ConnectionNotice makeNotice(ConnectionViewStatus status);
     QCoro::Task<> dispatch(ConnectionNotice notice);

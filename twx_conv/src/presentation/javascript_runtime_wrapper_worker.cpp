@@ -1,6 +1,7 @@
 #include "presentation/javascript_runtime_wrapper_worker.h"
 
 #include "common/log.h"
+#include "presentation/zip_writer.h"
 
 #include <QCoreApplication>
 #include <QJSEngine>
@@ -136,9 +137,35 @@ void JavascriptRuntimeWrapperWorker::postMessage(const QString& channel, const Q
     emit messagePosted(channel, text);
 }
 
-QString JavascriptRuntimeWrapperWorker::keepResult(const QByteArray& bytes)
+QString JavascriptRuntimeWrapperWorker::writeZip(const QJSValue& entries)
 {
-    m_result = bytes;
+    ZipWriter writer;
+    const int count = entries.property(QStringLiteral("length")).toInt();
+    try {
+        for (int i = 0; i < count; ++i) {
+            const QJSValue entry = entries.property(static_cast<quint32>(i));
+            const QString name = entry.property(QStringLiteral("name")).toString();
+            const auto member = [&](const char* key) { return entry.property(QLatin1String(key)); };
+            if (member("dir").toBool()) {
+                writer.addDirectory(name);
+            } else if (const QJSValue text = member("text"); text.isString()) {
+                writer.addFile(name, text.toString().toUtf8(), true);
+            } else if (const QJSValue index = member("binaryData"); index.isNumber()) {
+                writer.addFile(name, takeBinaryData(index.toInt()), false);
+            } else if (const QJSValue base64 = member("base64"); base64.isString()) {
+                writer.addFile(name, QByteArray::fromBase64(base64.toString().toLatin1()), false);
+            } else if (const QJSValue bytes = member("bytes"); bytes.isObject()) {
+                writer.addFile(name, m_engine->fromScriptValue<QByteArray>(bytes), false);
+            } else {
+                m_engine->throwError(QJSValue::TypeError, QStringLiteral("ZIP entry without content: ") + name);
+                return {};
+            }
+        }
+        m_result = writer.finish();
+    } catch (const ZipWriteError& error) {
+        m_engine->throwError(QJSValue::RangeError, QString::fromStdString(error.what()));
+        return {};
+    }
     return QString::fromUtf16(kResultToken);
 }
 

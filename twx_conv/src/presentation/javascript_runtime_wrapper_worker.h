@@ -53,10 +53,12 @@ public:
     Q_INVOKABLE void setTimer(int id, int milliseconds, bool repeat);
     Q_INVOKABLE void clearTimer(int id);
     Q_INVOKABLE void postMessage(const QString& channel, const QString& text);
-    // Keeps the generated file as bytes and answers kResultToken, which the generator settles
-    // with in place of base64 text: encoding and decoding 40 MB cost more than the generation's
-    // last second and three copies of the file.
-    Q_INVOKABLE QString keepResult(const QByteArray& bytes);
+    // Writes a ZIP archive of the entries, keeps it as the result and answers kResultToken,
+    // which the generator settles with in place of base64 text. Each entry is an object with
+    // `name` and one of: `dir: true`; `text` (UTF-8, deflated); `bytes` (an ArrayBuffer),
+    // `base64` (text) or `binaryData` (an index of the binary data), stored as they are.
+    // Throws a script error for an entry of another form.
+    Q_INVOKABLE QString writeZip(const QJSValue& entries);
     QByteArray takeResult();
     // Hands one entry of the binary data over as an ArrayBuffer and lets it go here.
     Q_INVOKABLE QByteArray takeBinaryData(int index);

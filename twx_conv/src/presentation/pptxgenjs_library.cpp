@@ -15,13 +15,20 @@ QCoro::Task<> PptxgenjsLibrary::init(std::optional<PresentationOption>)
 
 QCoro::Task<QByteArray> PptxgenjsLibrary::convert(const std::vector<Twx2Container>& containers)
 {
-    QString json;
-    {
-        // The model and its JSON text are dropped before the generator runs.
-        const std::string text = toCompactJson(toPresentation(containers).toJson());
-        json = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    }
-    co_return co_await m_scriptHost->convert(std::move(json));
+    // The model is dropped before the generator runs.
+    PresentationBinaryData input = toGeneratorInput(toPresentation(containers));
+    auto converting = m_scriptHost->convert(std::move(input));
+    QByteArray bytes = co_await converting;
+    co_return bytes;
+}
+
+PresentationBinaryData PptxgenjsLibrary::toGeneratorInput(const PptxgenjsPresentation& presentation)
+{
+    // Pictures and points go over as bytes, never as base64 or decimal text that the engine
+    // would have to read back.
+    BinaryDataSink sink;
+    const std::string text = toCompactJson(presentation.toJson(&sink));
+    return {QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), sink.take()};
 }
 
 PptxgenjsPresentation PptxgenjsLibrary::toPresentation(const std::vector<Twx2Container>& containers)

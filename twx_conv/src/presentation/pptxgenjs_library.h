@@ -25,6 +25,8 @@ public:
     QCoro::Task<QByteArray> convert(const std::vector<Twx2Container>& containers);
 
     static PptxgenjsPresentation toPresentation(const std::vector<Twx2Container>& containers);
+    // What the script host takes: the model's JSON with its pictures and points as bytes.
+    static PresentationBinaryData toGeneratorInput(const PptxgenjsPresentation& presentation);
 
     std::string toString() const { return "PptxgenjsLibrary"; }
 

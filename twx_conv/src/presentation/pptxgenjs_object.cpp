@@ -2,6 +2,7 @@
 
 #include "common/json_list.h"
 #include "common/text_form.h"
+#include "presentation/pptxgenjs_script_host_binary_data.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ TextForm headText(std::string_view recordName, PptxgenjsObjectType type, const P
 
 } // namespace
 
-Json PptxgenjsObjectRect::toJson() const
+Json PptxgenjsObjectRect::toJson(BinaryDataSink*) const
 {
     Json json = head(type, box);
     json["line"] = line.toJson();
@@ -31,7 +32,7 @@ Json PptxgenjsObjectRect::toJson() const
     return json;
 }
 
-Json PptxgenjsObjectOval::toJson() const
+Json PptxgenjsObjectOval::toJson(BinaryDataSink*) const
 {
     Json json = head(type, box);
     json["line"] = line.toJson();
@@ -39,7 +40,7 @@ Json PptxgenjsObjectOval::toJson() const
     return json;
 }
 
-Json PptxgenjsObjectLine::toJson() const
+Json PptxgenjsObjectLine::toJson(BinaryDataSink*) const
 {
     Json json = head(type, box);
     json["line"] = line.toJson();
@@ -49,35 +50,35 @@ Json PptxgenjsObjectLine::toJson() const
     return json;
 }
 
-Json PptxgenjsObjectImage::toJson() const
+Json PptxgenjsObjectImage::toJson(BinaryDataSink* sink) const
 {
     Json json = head(type, box);
-    json["data"] = data;
+    json["data"] = sink ? sink->dataUri(data) : data;
     json["transparency"] = transparency.toJson();
     return json;
 }
 
-Json PptxgenjsObjectTriangle::toJson() const
+Json PptxgenjsObjectTriangle::toJson(BinaryDataSink* sink) const
 {
     Json json = head(type, box);
-    json["points"] = jsonList(points);
+    json["points"] = sink ? Json(sink->points(points)) : jsonList(points);
     json["line"] = line.toJson();
     json["fill"] = ::toJson(fill);
     return json;
 }
 
-Json PptxgenjsObjectFreeform::toJson() const
+Json PptxgenjsObjectFreeform::toJson(BinaryDataSink* sink) const
 {
     Json json = head(type, box);
-    json["points"] = jsonList(points);
+    json["points"] = sink ? Json(sink->points(points)) : jsonList(points);
     json["line"] = line.toJson();
     json["fill"] = ::toJson(fill);
     return json;
 }
 
-Json toJson(const PptxgenjsObject& object)
+Json toJson(const PptxgenjsObject& object, BinaryDataSink* sink)
 {
-    return std::visit([](const auto& o) { return o.toJson(); }, object);
+    return std::visit([sink](const auto& o) { return o.toJson(sink); }, object);
 }
 
 std::string PptxgenjsObjectRect::toString() const

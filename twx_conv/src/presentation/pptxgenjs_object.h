@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+class BinaryDataSink;
+
 // Box of an object in inches, rotated about its centre by rotate degrees.
 struct PptxgenjsObjectBox {
     double x = 0;
@@ -28,7 +30,7 @@ struct PptxgenjsObjectRect {
     std::optional<ShapeFillProps> fill;
 
     std::string toString() const;
-    nlohmann::ordered_json toJson() const;
+    nlohmann::ordered_json toJson(BinaryDataSink* sink = nullptr) const;
     friend bool operator==(const PptxgenjsObjectRect&, const PptxgenjsObjectRect&) = default;
 };
 
@@ -39,7 +41,7 @@ struct PptxgenjsObjectOval {
     std::optional<ShapeFillProps> fill;
 
     std::string toString() const;
-    nlohmann::ordered_json toJson() const;
+    nlohmann::ordered_json toJson(BinaryDataSink* sink = nullptr) const;
     friend bool operator==(const PptxgenjsObjectOval&, const PptxgenjsObjectOval&) = default;
 };
 
@@ -52,7 +54,7 @@ struct PptxgenjsObjectLine {
     bool flipV = false; // runs from bottom to top
 
     std::string toString() const;
-    nlohmann::ordered_json toJson() const;
+    nlohmann::ordered_json toJson(BinaryDataSink* sink = nullptr) const;
     friend bool operator==(const PptxgenjsObjectLine&, const PptxgenjsObjectLine&) = default;
 };
 
@@ -63,7 +65,7 @@ struct PptxgenjsObjectImage {
     Num transparency;
 
     std::string toString() const;
-    nlohmann::ordered_json toJson() const;
+    nlohmann::ordered_json toJson(BinaryDataSink* sink = nullptr) const;
     friend bool operator==(const PptxgenjsObjectImage&, const PptxgenjsObjectImage&) = default;
 };
 
@@ -76,7 +78,7 @@ struct PptxgenjsObjectTriangle {
     std::optional<ShapeFillProps> fill;
 
     std::string toString() const;
-    nlohmann::ordered_json toJson() const;
+    nlohmann::ordered_json toJson(BinaryDataSink* sink = nullptr) const;
     friend bool operator==(const PptxgenjsObjectTriangle&, const PptxgenjsObjectTriangle&) = default;
 };
 
@@ -89,11 +91,12 @@ struct PptxgenjsObjectFreeform {
     std::optional<ShapeFillProps> fill;
 
     std::string toString() const;
-    nlohmann::ordered_json toJson() const;
+    nlohmann::ordered_json toJson(BinaryDataSink* sink = nullptr) const;
     friend bool operator==(const PptxgenjsObjectFreeform&, const PptxgenjsObjectFreeform&) = default;
 };
 
 using PptxgenjsObject = std::variant<PptxgenjsObjectRect, PptxgenjsObjectOval, PptxgenjsObjectLine, PptxgenjsObjectImage,
                                      PptxgenjsObjectTriangle, PptxgenjsObjectFreeform>;
 
-nlohmann::ordered_json toJson(const PptxgenjsObject& object);
+// With a sink, pictures and points go there and the JSON holds what stands in for them.
+nlohmann::ordered_json toJson(const PptxgenjsObject& object, BinaryDataSink* sink = nullptr);

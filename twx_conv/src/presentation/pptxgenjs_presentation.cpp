@@ -2,6 +2,7 @@
 
 #include "common/json_list.h"
 #include "common/text_form.h"
+#include "presentation/pptxgenjs_script_host_binary_data.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -10,20 +11,20 @@ Json PptxgenjsPresentationOption::toJson() const
     return {{"title", title}, {"subject", subject}, {"author", author}, {"revision", revision}, {"company", company}};
 }
 
-Json PptxgenjsSlide::toJson() const
+Json PptxgenjsSlide::toJson(BinaryDataSink* sink) const
 {
     Json json;
     json["width"] = width;
     json["height"] = height;
-    json["background"] = background ? Json(*background) : Json(nullptr);
-    json["objects"] = jsonList(objects);
+    json["background"] = background ? Json(sink ? sink->dataUri(*background) : *background) : Json(nullptr);
+    json["objects"] = jsonList(objects, sink);
     return json;
 }
 
-Json PptxgenjsPresentation::toJson() const
+Json PptxgenjsPresentation::toJson(BinaryDataSink* sink) const
 {
     Json json;
-    json["slides"] = jsonList(slides);
+    json["slides"] = jsonList(slides, sink);
     json["options"] = options.toJson();
     return json;
 }

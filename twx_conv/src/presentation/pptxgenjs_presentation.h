@@ -26,6 +26,8 @@ struct PptxgenjsPresentationOption {
     friend bool operator==(const PptxgenjsPresentationOption&, const PptxgenjsPresentationOption&) = default;
 };
 
+class BinaryDataSink;
+
 struct PptxgenjsSlide {
     double width = 0;  // inches
     double height = 0; // inches
@@ -33,7 +35,8 @@ struct PptxgenjsSlide {
     std::vector<PptxgenjsObject> objects;
 
     std::string toString() const;
-    nlohmann::ordered_json toJson() const;
+    // With a sink, pictures and points go there (see toJson of the objects).
+    nlohmann::ordered_json toJson(BinaryDataSink* sink = nullptr) const;
     friend bool operator==(const PptxgenjsSlide&, const PptxgenjsSlide&) = default;
 };
 
@@ -43,6 +46,7 @@ struct PptxgenjsPresentation {
     PptxgenjsPresentationOption options;
 
     std::string toString() const;
-    nlohmann::ordered_json toJson() const;
+    // With a sink, pictures and points go there (see toJson of the objects).
+    nlohmann::ordered_json toJson(BinaryDataSink* sink = nullptr) const;
     friend bool operator==(const PptxgenjsPresentation&, const PptxgenjsPresentation&) = default;
 };

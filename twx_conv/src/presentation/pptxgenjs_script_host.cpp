@@ -90,12 +90,19 @@ QCoro::Task<> PptxgenjsScriptHost::loadScript()
 // every call that takes a class value is made in a statement of its own and its task awaited.
 QCoro::Task<QByteArray> PptxgenjsScriptHost::convert(QString json)
 {
-    co_await loadScript();
-    if (Log::isEnabled(LogLevel::debug))
-        Log::debug("Presentation JSON size: " + grouped(json.size()) + " bytes.");
-
     PresentationBinaryData model = extractBinaryData(json);
     json = QString();
+    auto converting = convert(std::move(model));
+    QByteArray bytes = co_await converting;
+    co_return bytes;
+}
+
+QCoro::Task<QByteArray> PptxgenjsScriptHost::convert(PresentationBinaryData model)
+{
+    co_await loadScript();
+    if (Log::isEnabled(LogLevel::debug))
+        Log::debug("Presentation JSON size: " + grouped(model.json.size()) + " bytes.");
+
     auto handingBinaryData = m_runtime->setBinaryData(std::move(model.binaryData));
     co_await handingBinaryData;
     const QString modelGlobal = kModelGlobal;

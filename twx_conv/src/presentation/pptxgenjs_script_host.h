@@ -20,8 +20,10 @@ public:
                         std::chrono::milliseconds promiseLimit = kDefaultPromiseLimit);
 
     QCoro::Task<> init() override;
-    // Takes the JSON text over; moving it in lets its memory go as soon as the engine has it.
-    QCoro::Task<QByteArray> convert(QString json) override;
+    // Takes the model over; moving it in lets its memory go as soon as the engine has it.
+    QCoro::Task<QByteArray> convert(PresentationBinaryData model) override;
+    // The model as JSON text, its pictures and points written in it.
+    QCoro::Task<QByteArray> convert(QString json);
 
     JavascriptRuntimeWrapper& runtime() { return *m_runtime; }
 

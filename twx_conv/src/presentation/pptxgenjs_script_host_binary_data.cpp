@@ -1,11 +1,32 @@
 #include "presentation/pptxgenjs_script_host_binary_data.h"
 
+#include "common/json_text.h"
+
 #include <charconv>
+#include <cmath>
 #include <optional>
 
 namespace {
 
 const QString kBase64Head = QStringLiteral(";base64,");
+
+QByteArray latin1(QStringView text) { return text.toLatin1(); }
+QByteArray latin1(QLatin1String text) { return QByteArray(text.data(), text.size()); }
+
+// Where the payload of a base64 data URI starts, and its bytes; nothing for another value.
+template<typename Text>
+std::optional<std::pair<qsizetype, QByteArray>> base64Payload(Text uri)
+{
+    const qsizetype head = uri.indexOf(kBase64Head);
+    if (!uri.startsWith(QLatin1String("data:")) || head < 0 || uri.contains(u'\\'))
+        return std::nullopt;
+    const qsizetype payload = head + kBase64Head.size();
+    auto decoded = QByteArray::fromBase64Encoding(latin1(uri.sliced(payload)),
+                                                  QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return std::pair{payload, std::move(decoded.decoded)};
+}
 
 struct Found {
     qsizetype value = -1; // first character of the value
@@ -121,18 +142,40 @@ PresentationBinaryData extractBinaryData(const QString& json)
         const qsizetype end = text.indexOf(u'"', found.value);
         if (end < 0)
             break;
-        const QStringView uri = text.sliced(found.value, end - found.value);
-        const qsizetype head = uri.indexOf(kBase64Head);
-        if (!uri.startsWith(u"data:") || head < 0 || uri.contains(u'\\'))
+        auto payload = base64Payload(text.sliced(found.value, end - found.value));
+        if (!payload)
             continue;
-        const qsizetype payload = found.value + head + kBase64Head.size();
-        auto decoded = QByteArray::fromBase64Encoding(text.sliced(payload, end - payload).toLatin1(),
-                                                      QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded)
-            continue;
-        replace(payload, end, {}, std::move(decoded.decoded));
+        replace(found.value + payload->first, end, {}, std::move(payload->second));
         found.value = end;
     }
     result.json.append(text.sliced(copied));
     return result;
+}
+
+std::string BinaryDataSink::token(QByteArray bytes)
+{
+    m_binaryData.append(std::move(bytes));
+    return QString::fromUtf16(kBinaryDataToken).toStdString() + std::to_string(m_binaryData.size() - 1);
+}
+
+std::string BinaryDataSink::points(const std::vector<PptxgenjsPoint>& points)
+{
+    QByteArray coordinates(static_cast<qsizetype>(points.size() * 2 * sizeof(double)), Qt::Uninitialized);
+    auto* out = reinterpret_cast<double*>(coordinates.data());
+    for (const PptxgenjsPoint& point : points) {
+        if (!std::isfinite(point.x) || !std::isfinite(point.y))
+            throw JsonWriteError("Cannot write a point that is not finite.");
+        *out++ = point.x;
+        *out++ = point.y;
+    }
+    return token(std::move(coordinates));
+}
+
+std::string BinaryDataSink::dataUri(const std::string& uri)
+{
+    const QLatin1String text(uri.data(), static_cast<qsizetype>(uri.size()));
+    auto payload = base64Payload(text);
+    if (!payload)
+        return uri;
+    return uri.substr(0, static_cast<size_t>(payload->first)) + token(std::move(payload->second));
 }

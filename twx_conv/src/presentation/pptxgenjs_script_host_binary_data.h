@@ -1,8 +1,13 @@
 #pragma once
 
+#include "presentation/pptxgenjs_props.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
+
+#include <string>
+#include <vector>
 
 // The model with its bulk taken out, to reach the scripts as ArrayBuffers:
 // - every `data` and `background` member that holds a base64 data URI keeps its
@@ -20,4 +25,23 @@ struct PresentationBinaryData {
 
 inline constexpr char16_t kBinaryDataToken[] = u"twxbin:";
 
+// The form above from a model's JSON text.
 PresentationBinaryData extractBinaryData(const QString& json);
+
+// The form above while the model writes its JSON (PptxgenjsPresentation::toJson): the model
+// hands its pictures and points over here and writes the values that stand in for them.
+class BinaryDataSink {
+public:
+    // kBinaryDataToken and the index of the coordinates. Throws JsonWriteError for a coordinate
+    // that is not finite, as writing it as JSON would.
+    std::string points(const std::vector<PptxgenjsPoint>& points);
+    // The URI with its payload as kBinaryDataToken and an index; the URI itself when it is no
+    // base64 data URI.
+    std::string dataUri(const std::string& uri);
+    QList<QByteArray> take() { return std::exchange(m_binaryData, {}); }
+
+private:
+    std::string token(QByteArray bytes);
+
+    QList<QByteArray> m_binaryData;
+};

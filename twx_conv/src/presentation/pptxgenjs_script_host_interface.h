@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presentation/pptxgenjs_script_host_binary_data.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QString>
@@ -11,6 +13,7 @@ public:
     virtual ~PptxgenjsScriptHostInterface() = default;
 
     virtual QCoro::Task<> init() = 0;
-    // Presentation model as compact JSON text in, PPTX bytes out.
-    virtual QCoro::Task<QByteArray> convert(QString json) = 0;
+    // Presentation model as compact JSON text, its pictures and points as bytes (see
+    // PresentationBinaryData), in; PPTX bytes out.
+    virtual QCoro::Task<QByteArray> convert(PresentationBinaryData model) = 0;
 };

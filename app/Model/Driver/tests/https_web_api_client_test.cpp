@@ -233,7 +233,9 @@ TEST_F(HttpsWebApiClientTest, AChallengeWithControlCharactersIsRefused)
         auto web = client();
         const QString uri = QStringLiteral("https://127.0.0.1:%1/check").arg(server->port());
         // It is not answered: the 401 is the request's answer.
+        logLines.clear();
         EXPECT_EQ(waitForTask(web->requestNoHeader(uri, 5s)).status, 401) << challenge.toStdString();
+        EXPECT_TRUE(logged(Logger::Level::error, "no Digest challenge")) << challenge.toStdString();
         EXPECT_EQ(server->requests().size(), 1) << challenge.toStdString();
     }
 }

@@ -21,9 +21,9 @@ public:
         ++_state.inits;
         co_return;
     }
-    QCoro::Task<QByteArray> convert(QString json) override
+    QCoro::Task<QByteArray> convert(PresentationBinaryData model) override
     {
-        _state.jsons.push_back(json);
+        _state.jsons.push_back(model.json);
         co_return "PPTX";
     }
 

@@ -168,3 +168,20 @@ TEST(AppOptionUsecaseTest, SetBeforeAnyReadReadsFirstAndSurvivesFailedWrites)
 }
 
 } // namespace
+
+// The first-run pages store their answers directly; a refresh makes the cache follow, so
+// a later change does not write the stale values back.
+TEST(AppOptionUsecaseTest, RefreshReadsWhatWasStoredAroundTheCache)
+{
+    Fixture f;
+    EXPECT_EQ(f.get(), AppOption {});
+    f.store->values = {{"ResidentApp", 1}, {"ResearchUsageSituation", 1}};
+    const AppOption refreshed = QCoro::waitFor(f.useCase->refreshAppOption());
+    EXPECT_EQ(refreshed, option(true, false, BandwidthControl::noControl, true, false));
+    EXPECT_EQ(f.get(), refreshed);
+
+    f.set(refreshed.copyWith({}, true, {}, {}, true));
+    EXPECT_EQ(f.store->values.value("ResidentApp"), 1u);
+    EXPECT_EQ(f.store->values.value("ResearchUsageSituation"), 1u);
+    EXPECT_EQ(f.store->values.value("ShowProjectorHistory"), 1u);
+}

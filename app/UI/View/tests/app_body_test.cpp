@@ -1,5 +1,6 @@
 // The main window body: how the window appears, page navigation, and the exit handler
 // that runs before the window may close.
+#include "Model/UseCase/startup_usecase.h"
 #include "UI/State/connection_state_providers.h"
 #include "UI/State/file_receive_providers.h"
 #include "UI/State/managed_connection_info_list_state.h"
@@ -31,6 +32,12 @@ public:
     }
 };
 
+struct RecordingStartupService : StartupServicetIF {
+    QStringList calls;
+    void registerStartup() override { calls << "register"; }
+    void unregisterStartup() override { calls << "unregister"; }
+};
+
 struct AppBodyFixture {
     std::shared_ptr<FakeAppOption> options = std::make_shared<FakeAppOption>();
     std::shared_ptr<RecordingAppInitialize> appInitialize = std::make_shared<RecordingAppInitialize>();
@@ -38,6 +45,9 @@ struct AppBodyFixture {
     std::shared_ptr<FakeTrayDriver> trayDriver = std::make_shared<FakeTrayDriver>();
     std::shared_ptr<FakeAnalyticsUseCase> events = std::make_shared<FakeAnalyticsUseCase>();
     std::shared_ptr<GoogleAnalyticsManager> analytics = fakeAnalyticsManager(events);
+    RecordingStartupService* startupService = new RecordingStartupService;
+    std::shared_ptr<StartupUsecase> startup =
+        std::make_shared<StartupUsecase>(std::unique_ptr<StartupServicetIF>(startupService), Logger("test"));
     std::shared_ptr<SystemTrayManager> tray = std::make_shared<SystemTrayManager>(
         trayDriver, window, analytics, QStringLiteral("tray.ico"), connectionStateProvider(),
         connectionHistoryListProvider());
@@ -68,7 +78,7 @@ struct AppBodyFixture {
                 d.clock = systemClock();
                 return std::make_shared<ConnectionManager>(dialogs, std::move(d), Logger("test"));
             },
-            QStringLiteral("en_US")};
+            QStringLiteral("en_US"), startup};
         body = new AppBody(
             std::make_unique<AppBodyViewModel>(std::move(deps)), AppBodyPages {},
             [this](QWidget*) { return dialogs; },
@@ -137,6 +147,22 @@ TEST(AppBody, WindowShowsAfterTheKeepRunningWizardAtTheMainSize)
     f.settle();
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.window->visible; }, 2000)) << "without waiting for the ready signal";
     EXPECT_EQ(f.window->currentSize, QSize(532, 645));
+}
+
+// Keep-running just chosen in the wizard writes the start-with-Windows entry; an ordinary
+// start trusts the one registered before, and a start with the option off touches nothing.
+TEST(AppBody, StartWithWindowsIsForcedOnlyAfterTheWizard)
+{
+    for (const auto& [resident, wizardRan, calls, registered] :
+         {std::tuple {true, true, QStringList {"register"}, true}, std::tuple {true, false, QStringList {}, true},
+          std::tuple {false, true, QStringList {}, false}}) {
+        AppBodyFixture f(resident, wizardRan);
+        f.window->markReady();
+        QTest::qWait(20); // the first frame
+        f.settle();
+        EXPECT_EQ(f.startupService->calls, calls) << resident << wizardRan;
+        EXPECT_EQ(f.startup->isRegistered(), registered) << resident << wizardRan;
+    }
 }
 
 TEST(AppBody, PagesStackAndOnlyTheVisibleOneExists)

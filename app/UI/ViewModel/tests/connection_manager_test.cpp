@@ -113,6 +113,40 @@ TEST_F(ConnectionManagerTest, ConnectByCodeStartsTheRunAtTheProjectorAndAddsItsR
     EXPECT_EQ(dialogs->take(), QStringList{}) << "reason none shows nothing";
 }
 
+TEST_F(ConnectionManagerTest, TheNewRowWaitsForTheListToShowAndTheDisconnectButtonForFourSeconds)
+{
+    start({{"projectors", {lanProjector(1, "Room A")}}});
+    // Shared with the listeners, which outlive this body until the manager is gone.
+    struct Moments {
+        QDateTime shown, row, enabled;
+    };
+    const auto at = std::make_shared<Moments>();
+    states().visiblePjHistory->addListener([this, at](bool, bool shown) {
+        if (shown && !at->shown.isValid())
+            at->shown = clock->now();
+    });
+    list->addListener([this, at](const auto&, const QList<ManagedConnectionInfo>& rows) {
+        if (!rows.isEmpty() && rows.first().connectionState == ConnectionListState::connected && !at->row.isValid())
+            at->row = clock->now();
+    });
+    states().disconnectButton->addListener([this, at](const auto&, const auto& button) {
+        if (button->enable && !at->enabled.isValid())
+            at->enabled = clock->now();
+    });
+    connectByCode("Room A");
+    EXPECT_EQ(at->shown.msecsTo(at->row), 1200) << "the list is shown first";
+    EXPECT_EQ(at->row.msecsTo(at->enabled), 4000);
+
+    // With the list on screen, an address connection's row comes 500 ms after the connection.
+    drive(manager->startDisconnect());
+    ASSERT_TRUE(until([&] { return state() == Case::disconnected; }));
+    const auto times = recordStateTimes();
+    at->row = QDateTime();
+    drive(manager->startIPAddressConnectionSearch(QStringLiteral("10.0.0.1")));
+    ASSERT_TRUE(until([&] { return at->row.isValid(); }));
+    EXPECT_EQ(times->value(Case::connected).msecsTo(at->row), 500);
+}
+
 TEST_F(ConnectionManagerTest, DisconnectWaitsTheMinimumConnectedTime)
 {
     start({{"projectors", {lanProjector(1, "Room A")}}});
@@ -142,7 +176,7 @@ TEST_F(ConnectionManagerTest, AConnectionThatEndsByItselfDuringTheDisconnectWait
 TEST_F(ConnectionManagerTest, ASecondConnectWhileConnectingCancelsAndOnlyTheLastRequestIsReissued)
 {
     historyFile->content = R"([{"index":0,"pjName":"Room B","lastConnectionDate":"12/13 09:00","ipAddress":"10.0.0.2","ssid":"AP-2","uniqInfo":"00-1a-ff-01-02-02","nickname":"","isConnectedManual":true,"isPinned":false,"pinIndex":-1}])";
-    start({{"projectors", {lanProjector(1, "Room A"), lanProjector(2, "Room B")}}, {"callbackDelayMs", 200}});
+    start({{"projectors", {lanProjector(1, "Room A"), lanProjector(2, "Room B")}}, {"callbackDelayMs", 400}});
     const ManagedConnectionInfo rowB = firstRow();
     drive(manager->startConnectionCodeSearch(codeOf("Room A")));
     EXPECT_EQ(state(), Case::connecting);
@@ -188,21 +222,23 @@ TEST_F(ConnectionManagerTest, ARequestWaitingOutTheMinimumRunsAtOnceWhenTheConne
 TEST_F(ConnectionManagerTest, TwoKeywordTriesOneSecondApartReachTheEngineFiveSecondsApart)
 {
     start({{"projectors", {lanProjector(1, "Room A", {{"needKeyword", 1}, {"keyword", "RIGHTKEY"}})}}});
-    dialogs->keyWordDialog = [&](PjInfoPtr pj, ConnectionManager& m) -> QCoro::Task<int> {
+    // When each try reached the engine; shared with the dialog script, which may outlive this body.
+    const auto reached = std::make_shared<QList<QDateTime>>();
+    dialogs->keyWordDialog = [this, reached](PjInfoPtr pj, ConnectionManager& m) -> QCoro::Task<int> {
         const int first = co_await m.startConnect(pj, QStringLiteral("WRONGKEY"));
         EXPECT_EQ(first, 0);
+        reached->append(clock->now());
         co_await clock->sleepFor(1s);
         const int again = co_await m.startConnect(pj, QStringLiteral("RIGHTKEY"));
         EXPECT_EQ(again, 0);
+        reached->append(clock->now());
         co_return 0;
     };
     const auto times = recordStateTimes();
     drive(manager->startIPAddressConnectionSearch(QStringLiteral("10.0.0.1")));
-    ASSERT_TRUE(until([&] { return count("VexaUtils_StartConnect") == 1; }));
-    const QDateTime firstAt = clock->now();
-    ASSERT_TRUE(until([&] { return count("VexaUtils_StartConnect") == 2; }));
-    EXPECT_NEAR(firstAt.msecsTo(clock->now()), 5000, 100);
-    ASSERT_TRUE(until([&] { return state() == Case::connected; }));
+    ASSERT_TRUE(until([&] { return state() == Case::connected && reached->size() == 2; }));
+    EXPECT_EQ(count("VexaUtils_StartConnect"), 2);
+    EXPECT_EQ(reached->at(0).msecsTo(reached->at(1)), 5000);
     EXPECT_TRUE(times->contains(Case::keywordError)) << "the first wrong keyword allows another try";
     EXPECT_EQ(dialogs->take(), QStringList{"keyword Room A"});
 }

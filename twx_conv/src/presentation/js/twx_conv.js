@@ -1,12 +1,14 @@
 // Writes the converter's presentation model as a PPTX file with PptxGenJS.
-// Twx2Conv.generate(presentation) answers a promise of the file as base64 text.
+// Twx2Conv.generate(presentation) answers a promise of the file as base64 text, or of the host's
+// token when the host writes the archive (see installHostZip).
 var Twx2Conv = (function (global) {
     'use strict';
 
     var LAYOUT_NAME = 'TWX2';
 
-    // The host may hand bulky values over as bytes: a picture's data URI payload, or a whole
-    // `points` value, is then "twxbin:<index>" and twxHost.takeBinaryData(index) gives them.
+    // The host may hand bulky values over as bytes: a whole `points` value, or a picture's data
+    // URI payload, is then "twxbin:<index>"; twxHost.takeBinaryData(index) gives the points, and
+    // a picture's token goes into the archive, which the host writes from its own bytes.
     var BINARY_TOKEN = 'twxbin:';
 
     function takeBinaryData(token) {
@@ -163,39 +165,79 @@ var Twx2Conv = (function (global) {
         pptx.layout = LAYOUT_NAME;
     }
 
-    // The host takes the file as bytes where it can, or else encodes it natively: a script
-    // encoder builds millions of small strings.
+    // The host writes the archive where it can and keeps it, answering a token; or else encodes
+    // it natively: a script encoder builds millions of small strings.
     function write(pptx) {
         var host = global.twxHost;
-        if (host && typeof host.keepResult === 'function') {
-            return pptx.write({ outputType: 'arraybuffer' }).then(function (buffer) { return host.keepResult(buffer); });
-        }
+        if (hostWritesZip()) return pptx.write({ outputType: 'arraybuffer' });
         if (host && typeof host.toBase64 === 'function') {
             return pptx.write({ outputType: 'arraybuffer' }).then(function (buffer) { return host.toBase64(buffer); });
         }
         return pptx.write({ outputType: 'base64' });
     }
 
+    function hostWritesZip() {
+        return !!JSZip.prototype.generateAsync.twxHostZip;
+    }
 
-    function installBinaryData() {
+    // What the host writes for one entry's content, or nothing for a form it does not take.
+    function hostContent(data, options) {
+        options = options || {};
+        if (typeof data === 'string') {
+            if (data.lastIndexOf(BINARY_TOKEN, 0) === 0) return { binaryData: Number(data.substring(BINARY_TOKEN.length)) };
+            if (options.base64) return { base64: data };
+            return options.binary ? undefined : { text: data };
+        }
+        if (data instanceof ArrayBuffer) return { bytes: data };
+        if (ArrayBuffer.isView(data)) return { bytes: data.buffer.slice(data.byteOffset, data.byteOffset + data.byteLength) };
+        return undefined;
+    }
+
+    // The host writes the ZIP archive: JSZip's UTF-8 encoding, CRC-32 and copying in script took
+    // most of the generation's time, and the pictures that the host handed over as tokens never
+    // enter the engine. JSZip still keeps the names, folders and order of the entries; the
+    // archive's promise is fulfilled with the host's token whatever type is asked for.
+    function installHostZip() {
         var host = global.twxHost;
-        if (!host || typeof host.takeBinaryData !== 'function' || JSZip.prototype.file.twxBinaryData) return;
+        if (!host || typeof host.writeZip !== 'function' || hostWritesZip()) return;
         var store = JSZip.prototype.file;
-        var file = function (name, data, options) {
-            if (typeof data === 'string' && data.lastIndexOf(BINARY_TOKEN, 0) === 0) {
-                data = takeBinaryData(data);
-                options = Object.assign({}, options, { base64: false, binary: true });
-            }
-            return store.apply(this, arguments.length > 1 ? [name, data, options] : arguments);
+        JSZip.prototype.file = function (name, data, options) {
+            var content = arguments.length > 1 ? hostContent(data, options) : undefined;
+            if (!content) return store.apply(this, arguments);
+            store.call(this, name, '', Object.assign({}, options, { base64: false, binary: true }));
+            this.files[this.root + name].twxContent = content;
+            return this;
         };
-        file.twxBinaryData = true;
-        JSZip.prototype.file = file;
+        var generateAsync = function () {
+            var entries = [];
+            var objects = [];
+            for (var name in this.files) {
+                var relative = name.slice(this.root.length);
+                if (!relative || name.slice(0, this.root.length) !== this.root) continue;
+                var object = this.files[name];
+                var entry = object.dir ? { dir: true } : object.twxContent;
+                if (!entry) return Promise.reject(new Error('The host cannot write the ZIP entry ' + name + '.'));
+                entry.name = relative;
+                entries.push(entry);
+                objects.push(object);
+            }
+            try {
+                var token = host.writeZip(entries);
+                // The archive holds the contents now.
+                objects.forEach(function (object) { object.twxContent = undefined; });
+                return Promise.resolve(token);
+            } catch (error) {
+                return Promise.reject(error);
+            }
+        };
+        generateAsync.twxHostZip = true;
+        JSZip.prototype.generateAsync = generateAsync;
     }
 
     function generate(presentation) {
         var slides = presentation.slides || [];
         log('debug', 'generate start.', { slides: slides.length });
-        installBinaryData();
+        installHostZip();
         var pptx = new PptxGenJS();
         applyOptions(pptx, presentation.options);
         applyLayout(pptx, slides);

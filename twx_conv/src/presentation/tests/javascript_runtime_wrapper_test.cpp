@@ -1,6 +1,7 @@
 #include "presentation/javascript_runtime_wrapper.h"
 
 #include "presentation/text_asset_reader.h"
+#include "twx2/zip_archive.h"
 
 #include "wait_for_task.h"
 
@@ -176,13 +177,31 @@ TEST(JavascriptRuntimeWrapper, MessagesReachTheChannelsHandlerOnce)
     EXPECT_FALSE(runtime->hasMessageHandler("other"));
 }
 
-TEST(JavascriptRuntimeWrapper, KeptResultIsTakenOnceAsTheSameBytes)
+TEST(JavascriptRuntimeWrapper, WrittenZipIsTakenOnceWithEveryFormOfContent)
 {
     auto runtime = getRuntime();
-    const auto result = evaluate(*runtime, "twxHost.keepResult(new Uint8Array([0, 255, 16, 77, 200]).buffer)");
+    waitForTask(runtime->setBinaryData({QByteArray("\x89PNG", 4)}));
+    const auto result = evaluate(*runtime, R"JS(twxHost.writeZip([
+        { name: 'ppt/', dir: true },
+        { name: 'ppt/a.xml', text: '<a>\u00e4</a>' },
+        { name: 'ppt/b.bin', bytes: new Uint8Array([0, 255, 16]).buffer },
+        { name: 'ppt/c.bin', base64: 'AP8Q' },
+        { name: 'ppt/d.png', binaryData: 0 }
+    ]))JS");
     EXPECT_EQ(result.stringResult, QStringView(kResultToken));
-    EXPECT_EQ(waitForTask(runtime->takeResult()), QByteArray::fromRawData("\x00\xff\x10\x4d\xc8", 5));
+    const auto archive = ZipArchive::decode(waitForTask(runtime->takeResult()));
+    const auto& entries = archive.entries();
+    ASSERT_EQ(entries.size(), 5u);
+    EXPECT_EQ(entries[0].name, "ppt/");
+    EXPECT_EQ(entries[1].content, "<a>\xC3\xA4</a>");
+    EXPECT_EQ(entries[2].content, QByteArray("\x00\xff\x10", 3));
+    EXPECT_EQ(entries[3].content, QByteArray("\x00\xff\x10", 3));
+    EXPECT_EQ(entries[4].content, QByteArray("\x89PNG", 4));
     EXPECT_TRUE(waitForTask(runtime->takeResult()).isEmpty());
+
+    const auto refused = evaluate(*runtime, "twxHost.writeZip([{ name: 'x.bin', blob: {} }])");
+    EXPECT_TRUE(refused.isError);
+    EXPECT_TRUE(refused.stringResult.contains("x.bin")) << refused.stringResult.toStdString();
 }
 
 TEST(JavascriptRuntimeWrapper, EndsWhileAScriptLoops)

@@ -3,6 +3,9 @@
 #include "presentation/presentation_result.h"
 
 #include "common/json_text.h"
+#include "presentation/pptxgenjs_script_host_binary_data.h"
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +62,32 @@ TEST(PptxgenjsModelTest, EveryObjectKindWritesItsMembersInOrder)
 
     slide.background.reset();
     EXPECT_NE(toCompactJson(slide.toJson()).find(R"("background":null)"), std::string::npos);
+}
+
+// The generator's form: the same as the JSON text with its pictures and points taken out.
+TEST(PptxgenjsModelTest, WrittenWithASinkAsTheJsonTextWithItsBulkTakenOut)
+{
+    const PptxgenjsObjectBox box{0.5, 1.0, 2.0, 0.25, Num(0)};
+    PptxgenjsPresentation presentation;
+    presentation.slides.push_back(PptxgenjsSlide{10, 7.5, "data:image/png;base64,AAEC", {
+        PptxgenjsObjectImage{box, "data:image/jpeg;base64,/w==", Num(0)},
+        PptxgenjsObjectImage{box, "not a data URI", Num(0)},
+        PptxgenjsObjectTriangle{box, {{0, 0}, {0.1, -2.5e-7}}, outline(LineCapType::flat), std::nullopt},
+        PptxgenjsObjectFreeform{box, {}, outline(LineCapType::flat), std::nullopt},
+    }});
+    presentation.slides.push_back(PptxgenjsSlide{10, 7.5, std::nullopt, {}});
+
+    BinaryDataSink sink;
+    const std::string text = toCompactJson(presentation.toJson(&sink));
+    const QList<QByteArray> binaryData = sink.take();
+    const auto expected = extractBinaryData(QString::fromStdString(toCompactJson(presentation.toJson())));
+    EXPECT_EQ(QString::fromStdString(text), expected.json);
+    EXPECT_EQ(binaryData, expected.binaryData);
+    EXPECT_EQ(binaryData.size(), 4);
+
+    presentation.slides.back().objects.push_back(
+        PptxgenjsObjectFreeform{box, {{std::nan(""), 0}}, outline(LineCapType::flat), std::nullopt});
+    EXPECT_THROW(presentation.toJson(&sink), JsonWriteError);
 }
 
 TEST(PptxgenjsModelTest, SlidesCompareByValueAndObjectOrder)

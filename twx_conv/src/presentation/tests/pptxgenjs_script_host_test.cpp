@@ -4,6 +4,7 @@
 #include "common/log.h"
 #include "common/tests/log_capture.h"
 #include "presentation/twx_convert.h"
+#include "twx2/zip_archive.h"
 #include "test_twx2_files.h"
 
 #include <QBuffer>
@@ -343,13 +344,47 @@ TEST_F(PptxgenjsScriptHostTest, AnswerIsDecodedWithOrWithoutQuotes)
     EXPECT_THROW(waitForTask(host.convert(presentationJson({}, "\\\"" + base64))), std::invalid_argument);
 }
 
-TEST_F(PptxgenjsScriptHostTest, AnswerKeptAsBytesIsTakenWithoutBase64)
+TEST_F(PptxgenjsScriptHostTest, ArchiveWrittenByTheHostIsTakenWithoutBase64)
 {
     const char* generator = R"JS(var Twx2Conv = { generate: function () {
-        return Promise.resolve(twxHost.keepResult(new Uint8Array([80, 75, 3, 4, 0, 255]).buffer)); } };)JS";
+        return Promise.resolve(twxHost.writeZip([{ name: 'a.bin', bytes: new Uint8Array([0, 255]).buffer }])); } };)JS";
     ScriptAssets assets("twx_conv.js", generator);
     PptxgenjsScriptHost host(getRuntime(), assets.reader());
-    EXPECT_EQ(waitForTask(host.convert(presentationJson({}))), QByteArray("PK\x03\x04\x00\xff", 6));
+    const auto entries = unzip(waitForTask(host.convert(presentationJson({}))));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries.at("a.bin"), QByteArray("\x00\xff", 2));
+}
+
+// JSZip keeps names, folders and their order; the host writes the contents, pictures from its own bytes.
+TEST_F(PptxgenjsScriptHostTest, HostWritesTheArchiveThatJSZipWasGiven)
+{
+    ScriptAssets assets;
+    PptxgenjsScriptHost host(getRuntime(), assets.reader());
+    waitForTask(host.convert(presentationJson({})));
+    JavascriptRuntimeWrapper& runtime = host.runtime();
+    const QByteArray png = pngBytes(2, 2, Qt::green);
+    waitForTask(runtime.setBinaryData({png}));
+    const auto call = waitForTask(runtime.evaluateAsync(R"JS(
+        var zip = new JSZip();
+        zip.folder('ppt').folder('_rels');
+        zip.file('ppt/slides/slide1.xml', '<p:sld>\u00e4</p:sld>');
+        zip.folder('ppt').file('media/image-1.png', 'twxbin:0', { base64: true });
+        zip.file('bytes.bin', new Uint8Array([1, 2, 3]));
+        zip.generateAsync({ type: 'arraybuffer' });
+    )JS"));
+    const auto settled = waitForTask(runtime.handlePromise(call, 5s));
+    ASSERT_FALSE(settled.isError) << settled.stringResult.toStdString();
+    EXPECT_EQ(settled.stringResult, QStringView(kResultToken));
+
+    const auto archive = ZipArchive::decode(waitForTask(runtime.takeResult()));
+    std::vector<std::string> names;
+    for (const ZipEntry& entry : archive.entries())
+        names.push_back(entry.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"ppt/", "ppt/_rels/", "ppt/slides/", "ppt/slides/slide1.xml", "ppt/media/",
+                                               "ppt/media/image-1.png", "bytes.bin"}));
+    EXPECT_EQ(archive.entries()[3].content, "<p:sld>\xC3\xA4</p:sld>");
+    EXPECT_EQ(archive.entries()[5].content, png);
+    EXPECT_EQ(archive.entries()[6].content, QByteArray("\x01\x02\x03", 3));
 }
 
 TEST_F(PptxgenjsScriptHostTest, ScriptLogMessagesReachTheLogAtTheirLevel)

@@ -23,6 +23,7 @@ using testfiles::svgPage;
 struct FakeScriptHostState {
     int initCalls = 0;
     std::vector<QString> jsons;
+    std::vector<QList<QByteArray>> binaryData;
     std::function<void()> initFailure;
     std::function<void()> convertFailure;
     QByteArray answer = "PPTX";
@@ -40,9 +41,10 @@ public:
         co_return;
     }
 
-    QCoro::Task<QByteArray> convert(QString json) override
+    QCoro::Task<QByteArray> convert(PresentationBinaryData model) override
     {
-        m_state.jsons.push_back(json);
+        m_state.jsons.push_back(model.json);
+        m_state.binaryData.push_back(model.binaryData);
         if (m_state.convertFailure)
             m_state.convertFailure();
         co_return m_state.answer;
@@ -72,7 +74,7 @@ TEST_F(PresentationConverterTest, CreationLogsTheLibrary)
     EXPECT_TRUE(log.contains("Twx2Convert.Info", R"~({"message":"Set conversion library. (PptxgenjsLibrary)"})~"));
 }
 
-TEST_F(PresentationConverterTest, ParsedFilesReachTheGeneratorAsOneCompactJson)
+TEST_F(PresentationConverterTest, ParsedFilesReachTheGeneratorAsOneCompactJsonWithItsBytes)
 {
     const auto first = parse(makeZip({{"page_2.svg", svgPage(kRect)}, {"page_1.svg", svgPage(kRect + "<g/>")}}));
     EXPECT_EQ(first.skipElems, (std::map<std::string, std::vector<std::string>>{{"page_1.svg", {"<g/>"}}}));
@@ -82,8 +84,9 @@ TEST_F(PresentationConverterTest, ParsedFilesReachTheGeneratorAsOneCompactJson)
     const auto result = convert();
     EXPECT_EQ(result, PresentationResult::convert("PPTX"));
     ASSERT_EQ(host.jsons.size(), 1u);
-    const std::string expected = toCompactJson(PptxgenjsLibrary::toPresentation(converter->containers()).toJson());
-    EXPECT_EQ(host.jsons.front().toStdString(), expected);
+    const auto expected = PptxgenjsLibrary::toGeneratorInput(PptxgenjsLibrary::toPresentation(converter->containers()));
+    EXPECT_EQ(host.jsons.front(), expected.json);
+    EXPECT_EQ(host.binaryData.front(), expected.binaryData);
     EXPECT_EQ(PptxgenjsLibrary::toPresentation(converter->containers()).slides.size(), 3u);
 
     // The containers stay: a second conversion sends them again.

@@ -1,0 +1,29 @@
+#include "UI/View/InitWizardView/page_dots.h"
+
+#include "UI/Widget/app_theme.h"
+
+#include <QPainter>
+
+namespace {
+constexpr int kDot = 10;
+constexpr int kGap = 10;
+} // namespace
+
+PageDots::PageDots(int current, int count, QWidget* parent) : QWidget(parent), _current(current), _count(count)
+{
+    setFixedSize(count * kDot + (count - 1) * kGap, kDot);
+}
+
+void PageDots::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    for (int i = 0; i < _count; ++i) {
+        QColor color = AppTheme::kAccent;
+        if (i != _current)
+            color.setAlphaF(0.5);
+        painter.setBrush(color);
+        painter.drawEllipse(QRect(i * (kDot + kGap), 0, kDot, kDot));
+    }
+}

@@ -1,0 +1,92 @@
+#include "UI/View/InitWizardView/save_location_view.h"
+
+#include "UI/View/InitWizardView/init_wizard_view.h"
+#include "UI/View/InitWizardView/page_dots.h"
+#include "UI/Widget/Dialog/common_notification_dialog.h"
+#include "UI/Widget/app_theme.h"
+#include "UI/Widget/init_wizard_button.h"
+#include "UI/Widget/show_folder_path_text.h"
+#include "Utility/asset_file.h"
+#include "l10n/app_localizations.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The view model stays alive for the whole pick; the error shows only while the page does.
+QCoro::Task<> selectFolder(std::shared_ptr<SaveLocationViewModel> viewModel, QPointer<QWidget> page)
+{
+    const SaveLocationViewModel::Pick pick = co_await viewModel->selectFolder();
+    if (pick != SaveLocationViewModel::Pick::invalid || !page)
+        co_return;
+    const auto texts = AppLocalizations::of(page);
+    co_await showNotificationDialogOneButton(page, DialogType::error, texts ? texts->lzdErrFolderPath() : QString());
+}
+
+// Keeps the view model alive until the step ends, also when the page goes first.
+QCoro::Task<> runStep(std::shared_ptr<SaveLocationViewModel> viewModel, QCoro::Task<> (SaveLocationViewModel::*step)())
+{
+    auto task = (viewModel.get()->*step)();
+    co_await std::move(task);
+}
+
+} // namespace
+
+SaveLocationView::SaveLocationView(InitWizardDependencies dependencies, QWidget* parent)
+    : WizardPageFrame(dependencies.makeWindowButtons(),
+                      AppLocalizations::of(parent) ? AppLocalizations::of(parent)->lzdMsgSetupWizardSaveLocation1()
+                                                   : QString(),
+                      parent),
+      _deps(std::move(dependencies))
+{
+    setObjectName(QStringLiteral("SaveLocationView"));
+    auto window = _deps.wizardWindow;
+    _viewModel = std::make_shared<SaveLocationViewModel>(SaveLocationViewModel::Dependencies {
+        _deps.wizards, _deps.options, _deps.analytics, _deps.makeSaveFolderManager(), [window] { window->hide(); }});
+    const auto texts = AppLocalizations::of(parent);
+    if (!texts)
+        return;
+    addParagraph(texts->lzdMsgSetupWizardSaveLocation2());
+    _path = new ShowFolderPathText(QString(), 384, 30, 16, 12);
+    content()->addWidget(_path, 0, Qt::AlignHCenter);
+    auto* select = new QPushButton(texts->lzdMsgSetupWizardSaveLocation3());
+    select->setObjectName(QStringLiteral("selectFolderButton"));
+    select->setCursor(Qt::PointingHandCursor);
+    select->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %2;"
+                                         " border-radius: 16px; padding: 6px 22px; font-size: 14px; }"
+                                         "QPushButton:pressed { background: %2; }")
+                              .arg(AppTheme::kLabel.name(), AppTheme::kDivider.name()));
+    connect(select, &QPushButton::clicked, this,
+            [this] { _tasks.start(selectFolder(_viewModel, this), "pick the save folder"); });
+    content()->addWidget(select, 0, Qt::AlignHCenter);
+    auto* picture = new QLabel;
+    picture->setPixmap(QPixmap(assetFilePath(QStringLiteral("assets/images/initialize_save_location.png"))));
+    picture->setAlignment(Qt::AlignCenter);
+    content()->addWidget(picture);
+    content()->addStretch(1);
+    content()->addWidget(new PageDots(1, 2), 0, Qt::AlignHCenter);
+
+    auto* finish = new InitWizardButton(texts->webWcmDone(), [this] {
+        _tasks.start(runStep(_viewModel, &SaveLocationViewModel::finish), "finish the first run");
+    });
+    finish->setObjectName(QStringLiteral("finishButton"));
+    buttonBar()->addWidget(finish);
+
+    _listener = _viewModel->shownFolder().addListener([this](const QString& folder) { _path->setText(folder); });
+}
+
+SaveLocationView::~SaveLocationView()
+{
+    _viewModel->shownFolder().removeListener(_listener);
+}
+
+void SaveLocationView::afterFirstFrame()
+{
+    _deps.wizardWindow->setViewSetting();
+    _deps.wizardWindow->setWindowEffect();
+    _tasks.start(runStep(_viewModel, &SaveLocationViewModel::start), "propose the default save folder");
+}

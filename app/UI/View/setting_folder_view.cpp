@@ -1,0 +1,89 @@
+#include "UI/View/setting_folder_view.h"
+
+#include "UI/Widget/Dialog/common_notification_dialog.h"
+#include "UI/Widget/app_theme.h"
+#include "UI/Widget/custom_icon_button.h"
+#include "UI/Widget/show_folder_path_text.h"
+#include "l10n/app_localizations.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QCoro::Task<> start(std::shared_ptr<SettingFolderViewModel> viewModel)
+{
+    co_await viewModel->start();
+}
+
+// The error shows only while the page does.
+QCoro::Task<> select(std::shared_ptr<SettingFolderViewModel> viewModel, QPointer<QWidget> page)
+{
+    const auto pick = co_await viewModel->selectFolder();
+    if (pick != SettingFolderViewModel::Pick::invalid || !page)
+        co_return;
+    const auto texts = AppLocalizations::of(page);
+    co_await showNotificationDialogOneButton(page, DialogType::error, texts ? texts->lzdErrFolderPath() : QString());
+}
+
+} // namespace
+
+SettingFolderView::SettingFolderView(std::shared_ptr<SettingFolderViewModel> viewModel, std::function<void()> back,
+                                     QWidget* parent)
+    : QWidget(parent), _viewModel(std::move(viewModel))
+{
+    setObjectName(QStringLiteral("SettingFolderView"));
+    const auto texts = AppLocalizations::of(parent);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 8, 16, 16);
+    column->setSpacing(12);
+
+    auto* header = new QHBoxLayout;
+    auto* backButton = new CustomIconButton(
+        [this, back] {
+            _viewModel->back();
+            if (back)
+                back();
+        },
+        QStringLiteral("assets/images/BackButtonWin.png"), 18, 18);
+    backButton->setObjectName(QStringLiteral("backButton"));
+    backButton->setFixedHeight(35);
+    header->addWidget(backButton);
+    auto* title = new QLabel(texts ? texts->lzdCapProfileSaveProfileSaveFor() : QString());
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: bold;").arg(AppTheme::kLabel.name()));
+    header->addWidget(title, 1);
+    header->addSpacing(22);
+    column->addLayout(header);
+    if (!texts)
+        return;
+
+    auto* caption = new QLabel(texts->lzdCapSaveAnnotationLocation());
+    caption->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(AppTheme::kLabel.name()));
+    column->addWidget(caption);
+    _path = new ShowFolderPathText(QString(), 470, 32, 14, 6.35);
+    column->addWidget(_path, 0, Qt::AlignHCenter);
+    auto* choose = new QPushButton(texts->lzdMsgSetupWizardSaveLocation3());
+    choose->setObjectName(QStringLiteral("selectFolderButton"));
+    choose->setCursor(Qt::PointingHandCursor);
+    choose->setStyleSheet(QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %2;"
+                                         " border-radius: 4px; padding: 6px 18px; font-size: 14px; }"
+                                         "QPushButton:pressed { background: %2; }")
+                              .arg(AppTheme::kLabel.name(), AppTheme::kDivider.name()));
+    connect(choose, &QPushButton::clicked, this,
+            [this] { _tasks.start(select(_viewModel, this), "pick the save folder"); });
+    column->addWidget(choose, 0, Qt::AlignRight);
+    column->addStretch(1);
+
+    _listener = _viewModel->shownFolder().addListener([this](const QString& folder) { _path->setText(folder); });
+    QTimer::singleShot(0, this, [this] { _tasks.start(start(_viewModel), "read the save folder"); });
+}
+
+SettingFolderView::~SettingFolderView()
+{
+    _viewModel->shownFolder().removeListener(_listener);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "UI/ViewModel/version_info_view_manager.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+
+// Product name, version, the legal documents and, when the application manager reports
+// one, the newer version with its update link.
+class VersionInfoView : public QWidget {
+    Q_OBJECT
+public:
+    VersionInfoView(std::shared_ptr<VersionInfoViewManager> manager, std::function<void()> back,
+                    QWidget* parent = nullptr);
+    ~VersionInfoView() override;
+
+private:
+    std::shared_ptr<VersionInfoViewManager> _manager;
+    QWidget* _update = nullptr;
+    int _listener = 0;
+};

@@ -1,0 +1,56 @@
+#include "UI/ViewModel/version_info_view_manager.h"
+
+namespace {
+
+QCoro::Task<> runCheck(std::shared_ptr<VersionInfoViewManager> manager, AppLocale locale, const bool* disposed)
+{
+    const bool newer = co_await manager->checkLatestVersion(std::move(locale));
+    if (!*disposed)
+        manager->isNewerVersion().setState(newer);
+}
+
+QCoro::Task<> keep(std::shared_ptr<OrlmUsecase> usecase, QCoro::Task<> task)
+{
+    co_await std::move(task);
+}
+
+} // namespace
+
+VersionInfoViewManager::VersionInfoViewManager(std::function<std::unique_ptr<OrlmUsecase>()> makeUsecase)
+    : _makeUsecase(std::move(makeUsecase))
+{
+}
+
+QCoro::Task<bool> VersionInfoViewManager::checkLatestVersion(AppLocale locale)
+{
+    _usecase = _makeUsecase();
+    auto usecase = _usecase;
+    const bool newer = co_await usecase->isLatestVerAvailable(std::move(locale));
+    co_return newer;
+}
+
+void VersionInfoViewManager::start(AppLocale locale)
+{
+    if (_checked)
+        return;
+    _checked = true;
+    _tasks.start(runCheck(shared_from_this(), std::move(locale), &_disposed), "update check");
+}
+
+void VersionInfoViewManager::openUpdateApp()
+{
+    if (_usecase)
+        _tasks.start(keep(_usecase, _usecase->openUpdateApp()), "open the update");
+}
+
+void VersionInfoViewManager::dispose()
+{
+    _disposed = true;
+    if (_usecase)
+        _tasks.start(keep(_usecase, _usecase->dispose()), "end the update check");
+}
+
+QCoro::Task<> VersionInfoViewManager::waitForPending()
+{
+    co_await _tasks.waitForAll();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Model/UseCase/orlm_usecase.h"
+#include "UI/State/state_notifier.h"
+#include "Utility/background_tasks.h"
+
+#include <functional>
+#include <memory>
+
+// The version screen: one update check per opening, and the update when one exists.
+class VersionInfoViewManager : public std::enable_shared_from_this<VersionInfoViewManager> {
+public:
+    explicit VersionInfoViewManager(std::function<std::unique_ptr<OrlmUsecase>()> makeUsecase);
+
+    // True once the application manager reported a newer version.
+    StateNotifier<bool>& isNewerVersion() { return _newer; }
+
+    QCoro::Task<bool> checkLatestVersion(AppLocale locale);
+    // Starts the check once; its answer is published unless the screen was left first.
+    void start(AppLocale locale);
+    void openUpdateApp();
+    // Leaving: a check still running is stopped and its answer dropped.
+    void dispose();
+    QCoro::Task<> waitForPending();
+
+private:
+    std::function<std::unique_ptr<OrlmUsecase>()> _makeUsecase;
+    std::shared_ptr<OrlmUsecase> _usecase;
+    StateNotifier<bool> _newer {false};
+    bool _checked = false;
+    bool _disposed = false;
+    BackgroundTasks _tasks {Logger("VersionInfoView")};
+};

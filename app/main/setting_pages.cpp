@@ -1,0 +1,61 @@
+#include "main/setting_pages.h"
+
+#include "Model/Driver/qt_folder_picker.h"
+#include "Model/UseCase/startup_usecase.h"
+#include "Model/UseCase/usecaseFactory/select_save_location_usecase_factory.h"
+#include "UI/State/connection_state_providers.h"
+#include "UI/View/setting_folder_view.h"
+#include "UI/View/setting_view.h"
+#include "UI/View/version_info_view.h"
+#include "UI/ViewModel/connection_history_list_manager.h"
+#include "UI/ViewModel/connection_manager.h"
+#include "UI/ViewModel/google_analytics_manager.h"
+#include "UI/ViewModel/system_tray_manager.h"
+#include "Utility/service_locator.h"
+
+namespace {
+
+QCoro::Task<SettingViewManager::HistoryList> historyList()
+{
+    const auto manager = co_await ConnectionHistoryListManager::create();
+    co_return SettingViewManager::HistoryList {[manager] { return manager->init(); },
+                                               [manager] { return manager->length(); }, [manager] { manager->clear(); }};
+}
+
+} // namespace
+
+AppBodyPages withSettingPages(AppBodyPages pages)
+{
+    auto& locator = ServiceLocator::instance();
+    const auto options = locator.get<AppOptionUseCaseIF>();
+    const auto analytics = locator.get<GoogleAnalyticsManager>();
+    const auto tray = locator.get<SystemTrayManager>();
+    const auto startup = locator.get<StartupUsecase>();
+    const auto picker = std::make_shared<QtFolderPicker>();
+
+    pages.setting = [=](ConnectionManager& connection, std::function<void()> back,
+                        std::function<void()> openSaveLocation, std::function<void()> openVersionInfo,
+                        QWidget* parent) -> QWidget* {
+        SettingViewManager::Dependencies deps;
+        deps.options = options;
+        deps.analytics = analytics;
+        deps.connectionState = connectionStateProvider();
+        deps.visibleHistory = visiblePjHistoryProvider();
+        deps.historyList = historyList;
+        deps.setBandwidthControl = [&connection](BandwidthControl band) { connection.setBandwidthControl(band); };
+        deps.updateResidentOption = [tray](bool on) { tray->updateRedidentOption(on); };
+        deps.updateHistoryOption = [tray](bool on) { tray->updateHistoryOption(on); };
+        deps.startup = startup;
+        return new SettingView(std::make_shared<SettingViewManager>(std::move(deps)), std::move(back),
+                               std::move(openSaveLocation), std::move(openVersionInfo), parent);
+    };
+    pages.versionInfo = [](std::function<void()> back, QWidget* parent) -> QWidget* {
+        return new VersionInfoView(std::make_shared<VersionInfoViewManager>(&createOrlmUsecase), std::move(back), parent);
+    };
+    pages.settingFolder = [=](std::function<void()> back, QWidget* parent) -> QWidget* {
+        auto manager = std::make_unique<SaveFolderSettingManger>(createSelectSaveLocationUsecase(), picker);
+        return new SettingFolderView(std::make_shared<SettingFolderViewModel>(std::move(manager), analytics),
+                                     std::move(back), parent);
+    };
+    return pages;
+}

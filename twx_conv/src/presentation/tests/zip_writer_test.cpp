@@ -1,0 +1,88 @@
+#include "presentation/zip_writer.h"
+
+#include "twx2/zip_archive.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <vector>
+
+namespace {
+
+struct Written {
+    std::string name;
+    zip_uint16_t method;
+    zip_uint64_t size;
+    zip_uint64_t packedSize;
+};
+
+// What libzip reads from the archive's directory.
+std::vector<Written> directoryOf(const QByteArray& bytes)
+{
+    std::vector<Written> entries;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.constData(), bytes.size(), 0, &error);
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!archive) {
+        ADD_FAILURE() << zip_error_strerror(&error);
+        zip_source_free(source);
+        return entries;
+    }
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_stat_t stat;
+        zip_stat_index(archive, i, 0, &stat);
+        entries.push_back({stat.name, stat.comp_method, stat.size, stat.comp_size});
+    }
+    zip_discard(archive);
+    return entries;
+}
+
+TEST(ZipWriterTest, EntriesReadBackInOrderWithTheirContents)
+{
+    const QByteArray xml = QByteArray("<?xml version=\"1.0\"?>").append(QByteArray("<a:pt x=\"1\" y=\"2\" />").repeated(500));
+    QByteArray picture(4096, Qt::Uninitialized);
+    for (int i = 0; i < picture.size(); ++i)
+        picture[i] = static_cast<char>((i * 7919) % 251);
+
+    ZipWriter writer;
+    writer.addDirectory("ppt");
+    writer.addFile("ppt/slide1.xml", xml, true);
+    writer.addFile("ppt/media/image-1.png", picture, false);
+    writer.addFile("empty.xml", {}, true);
+    writer.addFile(QString::fromUtf8("ppt/n\xC3\xA4me.xml"), "x", true);
+    const QByteArray zip = writer.finish();
+
+    // The converter's reader checks every entry's CRC.
+    const auto archive = ZipArchive::decode(zip);
+    const auto& entries = archive.entries();
+    ASSERT_EQ(entries.size(), 5u);
+    EXPECT_EQ(entries[0].name, "ppt/");
+    EXPECT_FALSE(entries[0].isFile);
+    EXPECT_EQ(entries[1].content, xml);
+    EXPECT_EQ(entries[2].content, picture);
+    EXPECT_TRUE(entries[3].content.isEmpty());
+    EXPECT_EQ(entries[4].name, "ppt/n\xC3\xA4me.xml");
+    EXPECT_EQ(entries[4].content, "x");
+
+    const auto directory = directoryOf(zip);
+    ASSERT_EQ(directory.size(), 5u);
+    // The XML is deflated; the picture stays stored, and so does a part that deflate would not shrink.
+    EXPECT_EQ(directory[1].method, ZIP_CM_DEFLATE);
+    EXPECT_LT(directory[1].packedSize * 10, directory[1].size);
+    EXPECT_EQ(directory[2].method, ZIP_CM_STORE);
+    EXPECT_EQ(directory[4].method, ZIP_CM_STORE);
+}
+
+TEST(ZipWriterTest, FinishLeavesTheWriterEmpty)
+{
+    ZipWriter writer;
+    writer.addFile("a.xml", "<a/>", true);
+    EXPECT_EQ(ZipArchive::decode(writer.finish()).entries().size(), 1u);
+    writer.addFile("b.xml", "<b/>", true);
+    const auto again = ZipArchive::decode(writer.finish());
+    ASSERT_EQ(again.entries().size(), 1u);
+    EXPECT_EQ(again.entries()[0].name, "b.xml");
+}
+
+} // namespace

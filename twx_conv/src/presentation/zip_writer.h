@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <stdexcept>
+#include <vector>
+
+// The archive would pass what a ZIP file without its 64-bit extension can record.
+class ZipWriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Writes a ZIP archive into memory, entries in the order they are added. Compressed entries
+// are deflated (and kept stored when that does not make them smaller); the others are stored.
+class ZipWriter {
+public:
+    explicit ZipWriter(QDateTime modified = QDateTime::currentDateTime());
+
+    void addDirectory(const QString& name); // a trailing "/" is added when missing
+    void addFile(const QString& name, QByteArray content, bool compress);
+    // The whole archive; the writer is empty afterwards.
+    QByteArray finish();
+
+private:
+    struct Entry {
+        QByteArray name; // UTF-8
+        QByteArray data; // as written: deflated or stored
+        qsizetype packedSize = 0;
+        quint32 crc = 0;
+        quint64 size = 0; // uncompressed
+        bool deflated = false;
+        bool directory = false;
+    };
+
+    void add(Entry entry);
+
+    std::vector<Entry> m_entries;
+    quint16 m_dosTime = 0;
+    quint16 m_dosDate = 0;
+};
