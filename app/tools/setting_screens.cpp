@@ -13,6 +13,7 @@
 #include "UI/View/version_info_view.h"
 #include "UI/ViewModel/google_analytics_manager.h"
 #include "UI/ViewModel/window_buttons_view_model.h"
+#include "UI/Widget/Dialog/satisfaction_dialog.h"
 #include "testing/fake_analytics.h"
 #include "testing/fake_app_option.h"
 #include "testing/fake_persistence_service.h"
@@ -137,12 +138,29 @@ public:
                                                   {}, p);
                    });
         }
+        renderSurvey();
         render(QStringLiteral("save_folder_settings"), page, [this](QWidget* p) {
             auto manager = std::make_unique<SaveFolderSettingManger>(std::make_unique<ExampleSaveLocation>(),
                                                                      std::make_shared<NoPicker>());
             return new SettingFolderView(std::make_shared<SettingFolderViewModel>(std::move(manager), _analytics), {},
                                          p);
         });
+    }
+
+    // The survey with level 4 chosen, over a main-window-sized context.
+    void renderSurvey()
+    {
+        QWidget window;
+        window.resize(532, 645);
+        auto* root = new MainApp(_locale, [](QWidget* parent) { return new QWidget(parent); }, &window);
+        root->resize(window.size());
+        window.show();
+        auto viewModel = std::make_shared<SatisfactionDialogViewModel>(nullptr, _analytics);
+        viewModel->OnSatisfactionIconPressed(4);
+        SatisfactionDialog dialog(root, viewModel);
+        dialog.show();
+        settle();
+        _save(dialog.grab(), QStringLiteral("dialog_satisfaction"));
     }
 
 private:

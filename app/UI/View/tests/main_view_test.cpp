@@ -117,7 +117,8 @@ TEST(MainView, TooltipAfterEveryThirdFailedCodeSearchForFiveSeconds)
     EXPECT_FALSE(f.tooltipShown());
     f.codeSearchFails();
     ASSERT_TRUE(f.tooltipShown()) << "after the third failure";
-    EXPECT_EQ(f.view->tooltip()->text(), u"Select this if you cannot connect using the connection code.");
+    EXPECT_EQ(f.view->tooltip()->accessibleName(), u"Select this if you cannot connect using the connection code.");
+    EXPECT_LE(f.view->tooltip()->text().count(QLatin1Char('\n')), 1) << "two lines at most";
     EXPECT_EQ(f.view->tooltip()->parentWidget(), f.window.get()) << "on the window's overlay";
 
     f.clock->advance(std::chrono::milliseconds(4900));

@@ -239,7 +239,8 @@ protected:
             return std::move(*outcome->value);
     }
 
-    bool until(const std::function<bool()>& done, std::chrono::milliseconds limit = 2min)
+    // Engine events come in real time; the limit in clock time is generous for that reason.
+    bool until(const std::function<bool()>& done, std::chrono::milliseconds limit = 10min)
     {
         return clock->advanceUntil(done, 100ms, limit);
     }
@@ -387,7 +388,7 @@ TEST_F(ConnectionManagerTest, AConnectionThatEndsByItselfDuringTheDisconnectWait
 TEST_F(ConnectionManagerTest, ASecondConnectWhileConnectingCancelsAndOnlyTheLastRequestIsReissued)
 {
     historyFile->content = R"([{"index":0,"pjName":"Room B","lastConnectionDate":"12/13 09:00","ipAddress":"10.0.0.2","ssid":"AP-2","uniqInfo":"00-1a-ff-01-02-02","nickname":"","isConnectedManual":true,"isPinned":false,"pinIndex":-1}])";
-    start({{"projectors", {lanProjector(1, "Room A"), lanProjector(2, "Room B")}}, {"callbackDelayMs", 200}});
+    start({{"projectors", {lanProjector(1, "Room A"), lanProjector(2, "Room B")}}, {"callbackDelayMs", 400}});
     const ManagedConnectionInfo rowB = firstRow();
     drive(manager->startConnectionCodeSearch(codeOf("Room A")));
     EXPECT_EQ(state(), Case::connecting);
@@ -433,21 +434,23 @@ TEST_F(ConnectionManagerTest, ARequestWaitingOutTheMinimumRunsAtOnceWhenTheConne
 TEST_F(ConnectionManagerTest, TwoKeywordTriesOneSecondApartReachTheEngineFiveSecondsApart)
 {
     start({{"projectors", {lanProjector(1, "Room A", {{"needKeyword", 1}, {"keyword", "RIGHTKEY"}})}}});
-    dialogs->keyWordDialog = [&](PjInfoPtr pj, ConnectionManager& m) -> QCoro::Task<int> {
+    // When each try reached the engine; shared with the dialog script, which may outlive this body.
+    const auto reached = std::make_shared<QList<QDateTime>>();
+    dialogs->keyWordDialog = [this, reached](PjInfoPtr pj, ConnectionManager& m) -> QCoro::Task<int> {
         const int first = co_await m.startConnect(pj, QStringLiteral("WRONGKEY"));
         EXPECT_EQ(first, 0);
+        reached->append(clock->now());
         co_await clock->sleepFor(1s);
         const int again = co_await m.startConnect(pj, QStringLiteral("RIGHTKEY"));
         EXPECT_EQ(again, 0);
+        reached->append(clock->now());
         co_return 0;
     };
     const auto times = recordStateTimes();
     drive(manager->startIPAddressConnectionSearch(QStringLiteral("10.0.0.1")));
-    ASSERT_TRUE(until([&] { return count("VexaUtils_StartConnect") == 1; }));
-    const QDateTime firstAt = clock->now();
-    ASSERT_TRUE(until([&] { return count("VexaUtils_StartConnect") == 2; }));
-    EXPECT_NEAR(firstAt.msecsTo(clock->now()), 5000, 100);
-    ASSERT_TRUE(until([&] { return state() == Case::connected; }));
+    ASSERT_TRUE(until([&] { return state() == Case::connected && reached->size() == 2; }));
+    EXPECT_EQ(count("VexaUtils_StartConnect"), 2);
+    EXPECT_EQ(reached->at(0).msecsTo(reached->at(1)), 5000);
     EXPECT_TRUE(times->contains(Case::keywordError)) << "the first wrong keyword allows another try";
     EXPECT_EQ(dialogs->take(), QStringList{"keyword Room A"});
 }

@@ -9,6 +9,8 @@
 #include "UI/Widget/Dialog/keyword_dialog.h"
 #include "UI/Widget/Dialog/passphrase_dialog.h"
 #include "UI/Widget/Dialog/same_connection_code_list_dialog.h"
+#include "UI/Widget/Dialog/satisfaction_dialog.h"
+#include "UI/ViewModel/google_analytics_manager.h"
 #include "Utility/service_locator.h"
 #include "Utility/logger.h"
 #include "l10n/app_localizations.h"
@@ -110,8 +112,7 @@ QCoro::Task<bool> QtConnectionDialogs::showConnectionRestrictionDialog()
 
 QCoro::Task<> QtConnectionDialogs::showSatisfactionDialog()
 {
-    log().error("No satisfaction survey dialog on screen");
-    co_return;
+    co_await ::showSatisfactionDialog(_context, ServiceLocator::instance().get<GoogleAnalyticsManager>());
 }
 
 void QtConnectionDialogs::openAppWindow()
