@@ -57,8 +57,7 @@ AppBody::AppBody(std::unique_ptr<AppBodyViewModel> viewModel, AppBodyPages pages
     _current->show();
 
     // The exit handler runs before the window may close.
-    _window = window();
-    _window->installEventFilter(this);
+    watchWindow();
     if (auto* scope = LocalizationScope::nearest(this))
         connect(scope, &LocalizationScope::localizationsChanged, this, &AppBody::rebuild);
     rebuild();
@@ -70,6 +69,16 @@ AppBody::~AppBody()
 {
     if (_window)
         _window->removeEventFilter(this);
+}
+
+void AppBody::watchWindow()
+{
+    if (_window == window())
+        return;
+    if (_window)
+        _window->removeEventFilter(this);
+    _window = window();
+    _window->installEventFilter(this);
 }
 
 void AppBody::rebuild()
@@ -165,6 +174,11 @@ void AppBody::slideTo(QWidget* next, bool forward, std::function<void()> done)
 
 bool AppBody::eventFilter(QObject* watched, QEvent* event)
 {
+    // The root is made before the engine puts it into the window: follow it there.
+    if (watched == _window && event->type() == QEvent::ParentChange) {
+        watchWindow();
+        return QWidget::eventFilter(watched, event);
+    }
     if (watched == _window && event->type() == QEvent::Close && !_mayClose) {
         event->ignore();
         _viewModel->exitRequested([this] {

@@ -51,6 +51,8 @@ private:
     QWidget* buildPage(int index);
     void slideTo(QWidget* next, bool forward, std::function<void()> done);
     void rebuild();
+    // Watches the top-level window that holds the body now.
+    void watchWindow();
 
     std::unique_ptr<AppBodyViewModel> _viewModel;
     AppBodyPages _pages;

@@ -193,3 +193,20 @@ TEST(AppBody, ClosingRunsTheExitHandlerFirst)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.host->isVisible(); }, 3000)) << "then the window closes";
     EXPECT_EQ(f.managersMade, 1);
 }
+
+TEST(AppBody, ExitHandlerFollowsTheRootIntoTheWindowThatHoldsIt)
+{
+    // As in the application: the root is built on its own and then put into the window.
+    AppBodyFixture f;
+    f.settle();
+    QWidget window;
+    auto* engineView = new QWidget(&window);
+    f.host->setParent(engineView);
+    window.show();
+    QCloseEvent close;
+    QCoreApplication::sendEvent(&window, &close);
+    EXPECT_FALSE(close.isAccepted());
+    EXPECT_TRUE(f.body->viewModel().isExiting());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 3000));
+    f.host->setParent(nullptr);
+}
