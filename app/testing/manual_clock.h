@@ -73,8 +73,6 @@ public:
         return true;
     }
 
-    int pendingTimers() const { return static_cast<int>(_due.size()); }
-
 private:
     struct Due {
         QDateTime at;

@@ -1,11 +1,26 @@
-// Developer tool: renders the application's screens, dialogs and tray menu to PNG files on
-// the offscreen platform, in English, German and Japanese, for review.
+// Developer tool behind scripts/screens: renders the application's window, its states, the
+// dialogs and the tray menu to PNG files on the offscreen platform, in the system's language.
 //   render_screens <output folder>
+// It runs the real start-up over the settings store and engine that its environment names.
+#include "Model/Driver/qt_tray_driver.h"
+#include "Model/Gateway/persistence_service/persistence_service_factory.h"
+#include "Model/GatewayInterface/setting_values.h"
+#include "Model/Driver/qt_window_driver.h"
+#include "UI/State/connection_state_providers.h"
+#include "UI/State/managed_connection_info_list_state.h"
+#include "UI/View/app_body.h"
 #include "UI/View/main_app.h"
+#include "UI/View/main_view.h"
+#include "UI/ViewModel/google_analytics_manager.h"
+#include "UI/ViewModel/system_tray_manager.h"
 #include "UI/Widget/Dialog/common_notification_dialog.h"
+#include "Utility/service_locator.h"
 #include "l10n/app_localizations.h"
 #include "l10n/lookup_app_localizations.h"
+#include "main/root_view.h"
+#include "main/start_up.h"
 #include "tools/setting_screens.h"
+#include "wait_for_task.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,6 +28,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -28,37 +44,103 @@ class Renderer {
 public:
     explicit Renderer(QDir out) : _out(std::move(out)) {}
 
-    bool save(const QPixmap& picture, const QString& language, const QString& name)
+    void save(const QPixmap& picture, const QString& name)
     {
-        _out.mkpath(language);
-        const QString path = _out.filePath(language + QLatin1Char('/') + name + QStringLiteral(".png"));
+        const QString path = _out.filePath(name + QStringLiteral(".png"));
         if (!picture.save(path)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-            return false;
+            _failed = true;
+            return;
         }
         std::printf("%s\n", qPrintable(path));
-        return true;
     }
 
-    // Opens a dialog over the context, grabs it and closes it with its accepting button.
+    // Opens a dialog, grabs it and closes it with its accepting button.
     template <class Open>
-    void dialog(QWidget* context, const QString& language, const QString& name, Open open)
+    void dialog(const QString& name, Open open)
     {
+        const QList<NotificationDialog*> before = openDialogs();
         auto task = open();
         settle(50);
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* dialog = qobject_cast<NotificationDialog*>(widget); dialog && dialog->isVisible()) {
-                save(dialog->grab(), language, name);
-                dialog->done(QDialog::Accepted);
-            }
+        for (NotificationDialog* shown : openDialogs()) {
+            if (before.contains(shown))
+                continue;
+            save(shown->grab(), name);
+            shown->done(QDialog::Accepted);
         }
-        settle(10);
-        Q_UNUSED(context);
+        waitForTask(std::move(task));
     }
 
+    bool failed() const { return _failed; }
+
 private:
+    static QList<NotificationDialog*> openDialogs()
+    {
+        QList<NotificationDialog*> dialogs;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<NotificationDialog*>(widget); dialog && dialog->isVisible())
+                dialogs.append(dialog);
+        return dialogs;
+    }
+
     QDir _out;
+    bool _failed = false;
 };
+
+ConnectionHistoryInfo historyEntry(int index, const QString& name, const QString& nickname)
+{
+    ConnectionHistoryInfo entry;
+    entry.index = index;
+    entry.pjName = name;
+    entry.nickname = nickname;
+    entry.uniqInfo = QStringLiteral("00-1a-ff-00-00-0%1").arg(index);
+    return entry;
+}
+
+void renderTrayMenus(Renderer& renderer, const std::shared_ptr<const AppLocalizations>& texts,
+                     const std::shared_ptr<WindowDriverIF>& window)
+{
+    auto driver = std::make_shared<QtTrayDriver>();
+    auto history = std::make_shared<ManagedConnectionInfoListState>();
+    auto state = std::make_shared<ConnectionStateNotifier>();
+    SystemTrayManager tray(driver, window, ServiceLocator::instance().get<GoogleAnalyticsManager>(), QString(), state,
+                           history);
+    tray.init(texts, {});
+    history->init({historyEntry(0, QStringLiteral("Demo Room"), QStringLiteral("Hall A"))});
+    tray.updateHistoryOption(true);
+    tray.updateRedidentOption(true);
+    auto grabMenu = [&](const QString& name) {
+        QMenu* menu = driver->menu();
+        menu->adjustSize();
+        renderer.save(menu->grab(), name);
+    };
+    grabMenu(QStringLiteral("tray_menu_disconnected"));
+    state->connecting();
+    grabMenu(QStringLiteral("tray_menu_connecting"));
+    state->connected();
+    grabMenu(QStringLiteral("tray_menu_connected"));
+    tray.dispose();
+}
+
+// Wrong codes in a row through the connection states, as the engine's answers would set them.
+void failCodeSearches(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        connectionMethodStateProvider()->useConnectionCodeConnection();
+        connectionStateProvider()->connecting();
+        connectionStateProvider()->connectionCodeError(QStringLiteral("wrong code"));
+        settle(30);
+    }
+}
+
+// The first run is done: the main window body shows at once.
+QCoro::Task<> answerFirstRun(QString saveFolder)
+{
+    const auto store = PersistenceServiceFactory::createPersistenceService(Logger("screens"));
+    co_await store->saveIntDataLocal(QString::fromLatin1(SettingValue::kLastCheckedPrivacyStatementVersion), 1);
+    co_await store->saveIntDataLocal(QString::fromLatin1(SettingValue::kLastResearchUsageSituationVersion), 1);
+    co_await store->saveStrDataLocal(QString::fromLatin1(SettingValue::kAnnotationFileFolderPath), saveFolder);
+}
 
 } // namespace
 
@@ -66,6 +148,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Marun Zelvo Corporation"));
+    QCoreApplication::setApplicationName(QStringLiteral("Zelvo Tavlo"));
     if (argc != 2) {
         std::fprintf(stderr, "usage: render_screens <output folder>\n");
         return 2;
@@ -73,37 +157,62 @@ int main(int argc, char** argv)
     QDir out(QString::fromLocal8Bit(argv[1]));
     out.mkpath(QStringLiteral("."));
     Renderer renderer(out);
-    MainApp::applyApplicationFont();
+    // The language is the system's, as the environment sets it.
+    const std::shared_ptr<const AppLocalizations> texts = lookupAppLocalizations(MainApp::systemUiLocale());
 
-    for (const char* code : {"en", "de", "ja"}) {
-        const QString language = QString::fromLatin1(code);
-        const AppLocale locale = AppLocale::fromLanguageTag(language);
-        auto texts = lookupAppLocalizations(locale);
+    waitForTask(answerFirstRun(QDir::temp().filePath(QStringLiteral("Zelvo Tavlo"))));
+    waitForTask(setUpServices(productionServiceFactories()));
+    QWidget host;
+    host.setWindowFlag(Qt::FramelessWindowHint);
+    const auto window = std::make_shared<QtWindowDriver>([&host] { return &host; }, nullptr);
+    SystemTrayManager::registerSingleton(window, ServiceLocator::instance().get<GoogleAnalyticsManager>());
 
-        QWidget window;
-        window.resize(532, 645);
-        auto* root = new MainApp(locale, [](QWidget* parent) { return new QWidget(parent); }, &window);
-        root->resize(window.size());
-        window.show();
-        settle();
+    std::unique_ptr<QWidget> root = createRootView(window, AppBodyPages {});
+    root->setParent(&host);
+    host.resize(AppBodyViewModel::kMainWindowSize);
+    root->resize(host.size());
+    host.show();
+    window->markReady();
+    settle(1500);
+    renderer.save(host.grab(), QStringLiteral("main_window"));
 
-        renderer.dialog(root, language, QStringLiteral("dialog_error"), [&] {
-            return showNotificationDialogOneButton(root, DialogType::error, texts->lzdErrFailedSettingFirewall());
-        });
-        renderer.dialog(root, language, QStringLiteral("dialog_wifi_off"), [&] {
-            return showNotificationDialogOneButton(root, DialogType::warning,
-                                                   texts->lzdMsgWifiOff() + QLatin1Char('\n') + texts->lzdMsgTurnOnWifi());
-        });
-        renderer.dialog(root, language, QStringLiteral("dialog_firewall_question"), [&] {
-            return showNotificationDialogTwoButton(root, texts->lzdQstnDeactivateFireWall(), texts->lzdBtnCancel(),
-                                                   texts->lzdBtnOk());
-        });
-        renderer.dialog(root, language, QStringLiteral("dialog_internal_error"),
-                        [&] { return showInternalErrorNotificationDialog(root, ErrorCode::connectionCodeSearchError); });
-        renderer.dialog(root, language, QStringLiteral("dialog_location"), [&] { return showLocationDialog(root); });
-        renderSettingScreens(locale, [&](const QPixmap& picture, const QString& name) {
-            renderer.save(picture, language, name);
-        });
-    }
-    return 0;
+    failCodeSearches(3);
+    renderer.save(host.grab(), QStringLiteral("main_window_tooltip"));
+
+    visiblePjHistoryProvider()->show();
+    settle(MainView::kCrossFadeMs + 200);
+    renderer.save(host.grab(), QStringLiteral("main_window_history_shown"));
+
+    failCodeSearches(7);
+    settle(100);
+    renderer.save(host.grab(), QStringLiteral("main_window_lock"));
+
+    renderer.dialog(QStringLiteral("dialog_error"), [&] {
+        return showNotificationDialogOneButton(root.get(), DialogType::error, texts->lzdErrFailedSettingFirewall());
+    });
+    renderer.dialog(QStringLiteral("dialog_save_failed"), [&] {
+        return showNotificationDialogOneButton(root.get(), DialogType::error,
+                                               texts->lzdErrStrFailSaveReceivedata() + QLatin1Char('\n')
+                                                   + texts->lzdErrStrSavefoldrDiskfull());
+    });
+    renderer.dialog(QStringLiteral("dialog_wifi_off"), [&] {
+        return showNotificationDialogOneButton(root.get(), DialogType::warning,
+                                               texts->lzdMsgWifiOff() + QLatin1Char('\n') + texts->lzdMsgTurnOnWifi());
+    });
+    renderer.dialog(QStringLiteral("dialog_firewall_question"), [&] {
+        return showNotificationDialogTwoButton(root.get(), texts->lzdQstnDeactivateFireWall(), texts->lzdBtnCancel(),
+                                               texts->lzdBtnOk());
+    });
+    renderer.dialog(QStringLiteral("dialog_internal_error"),
+                    [&] { return showInternalErrorNotificationDialog(root.get(), ErrorCode::connectionCodeSearchError); });
+    renderer.dialog(QStringLiteral("dialog_location"), [&] { return showLocationDialog(root.get()); });
+
+    renderTrayMenus(renderer, texts, window);
+    renderSettingScreens(MainApp::systemUiLocale(),
+                         [&](const QPixmap& picture, const QString& name) { renderer.save(picture, name); });
+
+    // The pictures are written; the application's own exit (which may wait for the network)
+    // is not part of the review.
+    std::fflush(stdout);
+    std::quick_exit(renderer.failed() ? 1 : 0);
 }

@@ -11,7 +11,6 @@
 class ProjectorControlSimulator : public QObject {
     Q_OBJECT
 public:
-    static constexpr quint16 kDefaultPort = 3629;
     static constexpr int kRequestSize = 34;
 
     enum class Fault {

@@ -2,11 +2,14 @@
 // JSZip scripts on the same model JSON (the one our converter builds from the same files).
 // Each side is a child process; the time is the conversion alone as the child measures it
 // (engine start and script loading left out on both sides), the memory the child's peak
-// resident set as it reports it. With TWX_CONV_BENCH_OUTPUT naming a folder, the inputs and every side's
-// presentation are left there.
+// resident set as it reports it. Every side's presentation is then compared with node's, and
+// the last lines give the verdict: each side's time and peak memory, and the whole
+// conversion's ratios to node's. With TWX_CONV_BENCH_OUTPUT naming a folder, the inputs and
+// every side's presentation are left there.
 #include "bench_model.h"
 #include "bench_twx2_files.h"
 #include "child_process.h"
+#include "presentation_check.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -64,14 +67,17 @@ const Inputs& inputs()
     return instance;
 }
 
-std::string outputPath(const char* name)
+QString outputPath(const char* name)
 {
-    return inputs().keep ? inputs().folder.filePath(name).toStdString() : std::string("-");
+    return inputs().folder.filePath(name);
 }
 
-// Median time and peak memory of each side, for the comparison printed at the end.
+// Time (median and spread over the runs) and peak memory of each side, for the comparison
+// printed at the end.
 struct Figures {
     double milliseconds = 0;
+    double fastest = 0;
+    double slowest = 0;
     double peakRssMiB = 0;
 };
 std::map<std::string, Figures>& figures()
@@ -100,8 +106,8 @@ void measure(benchmark::State& state, const std::string& side, const std::vector
         times.push_back(milliseconds);
         peakRssKiB = std::max(peakRssKiB, peakKiB);
     }
-    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
-    figures()[side] = Figures{times[times.size() / 2], peakRssKiB / 1024.0};
+    std::sort(times.begin(), times.end());
+    figures()[side] = Figures{times[times.size() / 2], times.front(), times.back(), peakRssKiB / 1024.0};
     state.counters["peak_rss_MiB"] = peakRssKiB / 1024.0;
     state.counters["process_s"] = run.wallSeconds;
 }
@@ -109,25 +115,29 @@ void measure(benchmark::State& state, const std::string& side, const std::vector
 const char* const kNodeSide = "node, generation from model JSON";
 const char* const kGeneratorSide = "ours, generation from model JSON";
 const char* const kConverterSide = "ours, whole conversion from TWX2";
+const std::map<std::string, const char*> kOutputs = {
+    {kNodeSide, "node.pptx"}, {kGeneratorSide, "generator.pptx"}, {kConverterSide, "converter.pptx"}};
 
 void BM_GenerationNode(benchmark::State& state)
 {
     measure(state, kNodeSide,
             {TWX_CONV_NODE, TWX_CONV_NODE_DRIVER, TWX_CONV_NODE_MODULES, TWX_CONV_GENERATOR_SCRIPT, inputs().modelPath,
-             outputPath("node.pptx")});
+             outputPath(kOutputs.at(kNodeSide)).toStdString()});
     state.counters["input_MiB"] = inputs().modelBytes / 1048576.0;
 }
 
 void BM_GenerationQJSEngine(benchmark::State& state)
 {
     measure(state, kGeneratorSide,
-            {TWX_CONV_BENCH_CONVERT, TWX_CONV_TEST_ASSET_DIR, "model", outputPath("generator.pptx"), inputs().modelPath});
+            {TWX_CONV_BENCH_CONVERT, TWX_CONV_TEST_ASSET_DIR, "model",
+             outputPath(kOutputs.at(kGeneratorSide)).toStdString(), inputs().modelPath});
     state.counters["input_MiB"] = inputs().modelBytes / 1048576.0;
 }
 
 void BM_WholeConversion(benchmark::State& state)
 {
-    std::vector<std::string> command{TWX_CONV_BENCH_CONVERT, TWX_CONV_TEST_ASSET_DIR, "twx2", outputPath("converter.pptx")};
+    std::vector<std::string> command{TWX_CONV_BENCH_CONVERT, TWX_CONV_TEST_ASSET_DIR, "twx2",
+                                     outputPath(kOutputs.at(kConverterSide)).toStdString()};
     command.insert(command.end(), inputs().twx2Paths.begin(), inputs().twx2Paths.end());
     measure(state, kConverterSide, command);
     state.counters["input_MiB"] = inputs().twx2Bytes / 1048576.0;
@@ -137,21 +147,53 @@ BENCHMARK(BM_GenerationNode)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 BENCHMARK(BM_GenerationQJSEngine)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WholeConversion)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Our presentations against node's; false when one of them differs.
+bool checkPresentations()
+{
+    if (!figures().count(kNodeSide))
+        return true;
+    const QByteArray reference = readFile(outputPath(kOutputs.at(kNodeSide)));
+    bool allSame = true;
+    for (const char* side : {kGeneratorSide, kConverterSide}) {
+        if (!figures().count(side))
+            continue;
+        const char* name = kOutputs.at(side);
+        const PresentationCheck check = comparePresentations(readFile(outputPath(name)), reference);
+        if (check.same)
+            std::printf("%s holds the same %d slides and %d parts as node.pptx\n", name, check.slides, check.parts);
+        else
+            std::printf("%s DIFFERS from node.pptx: %s\n", name, check.difference.c_str());
+        allSame = allSame && check.same;
+    }
+    return allSame;
+}
+
 void printComparison()
 {
     const auto node = figures().find(kNodeSide);
-    std::printf("\n%-36s %10s %18s\n", "side", "time (ms)", "peak memory (MiB)");
+    std::printf("\n%-36s %10s %16s %18s\n", "side", "time (ms)", "spread (ms)", "peak memory (MiB)");
     for (const char* side : {kNodeSide, kGeneratorSide, kConverterSide}) {
         const auto found = figures().find(side);
         if (found == figures().end())
             continue;
-        std::printf("%-36s %10.0f %18.0f", side, found->second.milliseconds, found->second.peakRssMiB);
-        if (node != figures().end() && found != node)
-            std::printf("   (%.2fx time, %.2fx memory of node)", found->second.milliseconds / node->second.milliseconds,
-                        found->second.peakRssMiB / node->second.peakRssMiB);
-        std::printf("\n");
+        const Figures& f = found->second;
+        std::printf("%-36s %10.0f %7.0f to %-6.0f %18.0f\n", side, f.milliseconds, f.fastest, f.slowest, f.peakRssMiB);
     }
     std::printf("cores: %u\n", std::thread::hardware_concurrency());
+    const auto whole = figures().find(kConverterSide);
+    if (node == figures().end() || whole == figures().end())
+        return;
+    // The verdict, last.
+    std::printf("node %.0f ms %.0f MiB; ours (whole conversion) %.0f ms %.0f MiB\n", node->second.milliseconds,
+                node->second.peakRssMiB, whole->second.milliseconds, whole->second.peakRssMiB);
+    std::printf("whole conversion against node: %.2fx time, %.2fx peak memory\n",
+                whole->second.milliseconds / node->second.milliseconds, whole->second.peakRssMiB / node->second.peakRssMiB);
 }
 
 } // namespace
@@ -164,6 +206,7 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    const bool same = checkPresentations();
     printComparison();
-    return 0;
+    return same ? 0 : 1;
 }

@@ -57,8 +57,7 @@ AppBody::AppBody(std::unique_ptr<AppBodyViewModel> viewModel, AppBodyPages pages
     _current->show();
 
     // The exit handler runs before the window may close.
-    _window = window();
-    _window->installEventFilter(this);
+    watchWindow();
     if (auto* scope = LocalizationScope::nearest(this))
         connect(scope, &LocalizationScope::localizationsChanged, this, &AppBody::rebuild);
     rebuild();
@@ -72,6 +71,16 @@ AppBody::~AppBody()
         _window->removeEventFilter(this);
 }
 
+void AppBody::watchWindow()
+{
+    if (_window == window())
+        return;
+    if (_window)
+        _window->removeEventFilter(this);
+    _window = window();
+    _window->installEventFilter(this);
+}
+
 void AppBody::rebuild()
 {
     _viewModel->rebuild(AppLocalizations::of(this));
@@ -79,7 +88,7 @@ void AppBody::rebuild()
 
 bool AppBody::isAnimating() const
 {
-    return _slide && _slide->state() == QAbstractAnimation::Running;
+    return _navigating;
 }
 
 QWidget* AppBody::buildPage(int index)
@@ -118,8 +127,10 @@ QWidget* AppBody::buildPage(int index)
 
 void AppBody::pushPage(int index)
 {
-    if (isAnimating())
+    // One move at a time: a second press during a move is dropped.
+    if (_navigating)
         return;
+    _navigating = true;
     _viewModel->pushPage(index);
     // Built after the move so a page's set-up sees the stack it is on.
     QTimer::singleShot(0, this, [this, index] { slideTo(buildPage(index), true, [] {}); });
@@ -127,8 +138,9 @@ void AppBody::pushPage(int index)
 
 void AppBody::popPage()
 {
-    if (isAnimating() || _viewModel->pages().size() < 2)
+    if (_navigating || _viewModel->pages().size() < 2)
         return;
+    _navigating = true;
     const int below = _viewModel->popPage();
     QTimer::singleShot(0, this, [this, below] { slideTo(buildPage(below), false, [this] { _viewModel->finishPop(); }); });
 }
@@ -153,18 +165,23 @@ void AppBody::slideTo(QWidget* next, bool forward, std::function<void()> done)
         if (leaving)
             leaving->move(forward ? -offset : offset, 0);
     });
-    connect(slide, &QVariantAnimation::finished, this, [leaving, done = std::move(done)] {
+    connect(slide, &QVariantAnimation::finished, this, [this, leaving, done = std::move(done)] {
         // Only the visible page is kept.
         if (leaving)
             leaving->deleteLater();
         done();
+        _navigating = false;
     });
-    _slide = slide;
     slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 bool AppBody::eventFilter(QObject* watched, QEvent* event)
 {
+    // The root is made before the engine puts it into the window: follow it there.
+    if (watched == _window && event->type() == QEvent::ParentChange) {
+        watchWindow();
+        return QWidget::eventFilter(watched, event);
+    }
     if (watched == _window && event->type() == QEvent::Close && !_mayClose) {
         event->ignore();
         _viewModel->exitRequested([this] {

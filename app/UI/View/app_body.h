@@ -11,7 +11,6 @@
 
 class ConnectionManager;
 class WindowButtonsViewModel;
-class QVariantAnimation;
 
 // The pages that other screens provide; without a builder a page shows only its back button.
 struct AppBodyPages {
@@ -51,12 +50,15 @@ private:
     QWidget* buildPage(int index);
     void slideTo(QWidget* next, bool forward, std::function<void()> done);
     void rebuild();
+    // Watches the top-level window that holds the body now.
+    void watchWindow();
 
     std::unique_ptr<AppBodyViewModel> _viewModel;
     AppBodyPages _pages;
     QWidget* _pageArea = nullptr;
     QPointer<QWidget> _current;
-    QPointer<QVariantAnimation> _slide;
     QPointer<QWidget> _window;
     bool _mayClose = false;
+    // A page move is under way, from the press to the end of the slide.
+    bool _navigating = false;
 };

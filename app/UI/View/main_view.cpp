@@ -5,12 +5,38 @@
 #include "UI/Widget/cross_fade_switcher.h"
 #include "UI/Widget/custom_icon_button.h"
 #include "l10n/app_localizations.h"
+#include "l10n/localization_scope.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr int kTooltipWidth = 240;
+constexpr int kTooltipPadding = 8;
+
+// The text in at most two lines of the given width, the second cut with an ellipsis.
+QString inTwoLines(const QString& text, const QFont& font, int width)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QStringList lines;
+    int end = 0;
+    for (int i = 0; i < 2; ++i) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+        end = line.textStart() + line.textLength();
+    }
+    layout.endLayout();
+    if (end < text.size() && !lines.isEmpty())
+        lines.last() = QFontMetrics(font).elidedText(text.mid(end - lines.last().size()).trimmed(), Qt::ElideRight, width);
+    return lines.join(QLatin1Char('\n'));
+}
 
 QWidget* build(const std::function<QWidget*()>& builder)
 {
@@ -38,24 +64,26 @@ MainView::MainView(std::unique_ptr<MainViewModel> viewModel, std::shared_ptr<Vis
 {
     setObjectName(QStringLiteral("MainView"));
     setFixedHeight(kHeight);
-    const auto texts = AppLocalizations::of(parent);
-
-    auto* column = new QVBoxLayout(this);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    _content = new QWidget(this);
+    page->addWidget(_content);
+    auto* column = new QVBoxLayout(_content);
     column->setContentsMargins(24, 8, 24, 16);
     column->setSpacing(8);
 
     auto* settingsRow = new QHBoxLayout;
     settingsRow->addStretch(1);
-    auto* settings = new CustomIconButton([this] { _viewModel->pressSettingButton(); },
+    _settingButton = new CustomIconButton([this] { _viewModel->pressSettingButton(); },
                                           QStringLiteral("assets/images/setting.png"), 20, 20);
+    auto* settings = _settingButton;
     settings->setObjectName(QStringLiteral("settingButton"));
-    if (texts)
-        settings->setAccessibleName(texts->lzdTitleSettings());
     settingsRow->addWidget(settings);
     column->addLayout(settingsRow);
 
     auto* codeRow = new QHBoxLayout;
-    auto* caption = new QLabel(texts ? texts->lzdCapConnectionCode() : QString());
+    auto* caption = new QLabel;
+    _caption = caption;
     caption->setObjectName(QStringLiteral("connectionCodeCaption"));
     caption->setStyleSheet(QStringLiteral("color: %1; font-size: 16px; font-weight: bold;").arg(AppTheme::kLabel.name()));
     codeRow->addWidget(caption);
@@ -96,7 +124,19 @@ MainView::MainView(std::unique_ptr<MainViewModel> viewModel, std::shared_ptr<Vis
 
     _stateListener = _viewModel->viewState().addListener([this](const MainViewState& state) { showState(state); });
     _historyListener = _visibleHistory->addListener([this](bool, bool visible) { showHistory(visible); });
+    if (auto* scope = LocalizationScope::nearest(parent))
+        connect(scope, &LocalizationScope::localizationsChanged, this, &MainView::showTexts);
     _viewModel->setUp();
+    showTexts();
+}
+
+void MainView::showTexts()
+{
+    if (const auto texts = AppLocalizations::of(this)) {
+        _caption->setText(texts->lzdCapConnectionCode());
+        _settingButton->setAccessibleName(texts->lzdTitleSettings());
+    }
+    delete _tooltip;
     showState(_viewModel->viewState().state());
 }
 
@@ -124,16 +164,20 @@ void MainView::showState(const MainViewState& state)
     _lockNotice->setGeometry(rect());
     _lockNotice->setVisible(state.isLockShown);
     _lockNotice->raise();
+    // Nothing under the notice takes input, the keyboard's included.
+    _content->setEnabled(!state.isLockShown);
 
     if (state.isTooltipShown && !_tooltip && texts) {
         // On the window's overlay, above everything in it.
-        _tooltip = new QLabel(texts->lzdMsgPopopSelectHere(), window());
+        _tooltip = new QLabel(window());
         _tooltip->setObjectName(QStringLiteral("anotherConnectionTooltip"));
-        _tooltip->setWordWrap(true);
-        _tooltip->setMaximumWidth(240);
         _tooltip->setStyleSheet(QStringLiteral("QLabel { background: #FFFFFF; color: %1; border: 1px solid %2;"
-                                               " border-radius: 6px; padding: 6px 8px; font-size: 12px; }")
-                                    .arg(AppTheme::kLabel.name(), AppTheme::kDivider.name()));
+                                               " border-radius: 6px; padding: %3px; font-size: 12px; }")
+                                    .arg(AppTheme::kLabel.name(), AppTheme::kDivider.name())
+                                    .arg(kTooltipPadding));
+        _tooltip->ensurePolished();
+        _tooltip->setText(inTwoLines(texts->lzdMsgPopopSelectHere(), _tooltip->font(), kTooltipWidth - 2 * kTooltipPadding - 2));
+        _tooltip->setAccessibleName(texts->lzdMsgPopopSelectHere());
         placeTooltip();
         _tooltip->show();
         _tooltip->raise();
@@ -146,10 +190,8 @@ void MainView::placeTooltip()
 {
     if (!_tooltip)
         return;
+    _tooltip->setFixedWidth(kTooltipWidth);
     _tooltip->adjustSize();
-    // Two lines at most.
-    const int lineHeight = _tooltip->fontMetrics().lineSpacing();
-    _tooltip->setFixedHeight(qMin(_tooltip->sizeHint().height(), 2 * lineHeight + 16));
     const QPoint anchor = _anotherMethodSlot->mapTo(window(), QPoint(_anotherMethodSlot->width(), _anotherMethodSlot->height()));
     _tooltip->move(qMax(0, anchor.x() - _tooltip->width()), anchor.y() + 4);
 }

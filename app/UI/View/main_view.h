@@ -48,12 +48,17 @@ protected:
 private:
     void showState(const MainViewState& state);
     void showHistory(bool visible);
+    // The texts of the language in force.
+    void showTexts();
     void placeTooltip();
 
     std::unique_ptr<MainViewModel> _viewModel;
     std::shared_ptr<VisiblePjHistoryNotifier> _visibleHistory;
     MainViewParts _parts;
+    QWidget* _content = nullptr;
     QWidget* _anotherMethodSlot = nullptr;
+    QLabel* _caption = nullptr;
+    QWidget* _settingButton = nullptr;
     CrossFadeSwitcher* _listArea = nullptr;
     QWidget* _listGap = nullptr;
     QWidget* _lockNotice = nullptr;

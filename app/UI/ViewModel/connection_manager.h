@@ -104,7 +104,6 @@ public:
 
     ConnectionHistoryListManager* connectionHistoryListManager() const { return _connectionHistoryListManager.get(); }
     const States& states() const { return _deps.states; }
-    ConnectionDialogs& context() const { return *_context; }
     GoogleAnalyticsManager& googleAnalyticsManager() const { return *_deps.googleAnalyticsManager; }
 
 private:

@@ -36,7 +36,7 @@ void CustomIconButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (underMouse() || isDown() || hasFocus()) {
+    if (underMouse() || isDown() || (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange))) {
         QColor hover = AppTheme::kHover;
         hover.setAlphaF(isDown() ? 0.45 : 0.3);
         painter.setPen(Qt::NoPen);

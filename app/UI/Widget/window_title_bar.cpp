@@ -32,7 +32,8 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const bool lit = underMouse() || isDown() || hasFocus();
+        // Focus shows only when it came by keyboard.
+        const bool lit = underMouse() || isDown() || (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange));
         QColor ink = AppTheme::kLabel;
         if (lit) {
             QColor fill = _glyph == Glyph::close ? AppTheme::kCloseHover : AppTheme::kHover;

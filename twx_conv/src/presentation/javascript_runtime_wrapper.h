@@ -36,8 +36,8 @@ public:
     QCoro::Task<JsEvaluationResult> evaluateAsync(QString code);
     // Makes a text a global of the engine without compiling it as code.
     QCoro::Task<> setGlobalText(QString name, QString text);
-    // Bytes that scripts take one by one with twxHost.takeBinaryData(index), as ArrayBuffers;
-    // replaces what an earlier call left.
+    // Bytes that scripts name by index (twxHost.binaryDataSize(index)) and the archive that
+    // twxHost.writeZip writes takes, each once; replaces what an earlier call left.
     QCoro::Task<> setBinaryData(QList<QByteArray> data);
     QCoro::Task<> executePendingJob();
     // The bytes a script kept with twxHost.keepResult(buffer); empty when there are none.

@@ -1,6 +1,7 @@
 #include "presentation/javascript_runtime_wrapper_worker.h"
 
 #include "common/log.h"
+#include "presentation/path_points_xml.h"
 #include "presentation/zip_writer.h"
 
 #include <QCoreApplication>
@@ -70,6 +71,11 @@ void JavascriptRuntimeWrapperWorker::setGlobalText(const QString& name, const QS
 void JavascriptRuntimeWrapperWorker::setBinaryData(QList<QByteArray> data)
 {
     m_binaryData = std::move(data);
+}
+
+int JavascriptRuntimeWrapperWorker::binaryDataSize(int index) const
+{
+    return index < 0 || index >= m_binaryData.size() ? 0 : static_cast<int>(m_binaryData[index].size());
 }
 
 QByteArray JavascriptRuntimeWrapperWorker::takeBinaryData(int index)
@@ -149,7 +155,8 @@ QString JavascriptRuntimeWrapperWorker::writeZip(const QJSValue& entries)
             if (member("dir").toBool()) {
                 writer.addDirectory(name);
             } else if (const QJSValue text = member("text"); text.isString()) {
-                writer.addFile(name, text.toString().toUtf8(), true);
+                writer.addFile(name, writePathPoints(text.toString().toUtf8(), [this](int i) { return takeBinaryData(i); }),
+                               true);
             } else if (const QJSValue index = member("binaryData"); index.isNumber()) {
                 writer.addFile(name, takeBinaryData(index.toInt()), false);
             } else if (const QJSValue base64 = member("base64"); base64.isString()) {

@@ -55,13 +55,14 @@ public:
     Q_INVOKABLE void postMessage(const QString& channel, const QString& text);
     // Writes a ZIP archive of the entries, keeps it as the result and answers kResultToken,
     // which the generator settles with in place of base64 text. Each entry is an object with
-    // `name` and one of: `dir: true`; `text` (UTF-8, deflated); `bytes` (an ArrayBuffer),
-    // `base64` (text) or `binaryData` (an index of the binary data), stored as they are.
-    // Throws a script error for an entry of another form.
+    // `name` and one of: `dir: true`; `text` (UTF-8, deflated, with the points of its path
+    // markers written in, see path_points_xml.h); `bytes` (an ArrayBuffer), `base64` (text) or
+    // `binaryData` (an index of the binary data), stored as they are. Throws a script error for
+    // an entry of another form.
     Q_INVOKABLE QString writeZip(const QJSValue& entries);
     QByteArray takeResult();
-    // Hands one entry of the binary data over as an ArrayBuffer and lets it go here.
-    Q_INVOKABLE QByteArray takeBinaryData(int index);
+    // The size in bytes of one entry of the binary data, 0 when there is none.
+    Q_INVOKABLE int binaryDataSize(int index) const;
     Q_INVOKABLE void settle(double promiseId, bool rejected, const QJSValue& value);
 
 signals:
@@ -71,6 +72,9 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    // One entry of the binary data, which lets it go here.
+    QByteArray takeBinaryData(int index);
+
     struct Timer {
         int scriptId;
         bool repeat;

@@ -1,31 +1,27 @@
 #include "presentation/pptxgenjs_script_host_binary_data.h"
 
+#include "common/base64_decode.h"
 #include "common/json_text.h"
 
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <string_view>
 
 namespace {
 
-const QString kBase64Head = QStringLiteral(";base64,");
-
-QByteArray latin1(QStringView text) { return text.toLatin1(); }
-QByteArray latin1(QLatin1String text) { return QByteArray(text.data(), text.size()); }
-
 // Where the payload of a base64 data URI starts, and its bytes; nothing for another value.
-template<typename Text>
-std::optional<std::pair<qsizetype, QByteArray>> base64Payload(Text uri)
+std::optional<std::pair<qsizetype, QByteArray>> base64Payload(std::string_view uri)
 {
-    const qsizetype head = uri.indexOf(kBase64Head);
-    if (!uri.startsWith(QLatin1String("data:")) || head < 0 || uri.contains(u'\\'))
+    constexpr std::string_view kHead = ";base64,";
+    const size_t head = uri.find(kHead);
+    if (!uri.starts_with("data:") || head == std::string_view::npos || uri.find('\\') != std::string_view::npos)
         return std::nullopt;
-    const qsizetype payload = head + kBase64Head.size();
-    auto decoded = QByteArray::fromBase64Encoding(latin1(uri.sliced(payload)),
-                                                  QByteArray::AbortOnBase64DecodingErrors);
+    const size_t payload = head + kHead.size();
+    auto decoded = decodeBase64(uri.substr(payload));
     if (!decoded)
         return std::nullopt;
-    return std::pair{payload, std::move(decoded.decoded)};
+    return std::pair{static_cast<qsizetype>(payload), std::move(*decoded)};
 }
 
 struct Found {
@@ -77,7 +73,7 @@ bool expect(QStringView json, qsizetype& at, QStringView literal)
 
 bool readNumber(QStringView json, qsizetype& at, double& number)
 {
-    char digits[40];
+    char digits[40] = {};
     qsizetype length = 0;
     while (at + length < json.size() && length < qsizetype(sizeof digits)) {
         const char16_t c = json[at + length].unicode();
@@ -142,7 +138,8 @@ PresentationBinaryData extractBinaryData(const QString& json)
         const qsizetype end = text.indexOf(u'"', found.value);
         if (end < 0)
             break;
-        auto payload = base64Payload(text.sliced(found.value, end - found.value));
+        const QByteArray uri = text.sliced(found.value, end - found.value).toLatin1();
+        auto payload = base64Payload(std::string_view(uri.constData(), static_cast<size_t>(uri.size())));
         if (!payload)
             continue;
         replace(found.value + payload->first, end, {}, std::move(payload->second));
@@ -173,8 +170,7 @@ std::string BinaryDataSink::points(const std::vector<PptxgenjsPoint>& points)
 
 std::string BinaryDataSink::dataUri(const std::string& uri)
 {
-    const QLatin1String text(uri.data(), static_cast<qsizetype>(uri.size()));
-    auto payload = base64Payload(text);
+    auto payload = base64Payload(uri);
     if (!payload)
         return uri;
     return uri.substr(0, static_cast<size_t>(payload->first)) + token(std::move(payload->second));

@@ -178,6 +178,14 @@ TEST(AppBody, PagesStackAndOnlyTheVisibleOneExists)
 
     f.press("backButton");
     EXPECT_EQ(f.body->viewModel().pages(), QList<int>({0}));
+
+    // A double click opens the page once.
+    QWidget* settings = f.body->currentPage()->findChild<QWidget*>(QStringLiteral("settingButton"));
+    QTest::mouseClick(settings, Qt::LeftButton);
+    QTest::mouseClick(settings, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.body->isAnimating(); }, 2000));
+    EXPECT_EQ(f.body->viewModel().pages(), QList<int>({0, 2}));
+    f.press("backButton");
     EXPECT_EQ(f.body->currentPage()->objectName(), u"MainView") << "built anew";
     EXPECT_EQ(f.analytics->screenName(), u"Setting");
 }
@@ -192,4 +200,21 @@ TEST(AppBody, ClosingRunsTheExitHandlerFirst)
     EXPECT_TRUE(f.body->viewModel().isExiting());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.host->isVisible(); }, 3000)) << "then the window closes";
     EXPECT_EQ(f.managersMade, 1);
+}
+
+TEST(AppBody, ExitHandlerFollowsTheRootIntoTheWindowThatHoldsIt)
+{
+    // As in the application: the root is built on its own and then put into the window.
+    AppBodyFixture f;
+    f.settle();
+    QWidget window;
+    auto* engineView = new QWidget(&window);
+    f.host->setParent(engineView);
+    window.show();
+    QCloseEvent close;
+    QCoreApplication::sendEvent(&window, &close);
+    EXPECT_FALSE(close.isAccepted());
+    EXPECT_TRUE(f.body->viewModel().isExiting());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 3000));
+    f.host->setParent(nullptr);
 }

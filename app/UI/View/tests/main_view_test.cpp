@@ -117,7 +117,8 @@ TEST(MainView, TooltipAfterEveryThirdFailedCodeSearchForFiveSeconds)
     EXPECT_FALSE(f.tooltipShown());
     f.codeSearchFails();
     ASSERT_TRUE(f.tooltipShown()) << "after the third failure";
-    EXPECT_EQ(f.view->tooltip()->text(), u"Select this if you cannot connect using the connection code.");
+    EXPECT_EQ(f.view->tooltip()->accessibleName(), u"Select this if you cannot connect using the connection code.");
+    EXPECT_LE(f.view->tooltip()->text().count(QLatin1Char('\n')), 1) << "two lines at most";
     EXPECT_EQ(f.view->tooltip()->parentWidget(), f.window.get()) << "on the window's overlay";
 
     f.clock->advance(std::chrono::milliseconds(4900));
@@ -169,10 +170,12 @@ TEST(MainView, TenthWrongCodeLocksWithTheNoticeInsteadOfTheTooltip)
     auto* connect = f.view->findChild<QPushButton*>(QStringLiteral("connectButton"));
     const QPoint centre = connect->mapTo(f.view, connect->rect().center());
     EXPECT_EQ(f.view->childAt(centre), f.view->lockNotice());
+    EXPECT_FALSE(connect->isEnabled()) << "nor does the keyboard reach the page";
 
     f.clock->advance(std::chrono::minutes(1));
     f.settle();
     EXPECT_FALSE(f.view->lockNotice()->isVisible());
+    EXPECT_TRUE(connect->isEnabled());
     EXPECT_TRUE(f.tooltipShown()) << "the lock ended at a count that is a multiple of 3";
 }
 

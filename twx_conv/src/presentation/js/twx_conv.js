@@ -7,13 +7,9 @@ var Twx2Conv = (function (global) {
     var LAYOUT_NAME = 'TWX2';
 
     // The host may hand bulky values over as bytes: a whole `points` value, or a picture's data
-    // URI payload, is then "twxbin:<index>"; twxHost.takeBinaryData(index) gives the points, and
-    // a picture's token goes into the archive, which the host writes from its own bytes.
+    // URI payload, is then "twxbin:<index>". The bytes stay with the host, which writes them into
+    // the archive (see pointList and installHostZip).
     var BINARY_TOKEN = 'twxbin:';
-
-    function takeBinaryData(token) {
-        return global.twxHost.takeBinaryData(Number(token.substring(BINARY_TOKEN.length)));
-    }
 
     function log(level, message, data) {
         if (typeof global.sendMessage !== 'function') return;
@@ -77,17 +73,19 @@ var Twx2Conv = (function (global) {
         };
     }
 
-    // Points as the model writes them, or as coordinates the host handed over as bytes.
+    // Points as the model writes them; or, for points the host holds as bytes, one marker point
+    // that PptxGenJS writes as a moveTo and the host replaces with the path's points when it
+    // writes the archive (path_points_xml.h): writing 100,000s of points in script took most of
+    // the generation's time. PptxGenJS passes values from 100 on through unchanged.
+    var PATH_MARKER_X = 100.25;
+    var PATH_MARKER_INDEX_BASE = 100;
+
     function pointList(points) {
         if (typeof points !== 'string') {
             return (points || []).map(function (point) { return { x: length(point.x), y: length(point.y) }; });
         }
-        var coordinates = new Float64Array(takeBinaryData(points));
-        var list = new Array(coordinates.length / 2);
-        for (var i = 0, j = 0; j < coordinates.length; i++, j += 2) {
-            list[i] = { x: length(coordinates[j]), y: length(coordinates[j + 1]) };
-        }
-        return list;
+        var index = Number(points.substring(BINARY_TOKEN.length));
+        return global.twxHost.binaryDataSize(index) > 0 ? [{ x: PATH_MARKER_X, y: PATH_MARKER_INDEX_BASE + index }] : [];
     }
 
     function customGeometry(object, closed, counts) {

@@ -439,6 +439,35 @@ TEST_F(PptxgenjsScriptHostTest, LengthsAndTransparenciesAreWrittenWithinTheForma
     EXPECT_FALSE(slide.contains(R"(<a:alpha val="150000"/>)"));
 }
 
+// Points that the host writes into the archive read as those that PptxGenJS writes itself: a
+// point list of another member order stays text, so the script writes it.
+TEST_F(PptxgenjsScriptHostTest, PointsWrittenByTheHostAsByPptxGenJS)
+{
+    ScriptAssets assets;
+    PptxgenjsScriptHost host(getRuntime(), assets.reader());
+    const std::vector<std::pair<QString, QString>> points = {
+        {"0.0", "-0.0"}, {"5.468066491688539e-7", "-5.468066491688539e-7"}, {"1.6404199475065617e-6", "-1.6404199475065617e-6"},
+        {"1e-9", "0.1388888888888889"}, {"99.99999999", "100.0"}, {"150.5", "-250.25"}, {"-0.49", "3.3333333333333335"}};
+    const auto slideWith = [&](bool hostOrder) {
+        QStringList list;
+        for (const auto& [x, y] : points)
+            list << (hostOrder ? QString(R"({"x":%1,"y":%2})").arg(x, y) : QString(R"({"y":%2,"x":%1})").arg(x, y));
+        const QString objects = QString(R"({"type":"freeform","x":1.0,"y":1.0,"w":1.0,"h":1.0,"rotate":0,"points":[%1],"line":%2,"fill":null},)"
+                                        R"({"type":"triangle","x":1.0,"y":1.0,"w":1.0,"h":1.0,"rotate":0,"points":[%1],"line":%2,"fill":null},)"
+                                        R"({"type":"triangle","x":1.0,"y":1.0,"w":1.0,"h":1.0,"rotate":0,"points":[],"line":%2,"fill":null})")
+                                    .arg(list.join(','), kLine);
+        const auto entries = unzip(waitForTask(host.convert(presentationJson({slideJson(10.0, 5.625, {}, objects)}))));
+        return QString::fromUtf8(entries.at("ppt/slides/slide1.xml"));
+    };
+    const QString byHost = slideWith(true);
+    const QString byScript = slideWith(false);
+    EXPECT_EQ(byHost, byScript);
+    EXPECT_FALSE(byHost.contains("100.25"));
+    EXPECT_EQ(byHost.count("<a:close />"), 1);
+    EXPECT_TRUE(byHost.contains(R"(<a:moveTo><a:pt x="0" y="0" /></a:moveTo><a:lnTo><a:pt x="1" y="0" /></a:lnTo>)"))
+        << byHost.toStdString();
+}
+
 // The whole road: a whiteboard file parsed, built into the model and written by the real scripts,
 // with the script host from the factory reading the application's assets.
 TEST_F(PptxgenjsScriptHostTest, WholeConversionThroughTheFactory)
