@@ -34,8 +34,13 @@ void QtWindowDriver::whenReady(std::function<void()> callback)
 
 void QtWindowDriver::show()
 {
-    if (QWidget* w = window())
-        w->show();
+    QWidget* w = window();
+    if (!w)
+        return;
+    w->show();
+    // Out of the tray or behind other windows, it comes to the front.
+    w->raise();
+    w->activateWindow();
 }
 
 void QtWindowDriver::hide()

@@ -88,7 +88,7 @@ void AppBody::rebuild()
 
 bool AppBody::isAnimating() const
 {
-    return _slide && _slide->state() == QAbstractAnimation::Running;
+    return _navigating;
 }
 
 QWidget* AppBody::buildPage(int index)
@@ -127,8 +127,10 @@ QWidget* AppBody::buildPage(int index)
 
 void AppBody::pushPage(int index)
 {
-    if (isAnimating())
+    // One move at a time: a second press during a move is dropped.
+    if (_navigating)
         return;
+    _navigating = true;
     _viewModel->pushPage(index);
     // Built after the move so a page's set-up sees the stack it is on.
     QTimer::singleShot(0, this, [this, index] { slideTo(buildPage(index), true, [] {}); });
@@ -136,8 +138,9 @@ void AppBody::pushPage(int index)
 
 void AppBody::popPage()
 {
-    if (isAnimating() || _viewModel->pages().size() < 2)
+    if (_navigating || _viewModel->pages().size() < 2)
         return;
+    _navigating = true;
     const int below = _viewModel->popPage();
     QTimer::singleShot(0, this, [this, below] { slideTo(buildPage(below), false, [this] { _viewModel->finishPop(); }); });
 }
@@ -162,13 +165,13 @@ void AppBody::slideTo(QWidget* next, bool forward, std::function<void()> done)
         if (leaving)
             leaving->move(forward ? -offset : offset, 0);
     });
-    connect(slide, &QVariantAnimation::finished, this, [leaving, done = std::move(done)] {
+    connect(slide, &QVariantAnimation::finished, this, [this, leaving, done = std::move(done)] {
         // Only the visible page is kept.
         if (leaving)
             leaving->deleteLater();
         done();
+        _navigating = false;
     });
-    _slide = slide;
     slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 

@@ -11,7 +11,6 @@
 
 class ConnectionManager;
 class WindowButtonsViewModel;
-class QVariantAnimation;
 
 // The pages that other screens provide; without a builder a page shows only its back button.
 struct AppBodyPages {
@@ -58,7 +57,8 @@ private:
     AppBodyPages _pages;
     QWidget* _pageArea = nullptr;
     QPointer<QWidget> _current;
-    QPointer<QVariantAnimation> _slide;
     QPointer<QWidget> _window;
     bool _mayClose = false;
+    // A page move is under way, from the press to the end of the slide.
+    bool _navigating = false;
 };

@@ -94,6 +94,9 @@ void ZipWriter::addFile(const QString& name, QByteArray content, bool compress)
     Entry entry;
     entry.name = name.toUtf8();
     entry.size = static_cast<quint64>(content.size());
+    // Checked before deflate, whose input length is 32 bits.
+    if (entry.size >= std::numeric_limits<quint32>::max())
+        throw ZipWriteError("ZIP entry too large: " + entry.name.toStdString());
     entry.crc = crcOf(content);
     if (compress && !content.isEmpty()) {
         QByteArray packed = deflated(content);
@@ -109,10 +112,8 @@ void ZipWriter::addFile(const QString& name, QByteArray content, bool compress)
 
 void ZipWriter::add(Entry entry)
 {
-    constexpr quint64 kMax32 = std::numeric_limits<quint32>::max();
-    if (entry.size >= kMax32 || entry.name.size() > std::numeric_limits<quint16>::max()
-        || m_entries.size() >= std::numeric_limits<quint16>::max())
-        throw ZipWriteError("ZIP entry too large or too many entries: " + entry.name.toStdString());
+    if (entry.name.size() > std::numeric_limits<quint16>::max() || m_entries.size() >= std::numeric_limits<quint16>::max())
+        throw ZipWriteError("ZIP entry name too long or too many entries: " + entry.name.toStdString());
     entry.packedSize = entry.data.size();
     m_entries.push_back(std::move(entry));
 }

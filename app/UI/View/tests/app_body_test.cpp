@@ -178,6 +178,14 @@ TEST(AppBody, PagesStackAndOnlyTheVisibleOneExists)
 
     f.press("backButton");
     EXPECT_EQ(f.body->viewModel().pages(), QList<int>({0}));
+
+    // A double click opens the page once.
+    QWidget* settings = f.body->currentPage()->findChild<QWidget*>(QStringLiteral("settingButton"));
+    QTest::mouseClick(settings, Qt::LeftButton);
+    QTest::mouseClick(settings, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.body->isAnimating(); }, 2000));
+    EXPECT_EQ(f.body->viewModel().pages(), QList<int>({0, 2}));
+    f.press("backButton");
     EXPECT_EQ(f.body->currentPage()->objectName(), u"MainView") << "built anew";
     EXPECT_EQ(f.analytics->screenName(), u"Setting");
 }

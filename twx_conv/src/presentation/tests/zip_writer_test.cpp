@@ -85,4 +85,15 @@ TEST(ZipWriterTest, FinishLeavesTheWriterEmpty)
     EXPECT_EQ(again.entries()[0].name, "b.xml");
 }
 
+// Without the 64-bit extension a ZIP file records at most 65,535 entries and names of 65,535 bytes.
+TEST(ZipWriterTest, RefusesWhatTheFormatCannotRecord)
+{
+    ZipWriter writer;
+    EXPECT_THROW(writer.addFile(QString(65'536, 'n'), "x", true), ZipWriteError);
+    for (int i = 0; i < 65'535; ++i)
+        writer.addDirectory(QString::number(i));
+    EXPECT_THROW(writer.addDirectory("one more"), ZipWriteError);
+    EXPECT_EQ(directoryOf(writer.finish()).size(), 65'535u);
+}
+
 } // namespace

@@ -1,0 +1,50 @@
+// The window operations over a Qt window outside the host.
+#include "Model/Driver/qt_window_driver.h"
+
+#include <gtest/gtest.h>
+
+TEST(QtWindowDriver, ReadyCallbacksRunOnceReadyAndAtOnceAfterwards)
+{
+    QWidget widget;
+    QtWindowDriver window([&widget] { return &widget; }, nullptr);
+    QStringList ran;
+    window.whenReady([&] { ran << "first"; });
+    window.whenReady([&] { ran << "second"; });
+    EXPECT_TRUE(ran.isEmpty());
+    window.markReady();
+    EXPECT_EQ(ran, QStringList({"first", "second"}));
+    window.whenReady([&] { ran << "later"; });
+    EXPECT_EQ(ran.last(), u"later");
+}
+
+TEST(QtWindowDriver, SizeKeepsToTheLimitsAndFramePlacesTheWindow)
+{
+    QWidget widget;
+    widget.setWindowFlag(Qt::FramelessWindowHint);
+    QtWindowDriver window([&widget] { return &widget; }, nullptr);
+    window.setMinimumSize(QSize(532, 645));
+    window.setMaximumSize(QSize(532, 645));
+    window.setSize(QSize(1280, 720));
+    EXPECT_EQ(window.size(), QSize(532, 645));
+    window.setFrame(QPoint(100, 50), QSize(532, 645));
+    EXPECT_EQ(widget.pos(), QPoint(100, 50));
+    window.setTitle(QStringLiteral("Zelvo Tavlo"));
+    EXPECT_EQ(widget.windowTitle(), u"Zelvo Tavlo");
+
+    window.show();
+    EXPECT_TRUE(window.isVisible());
+    window.minimize();
+    EXPECT_TRUE(window.isMinimized());
+    window.restore();
+    EXPECT_FALSE(window.isMinimized());
+}
+
+TEST(QtWindowDriver, WithoutAWindowEveryOperationDoesNothing)
+{
+    QtWindowDriver window([] { return nullptr; }, nullptr);
+    window.show();
+    window.setSize(QSize(10, 10));
+    window.setFrame(QPoint(1, 1), QSize(10, 10));
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.rectangle(), QRect());
+}
