@@ -61,15 +61,20 @@ AppBodyPages withSettingPages(AppBodyPages pages)
         return new SettingFolderView(std::make_shared<SettingFolderViewModel>(std::move(manager), analytics),
                                      std::move(back), parent);
     };
-    pages.mainParts.saveFolderView = [analytics]() -> QWidget* {
-        SaveFolderViewManger::Dependencies deps;
-        deps.openSaveFolder = createOpenSaveFolderUseCase();
-        deps.setFolderTag = [](QString tag) {
-            return ServiceLocator::instance().get<GetTwx2UseCaseIF>()->setFolderPath(std::move(tag));
+    const auto otherParts = pages.mainParts;
+    pages.mainParts = [=](ConnectionManager& manager, QWidget* parent) {
+        MainViewParts parts = otherParts ? otherParts(manager, parent) : MainViewParts {};
+        parts.saveFolderView = [analytics, parent]() -> QWidget* {
+            SaveFolderViewManger::Dependencies deps;
+            deps.openSaveFolder = createOpenSaveFolderUseCase();
+            deps.setFolderTag = [](QString tag) {
+                return ServiceLocator::instance().get<GetTwx2UseCaseIF>()->setFolderPath(std::move(tag));
+            };
+            deps.folderImage = folderImageStateProvider();
+            deps.clock = systemClock();
+            return new SaveFolderView(std::make_shared<SaveFolderViewManger>(std::move(deps)), analytics, {}, parent);
         };
-        deps.folderImage = folderImageStateProvider();
-        deps.clock = systemClock();
-        return new SaveFolderView(std::make_shared<SaveFolderViewManger>(std::move(deps)), analytics, {});
+        return parts;
     };
     return pages;
 }
