@@ -61,8 +61,10 @@ TEST_F(TagTextFieldTest, EachForbiddenCharacterIsRefusedWithTheTooltip)
         EXPECT_EQ(field->messageTooltip()->text(),
                   QStringLiteral("Cannot use the following characters.\n\\ \u00A5 / : * ? \" < > | ."));
     }
-    QTest::qWait(TagTextField::kTooltipMs + 100);
-    EXPECT_EQ(field->messageTooltip(), nullptr) << "gone after 2 seconds";
+    QTest::qWait(TagTextField::kTooltipMs / 2);
+    EXPECT_NE(field->messageTooltip(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return field->messageTooltip() == nullptr; }, 2 * TagTextField::kTooltipMs))
+        << "gone after 2 seconds";
     edit->clear();
     emit edit->textEdited(QString());
     edit->insert(QStringLiteral("ab/c"));
