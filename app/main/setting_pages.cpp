@@ -62,9 +62,9 @@ AppBodyPages withSettingPages(AppBodyPages pages)
                                      std::move(back), parent);
     };
     const auto otherParts = pages.mainParts;
-    pages.mainParts = [=](ConnectionManager& connection, QWidget* parent) {
-        MainViewParts parts = otherParts ? otherParts(connection, parent) : MainViewParts {};
-        parts.saveFolderView = [analytics]() -> QWidget* {
+    pages.mainParts = [=](ConnectionManager& manager, QWidget* parent) {
+        MainViewParts parts = otherParts ? otherParts(manager, parent) : MainViewParts {};
+        parts.saveFolderView = [analytics, parent]() -> QWidget* {
             SaveFolderViewManger::Dependencies deps;
             deps.openSaveFolder = createOpenSaveFolderUseCase();
             deps.setFolderTag = [](QString tag) {
@@ -72,7 +72,7 @@ AppBodyPages withSettingPages(AppBodyPages pages)
             };
             deps.folderImage = folderImageStateProvider();
             deps.clock = systemClock();
-            return new SaveFolderView(std::make_shared<SaveFolderViewManger>(std::move(deps)), analytics, {});
+            return new SaveFolderView(std::make_shared<SaveFolderViewManger>(std::move(deps)), analytics, {}, parent);
         };
         return parts;
     };
