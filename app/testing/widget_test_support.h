@@ -3,6 +3,8 @@
 #include "UI/Widget/Dialog/common_notification_dialog.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
+#include "testing/fake_analytics.h"
+#include "wait_for_task.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -19,16 +21,6 @@ inline std::unique_ptr<QWidget> localizedWindow(const char* language = "en")
     return window;
 }
 
-// The notification dialog that is open now, or null.
-inline NotificationDialog* openNotificationDialog()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<NotificationDialog*>(widget); dialog && dialog->isVisible())
-            return dialog;
-    }
-    return nullptr;
-}
-
 // The open top-level widget of the type, or null.
 template <class T>
 T* openTopLevel()
@@ -40,8 +32,11 @@ T* openTopLevel()
     return nullptr;
 }
 
-#include "testing/fake_analytics.h"
-#include "wait_for_task.h"
+// The notification dialog that is open now, or null.
+inline NotificationDialog* openNotificationDialog()
+{
+    return openTopLevel<NotificationDialog>();
+}
 
 struct FixedSystemInfo : WindowsSystemInfoGatewayInterface {
     QString getBrandName() override { return QStringLiteral("Maker"); }

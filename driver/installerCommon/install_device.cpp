@@ -5,11 +5,21 @@
 
 #include <algorithm>
 
-int InstallDevice(const std::vector<std::wstring>& args, DeviceSetup& setup)
+namespace {
+
+// The INF path (argument 2), resolved; nullopt when it or the hardware id (argument 3) is missing.
+std::optional<std::wstring> InfPathArgument(const std::vector<std::wstring>& args)
 {
     if (args.size() < 4)
-        return kExitFailure;
-    const auto infPath = ResolveInfPath(args[2]);
+        return std::nullopt;
+    return ResolveInfPath(args[2]);
+}
+
+} // namespace
+
+int InstallDevice(const std::vector<std::wstring>& args, DeviceSetup& setup)
+{
+    const auto infPath = InfPathArgument(args);
     if (!infPath)
         return kExitFailure;
     const std::wstring& hardwareId = args[3];
@@ -50,9 +60,7 @@ int FindPresentDeviceByHardwareId(const std::wstring& hardwareId, DeviceSetup& s
 
 int UpdateDeviceDriver(const std::vector<std::wstring>& args, DeviceSetup& setup)
 {
-    if (args.size() < 4)
-        return kExitFailure;
-    const auto infPath = ResolveInfPath(args[2]);
+    const auto infPath = InfPathArgument(args);
     if (!infPath)
         return kExitFailure;
     switch (setup.updateDriver(args[3], *infPath)) {

@@ -8,47 +8,46 @@
 // Calls through IDispatch by DISPID, as an automation client does.
 namespace dispatch {
 
-inline VARIANT Long(LONG value)
+// An empty VARIANT of the type, for the caller to fill in.
+inline VARIANT OfType(VARTYPE type)
 {
     VARIANT v;
     VariantInit(&v);
-    V_VT(&v) = VT_I4;
+    V_VT(&v) = type;
+    return v;
+}
+
+inline VARIANT Long(LONG value)
+{
+    VARIANT v = OfType(VT_I4);
     V_I4(&v) = value;
     return v;
 }
 
 inline VARIANT Bool(bool value)
 {
-    VARIANT v;
-    VariantInit(&v);
-    V_VT(&v) = VT_BOOL;
+    VARIANT v = OfType(VT_BOOL);
     V_BOOL(&v) = value ? VARIANT_TRUE : VARIANT_FALSE;
     return v;
 }
 
 inline VARIANT Reference(VARIANT* target)
 {
-    VARIANT v;
-    VariantInit(&v);
-    V_VT(&v) = VT_VARIANT | VT_BYREF;
+    VARIANT v = OfType(VT_VARIANT | VT_BYREF);
     V_VARIANTREF(&v) = target;
     return v;
 }
 
 inline VARIANT LongReference(LONG* target)
 {
-    VARIANT v;
-    VariantInit(&v);
-    V_VT(&v) = VT_I4 | VT_BYREF;
+    VARIANT v = OfType(VT_I4 | VT_BYREF);
     V_I4REF(&v) = target;
     return v;
 }
 
 inline VARIANT ULongReference(ULONG* target)
 {
-    VARIANT v;
-    VariantInit(&v);
-    V_VT(&v) = VT_UI4 | VT_BYREF;
+    VARIANT v = OfType(VT_UI4 | VT_BYREF);
     V_UI4REF(&v) = target;
     return v;
 }

@@ -64,7 +64,11 @@ MainView::MainView(std::unique_ptr<MainViewModel> viewModel, std::shared_ptr<Vis
 {
     setObjectName(QStringLiteral("MainView"));
     setFixedHeight(kHeight);
-    auto* column = new QVBoxLayout(this);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    _content = new QWidget(this);
+    page->addWidget(_content);
+    auto* column = new QVBoxLayout(_content);
     column->setContentsMargins(24, 8, 24, 16);
     column->setSpacing(8);
 
@@ -160,6 +164,8 @@ void MainView::showState(const MainViewState& state)
     _lockNotice->setGeometry(rect());
     _lockNotice->setVisible(state.isLockShown);
     _lockNotice->raise();
+    // Nothing under the notice takes input, the keyboard's included.
+    _content->setEnabled(!state.isLockShown);
 
     if (state.isTooltipShown && !_tooltip && texts) {
         // On the window's overlay, above everything in it.

@@ -55,6 +55,7 @@ private:
     std::unique_ptr<MainViewModel> _viewModel;
     std::shared_ptr<VisiblePjHistoryNotifier> _visibleHistory;
     MainViewParts _parts;
+    QWidget* _content = nullptr;
     QWidget* _anotherMethodSlot = nullptr;
     QLabel* _caption = nullptr;
     QWidget* _settingButton = nullptr;

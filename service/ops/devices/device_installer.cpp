@@ -22,3 +22,21 @@ std::string PropertyText(const std::vector<char>& data)
     std::string text(data.begin(), data.end());
     return text.substr(0, text.find('\0'));
 }
+
+bool VisitDeviceProperty(DeviceSet& set, DWORD property, DWORD maxBytes,
+                         const std::function<bool(const std::vector<char>&)>& visit)
+{
+    for (DWORD index = 0;; ++index) {
+        const auto selected = set.SelectIndex(index);
+        if (selected == DeviceSet::Select::End) {
+            return false;
+        }
+        if (selected != DeviceSet::Select::Ok) {
+            continue;
+        }
+        const auto value = set.RegistryProperty(property, maxBytes);
+        if (value && visit(*value)) {
+            return true;
+        }
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,3 +46,10 @@ std::unique_ptr<DeviceInstaller> CreateWin32DeviceInstaller();
 std::vector<std::string> SplitMultiSz(const std::vector<char>& data);
 // A text property up to its first NUL.
 std::string PropertyText(const std::vector<char>& data);
+
+// Walks the set, making each readable element current and handing `visit` its registry
+// property (read as RegistryProperty reads it); elements whose property cannot be read are
+// passed over. `visit` answers true to end the walk there, and the walk answers whether it
+// was ended so.
+bool VisitDeviceProperty(DeviceSet& set, DWORD property, DWORD maxBytes,
+                         const std::function<bool(const std::vector<char>&)>& visit);

@@ -52,22 +52,11 @@ bool CIndirectDisplayMgr::ChangeFirstMatching(bool enable, unsigned char* change
         DisplayLog().LogPrintf("%s SetupDiGetClassDevs Error!!", kPrefix);
         return false;
     }
-    for (DWORD index = 0;; ++index) {
-        const auto selected = set->SelectIndex(index);
-        if (selected == DeviceSet::Select::End) {
-            return false;
-        }
-        if (selected != DeviceSet::Select::Ok) {
-            continue;
-        }
-        const auto description = set->RegistryProperty(SPDRP_DEVICEDESC, kDescriptionBytes);
-        if (!description) {
-            continue;
-        }
-        const std::string name = PropertyText(*description);
+    return VisitDeviceProperty(*set, SPDRP_DEVICEDESC, kDescriptionBytes, [&](const std::vector<char>& description) {
+        const std::string name = PropertyText(description);
         DisplayLog().LogPrintf("%s Check DeviceName:%s", kPrefix, name.c_str());
         if (!ansi_text::EqualsNoCase(name, m_description)) {
-            continue;
+            return false;
         }
         DisplayLog().LogPrintf("%s\tTarget Device!!", kPrefix);
         const bool disabled = set->ProblemCode() == kProblemDisabled;
@@ -82,5 +71,5 @@ bool CIndirectDisplayMgr::ChangeFirstMatching(bool enable, unsigned char* change
             }
         }
         return true;
-    }
+    });
 }

@@ -33,6 +33,19 @@ HRESULT CFirewallControl::EnsureProfile()
     return S_OK;
 }
 
+HRESULT CFirewallControl::ApplicationsFor(const std::wstring& imagePath, std::unique_ptr<FirewallApplications>& apps)
+{
+    if (const HRESULT held = EnsureProfile(); FAILED(held)) {
+        return held;
+    }
+    const HRESULT hr = m_profile->Applications(apps);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    // An empty path is refused like a path whose text could not be allocated.
+    return imagePath.empty() ? E_OUTOFMEMORY : S_OK;
+}
+
 HRESULT CFirewallControl::IsFirewallOn(bool& on)
 {
     on = false;
@@ -73,16 +86,9 @@ HRESULT CFirewallControl::SetExceptionsNotAllowed(bool notAllowed)
 HRESULT CFirewallControl::IsAppEnabled(const std::wstring& imagePath, bool& enabled)
 {
     enabled = false;
-    if (const HRESULT held = EnsureProfile(); FAILED(held)) {
-        return held;
-    }
     std::unique_ptr<FirewallApplications> apps;
-    HRESULT hr = m_profile->Applications(apps);
-    if (FAILED(hr)) {
+    if (const HRESULT hr = ApplicationsFor(imagePath, apps); FAILED(hr)) {
         return hr;
-    }
-    if (imagePath.empty()) {
-        return E_OUTOFMEMORY;
     }
     std::unique_ptr<FirewallApplication> entry;
     if (FAILED(apps->Item(imagePath, entry))) {
@@ -102,10 +108,10 @@ HRESULT CFirewallControl::AddApp(const std::wstring& imagePath, const std::wstri
         return S_OK;
     }
     std::unique_ptr<FirewallApplications> apps;
-    if (FAILED(hr = m_profile->Applications(apps))) {
+    if (FAILED(hr = ApplicationsFor(imagePath, apps))) {
         return hr;
     }
-    if (imagePath.empty() || name.empty()) {
+    if (name.empty()) {
         return E_OUTOFMEMORY;
     }
     return apps->Add(imagePath, name);
@@ -113,32 +119,19 @@ HRESULT CFirewallControl::AddApp(const std::wstring& imagePath, const std::wstri
 
 HRESULT CFirewallControl::RemoveApp(const std::wstring& imagePath)
 {
-    if (const HRESULT held = EnsureProfile(); FAILED(held)) {
-        return held;
-    }
     std::unique_ptr<FirewallApplications> apps;
-    const HRESULT hr = m_profile->Applications(apps);
-    if (FAILED(hr)) {
+    if (const HRESULT hr = ApplicationsFor(imagePath, apps); FAILED(hr)) {
         return hr;
-    }
-    if (imagePath.empty()) {
-        return E_OUTOFMEMORY;
     }
     return apps->Remove(imagePath);
 }
 
 HRESULT CFirewallControl::SetAppEnabled(const std::wstring& imagePath, bool enable)
 {
-    if (const HRESULT held = EnsureProfile(); FAILED(held)) {
-        return held;
-    }
     std::unique_ptr<FirewallApplications> apps;
-    HRESULT hr = m_profile->Applications(apps);
+    HRESULT hr = ApplicationsFor(imagePath, apps);
     if (FAILED(hr)) {
         return hr;
-    }
-    if (imagePath.empty()) {
-        return E_OUTOFMEMORY;
     }
     std::unique_ptr<FirewallApplication> entry;
     if (FAILED(hr = apps->Item(imagePath, entry))) {

@@ -26,6 +26,8 @@ public:
 
 private:
     HRESULT SetFirewall(bool on);
+    // The profile's authorised applications, to look up or change the entry at `imagePath`.
+    HRESULT ApplicationsFor(const std::wstring& imagePath, std::unique_ptr<FirewallApplications>& apps);
 
     std::unique_ptr<FirewallPolicy> m_policy;
     std::unique_ptr<FirewallProfile> m_profile;

@@ -26,15 +26,22 @@ VARIANT_BOOL ToVariantBool(bool value)
     return value ? VARIANT_TRUE : VARIANT_FALSE;
 }
 
+// `flag` is true only when `read` succeeds with VARIANT_TRUE; answers what `read` answered.
+template <typename Read>
+HRESULT ReadFlag(Read read, bool& flag)
+{
+    VARIANT_BOOL value = VARIANT_FALSE;
+    const HRESULT hr = read(&value);
+    flag = SUCCEEDED(hr) && value == VARIANT_TRUE;
+    return hr;
+}
+
 class Win32Application : public FirewallApplication {
 public:
     explicit Win32Application(INetFwAuthorizedApplication* app) : m_app(app) {}
     HRESULT GetEnabled(bool& enabled) override
     {
-        VARIANT_BOOL value = VARIANT_FALSE;
-        const HRESULT hr = m_app->get_Enabled(&value);
-        enabled = SUCCEEDED(hr) && value == VARIANT_TRUE;
-        return hr;
+        return ReadFlag([this](VARIANT_BOOL* value) { return m_app->get_Enabled(value); }, enabled);
     }
     HRESULT SetEnabled(bool enabled) override { return m_app->put_Enabled(ToVariantBool(enabled)); }
 
@@ -98,10 +105,7 @@ public:
 
     HRESULT GetFirewallEnabled(bool& enabled) override
     {
-        VARIANT_BOOL value = VARIANT_FALSE;
-        const HRESULT hr = m_profile->get_FirewallEnabled(&value);
-        enabled = SUCCEEDED(hr) && value == VARIANT_TRUE;
-        return hr;
+        return ReadFlag([this](VARIANT_BOOL* value) { return m_profile->get_FirewallEnabled(value); }, enabled);
     }
     HRESULT SetFirewallEnabled(bool enabled) override { return m_profile->put_FirewallEnabled(ToVariantBool(enabled)); }
     HRESULT SetExceptionsNotAllowed(bool notAllowed) override

@@ -24,33 +24,23 @@ long CRQD2Tools::SetDeviceState(bool enable, const std::string& netCfgInstanceId
     if (!set) {
         return 0;
     }
-    for (DWORD index = 0;; ++index) {
-        const auto selected = set->SelectIndex(index);
-        if (selected == DeviceSet::Select::End) {
-            break;
-        }
-        if (selected != DeviceSet::Select::Ok) {
-            continue;
-        }
-        const auto driver = set->RegistryProperty(SPDRP_DRIVER, 0);
-        if (!driver) {
-            continue;
-        }
+    VisitDeviceProperty(*set, SPDRP_DRIVER, 0, [&](const std::vector<char>& driver) {
         auto classKey = m_registry.OpenLocalMachine(
-            "SYSTEM\\CurrentControlSet\\Control\\Class\\" + PropertyText(*driver), KEY_READ);
+            "SYSTEM\\CurrentControlSet\\Control\\Class\\" + PropertyText(driver), KEY_READ);
         if (!classKey) {
-            continue;
+            return false;
         }
         const auto id = classKey->Query("NetCfgInstanceID", kMaxInstanceId);
         classKey.reset();
         if (!id || !ansi_text::EqualsNoCase(PropertyText({id->data.begin(), id->data.end()}), netCfgInstanceId)) {
-            continue;
+            return false;
         }
         if (enable) {
             set->ChangeState(DICS_ENABLE, DICS_FLAG_GLOBAL, 0);
         }
         set->ChangeState(enable ? DICS_ENABLE : DICS_DISABLE, DICS_FLAG_CONFIGSPECIFIC, 0);
-    }
+        return false;
+    });
     return 1;
 }
 

@@ -2,37 +2,36 @@
 
 #include "ansi_text.h"
 
+#include <algorithm>
 #include <utility>
 
 CServiceControl::CServiceControl(ServiceManager& manager, Sleeper sleep) : m_manager(manager), m_sleep(std::move(sleep))
 {
 }
 
+const CServiceControl::Transition CServiceControl::kStart{.dependentsState = SERVICE_INACTIVE,
+                                                         .lastDependentFirst = true,
+                                                         .request = &ScmService::Start,
+                                                         .pendingState = SERVICE_START_PENDING,
+                                                         .wantedState = SERVICE_RUNNING};
+const CServiceControl::Transition CServiceControl::kStop{.dependentsState = SERVICE_ACTIVE,
+                                                        .lastDependentFirst = false,
+                                                        .request = &ScmService::Stop,
+                                                        .pendingState = SERVICE_STOP_PENDING,
+                                                        .wantedState = SERVICE_STOPPED};
+
 long CServiceControl::Start(const std::string& name, long dependents)
 {
-    auto connection = m_manager.Connect();
-    if (!connection) {
-        return 0;
-    }
-    auto service = connection->OpenService(name);
-    if (!service) {
-        return 0;
-    }
-    if (dependents == 1) {
-        if (auto listed = service->Dependents(SERVICE_INACTIVE)) {
-            for (auto it = listed->rbegin(); it != listed->rend(); ++it) {
-                Start(*it, 0);
-            }
-        }
-    }
-    if (!service->Start()) {
-        return 1;
-    }
-    return WaitWhilePending(*service, SERVICE_START_PENDING, SERVICE_RUNNING);
+    return Move(name, dependents, kStart);
 }
 
 long CServiceControl::Stop(const std::string& name, long dependents)
 {
+    return Move(name, dependents, kStop);
+}
+
+long CServiceControl::Move(const std::string& name, long dependents, const Transition& transition)
+{
     auto connection = m_manager.Connect();
     if (!connection) {
         return 0;
@@ -42,16 +41,19 @@ long CServiceControl::Stop(const std::string& name, long dependents)
         return 0;
     }
     if (dependents == 1) {
-        if (auto listed = service->Dependents(SERVICE_ACTIVE)) {
+        if (auto listed = service->Dependents(transition.dependentsState)) {
+            if (transition.lastDependentFirst) {
+                std::reverse(listed->begin(), listed->end());
+            }
             for (const auto& dependent : *listed) {
-                Stop(dependent, 0);
+                Move(dependent, 0, transition);
             }
         }
     }
-    if (!service->Stop()) {
+    if (!(service.get()->*transition.request)()) {
         return 1;
     }
-    return WaitWhilePending(*service, SERVICE_STOP_PENDING, SERVICE_STOPPED);
+    return WaitWhilePending(*service, transition.pendingState, transition.wantedState);
 }
 
 long CServiceControl::WaitWhilePending(ScmService& service, DWORD pendingState, DWORD wantedState)

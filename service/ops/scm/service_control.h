@@ -26,6 +26,18 @@ public:
     long IsActive(const std::string& name, DWORD serviceTypes);
 
 private:
+    // A start or a stop: the dependents it moves first, its request and the states it waits through.
+    struct Transition {
+        DWORD dependentsState;
+        bool lastDependentFirst;
+        bool (ScmService::*request)();
+        DWORD pendingState;
+        DWORD wantedState;
+    };
+    static const Transition kStart;
+    static const Transition kStop;
+
+    long Move(const std::string& name, long dependents, const Transition& transition);
     // Polls while the service is in `pendingState`; 1 when it then is in `wantedState`.
     long WaitWhilePending(ScmService& service, DWORD pendingState, DWORD wantedState);
 

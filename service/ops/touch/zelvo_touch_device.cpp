@@ -40,21 +40,10 @@ long CZelvoTouchDevice::CountZelvoTouchDevice(bool reset)
     }
     const std::string product = ProductText();
     long count = 0;
-    for (DWORD index = 0;; ++index) {
-        const auto selected = set->SelectIndex(index);
-        if (selected == DeviceSet::Select::End) {
-            break;
-        }
-        if (selected != DeviceSet::Select::Ok) {
-            continue;
-        }
-        const auto ids = set->RegistryProperty(SPDRP_HARDWAREID, kHardwareIdBytes);
-        if (!ids) {
-            continue;
-        }
+    VisitDeviceProperty(*set, SPDRP_HARDWAREID, kHardwareIdBytes, [&](const std::vector<char>& ids) {
         bool productSeen = false;
         bool touchSeen = false;
-        for (const auto& id : SplitMultiSz(*ids)) {
+        for (const auto& id : SplitMultiSz(ids)) {
             const std::string upper = ansi_text::ToUpper(id);
             TouchLog().LogPrintf("%s HardwareID:%s", kPrefix, upper.c_str());
             if (upper.find(product) != std::string::npos) {
@@ -73,7 +62,8 @@ long CZelvoTouchDevice::CountZelvoTouchDevice(bool reset)
             }
         }
         TouchLog().LogPrintf("%s", kPrefix);
-    }
+        return false;
+    });
     TouchLog().LogPrintf("%s end(%d)", kPrefix, static_cast<int>(count));
     return count;
 }

@@ -170,10 +170,12 @@ TEST(MainView, TenthWrongCodeLocksWithTheNoticeInsteadOfTheTooltip)
     auto* connect = f.view->findChild<QPushButton*>(QStringLiteral("connectButton"));
     const QPoint centre = connect->mapTo(f.view, connect->rect().center());
     EXPECT_EQ(f.view->childAt(centre), f.view->lockNotice());
+    EXPECT_FALSE(connect->isEnabled()) << "nor does the keyboard reach the page";
 
     f.clock->advance(std::chrono::minutes(1));
     f.settle();
     EXPECT_FALSE(f.view->lockNotice()->isVisible());
+    EXPECT_TRUE(connect->isEnabled());
     EXPECT_TRUE(f.tooltipShown()) << "the lock ended at a count that is a multiple of 3";
 }
 
