@@ -18,11 +18,11 @@ SaveFolderView::SaveFolderView(std::shared_ptr<SaveFolderViewManger> manager,
     : QWidget(parent), _manager(std::move(manager)), _analytics(std::move(analytics))
 {
     setObjectName(QStringLiteral("SaveFolderView"));
+    const auto texts = AppLocalizations::of(parent);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    auto* caption = new QLabel;
-    _caption = caption;
+    auto* caption = new QLabel(texts ? texts->lzdCapSavefolder() : QString());
     caption->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(AppTheme::kLabel.name()));
     column->addWidget(caption);
 
@@ -54,8 +54,7 @@ SaveFolderView::SaveFolderView(std::shared_ptr<SaveFolderViewManger> manager,
     }
     row->addStretch(1);
 
-    auto* open = new QPushButton;
-    _open = open;
+    auto* open = new QPushButton(texts ? texts->imxWbBtbOpen() : QString());
     open->setObjectName(QStringLiteral("openButton"));
     open->setMinimumSize(152, 40);
     open->setCursor(Qt::PointingHandCursor);
@@ -72,24 +71,7 @@ SaveFolderView::SaveFolderView(std::shared_ptr<SaveFolderViewManger> manager,
     column->addWidget(_strip);
 
     _pictureListener = folderImage->addListener([this](const std::string&) { rebuild(); });
-    applyTexts();
     rebuild();
-}
-
-bool SaveFolderView::event(QEvent* event)
-{
-    // Built before it joins the main view: the texts come with the parent.
-    if (event->type() == QEvent::ParentChange)
-        applyTexts();
-    return QWidget::event(event);
-}
-
-void SaveFolderView::applyTexts()
-{
-    if (const auto texts = AppLocalizations::of(this)) {
-        _caption->setText(texts->lzdCapSavefolder());
-        _open->setText(texts->imxWbBtbOpen());
-    }
 }
 
 SaveFolderView::~SaveFolderView()

@@ -11,7 +11,6 @@ class GoogleAnalyticsManager;
 class ImageButton;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 // The strip at the bottom of the main view: the folder picture, today's dated folder, the tag
 // that names it, and Open.
@@ -28,21 +27,17 @@ public:
     ~SaveFolderView() override;
 
 protected:
-    bool event(QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
     void rebuild();
-    void applyTexts();
 
     std::shared_ptr<SaveFolderViewManger> _manager;
     std::shared_ptr<GoogleAnalyticsManager> _analytics;
     QWidget* _strip = nullptr;
     ImageButton* _picture = nullptr;
-    QLabel* _caption = nullptr;
     QLabel* _date = nullptr;
-    QPushButton* _open = nullptr;
     QLineEdit* _tag = nullptr;
     bool _isEntered = false;
     int _pictureListener = 0;

@@ -1,5 +1,4 @@
-// The save-folder strip: its texts arrive with the main view, Open reports and opens, and a
-// confirmed tag reaches the receive run.
+// The save-folder strip: Open reports and opens, and a confirmed tag reaches the receive run.
 #include "UI/View/save_folder_view.h"
 #include "testing/fake_analytics.h"
 #include "testing/manual_clock.h"
@@ -43,9 +42,7 @@ TEST(SaveFolderView, OpenAndTagFromTheStrip)
     events->enabled = true;
 
     auto window = localizedWindow();
-    // Built without a parent, as the main view's parts are.
-    auto* strip = new SaveFolderView(manager, fakeAnalyticsManager(events), {});
-    strip->setParent(window.get());
+    auto* strip = new SaveFolderView(manager, fakeAnalyticsManager(events), {}, window.get());
     window->show();
     EXPECT_EQ(strip->findChild<QPushButton*>("openButton")->text(), u"Open");
     EXPECT_EQ(strip->findChild<QLabel*>("datedFolder")->text(), u"/ 20260307 _ ");
