@@ -2,6 +2,7 @@
 #include "host_app/app_binding.h"
 #include "host_app/app_entry.h"
 #include "main/app_window.h"
+#include "main/connection_pages.h"
 #include "main/root_view.h"
 #include "main/setting_pages.h"
 #include "main/start_up.h"
@@ -28,7 +29,7 @@ QCoro::Task<> runMain(std::vector<std::string> arguments, AppBinding& binding)
     co_await setUpServices(productionServiceFactories());
     SystemTrayManager::registerSingleton(window, ServiceLocator::instance().get<GoogleAnalyticsManager>());
 
-    binding.runApp(createRootView(window, withSettingPages(AppBodyPages {})));
+    binding.runApp(createRootView(window, withConnectionPages(withSettingPages(AppBodyPages {}))));
     // The root's first frame is drawn on the event loop's next turn; from then on the
     // window may show.
     QTimer::singleShot(0, [window] { window->markReady(); });

@@ -2,6 +2,10 @@
 
 #include "Model/Driver/qt_folder_picker.h"
 #include "Model/UseCase/startup_usecase.h"
+#include "Model/UseCase/usecaseFactory/open_save_folder_usecase_factory.h"
+#include "Model/UseCaseInterface/get_twx2_usecase_if.h"
+#include "UI/State/file_receive_providers.h"
+#include "UI/View/save_folder_view.h"
 #include "Model/UseCase/usecaseFactory/select_save_location_usecase_factory.h"
 #include "UI/State/connection_state_providers.h"
 #include "UI/View/setting_folder_view.h"
@@ -56,6 +60,21 @@ AppBodyPages withSettingPages(AppBodyPages pages)
         auto manager = std::make_unique<SaveFolderSettingManger>(createSelectSaveLocationUsecase(), picker);
         return new SettingFolderView(std::make_shared<SettingFolderViewModel>(std::move(manager), analytics),
                                      std::move(back), parent);
+    };
+    const auto otherParts = pages.mainParts;
+    pages.mainParts = [=](ConnectionManager& manager, QWidget* parent) {
+        MainViewParts parts = otherParts ? otherParts(manager, parent) : MainViewParts {};
+        parts.saveFolderView = [analytics, parent]() -> QWidget* {
+            SaveFolderViewManger::Dependencies deps;
+            deps.openSaveFolder = createOpenSaveFolderUseCase();
+            deps.setFolderTag = [](QString tag) {
+                return ServiceLocator::instance().get<GetTwx2UseCaseIF>()->setFolderPath(std::move(tag));
+            };
+            deps.folderImage = folderImageStateProvider();
+            deps.clock = systemClock();
+            return new SaveFolderView(std::make_shared<SaveFolderViewManger>(std::move(deps)), analytics, {}, parent);
+        };
+        return parts;
     };
     return pages;
 }

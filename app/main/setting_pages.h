@@ -2,6 +2,6 @@
 
 #include "UI/View/app_body.h"
 
-// The settings page, the version screen and the save-folder page over the process-wide
-// services, added to the main window's pages.
+// The settings page, the version screen, the save-folder page and the main view's
+// save-folder strip over the process-wide services, added to the main window's pages.
 AppBodyPages withSettingPages(AppBodyPages pages);

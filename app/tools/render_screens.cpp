@@ -17,7 +17,9 @@
 #include "Utility/service_locator.h"
 #include "l10n/app_localizations.h"
 #include "l10n/lookup_app_localizations.h"
+#include "main/connection_pages.h"
 #include "main/root_view.h"
+#include "main/setting_pages.h"
 #include "main/start_up.h"
 #include "tools/setting_screens.h"
 #include "wait_for_task.h"
@@ -167,7 +169,8 @@ int main(int argc, char** argv)
     const auto window = std::make_shared<QtWindowDriver>([&host] { return &host; }, nullptr);
     SystemTrayManager::registerSingleton(window, ServiceLocator::instance().get<GoogleAnalyticsManager>());
 
-    std::unique_ptr<QWidget> root = createRootView(window, AppBodyPages {});
+    // The pages the application shows.
+    std::unique_ptr<QWidget> root = createRootView(window, withConnectionPages(withSettingPages(AppBodyPages {})));
     root->setParent(&host);
     host.resize(AppBodyViewModel::kMainWindowSize);
     root->resize(host.size());

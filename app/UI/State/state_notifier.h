@@ -33,10 +33,12 @@ public:
         if (state_detail::sameState(_state, value))
             return;
         _state = std::move(value);
-        // Copy so a listener may remove itself while being notified.
+        // Copy so a listener may remove itself while being notified; one that an earlier
+        // listener removed (its owner gone) is not called.
         auto listeners = _listeners;
         for (auto& [id, listener] : listeners)
-            listener(_state);
+            if (_listeners.count(id))
+                listener(_state);
     }
 
     int addListener(Listener listener)

@@ -109,10 +109,11 @@ QWidget* AppBody::buildPage(int index)
         auto model = std::make_unique<MainViewModel>(
             std::move(deps), [this] { pushPage(AppBodyViewModel::anotherConnectionPage); },
             [this] { pushPage(AppBodyViewModel::settingPage); });
-        return new MainView(std::move(model), visiblePjHistoryProvider(), _pages.mainParts, _pageArea);
+        const MainViewParts parts = _pages.mainParts ? _pages.mainParts(*manager, _pageArea) : MainViewParts {};
+        return new MainView(std::move(model), visiblePjHistoryProvider(), parts, _pageArea);
     }
     case AppBodyViewModel::anotherConnectionPage:
-        return _pages.anotherConnection ? _pages.anotherConnection(*manager, back) : backOnlyPage(back);
+        return _pages.anotherConnection ? _pages.anotherConnection(*manager, back, _pageArea) : backOnlyPage(back);
     case AppBodyViewModel::settingPage:
         return _pages.setting ? _pages.setting(*manager, back, [this] { pushPage(AppBodyViewModel::settingFolderPage); },
                                                [this] { pushPage(AppBodyViewModel::versionInfoPage); }, _pageArea)

@@ -14,8 +14,9 @@ class WindowButtonsViewModel;
 
 // The pages that other screens provide; without a builder a page shows only its back button.
 struct AppBodyPages {
-    MainViewParts mainParts;
-    std::function<QWidget*(ConnectionManager&, std::function<void()> back)> anotherConnection;
+    // The main page's parts over the connection manager; texts come from the parent.
+    std::function<MainViewParts(ConnectionManager&, QWidget* parent)> mainParts;
+    std::function<QWidget*(ConnectionManager&, std::function<void()> back, QWidget* parent)> anotherConnection;
     // The settings pages read their texts from the page area they are built in.
     std::function<QWidget*(ConnectionManager&, std::function<void()> back, std::function<void()> openSaveLocation,
                            std::function<void()> openVersionInfo, QWidget* parent)>

@@ -49,7 +49,7 @@ public:
     explicit LockNotice(QWidget* parent) : QWidget(parent)
     {
         setAttribute(Qt::WA_StyledBackground);
-        setStyleSheet(QStringLiteral("background: rgba(20, 26, 38, 215);"));
+        setStyleSheet(QStringLiteral("background: rgba(20, 26, 38, 238);"));
     }
 };
 

@@ -104,6 +104,8 @@ public:
 
     ConnectionHistoryListManager* connectionHistoryListManager() const { return _connectionHistoryListManager.get(); }
     const States& states() const { return _deps.states; }
+    // The screens' dialogs; the history rows show the pin refusal through them.
+    ConnectionDialogs& dialogs() const { return *_context; }
     GoogleAnalyticsManager& googleAnalyticsManager() const { return *_deps.googleAnalyticsManager; }
 
 private:

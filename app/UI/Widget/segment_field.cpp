@@ -2,7 +2,6 @@
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QSignalBlocker>
 
 namespace {
 
@@ -22,6 +21,12 @@ SegmentField::SegmentField(int maxLength, bool allowsDot, QWidget* parent)
 {
     setInputMethodHints(allowsDot ? Qt::ImhFormattedNumbersOnly : Qt::ImhDigitsOnly);
     connect(this, &QLineEdit::textEdited, this, &SegmentField::onTextEdited);
+    // The field announces a user edit before its own textChanged, so a correction made in
+    // between is followed by a stale textChanged of the uncorrected text.
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& changed) {
+        if (changed == text())
+            emit valueChanged(changed);
+    });
 }
 
 QString SegmentField::filtered(const QString& text) const
@@ -72,7 +77,7 @@ void SegmentField::onTextEdited(const QString& text)
         clean.truncate(_maxLength);
     }
     if (clean != text) {
-        const QSignalBlocker blocker(this);
+        // Not silenced: textChanged listeners must end with the text the field keeps.
         setText(clean);
         setCursorPosition(qMin<int>(keptBeforeCaret, clean.size()));
     }

@@ -19,6 +19,9 @@ public:
 signals:
     // A key-down (repeats included), before the field applies its own editing.
     void keyDown(QKeyEvent* event);
+    // The text changed, by the user or the program, to what the field keeps. Unlike
+    // textChanged it never reports a text that the filter is about to replace.
+    void valueChanged(const QString& text);
     // The user changed the text; the text is already filtered and cut.
     void userEdited(const QString& text);
     // The accepted characters a multi-character insertion brought beyond the field's room.

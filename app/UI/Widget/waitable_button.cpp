@@ -115,4 +115,6 @@ void WaitableButtonSlot::show(WaitableButton::Kind kind, const QString& label, s
         break;
     }
     _layout->addWidget(_button);
+    // A child made after its parent was shown stays hidden until shown itself.
+    _button->show();
 }

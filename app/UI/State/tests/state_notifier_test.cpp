@@ -53,4 +53,16 @@ TEST(StateNotifierTest, ListenerMayRemoveItselfWhileNotified)
     EXPECT_EQ(second, 2);
 }
 
+TEST(StateNotifierTest, ListenerRemovedByAnEarlierOneIsNotCalled)
+{
+    // A view that one listener destroys takes its own listener with it.
+    StateNotifier<int> notifier(0);
+    int later = 0;
+    int laterId = 0;
+    notifier.addListener([&](int) { notifier.removeListener(laterId); });
+    laterId = notifier.addListener([&](int) { ++later; });
+    notifier.setState(1);
+    EXPECT_EQ(later, 0);
+}
+
 } // namespace

@@ -1,0 +1,56 @@
+#include "UI/View/connection_history_list_view.h"
+
+#include "UI/Widget/app_theme.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+ProjectorListView::ProjectorListView(std::shared_ptr<ManagedConnectionInfoListState> list, MakeRow makeRow,
+                                     HistoryRowTexts texts, const QString& heading, QWidget* parent)
+    : QWidget(parent), _list(std::move(list)), _makeRow(std::move(makeRow)), _texts(std::move(texts))
+{
+    setObjectName(QStringLiteral("projectorListView"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(6);
+    auto* title = new QLabel(heading);
+    title->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; font-weight: bold;").arg(AppTheme::kLabel.name()));
+    outer->addWidget(title);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto* content = new QWidget;
+    _column = new QVBoxLayout(content);
+    _column->setContentsMargins(0, 0, 0, 0);
+    _column->setSpacing(4);
+    _column->addStretch(1);
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
+    _listener = _list->addListener([this](const auto&, const auto&) { rebuild(); });
+    rebuild();
+}
+
+ProjectorListView::~ProjectorListView()
+{
+    _list->removeListener(_listener);
+}
+
+void ProjectorListView::rebuild()
+{
+    const auto& rows = _list->rows();
+    // Row views stay at their places and are given the row now at that place.
+    while (_rows.size() > rows.size())
+        _rows.takeLast()->deleteLater();
+    for (int position = 0; position < rows.size(); ++position) {
+        if (position < _rows.size()) {
+            _rows.at(position)->showRow(rows.at(position).index);
+            continue;
+        }
+        auto* item = new ConnectionHistoryListItem(_makeRow(rows.at(position).index), _texts);
+        _column->insertWidget(position, item);
+        _rows.append(item);
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "UI/ViewModel/save_folder_view_manager.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class GoogleAnalyticsManager;
+class ImageButton;
+class QLabel;
+class QLineEdit;
+
+// The strip at the bottom of the main view: the folder picture, today's dated folder, the tag
+// that names it, and Open.
+class SaveFolderView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kStripHeight = 55;
+
+    // makeTagField builds the tag entry over the strip's line edit; without it the line
+    // edit itself is the entry, confirmed by Enter.
+    SaveFolderView(std::shared_ptr<SaveFolderViewManger> manager, std::shared_ptr<GoogleAnalyticsManager> analytics,
+                   std::function<QWidget*(QLineEdit* edit, std::function<void(QString)> onConfirm)> makeTagField,
+                   QWidget* parent = nullptr);
+    ~SaveFolderView() override;
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void rebuild();
+
+    std::shared_ptr<SaveFolderViewManger> _manager;
+    std::shared_ptr<GoogleAnalyticsManager> _analytics;
+    QWidget* _strip = nullptr;
+    ImageButton* _picture = nullptr;
+    QLabel* _date = nullptr;
+    QLineEdit* _tag = nullptr;
+    bool _isEntered = false;
+    int _pictureListener = 0;
+};

@@ -1,0 +1,69 @@
+// The settings page's controls: switches change only the screen's values, act only while no
+// connection is under way, and the band list works in every state.
+#include "UI/View/setting_view.h"
+#include "UI/Widget/switch_button.h"
+#include "testing/fake_app_option.h"
+#include "testing/widget_test_support.h"
+#include "wait_for_task.h"
+
+#include <QComboBox>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SettingViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        options->option = AppOption {false, false, BandwidthControl::mbps4, true, true};
+        SettingViewManager::Dependencies d;
+        d.options = options;
+        d.analytics = fakeAnalyticsManager();
+        d.connectionState = connectionState;
+        manager = std::make_shared<SettingViewManager>(std::move(d));
+        window = localizedWindow();
+        view = new SettingView(manager, [this] { ++backs; }, {}, {}, window.get());
+        window->show();
+        QTest::qWait(20);
+    }
+    SwitchButton* switchNamed(const char* name) { return view->findChild<SwitchButton*>(QString::fromLatin1(name)); }
+
+    std::shared_ptr<FakeAppOption> options = std::make_shared<FakeAppOption>();
+    std::shared_ptr<ConnectionStateNotifier> connectionState = std::make_shared<ConnectionStateNotifier>();
+    std::shared_ptr<SettingViewManager> manager;
+    std::unique_ptr<QWidget> window;
+    SettingView* view = nullptr;
+    int backs = 0;
+};
+
+} // namespace
+
+TEST_F(SettingViewTest, SwitchesChangeTheScreenOnly)
+{
+    EXPECT_TRUE(switchNamed("keepRunningSwitch")->value());
+    QTest::mouseClick(switchNamed("keepRunningSwitch"), Qt::LeftButton);
+    EXPECT_FALSE(switchNamed("keepRunningSwitch")->value());
+    EXPECT_FALSE(manager->values().state().isResidentApp);
+    EXPECT_TRUE(options->option.isResidentApp);
+    EXPECT_EQ(view->findChild<QComboBox*>("bandChoice")->currentText(), u"4Mbps");
+}
+
+TEST_F(SettingViewTest, WhileConnectedOnlyTheBandCanChange)
+{
+    connectionState->connected();
+    for (const char* name : {"usageSurveySwitch", "shareOnConnectSwitch", "keepRunningSwitch", "showHistorySwitch"}) {
+        const bool before = switchNamed(name)->value();
+        QTest::mouseClick(switchNamed(name), Qt::LeftButton);
+        EXPECT_EQ(switchNamed(name)->value(), before) << name;
+    }
+    EXPECT_FALSE(view->findChild<QWidget*>("saveLocationRow")->isEnabled());
+    auto* band = view->findChild<QComboBox*>("bandChoice");
+    EXPECT_TRUE(band->isEnabled());
+    band->setCurrentIndex(band->findData(int(BandwidthControl::mbps25)));
+    emit band->activated(band->currentIndex());
+    EXPECT_EQ(manager->values().state().projectionBand, BandwidthControl::mbps25);
+
+    connectionState->disconnect();
+    EXPECT_TRUE(view->findChild<QWidget*>("saveLocationRow")->isEnabled());
+}

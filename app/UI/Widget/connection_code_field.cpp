@@ -1,0 +1,72 @@
+#include "UI/Widget/connection_code_field.h"
+
+#include "UI/Widget/app_theme.h"
+#include "UI/Widget/segment_field.h"
+
+#include <QLabel>
+
+ConnectionCodeField::ConnectionCodeField(std::shared_ptr<ConnectionStateNotifier> connectionState, const QString& hint,
+                                         QWidget* parent)
+    : QWidget(parent)
+    , _connectionState(std::move(connectionState))
+    , _input(new SegmentField(kMaxDigits, false, this))
+    , _hint(new QLabel(hint, this))
+{
+    setMinimumHeight(48);
+    _input->setObjectName(QStringLiteral("connectionCodeInput"));
+    _input->setAccessibleName(hint);
+    QFont font = _input->font();
+    font.setPixelSize(26);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 10);
+    _input->setFont(font);
+    _hint->setObjectName(QStringLiteral("connectionCodeHint"));
+    _hint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _hint->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; padding-left: 14px;").arg(AppTheme::kHintText.name()));
+    connect(_input, &SegmentField::valueChanged, this, [this](const QString& text) {
+        _isHintVisible = text.isEmpty();
+        refresh();
+    });
+    _listener = _connectionState->addListener([this](const auto&, const ConnectionState::Ptr& next) {
+        if (next->kind() == ConnectionState::Case::connected) {
+            _isHintVisible = false;
+            refresh();
+        }
+    });
+    refresh();
+}
+
+ConnectionCodeField::~ConnectionCodeField()
+{
+    _connectionState->removeListener(_listener);
+}
+
+void ConnectionCodeField::setExpanded(bool expanded)
+{
+    if (expanded == _isExpanded)
+        return;
+    _isExpanded = expanded;
+    _isHintVisible = expanded && _input->text().isEmpty();
+    refresh();
+}
+
+void ConnectionCodeField::setOutlined(bool outlined)
+{
+    _isOutlined = outlined;
+    refresh();
+}
+
+void ConnectionCodeField::resizeEvent(QResizeEvent*)
+{
+    _input->setGeometry(rect());
+    _hint->setGeometry(rect());
+}
+
+void ConnectionCodeField::refresh()
+{
+    _hint->setVisible(_isHintVisible);
+    const QString rest = _isOutlined ? AppTheme::kDivider.name() : QStringLiteral("white");
+    _input->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid %1; border-radius: 8px;"
+                                         " padding: 0 12px; color: %2; }"
+                                         "QLineEdit:focus { border: 2px solid %3; }")
+                              .arg(rest, AppTheme::kLabel.name(), AppTheme::kDivider.name()));
+}

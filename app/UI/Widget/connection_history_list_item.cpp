@@ -1,0 +1,182 @@
+#include "UI/Widget/connection_history_list_item.h"
+
+#include "UI/Widget/app_theme.h"
+#include "UI/Widget/connecting_line.h"
+#include "UI/Widget/nickname_text_field.h"
+#include "UI/Widget/pin_button.h"
+#include "UI/Widget/share_screen_button.h"
+#include "UI/Widget/waitable_button.h"
+#include "Utility/asset_file.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QSizePolicy>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// Hidden but still taking its room.
+void keepRoom(QWidget* widget)
+{
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+}
+
+} // namespace
+
+ConnectionHistoryListItem::ConnectionHistoryListItem(std::unique_ptr<ConnectionHistoryListItemViewModel> viewModel,
+                                                     HistoryRowTexts texts, QWidget* parent)
+    : QWidget(parent), _viewModel(std::move(viewModel)), _texts(std::move(texts))
+{
+    setObjectName(QStringLiteral("connectionHistoryListItem"));
+    setCursor(Qt::PointingHandCursor);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 6, 10, 6);
+    column->setSpacing(4);
+
+    auto* first = new QHBoxLayout;
+    _pin = new PinButton(false, [this] { _viewModel->pressPinButton(); });
+    first->addWidget(_pin);
+    _stillPin = new QLabel;
+    _stillPin->setFixedSize(22, 22);
+    _stillPin->setScaledContents(true);
+    _stillPin->setPixmap(QPixmap(assetFilePath(QStringLiteral("assets/images/pinning_unfocus.png"))));
+    first->addWidget(_stillPin);
+    _name = new QLabel;
+    _name->setObjectName(QStringLiteral("pjName"));
+    _name->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; font-weight: bold;").arg(AppTheme::kLabel.name()));
+    first->addWidget(_name, 1);
+    _share = new ShareScreenButton(false, _texts.share, _texts.stop, [this] { _viewModel->pressShareButton(); });
+    first->addWidget(_share);
+    column->addLayout(first);
+
+    auto* second = new QHBoxLayout;
+    auto* dates = new QVBoxLayout;
+    dates->setSpacing(0);
+    _date = new QLabel;
+    _date->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(AppTheme::kHintText.name()));
+    dates->addWidget(_date);
+    _connected = new QLabel(_texts.connected);
+    _connected->setObjectName(QStringLiteral("connectedLabel"));
+    _connected->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; font-weight: bold;").arg(AppTheme::kAccent.name()));
+    keepRoom(_connected);
+    dates->addWidget(_connected);
+    second->addLayout(dates, 1);
+    _nickname = new NicknameTextField(_texts.nicknameHint);
+    second->addWidget(_nickname);
+    _buttonSlot = new WaitableButtonSlot(_viewModel->connectionState());
+    keepRoom(_buttonSlot);
+    second->addWidget(_buttonSlot);
+    column->addLayout(second);
+
+    _status = new QWidget;
+    auto* status = new QVBoxLayout(_status);
+    status->setContentsMargins(0, 0, 0, 0);
+    _error = new QLabel;
+    _error->setObjectName(QStringLiteral("rowError"));
+    _error->setWordWrap(true);
+    _error->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppTheme::kErrorText.name()));
+    status->addWidget(_error);
+    _connecting = new ConnectingLine(_texts.connecting);
+    status->addWidget(_connecting);
+    column->addWidget(_status);
+
+    QLineEdit* input = _nickname->input();
+    connect(input, &QLineEdit::returnPressed, input, [input] { input->clearFocus(); });
+    connect(qApp, &QApplication::focusChanged, this, [this, input](QWidget* old, QWidget*) {
+        if (old == input)
+            _viewModel->nicknameFocusLost(input->text(), underMouse());
+    });
+    connect(_viewModel.get(), &ConnectionHistoryListItemViewModel::changed, this, &ConnectionHistoryListItem::render);
+    render();
+}
+
+ConnectionHistoryListItem::~ConnectionHistoryListItem()
+{
+    disconnect(qApp, nullptr, this, nullptr);
+}
+
+void ConnectionHistoryListItem::showRow(int itemId)
+{
+    _viewModel->setItemId(itemId);
+    scheduleFrameCheck();
+}
+
+void ConnectionHistoryListItem::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    scheduleFrameCheck();
+}
+
+void ConnectionHistoryListItem::scheduleFrameCheck()
+{
+    QTimer::singleShot(0, this, [this] {
+        const auto found = _viewModel->row();
+        if (!found || !isVisible())
+            return;
+        _nickname->input()->setText(_viewModel->frameCheck(_nickname->input()->hasFocus()));
+    });
+}
+
+void ConnectionHistoryListItem::enterEvent(QEnterEvent*)
+{
+    _viewModel->pointerEntered();
+}
+
+void ConnectionHistoryListItem::leaveEvent(QEvent*)
+{
+    _viewModel->pointerLeft(_nickname->input()->hasFocus());
+}
+
+void ConnectionHistoryListItem::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), _viewModel->isFocused() ? AppTheme::kHover : AppTheme::kHighlight);
+}
+
+void ConnectionHistoryListItem::render()
+{
+    const auto row = _viewModel->row();
+    setVisible(row.has_value());
+    if (!row)
+        return;
+    const auto& info = row->connectionHistoryInfo;
+    const bool focused = _viewModel->isFocused();
+    _pin->setVisible(_viewModel->isPinButtonShown());
+    _pin->setPinned(info.isPinned);
+    _stillPin->setVisible(!_viewModel->isPinButtonShown());
+    _name->setText(_name->fontMetrics().elidedText(info.pjName, Qt::ElideRight, 260));
+    _share->setVisible(_viewModel->isShareButtonShown());
+    _share->setSharingScreen(_viewModel->isSharingScreen());
+    _date->setText(info.lastConnectionDate);
+    _connected->setVisible(row->connectionState == ConnectionListState::connected);
+    _nickname->setRowFocused(focused);
+    _buttonSlot->setVisible(focused);
+    const auto action = [this](std::function<void()> press) {
+        return _viewModel->isButtonEnabled() ? std::move(press) : std::function<void()>();
+    };
+    switch (_viewModel->button()) {
+    case ConnectionHistoryListItemViewModel::Button::disconnect:
+        _buttonSlot->show(WaitableButton::Kind::disconnect, _texts.disconnect,
+                          action([this] { _viewModel->pressDisconnectButton(); }));
+        break;
+    case ConnectionHistoryListItemViewModel::Button::cancel:
+        _buttonSlot->show(WaitableButton::Kind::cancel, _texts.cancel, action([this] { _viewModel->pressCancelButton(); }));
+        break;
+    case ConnectionHistoryListItemViewModel::Button::connect:
+        _buttonSlot->show(WaitableButton::Kind::connect, _texts.connect, [this] { _viewModel->pressConnectButton(); });
+        break;
+    }
+    _status->setVisible(focused);
+    const QString error = _viewModel->errorMessage();
+    _error->setText(error);
+    _error->setVisible(!error.isEmpty());
+    _connecting->setVisible(_viewModel->isConnectingShown());
+    update();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "UI/ViewModel/connection_history_list_item_view_model.h"
+
+#include <QWidget>
+
+class ConnectingLine;
+class NicknameTextField;
+class PinButton;
+class QLabel;
+class ShareScreenButton;
+class WaitableButtonSlot;
+
+// The texts a history row shows.
+struct HistoryRowTexts {
+    QString connect, cancel, disconnect, connected, share, stop, nicknameHint, connecting;
+};
+
+// One row of the history list: pin, name and share button; date, "Connected" and the nickname
+// with the action button; below, while expanded, the status line.
+class ConnectionHistoryListItem : public QWidget {
+    Q_OBJECT
+public:
+    ConnectionHistoryListItem(std::unique_ptr<ConnectionHistoryListItemViewModel> viewModel, HistoryRowTexts texts,
+                              QWidget* parent = nullptr);
+    ~ConnectionHistoryListItem() override;
+
+    ConnectionHistoryListItemViewModel& viewModel() const { return *_viewModel; }
+    // The list re-sorted: this place now shows another row.
+    void showRow(int itemId);
+    NicknameTextField* nickname() const { return _nickname; }
+    WaitableButtonSlot* buttonSlot() const { return _buttonSlot; }
+    PinButton* pinButton() const { return _pin; }
+    ShareScreenButton* shareButton() const { return _share; }
+    QLabel* errorLine() const { return _error; }
+    QLabel* nameLabel() const { return _name; }
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void render();
+    void scheduleFrameCheck();
+
+    std::unique_ptr<ConnectionHistoryListItemViewModel> _viewModel;
+    HistoryRowTexts _texts;
+    PinButton* _pin;
+    QLabel* _stillPin;
+    QLabel* _name;
+    ShareScreenButton* _share;
+    QLabel* _date;
+    QLabel* _connected;
+    NicknameTextField* _nickname;
+    WaitableButtonSlot* _buttonSlot;
+    QWidget* _status;
+    QLabel* _error;
+    ConnectingLine* _connecting;
+};

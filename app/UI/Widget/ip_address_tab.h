@@ -1,0 +1,50 @@
+#pragma once
+
+#include "UI/ViewModel/ip_address_tab_view_model.h"
+
+#include <QWidget>
+
+class ConnectingLine;
+class QKeyEvent;
+class QLabel;
+class SegmentField;
+class WaitableButtonSlot;
+
+// The IP-address entry: four fields of up to three digits joined by drawn dots, with the focus
+// moving on after three digits or a ".", the arrow keys and Backspace crossing between fields,
+// a pasted address spread over the fields, and the Connect or Cancel button with the status line.
+class IPAddressTab : public QWidget {
+    Q_OBJECT
+public:
+    IPAddressTab(std::unique_ptr<IpAddressTabViewModel> viewModel, QWidget* textContext, QWidget* parent = nullptr);
+    ~IPAddressTab() override;
+
+    IpAddressTabViewModel& viewModel() const { return *_viewModel; }
+    SegmentField* field(int index) const { return _fields.at(index); }
+    WaitableButtonSlot* buttonSlot() const { return _buttonSlot; }
+    QLabel* errorLine() const { return _error; }
+    ConnectingLine* connectingLine() const { return _connecting; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void render();
+    QStringList texts() const;
+    int focusedField() const;
+    void onSegmentChange(int index, const QString& text);
+    void spill(int index, const QString& rest);
+    void onKeyEvent(QKeyEvent* event);
+    void moveFocusRight();
+    void moveFocusLeft();
+    void moveCursorToEnd(int index);
+    void moveFocusPreviousSegmentAndDeleteDigit();
+
+    std::unique_ptr<IpAddressTabViewModel> _viewModel;
+    QString _connectLabel;
+    QString _cancelLabel;
+    QList<SegmentField*> _fields;
+    WaitableButtonSlot* _buttonSlot;
+    QLabel* _error;
+    ConnectingLine* _connecting;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QAbstractButton>
+
+#include <functional>
+
+// The pill that starts or stops sharing the screen: blue with "Share" while not sharing, red
+// with "Stop" while sharing, a picture in a circle over its right end.
+class ShareScreenButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    ShareScreenButton(bool isSharingScreen, const QString& shareLabel, const QString& stopLabel,
+                      std::function<void()> onPressed, QWidget* parent = nullptr);
+
+    void setSharingScreen(bool isSharingScreen);
+    bool isSharingScreen() const { return _isSharingScreen; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool _isSharingScreen;
+    QString _shareLabel;
+    QString _stopLabel;
+};

@@ -1,0 +1,43 @@
+// A link to a document that is not there shows the error instead of opening anything.
+#include "UI/Widget/legal_document_link.h"
+#include "testing/widget_test_support.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct NeverLauncher : UrlLauncherIF {
+    int launches = 0;
+    QCoro::Task<bool> canLaunchUrl(QUrl) override { co_return true; }
+    QCoro::Task<bool> launchUrl(QUrl) override
+    {
+        ++launches;
+        co_return true;
+    }
+};
+
+} // namespace
+
+TEST(LegalDocumentLink, MissingDocumentShowsTheError)
+{
+    QTemporaryDir empty;
+    auto launcher = std::make_shared<NeverLauncher>();
+    auto window = localizedWindow();
+    auto* link = new LegalDocumentLink(
+        LegalDocument::eula, QStringLiteral("Licence"), 14,
+        std::make_shared<LegalDocumentLinkManager>(launcher, empty.path(), empty.path()), window.get());
+    window->show();
+    QSignalSpy opened(link, &LegalDocumentLink::opened);
+    emit link->linkActivated(QStringLiteral("#"));
+    QTest::qWait(20);
+    NotificationDialog* error = openNotificationDialog();
+    ASSERT_NE(error, nullptr);
+    error->done(QDialog::Accepted);
+    ASSERT_TRUE(opened.wait(1000) || opened.count() == 1);
+    EXPECT_FALSE(opened.first().first().toBool());
+    EXPECT_EQ(launcher->launches, 0);
+    EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+}
