@@ -6,6 +6,8 @@
 #include "UI/View/connection_code_view.h"
 #include "UI/View/connection_history_list_view.h"
 #include "UI/ViewModel/connection_manager.h"
+#include "Model/UseCase/usecaseFactory/tag_history_usecase_factory.h"
+#include "UI/Widget/tag_text_field.h"
 #include "UI/Widget/try_another_connection_method_button.h"
 #include "Utility/service_locator.h"
 #include "l10n/app_localizations.h"
@@ -67,4 +69,14 @@ AppBodyPages withConnectionPages(AppBodyPages pages)
         return new AnotherConnectionView(std::move(model), analytics, std::move(back), parent);
     };
     return pages;
+}
+
+std::function<QWidget*(QLineEdit* edit, std::function<void(QString)> onConfirm)> tagTextFieldBuilder(
+    std::shared_ptr<GoogleAnalyticsManager> analytics)
+{
+    const auto tasks = std::make_shared<BackgroundTasks>(Logger("TagTextField"));
+    return [analytics, tasks](QLineEdit* edit, std::function<void(QString)> onConfirm) -> QWidget* {
+        return new TagTextField(edit, std::move(onConfirm),
+                                std::make_shared<TagHistoryManager>(createTagHistoryUsecase(), analytics), tasks);
+    };
 }

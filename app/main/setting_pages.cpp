@@ -1,5 +1,6 @@
 #include "main/setting_pages.h"
 
+#include "main/connection_pages.h"
 #include "Model/Driver/qt_folder_picker.h"
 #include "Model/UseCase/startup_usecase.h"
 #include "Model/UseCase/usecaseFactory/open_save_folder_usecase_factory.h"
@@ -72,7 +73,8 @@ AppBodyPages withSettingPages(AppBodyPages pages)
             };
             deps.folderImage = folderImageStateProvider();
             deps.clock = systemClock();
-            return new SaveFolderView(std::make_shared<SaveFolderViewManger>(std::move(deps)), analytics, {}, parent);
+            return new SaveFolderView(std::make_shared<SaveFolderViewManger>(std::move(deps)), analytics,
+                                      tagTextFieldBuilder(analytics), parent);
         };
         return parts;
     };

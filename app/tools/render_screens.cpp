@@ -21,6 +21,7 @@
 #include "main/root_view.h"
 #include "main/setting_pages.h"
 #include "main/start_up.h"
+#include "tools/connection_screens.h"
 #include "tools/setting_screens.h"
 #include "wait_for_task.h"
 
@@ -210,6 +211,7 @@ int main(int argc, char** argv)
                     [&] { return showInternalErrorNotificationDialog(root.get(), ErrorCode::connectionCodeSearchError); });
     renderer.dialog(QStringLiteral("dialog_location"), [&] { return showLocationDialog(root.get()); });
 
+    renderConnectionScreens(root.get(), [&](const QPixmap& picture, const QString& name) { renderer.save(picture, name); });
     renderTrayMenus(renderer, texts, window);
     renderSettingScreens(MainApp::systemUiLocale(),
                          [&](const QPixmap& picture, const QString& name) { renderer.save(picture, name); });

@@ -2,8 +2,8 @@
 
 #include "common/json_text.h"
 #include "presentation/pptxgenjs_library.h"
-#include "presentation/presentation_converter.h"
-#include "presentation/pptxgenjs_script_host_interface.h"
+#include "twx_conv/presentation_converter.h"
+#include "twx_conv/pptxgenjs_script_host_interface.h"
 #include "wait_for_task.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "presentation_conversion.h"
 
 #include "presentation/pptxgenjs_script_host.h"
-#include "presentation/twx_convert.h"
+#include "twx_conv/twx_convert.h"
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
 #include "Model/Gateway/twx2_converter.h"
 
-#include "presentation/presentation_converter.h"
+#include "twx_conv/presentation_converter.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 namespace {
 
-QCoro::Task<> runCheck(std::shared_ptr<VersionInfoViewManager> manager, AppLocale locale, const bool* disposed)
+QCoro::Task<> runCheck(std::shared_ptr<VersionInfoViewManager> manager, AppLocale locale)
 {
     const bool newer = co_await manager->checkLatestVersion(std::move(locale));
-    if (!*disposed)
+    if (!manager->isDisposed())
         manager->isNewerVersion().setState(newer);
 }
 
@@ -34,7 +34,7 @@ void VersionInfoViewManager::start(AppLocale locale)
     if (_checked)
         return;
     _checked = true;
-    _tasks.start(runCheck(shared_from_this(), std::move(locale), &_disposed), "update check");
+    _tasks.start(runCheck(shared_from_this(), std::move(locale)), "update check");
 }
 
 void VersionInfoViewManager::openUpdateApp()

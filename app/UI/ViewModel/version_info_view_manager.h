@@ -21,6 +21,7 @@ public:
     void openUpdateApp();
     // Leaving: a check still running is stopped and its answer dropped.
     void dispose();
+    bool isDisposed() const { return _disposed; }
     QCoro::Task<> waitForPending();
 
 private:

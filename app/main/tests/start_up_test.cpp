@@ -3,7 +3,7 @@
 #include "Model/UseCaseInterface/app_option_usecase_if.h"
 #include "Model/UseCaseInterface/get_twx2_usecase_if.h"
 #include "Utility/service_locator.h"
-#include "presentation/presentation_converter.h"
+#include "twx_conv/presentation_converter.h"
 #include "wait_for_task.h"
 
 #include <QCoroTimer>

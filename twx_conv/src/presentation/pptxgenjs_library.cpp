@@ -1,6 +1,7 @@
 #include "presentation/pptxgenjs_library.h"
 
 #include "common/json_text.h"
+#include "presentation/pptxgenjs_script_host_binary_data.h"
 #include "presentation/slide_builder.h"
 
 PptxgenjsLibrary::PptxgenjsLibrary(std::unique_ptr<PptxgenjsScriptHostInterface> scriptHost)

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "presentation/pptxgenjs_presentation.h"
-#include "presentation/pptxgenjs_script_host_interface.h"
-#include "presentation/presentation_option.h"
 #include "twx2/twx2_container.h"
+#include "twx_conv/pptxgenjs_script_host_interface.h"
+#include "twx_conv/presentation_option.h"
 
 #include <QByteArray>
 #include <QCoroTask>

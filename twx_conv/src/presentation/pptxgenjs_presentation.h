@@ -1,7 +1,7 @@
 #pragma once
 
 #include "presentation/pptxgenjs_object.h"
-#include "presentation/presentation_option.h"
+#include "twx_conv/presentation_option.h"
 
 #include <nlohmann/json.hpp>
 

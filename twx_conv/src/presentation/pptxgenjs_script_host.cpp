@@ -1,8 +1,8 @@
 #include "presentation/pptxgenjs_script_host.h"
 
-#include "common/exceptions.h"
 #include "common/log.h"
 #include "presentation/pptxgenjs_script_host_binary_data.h"
+#include "twx_conv/exceptions.h"
 
 #include <QLocale>
 

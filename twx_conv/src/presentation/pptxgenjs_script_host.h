@@ -1,8 +1,8 @@
 #pragma once
 
 #include "presentation/javascript_runtime_wrapper.h"
-#include "presentation/pptxgenjs_script_host_interface.h"
 #include "presentation/text_asset_reader.h"
+#include "twx_conv/pptxgenjs_script_host_interface.h"
 
 #include <QStringList>
 

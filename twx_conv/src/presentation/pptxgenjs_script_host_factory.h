@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presentation/pptxgenjs_script_host_interface.h"
+#include "twx_conv/pptxgenjs_script_host_interface.h"
 
 #include <memory>
 

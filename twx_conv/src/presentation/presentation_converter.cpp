@@ -1,7 +1,10 @@
-#include "presentation/presentation_converter.h"
+#include "twx_conv/presentation_converter.h"
 
-#include "common/exceptions.h"
 #include "common/log.h"
+#include "presentation/pptxgenjs_library.h"
+#include "twx2/twx2_container.h"
+#include "twx2/zip_archive.h"
+#include "twx_conv/exceptions.h"
 
 namespace {
 using Json = nlohmann::ordered_json;
@@ -18,6 +21,8 @@ std::unique_ptr<PresentationConverter> PresentationConverter::create(std::unique
 }
 
 PresentationConverter::PresentationConverter(std::unique_ptr<PptxgenjsLibrary> library) : m_library(std::move(library)) {}
+
+PresentationConverter::~PresentationConverter() = default;
 
 QCoro::Task<PresentationResult> PresentationConverter::init(PresentationParam)
 {

@@ -1,9 +1,9 @@
 #include "presentation/slide_builder.h"
 
-#include "common/exceptions.h"
 #include "common/log.h"
 #include "presentation/pptxgenjs_transformer.h"
 #include "twx2/twx2_utils.h"
+#include "twx_conv/exceptions.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "twx2/svg_attributes.h"
 
-#include "common/exceptions.h"
 #include "common/json_list.h"
 #include "common/text_form.h"
 #include "common/text_split.h"
+#include "twx_conv/exceptions.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,11 +1,11 @@
 #include "twx2/svg_parser.h"
 
-#include "common/exceptions.h"
 #include "common/json_list.h"
 #include "common/log.h"
 #include "common/text_split.h"
 #include "common/xml_element.h"
 #include "twx2/twx2_limits.h"
+#include "twx_conv/exceptions.h"
 
 #include <cmath>
 #include <initializer_list>

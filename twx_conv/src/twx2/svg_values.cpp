@@ -1,8 +1,8 @@
 #include "twx2/svg_values.h"
 
-#include "common/exceptions.h"
 #include "common/text_form.h"
 #include "common/text_split.h"
+#include "twx_conv/exceptions.h"
 
 #include <cmath>
 

@@ -1,6 +1,5 @@
 #include "twx2/twx2_container.h"
 
-#include "common/exceptions.h"
 #include "common/log.h"
 #include "common/num_format.h"
 #include "common/text_form.h"
@@ -8,6 +7,7 @@
 #include "twx2/svg_parser.h"
 #include "twx2/twx2_limits.h"
 #include "twx2/twx2_utils.h"
+#include "twx_conv/exceptions.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -1,7 +1,7 @@
 #include "twx2/twx2_utils.h"
 
-#include "common/exceptions.h"
 #include "twx2/twx2_limits.h"
+#include "twx_conv/exceptions.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,7 +1,7 @@
 // The wrapper over the converter library, with the generator replaced by a recording fake.
 #include "Model/Gateway/twx2_converter.h"
-#include "presentation/presentation_converter.h"
 #include "test_twx2_files.h"
+#include "twx_conv/presentation_converter.h"
 #include "wait_for_task.h"
 
 #include <gtest/gtest.h>

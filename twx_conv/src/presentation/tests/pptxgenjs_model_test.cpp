@@ -1,6 +1,6 @@
 #include "presentation/pptxgenjs_presentation.h"
-#include "presentation/presentation_param.h"
-#include "presentation/presentation_result.h"
+#include "twx_conv/presentation_param.h"
+#include "twx_conv/presentation_result.h"
 
 #include "common/json_text.h"
 #include "presentation/pptxgenjs_script_host_binary_data.h"

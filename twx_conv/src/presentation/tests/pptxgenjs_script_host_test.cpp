@@ -1,9 +1,9 @@
 #include "presentation/pptxgenjs_script_host.h"
 
-#include "common/exceptions.h"
+#include "twx_conv/exceptions.h"
 #include "common/log.h"
 #include "common/tests/log_capture.h"
-#include "presentation/twx_convert.h"
+#include "twx_conv/twx_convert.h"
 #include "twx2/zip_archive.h"
 #include "test_twx2_files.h"
 

@@ -1,10 +1,12 @@
-#include "presentation/presentation_converter.h"
+#include "twx_conv/presentation_converter.h"
 
-#include "common/exceptions.h"
 #include "common/json_text.h"
 #include "common/tests/log_capture.h"
 #include "common/xml_element.h"
+#include "presentation/pptxgenjs_library.h"
 #include "test_twx2_files.h"
+#include "twx2/twx2_container.h"
+#include "twx_conv/exceptions.h"
 #include "wait_for_task.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #include "presentation/slide_builder.h"
 
-#include "common/exceptions.h"
+#include "twx_conv/exceptions.h"
 #include "common/json_text.h"
 #include "common/tests/log_capture.h"
 #include "twx2/svg_parser.h"

@@ -1,6 +1,6 @@
 #include "presentation/pptxgenjs_props.h"
-#include "presentation/presentation_result.h"
 #include "twx2/twx2_container.h"
+#include "twx_conv/presentation_result.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "twx2/svg_parser.h"
 
-#include "common/exceptions.h"
 #include "common/tests/log_capture.h"
 #include "common/xml_element.h"
+#include "twx_conv/exceptions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presentation/presentation_converter.h"
+#include "twx_conv/presentation_converter.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presentation/pptxgenjs_script_host_binary_data.h"
+#include "twx_conv/presentation_binary_data.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "common/text_form.h"
-
 #include <QByteArray>
 
 #include <map>
@@ -22,10 +20,7 @@ struct PresentationResult {
     }
     static PresentationResult convert(QByteArray presentationData) { return {{}, std::move(presentationData)}; }
 
-    std::string toString() const
-    {
-        return TextForm("PresentationResult").field("skipElems", skipElems).field("presentationData", presentationData).str();
-    }
+    std::string toString() const;
 
     friend bool operator==(const PresentationResult&, const PresentationResult&) = default;
 };

@@ -1,16 +1,17 @@
 #pragma once
 
-#include "presentation/pptxgenjs_library.h"
-#include "presentation/pptxgenjs_script_host_interface.h"
-#include "presentation/presentation_param.h"
-#include "presentation/presentation_result.h"
-#include "twx2/twx2_container.h"
-#include "twx2/zip_archive.h"
+#include "twx_conv/pptxgenjs_script_host_interface.h"
+#include "twx_conv/presentation_param.h"
+#include "twx_conv/presentation_result.h"
 
 #include <QCoroTask>
 
 #include <memory>
 #include <vector>
+
+class PptxgenjsLibrary;
+class ZipArchive;
+struct Twx2Container;
 
 // Collects parsed whiteboard files and turns them all into one presentation.
 // Failures of a whole file or of the library surface as Twx2Exception.
@@ -20,6 +21,7 @@ public:
     static std::unique_ptr<PresentationConverter> create(std::unique_ptr<PptxgenjsScriptHostInterface> scriptHost);
 
     explicit PresentationConverter(std::unique_ptr<PptxgenjsLibrary> library);
+    ~PresentationConverter();
 
     QCoro::Task<PresentationResult> init(PresentationParam param);
     // param.bytes must be set. The skip list of the file is answered; nothing is kept on failure.

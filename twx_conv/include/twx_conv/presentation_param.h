@@ -1,12 +1,12 @@
 #pragma once
 
-#include "common/text_form.h"
-#include "presentation/presentation_option.h"
+#include "twx_conv/presentation_option.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <optional>
+#include <string>
 
 // Argument of the converter's operations; only bytes is ever set.
 struct PresentationParam {
@@ -18,18 +18,7 @@ struct PresentationParam {
     static PresentationParam convert() { return {}; }
     static PresentationParam parseFromBytes(QByteArray bytes) { return {std::nullopt, std::nullopt, std::move(bytes), std::nullopt}; }
 
-    std::string toString() const
-    {
-        const auto text = [](const std::optional<QString>& value) {
-            return value ? value->toStdString() : std::string("null");
-        };
-        return TextForm("PresentationParam")
-            .field("options", options)
-            .field("filename", text(filename))
-            .field("bytes", bytes)
-            .field("password", text(password))
-            .str();
-    }
+    std::string toString() const;
 
     friend bool operator==(const PresentationParam&, const PresentationParam&) = default;
 };
