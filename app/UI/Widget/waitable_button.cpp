@@ -102,7 +102,12 @@ void WaitableButtonSlot::show(WaitableButton::Kind kind, const QString& label, s
         _button->setAction(std::move(onPressed));
         return;
     }
-    delete _button;
+    if (_button) {
+        // The old button may be the one whose delayed action led here.
+        _layout->removeWidget(_button);
+        _button->hide();
+        _button->deleteLater();
+    }
     switch (kind) {
     case WaitableButton::Kind::connect:
         _button = new WaitableConnectButton(_connectionState, label, std::move(onPressed), this);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -114,6 +115,10 @@ TEST_F(PassPhraseDialogTest, PassphraseIsNeitherShownNorReadable)
     EXPECT_FALSE(dialog->field()->accessibleDescription().contains(QStringLiteral("topsecret")));
     EXPECT_TRUE(dialog->field()->inputMethodHints().testFlag(Qt::ImhSensitiveData));
     EXPECT_FALSE(dialog->field()->displayText().contains(QStringLiteral("topsecret")));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(dialog->field());
+    ASSERT_NE(accessible, nullptr);
+    for (const auto role : {QAccessible::Name, QAccessible::Value, QAccessible::Description})
+        EXPECT_FALSE(accessible->text(role).contains(QStringLiteral("topsecret"))) << role;
     QTest::mouseClick(cancel, Qt::LeftButton);
     EXPECT_EQ(finish(), -1) << "Cancel without an attempt closes at once";
 }
