@@ -1,16 +1,14 @@
 #pragma once
 
 #include "Model/Driver/tcp_client_driver.h"
-#include "Model/Gateway/vexa_utils/vexa_utils_gateway_factory.h"
 #include "Model/UseCase/connection_code_limit_usecase.h"
 #include "Model/UseCase/connection_code_matching.h"
 #include "Model/UseCase/connection_history_usecase.h"
 #include "Model/UseCase/satisfaction_survey_dialog_usecase.h"
-#include "Model/UseCase/vexa_utils_use_case.h"
-#include "Model/Driver/ssid_history_io_driver.h"
 #include "UI/ViewModel/connection_manager.h"
 #include "Utility/service_locator.h"
 #include "projector_control_simulator.h"
+#include "testing/engine_use_case.h"
 #include "testing/fake_analytics.h"
 #include "testing/fake_app_option.h"
 #include "testing/fake_persistence_service.h"
@@ -31,41 +29,10 @@ using Case = ConnectionState::Case;
 
 inline const QString kSuffix = QStringLiteral("zvt");
 
-// A projector on the PC's network.
-
-// A projector on the PC's network.
-inline Json lanProjector(int id, const std::string& name, const Json& changes = Json::object())
-{
-    Json p{{"id", id},
-           {"ssid", "AP-" + std::to_string(id)},
-           {"name", name},
-           {"ipAddress", "10.0.0." + std::to_string(id)},
-           {"uniqInfo", "00-1a-ff-01-02-0" + std::to_string(id)},
-           {"pjStatus", 0},
-           {"securityType", 2},
-           {"isFindManualMode", 1},
-           {"isFindEasyMode", 1},
-           {"randomData", "00012"},
-           {"passPhrase", "secret"}};
-    p.update(changes);
-    return p;
-}
-
 inline QString codeOf(const std::string& name)
 {
     return generateConnectionCode(QString::fromStdString(name), QStringLiteral("00012"), false, kSuffix);
 }
-
-class FakeRestrictionFlag : public ConnectionRestrictionDialogUsecaseIF {
-public:
-    QCoro::Task<bool> getNotShowConnectionRestrictionDialogFlag() override { co_return notShow; }
-    QCoro::Task<> saveNotShowConnectionRestrictionDialogFlag(bool value) override
-    {
-        notShow = value;
-        co_return;
-    }
-    bool notShow = true;
-};
 
 // The receive run as the manager sees it, without a projector behind it.
 class FakeReceiveRun : public GetTwx2UseCaseIF {
@@ -109,9 +76,7 @@ public:
         ServiceLocator::instance().unregister<ConnectionHistoryUseCaseIF>();
         appOption->option.isShowHistory = true;
         analytics = std::make_shared<GoogleAnalyticsManager>([this] {
-            GoogleAnalyticsManager::Dependencies d;
-            d.googleAnalyticsUseCase = analyticsUseCase;
-            d.appInitializeUseCase = std::make_shared<FakeAppInitialize>();
+            auto d = fakeAnalyticsDependencies(analyticsUseCase);
             d.satisfactionSurveyDialogUsecase =
                 std::make_shared<SatisfactionSurveyDialogUsecase>(std::make_unique<FakePersistenceService>(settings), Logger("test"));
             d.makeTcpClient = [] { return std::make_unique<TcpClientDriver>(); };
@@ -146,19 +111,8 @@ public:
         d.createVexaUtilsUseCase = [this](std::function<void()> onSuspendOS) -> std::shared_ptr<VexaUtilsUseCaseInterface> {
             if (engineMissing)
                 throw std::runtime_error("KRV_ENGN cannot be opened");
-            VexaUtilsUseCase::Dependencies deps;
-            deps.createGateway = [](VexaUtilsGatewayHandlers handlers) {
-                return VexaUtilsGatewayFactory::create(std::move(handlers), Logger("test-gateway"),
-                                                       QStringLiteral(KRV_ENGN_TEST_LIBRARY));
-            };
-            deps.createSSIDHistoryIODriver = [file = ssidFile]() -> QCoro::Task<std::shared_ptr<SSIDHistoryIODriverInterface>> {
-                std::shared_ptr<SSIDHistoryIODriverInterface> driver =
-                    co_await SSIDHistoryIODriver::create(std::make_unique<FakeSupportDirectoryIO>(file), Logger("test"));
-                co_return driver;
-            };
-            deps.connectionRestrictionDialogUsecase = restriction;
-            deps.appOptionUseCase = appOption;
-            return std::make_shared<VexaUtilsUseCase>(std::move(deps), std::move(onSuspendOS), Logger("use-case"));
+            return std::make_shared<VexaUtilsUseCase>(engineUseCaseDependencies(ssidFile, restriction, appOption),
+                                                      std::move(onSuspendOS), Logger("use-case"));
         };
         d.createConnectionHistoryListManager = [this]() -> QCoro::Task<std::shared_ptr<ConnectionHistoryListManager>> {
             auto lists = std::make_shared<ConnectionHistoryListManager>(ConnectionHistoryListManager::Dependencies{
@@ -244,7 +198,7 @@ public:
     std::shared_ptr<ManagedConnectionInfoListState> list = std::make_shared<ManagedConnectionInfoListState>();
     std::shared_ptr<FakeFileState> historyFile = std::make_shared<FakeFileState>();
     std::shared_ptr<FakeFileState> ssidFile = std::make_shared<FakeFileState>();
-    std::shared_ptr<FakeRestrictionFlag> restriction = std::make_shared<FakeRestrictionFlag>();
+    std::shared_ptr<FakeConnectionRestriction> restriction = std::make_shared<FakeConnectionRestriction>();
     std::shared_ptr<GetTwx2UseCaseIF> receiveRun = std::make_shared<FakeReceiveRun>();
     bool engineMissing = false;
     std::unique_ptr<ConnectionManager> manager;
@@ -257,5 +211,3 @@ public:
 using connection_road::codeOf;
 using connection_road::ConnectionManagerRoad;
 using connection_road::FakeReceiveRun;
-using connection_road::FakeRestrictionFlag;
-using connection_road::lanProjector;

@@ -60,3 +60,13 @@ struct FakeAppInitialize : AppInitializeUseCaseIF {
     QCoro::Task<> saveSaveFolderPath(QString) override { co_return; }
     QCoro::Task<> saveCurrentAppVersion(QString) override { co_return; }
 };
+
+// The analytics manager's dependencies over the fake use case, with a start-up that has the
+// user's consent; a test adds what else it needs.
+inline GoogleAnalyticsManager::Dependencies fakeAnalyticsDependencies(std::shared_ptr<FakeAnalyticsUseCase> useCase)
+{
+    GoogleAnalyticsManager::Dependencies d;
+    d.googleAnalyticsUseCase = std::move(useCase);
+    d.appInitializeUseCase = std::make_shared<FakeAppInitialize>();
+    return d;
+}

@@ -66,6 +66,25 @@ private:
     std::string _journalPath;
 };
 
+// A projector of the engine's scenario on the PC's network; `changes` replaces its fields.
+inline nlohmann::json lanProjector(int id, const std::string& name,
+                                   const nlohmann::json& changes = nlohmann::json::object())
+{
+    nlohmann::json p{{"id", id},
+                     {"ssid", "AP-" + std::to_string(id)},
+                     {"name", name},
+                     {"ipAddress", "10.0.0." + std::to_string(id)},
+                     {"uniqInfo", "00-1a-ff-01-02-0" + std::to_string(id)},
+                     {"pjStatus", 0},
+                     {"securityType", 2},
+                     {"isFindManualMode", 1},
+                     {"isFindEasyMode", 1},
+                     {"randomData", "00012"},
+                     {"passPhrase", "secret"}};
+    p.update(changes);
+    return p;
+}
+
 // Runs the event loop until done() holds or the time is up; answers done().
 inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
 {

@@ -1,14 +1,11 @@
 // The connection use case against the stand-in engine library: what it tells the
 // connection manager, and what the engine's call journal shows it did.
-#include "Model/Driver/ssid_history_io_driver.h"
-#include "Model/Gateway/vexa_utils/vexa_utils_gateway_factory.h"
-#include "Model/UseCase/vexa_utils_use_case.h"
+#include "testing/engine_use_case.h"
 #include "testing/fake_app_option.h"
 #include "testing/simulated_engine.h"
 #include "testing/fake_support_directory_io.h"
 #include "wait_for_task.h"
 
-#include <QCoroTimer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -23,35 +20,6 @@ using Json = nlohmann::json;
 using Status = ConnectionViewStatus;
 
 const QString kSuffix = QStringLiteral("zvt");
-
-class FakeRestriction : public ConnectionRestrictionDialogUsecaseIF {
-public:
-    QCoro::Task<bool> getNotShowConnectionRestrictionDialogFlag() override { co_return notShow; }
-    QCoro::Task<> saveNotShowConnectionRestrictionDialogFlag(bool value) override
-    {
-        notShow = value;
-        co_return;
-    }
-    bool notShow = true;
-};
-
-// A projector on the PC's network.
-Json lanProjector(int id, const std::string& name, const Json& changes = Json::object())
-{
-    Json p{{"id", id},
-           {"ssid", "AP-" + std::to_string(id)},
-           {"name", name},
-           {"ipAddress", "10.0.0." + std::to_string(id)},
-           {"uniqInfo", "00-1a-ff-01-02-0" + std::to_string(id)},
-           {"pjStatus", 0},
-           {"securityType", 2},
-           {"isFindManualMode", 1},
-           {"isFindEasyMode", 1},
-           {"randomData", "00012"},
-           {"passPhrase", "secret"}};
-    p.update(changes);
-    return p;
-}
 
 // A projector found only on its own access point, reported as joinable after a join.
 Json apProjector(int id, const std::string& name, const Json& changes = Json::object())
@@ -76,17 +44,9 @@ std::string sixDigitCode(const std::string& name)
     return generateConnectionCode(QString::fromStdString(name), QStringLiteral("12"), true, kSuffix).toStdString();
 }
 
-ConnectionNotice flagNotice(Status status, bool flag)
-{
-    ConnectionNotice n;
-    n.status = status;
-    n.flag = flag;
-    return n;
-}
-
 ConnectionNotice failedNotice(bool isManual, ConnectFailedStatusGA reason)
 {
-    ConnectionNotice n = flagNotice(Status::connectionFailed, isManual);
+    ConnectionNotice n = noticeOf(Status::connectionFailed, isManual);
     n.failedStatus = reason;
     return n;
 }
@@ -132,22 +92,9 @@ protected:
     {
         finish();
         writeScenario(scenario);
-        VexaUtilsUseCase::Dependencies deps;
-        deps.createGateway = [](VexaUtilsGatewayHandlers handlers) {
-            return VexaUtilsGatewayFactory::create(std::move(handlers), Logger("test-gateway"),
-                                                   QStringLiteral(KRV_ENGN_TEST_LIBRARY));
-        };
-        deps.createSSIDHistoryIODriver = [file = ssidFile,
-                                          delay = ssidHistoryDelay]() -> QCoro::Task<std::shared_ptr<SSIDHistoryIODriverInterface>> {
-            if (delay.count() > 0)
-                co_await QCoro::sleepFor(delay);
-            std::shared_ptr<SSIDHistoryIODriverInterface> driver =
-                co_await SSIDHistoryIODriver::create(std::make_unique<FakeSupportDirectoryIO>(file), Logger("test"));
-            co_return driver;
-        };
-        deps.connectionRestrictionDialogUsecase = restriction;
-        deps.appOptionUseCase = appOption;
-        useCase = std::make_unique<VexaUtilsUseCase>(std::move(deps), [this] { ++suspends; }, Logger("test"));
+        useCase = std::make_unique<VexaUtilsUseCase>(
+            engineUseCaseDependencies(ssidFile, restriction, appOption, ssidHistoryDelay), [this] { ++suspends; },
+            Logger("test"));
         useCase->setCallbackManageConnectionView([this](const ConnectionNotice& n) { notices.push_back(n); });
         useCase->setCallbackDisconnectReasonDialog([this](DisconnectReason r) { reasons.push_back(r); });
     }
@@ -189,7 +136,7 @@ protected:
     int count(const std::string& call) const { return static_cast<int>(entriesOf(call).size()); }
 
     SimulatedEngine engine;
-    std::shared_ptr<FakeRestriction> restriction = std::make_shared<FakeRestriction>();
+    std::shared_ptr<FakeConnectionRestriction> restriction = std::make_shared<FakeConnectionRestriction>();
     std::shared_ptr<FakeAppOption> appOption = std::make_shared<FakeAppOption>();
     std::shared_ptr<FakeFileState> ssidFile = std::make_shared<FakeFileState>();
     // How long the SSID history takes to become ready after the use case is built.
@@ -236,7 +183,7 @@ TEST_F(VexaUtilsUseCaseTest, EachRequestStartsItsSearchAndAnEmptyResultIsPjNotFo
         EXPECT_EQ(c.start(*useCase), 0);
         ASSERT_EQ(entriesOf(c.call).size(), before + 1);
         EXPECT_EQ(entriesOf(c.call).back()["args"], c.args);
-        EXPECT_EQ(nthNotice(1), flagNotice(Status::pjNotFound, c.manualFlag));
+        EXPECT_EQ(nthNotice(1), noticeOf(Status::pjNotFound, c.manualFlag));
     }
 }
 
@@ -292,8 +239,8 @@ TEST_F(VexaUtilsUseCaseTest, CodeWithoutMatchIsAWrongCodeAndSeveralMatchesAskThe
     };
     const std::string twice = fourDigitCode("Twin", "00034");
     const std::vector<Case> cases{
-        {"4 digits, none", twice == "0000" ? "0001" : "0000", flagNotice(Status::connectionCodeSearchFailed, true)},
-        {"6 digits, none", "990000", flagNotice(Status::connectionCodeSearchFailed, false)},
+        {"4 digits, none", twice == "0000" ? "0001" : "0000", noticeOf(Status::connectionCodeSearchFailed, true)},
+        {"6 digits, none", "990000", noticeOf(Status::connectionCodeSearchFailed, false)},
     };
     start({{"projectors",
             {lanProjector(1, "Twin", {{"randomData", "00034"}}), lanProjector(2, "Twin", {{"randomData", "00034"}}),
@@ -404,7 +351,7 @@ TEST_F(VexaUtilsUseCaseTest, NoMatchAfterAJoinLeavesTheAccessPointAsAWrongCode)
            {"savedPassPhrases", {{"AP-1", "secret"}}}});
     ssidFile->content = QStringLiteral("AP-1\n");
     ASSERT_EQ(useCase->startConnectionCodeSearch(QString::fromStdString(sixDigitCode("Hall"))), 0);
-    EXPECT_EQ(nthNotice(1), flagNotice(Status::connectionCodeSearchFailed, false));
+    EXPECT_EQ(nthNotice(1), noticeOf(Status::connectionCodeSearchFailed, false));
     EXPECT_EQ(count("VexaUtils_StartConnectPreSearch"), 1);
     EXPECT_EQ(count("VexaUtils_DisconnectWLAN"), 1);
     EXPECT_EQ(count("VexaUtils_StartConnect"), 0);
@@ -451,7 +398,7 @@ TEST_F(VexaUtilsUseCaseTest, AddressAndHistorySelectTheirProjector)
 
     // Found only on its access point: not reachable by address.
     ASSERT_EQ(useCase->startIPAddressConnectionSearch(QStringLiteral("10.0.0.3")), 0);
-    EXPECT_EQ(nthNotice(1), flagNotice(Status::pjNotFound, true));
+    EXPECT_EQ(nthNotice(1), noticeOf(Status::pjNotFound, true));
 
     ConnectionHistoryInfo byName;
     byName.isConnectedManual = true;
@@ -474,7 +421,7 @@ TEST_F(VexaUtilsUseCaseTest, AddressAndHistorySelectTheirProjector)
 
     byUniq.uniqInfo = QStringLiteral("a1-b2-c3-d4-e5-00");
     ASSERT_EQ(useCase->startHistoryConnectionSearch(byUniq), 0);
-    EXPECT_EQ(nthNotice(6), flagNotice(Status::pjNotFound, false));
+    EXPECT_EQ(nthNotice(6), noticeOf(Status::pjNotFound, false));
 }
 
 // ---- checks before the connect command and engine failures ----
@@ -515,7 +462,7 @@ TEST_F(VexaUtilsUseCaseTest, KeywordFromTheDialogIsSentAndAWrongOneIsAKeywordErr
     const PjInfoPtr pj = nthNotice(1).pjInfo;
     ASSERT_TRUE(pj);
     EXPECT_EQ(waitForTask(useCase->startConnect(pj, QStringLiteral("NOPE"))), 0);
-    EXPECT_EQ(nthNotice(2), flagNotice(Status::keywordError, true));
+    EXPECT_EQ(nthNotice(2), noticeOf(Status::keywordError, true));
     EXPECT_EQ(waitForTask(useCase->startConnect(pj, QStringLiteral("KEY1"))), 0);
     EXPECT_EQ(nthNotice(3).status, Status::connected);
     EXPECT_EQ(entriesOf("VexaUtils_StartConnect").at(1)["args"]["keyword"], "KEY1");

@@ -38,12 +38,7 @@ protected:
     {
         ServiceLocator::instance().unregister<ConnectionHistoryUseCaseIF>();
         appOption->option.isShowHistory = true;
-        analytics = std::make_shared<GoogleAnalyticsManager>([this] {
-            GoogleAnalyticsManager::Dependencies d;
-            d.googleAnalyticsUseCase = analyticsUseCase;
-            d.appInitializeUseCase = std::make_shared<FakeAppInitialize>();
-            return d;
-        });
+        analytics = std::make_shared<GoogleAnalyticsManager>([this] { return fakeAnalyticsDependencies(analyticsUseCase); });
         waitForTask(analytics->initialize());
     }
     void TearDown() override { ServiceLocator::instance().unregister<ConnectionHistoryUseCaseIF>(); }

@@ -21,6 +21,7 @@
 #include "projector_control_simulator.h"
 #include "projector_simulator.h"
 #include "test_certificates.h"
+#include "testing/engine_use_case.h"
 #include "testing/fake_analytics.h"
 #include "testing/fake_app_option.h"
 #include "testing/fake_certificate_pin_store.h"
@@ -44,14 +45,6 @@ using namespace std::chrono_literals;
 using Json = nlohmann::json;
 using Case = ConnectionState::Case;
 using Status = ConnectionViewStatus;
-
-ConnectionNotice noticeOf(Status status, bool flag = false)
-{
-    ConnectionNotice n;
-    n.status = status;
-    n.flag = flag;
-    return n;
-}
 
 // Completes with true when the connection state is one of the cases, with false when a
 // minute on the clock passed first.
