@@ -131,10 +131,11 @@ public:
     }
 
     // Builds the manager over the scenario and runs its start-up.
-    void start(const Json& scenario)
+    // The screens are the script unless a port of their own is given.
+    void start(const Json& scenario, std::shared_ptr<ConnectionDialogs> screens = nullptr)
     {
         engine.writeScenario(scenario);
-        manager = std::make_unique<ConnectionManager>(dialogs, dependencies(), Logger("manager"));
+        manager = std::make_unique<ConnectionManager>(screens ? screens : dialogs, dependencies(), Logger("manager"));
         drive(manager->connectionManagerInitialize());
         drive(manager->initialize());
         dialogs->take();
