@@ -9,7 +9,7 @@
 #include "Model/UseCase/usecaseFactory/get_twx2_usecase_factory.h"
 #include "Model/UseCase/startup_usecase.h"
 #include "Utility/service_locator.h"
-#include "twx_conv/twx_convert.h"
+#include "twx_conv/twx2_convert.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include "common/json_text.h"
 #include "presentation/pptxgenjs_library.h"
 #include "twx_conv/presentation_converter.h"
-#include "twx_conv/pptxgenjs_script_host_interface.h"
+#include "twx_conv/pptxgenjs_script_host_if.h"
 #include "wait_for_task.h"
 
 namespace {
 
 // Parsing needs no generator.
-class NoScriptHost : public PptxgenjsScriptHostInterface {
+class NoScriptHost : public PptxgenjsScriptHostIF {
 public:
     QCoro::Task<> init() override { co_return; }
     QCoro::Task<QByteArray> convert(PresentationBinaryData) override { co_return QByteArray(); }

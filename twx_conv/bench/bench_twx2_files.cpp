@@ -57,7 +57,7 @@ std::string number(double value)
 // Writes the attributes of the drawn objects as the whiteboard does.
 class PageWriter {
 public:
-    explicit PageWriter(std::mt19937& random) : m_random(random) {}
+    explicit PageWriter(std::mt19937& random) : _random(random) {}
 
     std::string element(int index, int polylinePoints)
     {
@@ -82,9 +82,9 @@ public:
     }
 
 private:
-    double uniform(double from, double to) { return std::uniform_real_distribution<double>(from, to)(m_random); }
+    double uniform(double from, double to) { return std::uniform_real_distribution<double>(from, to)(_random); }
     double angle() { return uniform(-180, 180); }
-    std::string percent() { return std::to_string(std::uniform_int_distribution<int>(0, 100)(m_random)) + "%"; }
+    std::string percent() { return std::to_string(std::uniform_int_distribution<int>(0, 100)(_random)) + "%"; }
 
     std::string stroke()
     {
@@ -128,7 +128,7 @@ private:
                number(x + size) + "," + number(y + size);
     }
 
-    std::mt19937& m_random;
+    std::mt19937& _random;
 };
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "presentation_conversion.h"
 
 #include "presentation/pptxgenjs_script_host.h"
-#include "twx_conv/twx_convert.h"
+#include "twx_conv/twx2_convert.h"
 
 #include <stdexcept>
 
@@ -10,10 +10,10 @@ namespace {
 class GeneratorConversion : public PresentationConversion {
 public:
     explicit GeneratorConversion(const QString& assetFolder)
-        : m_assets(assetFolder), m_host(getRuntime(), m_assets)
+        : _assets(assetFolder), _host(getRuntime(), _assets)
     {
     }
-    QCoro::Task<> prepare() override { return m_host.init(); }
+    QCoro::Task<> prepare() override { return _host.init(); }
 
     QCoro::Task<QByteArray> convert(QList<QByteArray> inputs) override
     {
@@ -21,12 +21,12 @@ public:
             throw std::invalid_argument("the generator takes one model JSON");
         QString json = QString::fromUtf8(inputs.front());
         inputs.clear();
-        return m_host.convert(std::move(json));
+        return _host.convert(std::move(json));
     }
 
 private:
-    TextAssetReader m_assets;
-    PptxgenjsScriptHost m_host;
+    TextAssetReader _assets;
+    PptxgenjsScriptHost _host;
 };
 
 class ConverterConversion : public PresentationConversion {
@@ -35,28 +35,28 @@ public:
     {
         // The converter reads the scripts from the application's asset folder.
         qputenv("ZT_ASSET_DIR", assetFolder.toLocal8Bit());
-        m_converter = Twx2Convert::createPresentationConverter();
+        _converter = Twx2Convert::createPresentationConverter();
     }
 
     QCoro::Task<> prepare() override
     {
-        auto initializing = m_converter->init(PresentationParam::convert());
+        auto initializing = _converter->init(PresentationParam::convert());
         co_await initializing;
     }
 
     QCoro::Task<QByteArray> convert(QList<QByteArray> inputs) override
     {
         for (QByteArray& file : inputs) {
-            auto parsing = m_converter->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(std::exchange(file, {})));
+            auto parsing = _converter->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(std::exchange(file, {})));
             co_await parsing;
         }
-        auto converting = m_converter->convert(PresentationParam::convert());
+        auto converting = _converter->convert(PresentationParam::convert());
         PresentationResult result = co_await converting;
         co_return std::move(result.presentationData);
     }
 
 private:
-    std::unique_ptr<PresentationConverter> m_converter;
+    std::unique_ptr<PresentationConverter> _converter;
 };
 
 } // namespace

@@ -35,7 +35,10 @@ QCoro::Task<> ConnectionManager::connectionManagerInitialize()
         _vexaUtilsUseCase = _deps.createVexaUtilsUseCase([this] { runInBackground(startDisconnect(), "suspend disconnect"); });
     } catch (const std::exception& e) {
         _logger.error(std::string("VexaUtilsUseCase Initialize Error: ") + e.what());
-        _context->runAfterNextFrame([this] {
+        // The frame may come after this manager went; then nobody is left to report to.
+        _context->runAfterNextFrame([this, alive = std::weak_ptr<void>(_alive)] {
+            if (alive.expired())
+                return;
             runInBackground([](ConnectionManager* self) -> QCoro::Task<> {
                 co_await self->_context->showInternalErrorNotificationDialog(ErrorCode::libraryNotFound);
                 self->terminateApp();

@@ -166,4 +166,6 @@ private:
     std::shared_ptr<FileReceiveNotices> _fileReceiveNotices;
     // Notices the use case sends, and reports nobody waits for.
     BackgroundTasks _tasks{Logger("ConnectionManager")};
+    // Expires with this manager, for actions that the screens run later.
+    std::shared_ptr<void> _alive = std::make_shared<int>(0);
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "twx_conv/pptxgenjs_script_host_interface.h"
+#include "twx_conv/pptxgenjs_script_host_if.h"
 #include "twx_conv/presentation_param.h"
 #include "twx_conv/presentation_result.h"
 
@@ -18,7 +18,7 @@ struct Twx2Container;
 class PresentationConverter {
 public:
     // Configures the log and builds a converter whose library runs on the given script host.
-    static std::unique_ptr<PresentationConverter> create(std::unique_ptr<PptxgenjsScriptHostInterface> scriptHost);
+    static std::unique_ptr<PresentationConverter> create(std::unique_ptr<PptxgenjsScriptHostIF> scriptHost);
 
     explicit PresentationConverter(std::unique_ptr<PptxgenjsLibrary> library);
     ~PresentationConverter();
@@ -29,12 +29,12 @@ public:
     // All files parsed so far, in parse order; the list is kept.
     QCoro::Task<PresentationResult> convert(PresentationParam param);
 
-    const std::vector<Twx2Container>& containers() const { return m_containers; }
+    const std::vector<Twx2Container>& containers() const { return _containers; }
 
 private:
     Twx2Container parseContainer(const QByteArray& bytes) const;
     static ZipArchive toArchive(const QByteArray& bytes);
 
-    std::unique_ptr<PptxgenjsLibrary> m_library;
-    std::vector<Twx2Container> m_containers;
+    std::unique_ptr<PptxgenjsLibrary> _library;
+    std::vector<Twx2Container> _containers;
 };

@@ -110,19 +110,19 @@ std::optional<Num> parseReal(std::string_view text)
 
 double Num::toDouble() const
 {
-    if (const auto* i = std::get_if<std::int64_t>(&m_value))
+    if (const auto* i = std::get_if<std::int64_t>(&_value))
         return static_cast<double>(*i);
-    return std::get<double>(m_value);
+    return std::get<double>(_value);
 }
 
 std::optional<std::int64_t> Num::asInt() const
 {
-    if (const auto* i = std::get_if<std::int64_t>(&m_value))
+    if (const auto* i = std::get_if<std::int64_t>(&_value))
         return *i;
     return std::nullopt;
 }
 
-bool Num::isFinite() const { return isInt() || std::isfinite(std::get<double>(m_value)); }
+bool Num::isFinite() const { return isInt() || std::isfinite(std::get<double>(_value)); }
 
 std::optional<Num> Num::tryParse(std::string_view text)
 {
@@ -138,16 +138,16 @@ Num Num::parseOrZero(std::string_view text) { return tryParse(text).value_or(Num
 
 std::string Num::toString() const
 {
-    if (const auto* i = std::get_if<std::int64_t>(&m_value))
+    if (const auto* i = std::get_if<std::int64_t>(&_value))
         return std::to_string(*i);
-    return formatDouble(std::get<double>(m_value));
+    return formatDouble(std::get<double>(_value));
 }
 
 nlohmann::ordered_json Num::toJson() const
 {
-    if (const auto* i = std::get_if<std::int64_t>(&m_value))
+    if (const auto* i = std::get_if<std::int64_t>(&_value))
         return *i;
-    return std::get<double>(m_value);
+    return std::get<double>(_value);
 }
 
 namespace {

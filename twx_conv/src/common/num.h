@@ -12,12 +12,12 @@
 // Arithmetic follows the same rule: integer op integer is an integer, anything with a real is real.
 class Num {
 public:
-    constexpr Num() : m_value(std::int64_t{0}) {}
-    constexpr Num(std::int64_t value) : m_value(value) {}
-    constexpr Num(int value) : m_value(std::int64_t{value}) {}
-    constexpr Num(double value) : m_value(value) {}
+    constexpr Num() : _value(std::int64_t{0}) {}
+    constexpr Num(std::int64_t value) : _value(value) {}
+    constexpr Num(int value) : _value(std::int64_t{value}) {}
+    constexpr Num(double value) : _value(value) {}
 
-    bool isInt() const { return std::holds_alternative<std::int64_t>(m_value); }
+    bool isInt() const { return std::holds_alternative<std::int64_t>(_value); }
     std::optional<std::int64_t> asInt() const;
     double toDouble() const;
     bool isFinite() const;
@@ -36,5 +36,5 @@ public:
     friend Num operator*(const Num& a, const Num& b);
 
 private:
-    std::variant<std::int64_t, double> m_value;
+    std::variant<std::int64_t, double> _value;
 };

@@ -94,23 +94,23 @@ inline std::string textOf(const QByteArray& bytes)
 
 class TextForm {
 public:
-    explicit TextForm(std::string_view recordName) : m_text(recordName) { m_text += '('; }
+    explicit TextForm(std::string_view recordName) : _text(recordName) { _text += '('; }
 
     template<typename T>
     TextForm& field(std::string_view name, const T& value)
     {
-        if (m_hasField)
-            m_text += ", ";
-        m_hasField = true;
-        m_text += name;
-        m_text += ": ";
-        m_text += textOf(value);
+        if (_hasField)
+            _text += ", ";
+        _hasField = true;
+        _text += name;
+        _text += ": ";
+        _text += textOf(value);
         return *this;
     }
 
-    std::string str() const { return m_text + ")"; }
+    std::string str() const { return _text + ")"; }
 
 private:
-    std::string m_text;
-    bool m_hasField = false;
+    std::string _text;
+    bool _hasField = false;
 };

@@ -34,32 +34,32 @@ void onEngineThread(QObject* worker, std::shared_ptr<ThreadAnswer<T>> answer, Wo
 
 } // namespace
 
-JavascriptRuntimeWrapper::JavascriptRuntimeWrapper() : m_worker(new JavascriptRuntimeWrapperWorker)
+JavascriptRuntimeWrapper::JavascriptRuntimeWrapper() : _worker(new JavascriptRuntimeWrapperWorker)
 {
-    m_thread.setObjectName(QStringLiteral("JavascriptRuntime"));
-    m_worker->moveToThread(&m_thread);
-    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
-    connect(m_worker, &JavascriptRuntimeWrapperWorker::messagePosted, this, &JavascriptRuntimeWrapper::deliverMessage,
+    _thread.setObjectName(QStringLiteral("JavascriptRuntime"));
+    _worker->moveToThread(&_thread);
+    connect(&_thread, &QThread::finished, _worker, &QObject::deleteLater);
+    connect(_worker, &JavascriptRuntimeWrapperWorker::messagePosted, this, &JavascriptRuntimeWrapper::deliverMessage,
             Qt::QueuedConnection);
-    m_thread.start();
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker, engine = &m_engine] { worker->setUp(*engine); },
+    _thread.start();
+    QMetaObject::invokeMethod(_worker, [worker = _worker, engine = &_engine] { worker->setUp(*engine); },
                               Qt::QueuedConnection);
 }
 
 JavascriptRuntimeWrapper::~JavascriptRuntimeWrapper()
 {
     // A script caught in a loop would keep the thread from ending.
-    if (QJSEngine* engine = m_engine.load())
+    if (QJSEngine* engine = _engine.load())
         engine->setInterrupted(true);
-    m_thread.quit();
-    m_thread.wait();
+    _thread.quit();
+    _thread.wait();
 }
 
 // The answers are named and awaited by reference: GCC 12 destroys temporaries of a co_await
 // expression twice.
 QCoro::Task<JsEvaluationResult> JavascriptRuntimeWrapper::evaluateAsync(QString code)
 {
-    auto* worker = m_worker;
+    auto* worker = _worker;
     auto answer = std::make_shared<ThreadAnswer<JsEvaluationResult>>(this);
     onEngineThread(worker, answer, [worker, code = std::move(code)] { return worker->evaluate(code); });
     JsEvaluationResult result = co_await answer->wait();
@@ -68,7 +68,7 @@ QCoro::Task<JsEvaluationResult> JavascriptRuntimeWrapper::evaluateAsync(QString 
 
 QCoro::Task<> JavascriptRuntimeWrapper::setGlobalText(QString name, QString text)
 {
-    auto* worker = m_worker;
+    auto* worker = _worker;
     auto answer = std::make_shared<ThreadAnswer<Done>>(this);
     onEngineThread(worker, answer, [worker, name = std::move(name), text = std::move(text)] {
         worker->setGlobalText(name, text);
@@ -78,7 +78,7 @@ QCoro::Task<> JavascriptRuntimeWrapper::setGlobalText(QString name, QString text
 
 QCoro::Task<> JavascriptRuntimeWrapper::setBinaryData(QList<QByteArray> data)
 {
-    auto* worker = m_worker;
+    auto* worker = _worker;
     auto answer = std::make_shared<ThreadAnswer<Done>>(this);
     onEngineThread(worker, answer, [worker, data = std::move(data)]() mutable { worker->setBinaryData(std::move(data)); });
     co_await answer->wait();
@@ -86,7 +86,7 @@ QCoro::Task<> JavascriptRuntimeWrapper::setBinaryData(QList<QByteArray> data)
 
 QCoro::Task<> JavascriptRuntimeWrapper::executePendingJob()
 {
-    auto* worker = m_worker;
+    auto* worker = _worker;
     auto answer = std::make_shared<ThreadAnswer<Done>>(this);
     onEngineThread(worker, answer, [worker] { worker->runPendingJobs(); });
     co_await answer->wait();
@@ -94,7 +94,7 @@ QCoro::Task<> JavascriptRuntimeWrapper::executePendingJob()
 
 QCoro::Task<QByteArray> JavascriptRuntimeWrapper::takeResult()
 {
-    auto* worker = m_worker;
+    auto* worker = _worker;
     auto answer = std::make_shared<ThreadAnswer<QByteArray>>(this);
     onEngineThread(worker, answer, [worker] { return worker->takeResult(); });
     QByteArray bytes = co_await answer->wait();
@@ -115,7 +115,7 @@ QCoro::Task<JsEvaluationResult> JavascriptRuntimeWrapper::handlePromise(JsEvalua
             answer->set(std::move(settlement));
     };
     QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker, id = result.promiseId, answerOnce] { worker->awaitPromise(id, answerOnce); },
+        _worker, [worker = _worker, id = result.promiseId, answerOnce] { worker->awaitPromise(id, answerOnce); },
         Qt::QueuedConnection);
     QTimer limitTimer;
     limitTimer.setSingleShot(true);
@@ -144,25 +144,25 @@ QCoro::Task<JsEvaluationResult> JavascriptRuntimeWrapper::handlePromise(JsEvalua
 void JavascriptRuntimeWrapper::interrupt()
 {
     // Thread-safe: a running script ends with an error, and the recovery runs after it.
-    if (QJSEngine* engine = m_engine.load())
+    if (QJSEngine* engine = _engine.load())
         engine->setInterrupted(true);
-    QMetaObject::invokeMethod(m_worker, [worker = m_worker] { worker->recoverFromInterrupt(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(_worker, [worker = _worker] { worker->recoverFromInterrupt(); }, Qt::QueuedConnection);
 }
 
 void JavascriptRuntimeWrapper::onMessage(const QString& channel, MessageHandler handler)
 {
-    m_handlers.try_emplace(channel, std::move(handler));
+    _handlers.try_emplace(channel, std::move(handler));
 }
 
 bool JavascriptRuntimeWrapper::hasMessageHandler(const QString& channel) const
 {
-    return m_handlers.count(channel) != 0;
+    return _handlers.count(channel) != 0;
 }
 
 void JavascriptRuntimeWrapper::deliverMessage(const QString& channel, const QString& text)
 {
-    const auto handler = m_handlers.find(channel);
-    if (handler == m_handlers.end())
+    const auto handler = _handlers.find(channel);
+    if (handler == _handlers.end())
         return;
     const auto message = nlohmann::ordered_json::parse(text.toStdString(), nullptr, false);
     if (message.is_discarded()) {

@@ -56,10 +56,10 @@ private:
     void deliverMessage(const QString& channel, const QString& text);
     void interrupt();
 
-    QThread m_thread;
-    JavascriptRuntimeWrapperWorker* m_worker;
-    std::atomic<QJSEngine*> m_engine{nullptr};
-    std::map<QString, MessageHandler> m_handlers;
+    QThread _thread;
+    JavascriptRuntimeWrapperWorker* _worker;
+    std::atomic<QJSEngine*> _engine{nullptr};
+    std::map<QString, MessageHandler> _handlers;
 };
 
 // A new engine with promise handling and timers, ready for scripts.

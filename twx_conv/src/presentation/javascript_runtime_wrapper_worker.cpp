@@ -33,56 +33,56 @@ JavascriptRuntimeWrapperWorker::JavascriptRuntimeWrapperWorker() = default;
 JavascriptRuntimeWrapperWorker::~JavascriptRuntimeWrapperWorker()
 {
     // Script values must go before their engine.
-    m_timers = QJSValue();
-    m_awaitPromise = QJSValue();
-    m_promises.clear();
-    delete m_engine;
+    _timers = QJSValue();
+    _awaitPromise = QJSValue();
+    _promises.clear();
+    delete _engine;
 }
 
 void JavascriptRuntimeWrapperWorker::setUp(std::atomic<QJSEngine*>& published)
 {
-    m_engine = new QJSEngine;
-    m_engine->installExtensions(QJSEngine::ConsoleExtension);
+    _engine = new QJSEngine;
+    _engine->installExtensions(QJSEngine::ConsoleExtension);
     QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
-    m_engine->globalObject().setProperty(QStringLiteral("twxHost"), m_engine->newQObject(this));
-    m_awaitPromise = m_engine->evaluate(QString::fromUtf8(kBootstrap));
-    published.store(m_engine);
+    _engine->globalObject().setProperty(QStringLiteral("twxHost"), _engine->newQObject(this));
+    _awaitPromise = _engine->evaluate(QString::fromUtf8(kBootstrap));
+    published.store(_engine);
 }
 
 JsEvaluationResult JavascriptRuntimeWrapperWorker::evaluate(const QString& code)
 {
     QStringList stackTrace;
-    const QJSValue value = m_engine->evaluate(code, QString(), 1, &stackTrace);
+    const QJSValue value = _engine->evaluate(code, QString(), 1, &stackTrace);
     JsEvaluationResult result;
     result.isError = value.isError() || !stackTrace.isEmpty();
     result.stringResult = value.toString();
     if (!result.isError && isThenable(value)) {
-        result.promiseId = m_nextPromiseId++;
-        m_promises.insert(result.promiseId, value);
+        result.promiseId = _nextPromiseId++;
+        _promises.insert(result.promiseId, value);
     }
     return result;
 }
 
 void JavascriptRuntimeWrapperWorker::setGlobalText(const QString& name, const QString& text)
 {
-    m_engine->globalObject().setProperty(name, QJSValue(text));
+    _engine->globalObject().setProperty(name, QJSValue(text));
 }
 
 void JavascriptRuntimeWrapperWorker::setBinaryData(QList<QByteArray> data)
 {
-    m_binaryData = std::move(data);
+    _binaryData = std::move(data);
 }
 
 int JavascriptRuntimeWrapperWorker::binaryDataSize(int index) const
 {
-    return index < 0 || index >= m_binaryData.size() ? 0 : static_cast<int>(m_binaryData[index].size());
+    return index < 0 || index >= _binaryData.size() ? 0 : static_cast<int>(_binaryData[index].size());
 }
 
 QByteArray JavascriptRuntimeWrapperWorker::takeBinaryData(int index)
 {
-    if (index < 0 || index >= m_binaryData.size())
+    if (index < 0 || index >= _binaryData.size())
         return {};
-    return std::exchange(m_binaryData[index], QByteArray());
+    return std::exchange(_binaryData[index], QByteArray());
 }
 
 void JavascriptRuntimeWrapperWorker::runPendingJobs()
@@ -92,32 +92,32 @@ void JavascriptRuntimeWrapperWorker::runPendingJobs()
 
 void JavascriptRuntimeWrapperWorker::awaitPromise(quint64 promiseId, std::function<void(JsSettlement)> done)
 {
-    const QJSValue promise = m_promises.take(promiseId);
+    const QJSValue promise = _promises.take(promiseId);
     if (promise.isUndefined()) {
         done(JsSettlement{JsSettlement::Outcome::rejected, QStringLiteral("Unknown promise.")});
         return;
     }
-    m_pending.insert(promiseId, std::move(done));
-    m_awaitPromise.call({promise, QJSValue(static_cast<double>(promiseId))});
+    _pending.insert(promiseId, std::move(done));
+    _awaitPromise.call({promise, QJSValue(static_cast<double>(promiseId))});
 }
 
 void JavascriptRuntimeWrapperWorker::settle(double promiseId, bool rejected, const QJSValue& value)
 {
     using Outcome = JsSettlement::Outcome;
-    const auto done = m_pending.take(static_cast<quint64>(promiseId));
+    const auto done = _pending.take(static_cast<quint64>(promiseId));
     if (done)
         done(JsSettlement{rejected ? Outcome::rejected : Outcome::fulfilled, value.toString()});
 }
 
 void JavascriptRuntimeWrapperWorker::recoverFromInterrupt()
 {
-    for (auto timer = m_scriptTimers.cbegin(); timer != m_scriptTimers.cend(); ++timer)
+    for (auto timer = _scriptTimers.cbegin(); timer != _scriptTimers.cend(); ++timer)
         killTimer(timer.key());
-    m_scriptTimers.clear();
-    m_timerByScriptId.clear();
-    m_pending.clear();
-    m_promises.clear();
-    m_engine->setInterrupted(false);
+    _scriptTimers.clear();
+    _timerByScriptId.clear();
+    _pending.clear();
+    _promises.clear();
+    _engine->setInterrupted(false);
 }
 
 void JavascriptRuntimeWrapperWorker::setTimer(int id, int milliseconds, bool repeat)
@@ -125,17 +125,17 @@ void JavascriptRuntimeWrapperWorker::setTimer(int id, int milliseconds, bool rep
     const int timerId = startTimer(std::max(0, milliseconds), Qt::PreciseTimer);
     if (timerId == 0)
         return;
-    m_scriptTimers.insert(timerId, Timer{id, repeat});
-    m_timerByScriptId.insert(id, timerId);
+    _scriptTimers.insert(timerId, Timer{id, repeat});
+    _timerByScriptId.insert(id, timerId);
 }
 
 void JavascriptRuntimeWrapperWorker::clearTimer(int id)
 {
-    const int timerId = m_timerByScriptId.take(id);
+    const int timerId = _timerByScriptId.take(id);
     if (timerId == 0)
         return;
     killTimer(timerId);
-    m_scriptTimers.remove(timerId);
+    _scriptTimers.remove(timerId);
 }
 
 void JavascriptRuntimeWrapperWorker::postMessage(const QString& channel, const QString& text)
@@ -162,15 +162,15 @@ QString JavascriptRuntimeWrapperWorker::writeZip(const QJSValue& entries)
             } else if (const QJSValue base64 = member("base64"); base64.isString()) {
                 writer.addFile(name, QByteArray::fromBase64(base64.toString().toLatin1()), false);
             } else if (const QJSValue bytes = member("bytes"); bytes.isObject()) {
-                writer.addFile(name, m_engine->fromScriptValue<QByteArray>(bytes), false);
+                writer.addFile(name, _engine->fromScriptValue<QByteArray>(bytes), false);
             } else {
-                m_engine->throwError(QJSValue::TypeError, QStringLiteral("ZIP entry without content: ") + name);
+                _engine->throwError(QJSValue::TypeError, QStringLiteral("ZIP entry without content: ") + name);
                 return {};
             }
         }
-        m_result = writer.finish();
+        _result = writer.finish();
     } catch (const ZipWriteError& error) {
-        m_engine->throwError(QJSValue::RangeError, QString::fromStdString(error.what()));
+        _engine->throwError(QJSValue::RangeError, QString::fromStdString(error.what()));
         return {};
     }
     return QString::fromUtf16(kResultToken);
@@ -178,25 +178,25 @@ QString JavascriptRuntimeWrapperWorker::writeZip(const QJSValue& entries)
 
 QByteArray JavascriptRuntimeWrapperWorker::takeResult()
 {
-    return std::exchange(m_result, QByteArray());
+    return std::exchange(_result, QByteArray());
 }
 
 void JavascriptRuntimeWrapperWorker::timerEvent(QTimerEvent* event)
 {
     const int timerId = event->timerId();
-    const auto found = m_scriptTimers.constFind(timerId);
-    if (found == m_scriptTimers.constEnd())
+    const auto found = _scriptTimers.constFind(timerId);
+    if (found == _scriptTimers.constEnd())
         return;
     const Timer timer = *found;
     if (!timer.repeat) {
         killTimer(timerId);
-        m_scriptTimers.remove(timerId);
-        m_timerByScriptId.remove(timer.scriptId);
+        _scriptTimers.remove(timerId);
+        _timerByScriptId.remove(timer.scriptId);
     }
-    if (m_timers.isUndefined())
-        m_timers = m_engine->globalObject().property(QStringLiteral("__twxTimers"));
+    if (_timers.isUndefined())
+        _timers = _engine->globalObject().property(QStringLiteral("__twxTimers"));
     const QJSValue outcome =
-        m_timers.property(QStringLiteral("fire")).callWithInstance(m_timers, {QJSValue(timer.scriptId)});
+        _timers.property(QStringLiteral("fire")).callWithInstance(_timers, {QJSValue(timer.scriptId)});
     if (outcome.isError())
         Log::error("Uncaught error in a script timer.",
                    [&] { return Log::Data{{"result", outcome.toString().toStdString()}}; });

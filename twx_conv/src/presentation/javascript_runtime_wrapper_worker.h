@@ -80,14 +80,14 @@ private:
         bool repeat;
     };
 
-    QJSEngine* m_engine = nullptr;
-    QJSValue m_timers;       // the polyfill's `__twxTimers`, looked up when a timer first fires
-    QJSValue m_awaitPromise; // function (promise, id) that reports the settlement to `settle`
-    QHash<int, Timer> m_scriptTimers;   // Qt timer id -> script timer
-    QHash<int, int> m_timerByScriptId;  // script timer id -> Qt timer id
-    QHash<quint64, QJSValue> m_promises;
-    QList<QByteArray> m_binaryData;
-    QByteArray m_result;
-    QHash<quint64, std::function<void(JsSettlement)>> m_pending;
-    quint64 m_nextPromiseId = 1;
+    QJSEngine* _engine = nullptr;
+    QJSValue _timers;       // the polyfill's `__twxTimers`, looked up when a timer first fires
+    QJSValue _awaitPromise; // function (promise, id) that reports the settlement to `settle`
+    QHash<int, Timer> _scriptTimers;   // Qt timer id -> script timer
+    QHash<int, int> _timerByScriptId;  // script timer id -> Qt timer id
+    QHash<quint64, QJSValue> _promises;
+    QList<QByteArray> _binaryData;
+    QByteArray _result;
+    QHash<quint64, std::function<void(JsSettlement)>> _pending;
+    quint64 _nextPromiseId = 1;
 };

@@ -4,21 +4,21 @@
 #include "presentation/pptxgenjs_script_host_binary_data.h"
 #include "presentation/slide_builder.h"
 
-PptxgenjsLibrary::PptxgenjsLibrary(std::unique_ptr<PptxgenjsScriptHostInterface> scriptHost)
-    : m_scriptHost(std::move(scriptHost))
+PptxgenjsLibrary::PptxgenjsLibrary(std::unique_ptr<PptxgenjsScriptHostIF> scriptHost)
+    : _scriptHost(std::move(scriptHost))
 {
 }
 
 QCoro::Task<> PptxgenjsLibrary::init(std::optional<PresentationOption>)
 {
-    co_await m_scriptHost->init();
+    co_await _scriptHost->init();
 }
 
 QCoro::Task<QByteArray> PptxgenjsLibrary::convert(const std::vector<Twx2Container>& containers)
 {
     // The model is dropped before the generator runs.
     PresentationBinaryData input = toGeneratorInput(toPresentation(containers));
-    auto converting = m_scriptHost->convert(std::move(input));
+    auto converting = _scriptHost->convert(std::move(input));
     QByteArray bytes = co_await converting;
     co_return bytes;
 }

@@ -2,7 +2,7 @@
 
 #include "presentation/pptxgenjs_presentation.h"
 #include "twx2/twx2_container.h"
-#include "twx_conv/pptxgenjs_script_host_interface.h"
+#include "twx_conv/pptxgenjs_script_host_if.h"
 #include "twx_conv/presentation_option.h"
 
 #include <QByteArray>
@@ -16,7 +16,7 @@
 // The presentation library: builds the model of the containers and has the script host write it.
 class PptxgenjsLibrary {
 public:
-    explicit PptxgenjsLibrary(std::unique_ptr<PptxgenjsScriptHostInterface> scriptHost);
+    explicit PptxgenjsLibrary(std::unique_ptr<PptxgenjsScriptHostIF> scriptHost);
 
     // Loads the generator scripts; the option is not used.
     QCoro::Task<> init(std::optional<PresentationOption> option = std::nullopt);
@@ -31,5 +31,5 @@ public:
     std::string toString() const { return "PptxgenjsLibrary"; }
 
 private:
-    std::unique_ptr<PptxgenjsScriptHostInterface> m_scriptHost;
+    std::unique_ptr<PptxgenjsScriptHostIF> _scriptHost;
 };

@@ -51,7 +51,7 @@ const QStringList PptxgenjsScriptHost::kScriptKeys = {
 
 PptxgenjsScriptHost::PptxgenjsScriptHost(std::unique_ptr<JavascriptRuntimeWrapper> runtime, TextAssetReader& assets,
                                          std::chrono::milliseconds promiseLimit)
-    : m_runtime(std::move(runtime)), m_assets(assets), m_promiseLimit(promiseLimit)
+    : _runtime(std::move(runtime)), _assets(assets), _promiseLimit(promiseLimit)
 {
 }
 
@@ -63,7 +63,7 @@ QCoro::Task<> PptxgenjsScriptHost::init()
 QCoro::Task<> PptxgenjsScriptHost::loadScript()
 {
     const QString loadCheck = kLoadCheck;
-    auto checking = m_runtime->evaluateAsync(loadCheck);
+    auto checking = _runtime->evaluateAsync(loadCheck);
     const JsEvaluationResult check = co_await checking;
     if (!check.isError && check.stringResult == QLatin1String("true")) {
         Log::debug("loaded JavaScipt files.");
@@ -71,8 +71,8 @@ QCoro::Task<> PptxgenjsScriptHost::loadScript()
     }
     Log::debug("Start loading scripts.");
     for (const QString& key : kScriptKeys) {
-        const QString script = m_assets.readText(key);
-        auto evaluation = m_runtime->evaluateAsync(script);
+        const QString script = _assets.readText(key);
+        auto evaluation = _runtime->evaluateAsync(script);
         const JsEvaluationResult result = co_await evaluation;
         if (result.isError) {
             Log::error("Runtime threw an error while loading the script.",
@@ -83,7 +83,7 @@ QCoro::Task<> PptxgenjsScriptHost::loadScript()
         Log::debug("loaded JavaScript file.", [&] { return Log::Data{{"filename", key.toStdString()}}; });
     }
     Log::debug("Finish loading the script.");
-    m_runtime->onMessage(kChannel, writeScriptLog);
+    _runtime->onMessage(kChannel, writeScriptLog);
 }
 
 // GCC 12 destroys temporaries of a co_await expression twice (argument copies among them), so
@@ -103,17 +103,17 @@ QCoro::Task<QByteArray> PptxgenjsScriptHost::convert(PresentationBinaryData mode
     if (Log::isEnabled(LogLevel::debug))
         Log::debug("Presentation JSON size: " + grouped(model.json.size()) + " bytes.");
 
-    auto handingBinaryData = m_runtime->setBinaryData(std::move(model.binaryData));
+    auto handingBinaryData = _runtime->setBinaryData(std::move(model.binaryData));
     co_await handingBinaryData;
     const QString modelGlobal = kModelGlobal;
-    auto handingModel = m_runtime->setGlobalText(modelGlobal, std::move(model.json));
+    auto handingModel = _runtime->setGlobalText(modelGlobal, std::move(model.json));
     co_await handingModel;
     const QString generateCall = kGenerateCall;
-    auto calling = m_runtime->evaluateAsync(generateCall);
+    auto calling = _runtime->evaluateAsync(generateCall);
     const JsEvaluationResult call = co_await calling;
-    auto running = m_runtime->executePendingJob();
+    auto running = _runtime->executePendingJob();
     co_await running;
-    auto waiting = m_runtime->handlePromise(call, m_promiseLimit);
+    auto waiting = _runtime->handlePromise(call, _promiseLimit);
     const JsEvaluationResult settled = co_await waiting;
     if (settled.isError) {
         Log::error("Runtime threw an error while process the script.",
@@ -123,7 +123,7 @@ QCoro::Task<QByteArray> PptxgenjsScriptHost::convert(PresentationBinaryData mode
     }
 
     if (settled.stringResult == QStringView(kResultToken)) {
-        auto taking = m_runtime->takeResult();
+        auto taking = _runtime->takeResult();
         QByteArray bytes = co_await taking;
         if (Log::isEnabled(LogLevel::debug))
             Log::debug("Presentation file size: " + grouped(bytes.size()) + " bytes.");

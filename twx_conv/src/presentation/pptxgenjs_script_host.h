@@ -2,7 +2,7 @@
 
 #include "presentation/javascript_runtime_wrapper.h"
 #include "presentation/text_asset_reader.h"
-#include "twx_conv/pptxgenjs_script_host_interface.h"
+#include "twx_conv/pptxgenjs_script_host_if.h"
 
 #include <QStringList>
 
@@ -10,7 +10,7 @@
 #include <memory>
 
 // Loads the generator scripts into one engine and has `Twx2Conv.generate` write presentations.
-class PptxgenjsScriptHost : public PptxgenjsScriptHostInterface {
+class PptxgenjsScriptHost : public PptxgenjsScriptHostIF {
 public:
     // A generator that never settles would hold the receive run and the application's exit.
     static constexpr std::chrono::milliseconds kDefaultPromiseLimit = std::chrono::seconds(60);
@@ -25,15 +25,15 @@ public:
     // The model as JSON text, its pictures and points written in it.
     QCoro::Task<QByteArray> convert(QString json);
 
-    JavascriptRuntimeWrapper& runtime() { return *m_runtime; }
+    JavascriptRuntimeWrapper& runtime() { return *_runtime; }
 
 private:
     QCoro::Task<> loadScript();
 
 
-    std::unique_ptr<JavascriptRuntimeWrapper> m_runtime;
-    TextAssetReader& m_assets;
-    const std::chrono::milliseconds m_promiseLimit;
+    std::unique_ptr<JavascriptRuntimeWrapper> _runtime;
+    TextAssetReader& _assets;
+    const std::chrono::milliseconds _promiseLimit;
 };
 
 // A script host on the given engine, reading the scripts from the application's assets.

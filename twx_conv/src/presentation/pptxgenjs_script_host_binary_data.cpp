@@ -33,17 +33,17 @@ struct Found {
 // until passed, so the text is scanned about once per member kind.
 class ValueFinder {
 public:
-    explicit ValueFinder(QStringView json) : m_json(json) {}
+    explicit ValueFinder(QStringView json) : _json(json) {}
 
     Found next(qsizetype from)
     {
         Found best;
-        for (size_t i = 0; i < std::size(m_members); ++i) {
-            qsizetype& cached = m_next[i];
+        for (size_t i = 0; i < std::size(_members); ++i) {
+            qsizetype& cached = _next[i];
             if (cached != kNone && cached < from)
-                cached = m_json.indexOf(m_members[i].text, from);
-            if (cached >= 0 && (best.value < 0 || cached + m_members[i].text.size() < best.value))
-                best = Found{cached + m_members[i].text.size(), m_members[i].points};
+                cached = _json.indexOf(_members[i].text, from);
+            if (cached >= 0 && (best.value < 0 || cached + _members[i].text.size() < best.value))
+                best = Found{cached + _members[i].text.size(), _members[i].points};
         }
         return best;
     }
@@ -54,11 +54,11 @@ private:
         bool points;
     };
     static constexpr qsizetype kNone = -1;
-    const Member m_members[3] = {{QStringLiteral("\"data\":\""), false},
+    const Member _members[3] = {{QStringLiteral("\"data\":\""), false},
                                  {QStringLiteral("\"background\":\""), false},
                                  {QStringLiteral("\"points\":["), true}};
-    QStringView m_json;
-    qsizetype m_next[3] = {-2, -2, -2}; // -2: not searched yet
+    QStringView _json;
+    qsizetype _next[3] = {-2, -2, -2}; // -2: not searched yet
 };
 
 // Reads `literal` at `at`, moving past it.
@@ -151,8 +151,8 @@ PresentationBinaryData extractBinaryData(const QString& json)
 
 std::string BinaryDataSink::token(QByteArray bytes)
 {
-    m_binaryData.append(std::move(bytes));
-    return QString::fromUtf16(kBinaryDataToken).toStdString() + std::to_string(m_binaryData.size() - 1);
+    _binaryData.append(std::move(bytes));
+    return QString::fromUtf16(kBinaryDataToken).toStdString() + std::to_string(_binaryData.size() - 1);
 }
 
 std::string BinaryDataSink::points(const std::vector<PptxgenjsPoint>& points)

@@ -23,10 +23,10 @@ public:
     // The URI with its payload as kBinaryDataToken and an index; the URI itself when it is no
     // base64 data URI.
     std::string dataUri(const std::string& uri);
-    QList<QByteArray> take() { return std::exchange(m_binaryData, {}); }
+    QList<QByteArray> take() { return std::exchange(_binaryData, {}); }
 
 private:
     std::string token(QByteArray bytes);
 
-    QList<QByteArray> m_binaryData;
+    QList<QByteArray> _binaryData;
 };

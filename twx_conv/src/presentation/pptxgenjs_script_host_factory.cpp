@@ -2,7 +2,7 @@
 
 #include "presentation/pptxgenjs_script_host.h"
 
-std::unique_ptr<PptxgenjsScriptHostInterface> createPptxgenjsScriptHost()
+std::unique_ptr<PptxgenjsScriptHostIF> createPptxgenjsScriptHost()
 {
     return getPptxgenjs(getRuntime());
 }

@@ -10,7 +10,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 }
 
-std::unique_ptr<PresentationConverter> PresentationConverter::create(std::unique_ptr<PptxgenjsScriptHostInterface> scriptHost)
+std::unique_ptr<PresentationConverter> PresentationConverter::create(std::unique_ptr<PptxgenjsScriptHostIF> scriptHost)
 {
     Log::config();
     auto library = std::make_unique<PptxgenjsLibrary>(std::move(scriptHost));
@@ -20,7 +20,7 @@ std::unique_ptr<PresentationConverter> PresentationConverter::create(std::unique
     return converter;
 }
 
-PresentationConverter::PresentationConverter(std::unique_ptr<PptxgenjsLibrary> library) : m_library(std::move(library)) {}
+PresentationConverter::PresentationConverter(std::unique_ptr<PptxgenjsLibrary> library) : _library(std::move(library)) {}
 
 PresentationConverter::~PresentationConverter() = default;
 
@@ -28,7 +28,7 @@ QCoro::Task<PresentationResult> PresentationConverter::init(PresentationParam)
 {
     Log::debug("Library initialization start.");
     try {
-        co_await m_library->init();
+        co_await _library->init();
     } catch (const LibraryException& e) {
         Log::error("Failed to open library.", &e);
         throw Twx2Exception(std::string("Failed to open library: ") + e.what());
@@ -44,7 +44,7 @@ QCoro::Task<PresentationResult> PresentationConverter::parseTwx2FileFromBytes(Pr
     try {
         Twx2Container container = parseContainer(bytes);
         auto skipList = container.getSkipList();
-        m_containers.push_back(std::move(container));
+        _containers.push_back(std::move(container));
         co_return PresentationResult::parse(std::move(skipList));
     } catch (const Twx2Exception& e) {
         Log::error("Failed to parse TWX2 file.", &e);
@@ -56,7 +56,7 @@ Twx2Container PresentationConverter::parseContainer(const QByteArray& bytes) con
 {
     std::optional<Length> referenceWidth;
     std::optional<Length> referenceHeight;
-    for (const Twx2Container& held : m_containers) {
+    for (const Twx2Container& held : _containers) {
         if (!held.pages.empty()) {
             referenceWidth = held.pages.front().svg.width;
             referenceHeight = held.pages.front().svg.height;
@@ -84,7 +84,7 @@ ZipArchive PresentationConverter::toArchive(const QByteArray& bytes)
 QCoro::Task<PresentationResult> PresentationConverter::convert(PresentationParam)
 {
     try {
-        QByteArray bytes = co_await m_library->convert(m_containers);
+        QByteArray bytes = co_await _library->convert(_containers);
         co_return PresentationResult::convert(std::move(bytes));
     } catch (const LibraryInitializeException& e) {
         Log::error("Failed to open library.", &e);

@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFile>
 
-TextAssetReader::TextAssetReader(QString assetFolder) : m_assetFolder(std::move(assetFolder)) {}
+TextAssetReader::TextAssetReader(QString assetFolder) : _assetFolder(std::move(assetFolder)) {}
 
 TextAssetReader& TextAssetReader::application()
 {
@@ -17,8 +17,8 @@ QString TextAssetReader::defaultAssetFolder() { return applicationAssetFolder();
 
 QString TextAssetReader::readText(const QString& key)
 {
-    std::lock_guard lock(m_mutex);
-    if (const auto found = m_texts.constFind(key); found != m_texts.constEnd())
+    std::lock_guard lock(_mutex);
+    if (const auto found = _texts.constFind(key); found != _texts.constEnd())
         return *found;
 
     // Keys are fixed names of our own scripts; refuse anything that would leave the folder.
@@ -26,10 +26,10 @@ QString TextAssetReader::readText(const QString& key)
     if (cleanKey.isEmpty() || QDir::isAbsolutePath(cleanKey) || cleanKey.startsWith(QLatin1String("..")))
         throw AssetReadException("Invalid asset key: " + key.toStdString());
 
-    QFile file(QDir(m_assetFolder).filePath(cleanKey));
+    QFile file(QDir(_assetFolder).filePath(cleanKey));
     if (!file.open(QIODevice::ReadOnly))
         throw AssetReadException("Cannot read asset " + key.toStdString() + ": " + file.errorString().toStdString());
     const QString text = QString::fromUtf8(file.readAll());
-    m_texts.insert(key, text);
+    _texts.insert(key, text);
     return text;
 }

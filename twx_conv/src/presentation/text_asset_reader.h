@@ -23,11 +23,11 @@ public:
     static TextAssetReader& application();
     static QString defaultAssetFolder();
 
-    QString assetFolder() const { return m_assetFolder; }
+    QString assetFolder() const { return _assetFolder; }
     QString readText(const QString& key);
 
 private:
-    const QString m_assetFolder;
-    std::mutex m_mutex;
-    QHash<QString, QString> m_texts;
+    const QString _assetFolder;
+    std::mutex _mutex;
+    QHash<QString, QString> _texts;
 };

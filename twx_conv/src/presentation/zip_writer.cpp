@@ -72,10 +72,10 @@ ZipWriter::ZipWriter(QDateTime modified)
     const QTime time = modified.time();
     // DOS dates start in 1980.
     if (date.year() >= 1980) {
-        m_dosDate = static_cast<quint16>(((date.year() - 1980) << 9) | (date.month() << 5) | date.day());
-        m_dosTime = static_cast<quint16>((time.hour() << 11) | (time.minute() << 5) | (time.second() / 2));
+        _dosDate = static_cast<quint16>(((date.year() - 1980) << 9) | (date.month() << 5) | date.day());
+        _dosTime = static_cast<quint16>((time.hour() << 11) | (time.minute() << 5) | (time.second() / 2));
     } else {
-        m_dosDate = (1 << 5) | 1;
+        _dosDate = (1 << 5) | 1;
     }
 }
 
@@ -112,10 +112,10 @@ void ZipWriter::addFile(const QString& name, QByteArray content, bool compress)
 
 void ZipWriter::add(Entry entry)
 {
-    if (entry.name.size() > std::numeric_limits<quint16>::max() || m_entries.size() >= std::numeric_limits<quint16>::max())
+    if (entry.name.size() > std::numeric_limits<quint16>::max() || _entries.size() >= std::numeric_limits<quint16>::max())
         throw ZipWriteError("ZIP entry name too long or too many entries: " + entry.name.toStdString());
     entry.packedSize = entry.data.size();
-    m_entries.push_back(std::move(entry));
+    _entries.push_back(std::move(entry));
 }
 
 QByteArray ZipWriter::finish()
@@ -123,7 +123,7 @@ QByteArray ZipWriter::finish()
     constexpr qsizetype kLocalHeaderSize = 30;
     constexpr qsizetype kCentralHeaderSize = 46;
     qsizetype total = 22;
-    for (const Entry& entry : m_entries)
+    for (const Entry& entry : _entries)
         total += kLocalHeaderSize + kCentralHeaderSize + 2 * entry.name.size() + entry.data.size();
     if (static_cast<quint64>(total) >= std::numeric_limits<quint32>::max())
         throw ZipWriteError("ZIP archive larger than 4 GiB");
@@ -131,20 +131,20 @@ QByteArray ZipWriter::finish()
     QByteArray out;
     out.reserve(total);
     std::vector<quint32> offsets;
-    offsets.reserve(m_entries.size());
+    offsets.reserve(_entries.size());
     const auto header = [&](const Entry& entry) {
         put16(out, kVersion);
         put16(out, isAscii(entry.name) ? 0 : kUtf8Names);
         put16(out, entry.deflated ? kDeflated : kStored);
-        put16(out, m_dosTime);
-        put16(out, m_dosDate);
+        put16(out, _dosTime);
+        put16(out, _dosDate);
         put32(out, entry.crc);
         put32(out, static_cast<quint32>(entry.packedSize));
         put32(out, static_cast<quint32>(entry.size));
         put16(out, static_cast<quint16>(entry.name.size()));
         put16(out, 0); // extra field
     };
-    for (Entry& entry : m_entries) {
+    for (Entry& entry : _entries) {
         offsets.push_back(static_cast<quint32>(out.size()));
         put32(out, kLocalHeader);
         header(entry);
@@ -153,8 +153,8 @@ QByteArray ZipWriter::finish()
         entry.data = QByteArray(); // the archive has it now
     }
     const auto directoryStart = static_cast<quint32>(out.size());
-    for (size_t i = 0; i < m_entries.size(); ++i) {
-        const Entry& entry = m_entries[i];
+    for (size_t i = 0; i < _entries.size(); ++i) {
+        const Entry& entry = _entries[i];
         put32(out, kCentralHeader);
         put16(out, kVersion); // made by: MS-DOS, 2.0
         header(entry);
@@ -169,11 +169,11 @@ QByteArray ZipWriter::finish()
     put32(out, kEndOfCentralDirectory);
     put16(out, 0);
     put16(out, 0);
-    put16(out, static_cast<quint16>(m_entries.size()));
-    put16(out, static_cast<quint16>(m_entries.size()));
+    put16(out, static_cast<quint16>(_entries.size()));
+    put16(out, static_cast<quint16>(_entries.size()));
     put32(out, directorySize);
     put32(out, directoryStart);
     put16(out, 0); // comment
-    m_entries.clear();
+    _entries.clear();
     return out;
 }

@@ -37,7 +37,7 @@ private:
 
     void add(Entry entry);
 
-    std::vector<Entry> m_entries;
-    quint16 m_dosTime = 0;
-    quint16 m_dosDate = 0;
+    std::vector<Entry> _entries;
+    quint16 _dosTime = 0;
+    quint16 _dosDate = 0;
 };

@@ -51,7 +51,7 @@ ZipArchive ZipArchive::decode(const QByteArray& bytes)
     }
 
     ZipArchive result;
-    result.m_entries.reserve(static_cast<size_t>(count));
+    result._entries.reserve(static_cast<size_t>(count));
     std::uint64_t total = 0;
     for (zip_int64_t index = 0; index < count; ++index) {
         zip_stat_t stat;
@@ -65,15 +65,15 @@ ZipArchive ZipArchive::decode(const QByteArray& bytes)
                                   + std::to_string(Twx2Limits::kMaxDecodedBytes) + " bytes at entry " + stat.name);
         }
         total += stat.size;
-        ZipEntry& entry = result.m_entries.emplace_back();
+        ZipEntry& entry = result._entries.emplace_back();
         entry.name = stat.name;
         entry.size = stat.size;
         entry.isFile = !entry.name.ends_with('/');
     }
 
     // Contents are read after the whole directory passed the limits.
-    for (size_t index = 0; index < result.m_entries.size(); ++index) {
-        ZipEntry& entry = result.m_entries[index];
+    for (size_t index = 0; index < result._entries.size(); ++index) {
+        ZipEntry& entry = result._entries[index];
         if (!entry.isFile)
             continue;
         std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive.get(), index, 0));

@@ -28,8 +28,8 @@ public:
     // Twx2Limits::kMaxDecodedBytes in total.
     static ZipArchive decode(const QByteArray& bytes);
 
-    const std::vector<ZipEntry>& entries() const { return m_entries; }
+    const std::vector<ZipEntry>& entries() const { return _entries; }
 
 private:
-    std::vector<ZipEntry> m_entries;
+    std::vector<ZipEntry> _entries;
 };

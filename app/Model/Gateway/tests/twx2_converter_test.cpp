@@ -13,7 +13,7 @@ struct HostState {
     std::vector<QString> jsons;
 };
 
-class RecordingHost : public PptxgenjsScriptHostInterface {
+class RecordingHost : public PptxgenjsScriptHostIF {
 public:
     explicit RecordingHost(HostState& state) : _state(state) {}
     QCoro::Task<> init() override

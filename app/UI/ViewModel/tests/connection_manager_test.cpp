@@ -36,6 +36,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -464,6 +465,17 @@ TEST_F(ConnectionManagerTest, AMissingEngineLibraryShowsItsErrorAfterTheFirstFra
     drive(manager->initialize());
     ASSERT_TRUE(until([&] { return dialogs->closeRequests == 1; }));
     EXPECT_EQ(dialogs->take(), QStringList{"internal error 1"});
+}
+
+TEST_F(ConnectionManagerTest, AManagerGoneBeforeTheFirstFrameLeavesTheLibraryErrorUnshown)
+{
+    engineMissing = true;
+    manager = std::make_unique<ConnectionManager>(dialogs, dependencies(), Logger("manager"));
+    drive(manager->connectionManagerInitialize());
+    manager.reset();
+    QTest::qWait(50);
+    EXPECT_EQ(dialogs->closeRequests, 0);
+    EXPECT_TRUE(dialogs->take().isEmpty());
 }
 
 TEST_F(ConnectionManagerTest, TheLocationPermissionIsAskedFromBuild26100On)

@@ -20,16 +20,16 @@ public:
         std::string error; // the error's text and the call stack
     };
 
-    LogCapture() : m_outer(active())
+    LogCapture() : _outer(active())
     {
         Log::config();
         active() = this;
-        m_previous = qInstallMessageHandler(&LogCapture::handle);
+        _previous = qInstallMessageHandler(&LogCapture::handle);
     }
     ~LogCapture()
     {
-        qInstallMessageHandler(m_previous);
-        active() = m_outer;
+        qInstallMessageHandler(_previous);
+        active() = _outer;
     }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
@@ -37,7 +37,7 @@ public:
     // Whether a record of that logger contains the text.
     bool contains(const std::string& logger, const std::string& text) const
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(_mutex);
         for (const auto& record : records) {
             if (record.logger == logger && record.json.find(text) != std::string::npos)
                 return true;
@@ -71,11 +71,11 @@ private:
             record.hasError = true;
             record.error = text.substr(errorStart + 9);
         }
-        std::lock_guard lock(capture->m_mutex);
+        std::lock_guard lock(capture->_mutex);
         capture->records.push_back(std::move(record));
     }
 
-    LogCapture* m_outer;
-    QtMessageHandler m_previous = nullptr;
-    mutable std::mutex m_mutex;
+    LogCapture* _outer;
+    QtMessageHandler _previous = nullptr;
+    mutable std::mutex _mutex;
 };

@@ -3,7 +3,7 @@
 #include "twx_conv/exceptions.h"
 #include "common/log.h"
 #include "common/tests/log_capture.h"
-#include "twx_conv/twx_convert.h"
+#include "twx_conv/twx2_convert.h"
 #include "twx2/zip_archive.h"
 #include "test_twx2_files.h"
 
@@ -32,10 +32,10 @@ class ScriptAssets {
 public:
     explicit ScriptAssets(const QString& replacedName = {}, const QString& replacement = {})
     {
-        QDir().mkpath(m_folder.filePath(kScriptFolder));
+        QDir().mkpath(_folder.filePath(kScriptFolder));
         for (const QString& key : PptxgenjsScriptHost::kScriptKeys) {
             const QString name = key.section('/', -1);
-            QFile target(m_folder.filePath(key));
+            QFile target(_folder.filePath(key));
             EXPECT_TRUE(target.open(QIODevice::WriteOnly));
             if (name == replacedName) {
                 target.write(replacement.toUtf8());
@@ -45,13 +45,13 @@ public:
                 target.write(source.readAll());
             }
         }
-        m_reader = std::make_unique<TextAssetReader>(m_folder.path());
+        _reader = std::make_unique<TextAssetReader>(_folder.path());
     }
-    TextAssetReader& reader() { return *m_reader; }
+    TextAssetReader& reader() { return *_reader; }
 
 private:
-    QTemporaryDir m_folder;
-    std::unique_ptr<TextAssetReader> m_reader;
+    QTemporaryDir _folder;
+    std::unique_ptr<TextAssetReader> _reader;
 };
 
 struct LogRecord {

@@ -31,29 +31,29 @@ struct FakeScriptHostState {
     QByteArray answer = "PPTX";
 };
 
-class FakeScriptHost : public PptxgenjsScriptHostInterface {
+class FakeScriptHost : public PptxgenjsScriptHostIF {
 public:
-    explicit FakeScriptHost(FakeScriptHostState& state) : m_state(state) {}
+    explicit FakeScriptHost(FakeScriptHostState& state) : _state(state) {}
 
     QCoro::Task<> init() override
     {
-        ++m_state.initCalls;
-        if (m_state.initFailure)
-            m_state.initFailure();
+        ++_state.initCalls;
+        if (_state.initFailure)
+            _state.initFailure();
         co_return;
     }
 
     QCoro::Task<QByteArray> convert(PresentationBinaryData model) override
     {
-        m_state.jsons.push_back(model.json);
-        m_state.binaryData.push_back(model.binaryData);
-        if (m_state.convertFailure)
-            m_state.convertFailure();
-        co_return m_state.answer;
+        _state.jsons.push_back(model.json);
+        _state.binaryData.push_back(model.binaryData);
+        if (_state.convertFailure)
+            _state.convertFailure();
+        co_return _state.answer;
     }
 
 private:
-    FakeScriptHostState& m_state;
+    FakeScriptHostState& _state;
 };
 
 class PresentationConverterTest : public ::testing::Test {

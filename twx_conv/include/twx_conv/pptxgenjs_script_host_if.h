@@ -8,9 +8,9 @@
 
 // Runs the presentation scripts in a JavaScript engine of its own.
 // Failures: LibraryInitializeException (scripts do not load), LibraryProcessException (generation failed).
-class PptxgenjsScriptHostInterface {
+class PptxgenjsScriptHostIF {
 public:
-    virtual ~PptxgenjsScriptHostInterface() = default;
+    virtual ~PptxgenjsScriptHostIF() = default;
 
     virtual QCoro::Task<> init() = 0;
     // Presentation model as compact JSON text, its pictures and points as bytes (see

@@ -1,4 +1,4 @@
-#include "twx_conv/twx_convert.h"
+#include "twx_conv/twx2_convert.h"
 
 #include "presentation/pptxgenjs_script_host_factory.h"
 
