@@ -62,7 +62,10 @@ ConnectionCodeView::ConnectionCodeView(std::unique_ptr<ConnectionCodeViewModel> 
             _viewModel->fieldFocusChanged(now == input);
     });
     connect(_viewModel.get(), &ConnectionCodeViewModel::changed, this, &ConnectionCodeView::render);
-    connect(_viewModel.get(), &ConnectionCodeViewModel::focusRequested, input, [input] { input->setFocus(); });
+    connect(_viewModel.get(), &ConnectionCodeViewModel::focusRequested, input, [this, input] {
+        if (!_viewModel->isConnectionLimitShown())
+            input->setFocus();
+    });
     connect(_viewModel.get(), &ConnectionCodeViewModel::unfocusRequested, input, [input] { input->clearFocus(); });
     connect(_viewModel.get(), &ConnectionCodeViewModel::codeCleared, input, [input] { input->clear(); });
     render();
@@ -106,6 +109,8 @@ void ConnectionCodeView::paintEvent(QPaintEvent*)
 void ConnectionCodeView::render()
 {
     const bool expanded = _viewModel->isExpanded();
+    if (_viewModel->isConnectionLimitShown())
+        _field->input()->clearFocus();
     _heading->setVisible(expanded);
     _buttonSlot->setVisible(expanded);
     _status->setVisible(expanded);

@@ -35,6 +35,8 @@ public:
     bool isCancelButtonEnabled() const { return _isCancelButtonEnabled; }
     Background background() const { return _background; }
     bool isHistoryVisible() const { return _states.visiblePjHistory->state(); }
+    // While the lock notice covers the page the field never takes the focus.
+    bool isConnectionLimitShown() const { return _isConnectionLimitShown(); }
     Button button() const;
     // The message of a failed connection by code, or empty.
     QString errorMessage() const;

@@ -148,6 +148,17 @@ TEST_F(ConnectionCodeViewTest, WithTheHistoryShownThePointerExpandsAndCollapsesU
     EXPECT_TRUE(button()->isVisibleTo(view.get()));
 }
 
+TEST_F(ConnectionCodeViewTest, WhileLockedAWrongCodeLeavesTheFieldWithoutFocus)
+{
+    show({{"projectors", {lanProjector(1, "Room A")}}});
+    QTest::keyClicks(input(), QStringLiteral("0000"));
+    lockShown = true;
+    QTest::keyClick(input(), Qt::Key_Return);
+    ASSERT_TRUE(until([&] { return state() == Case::connectionCodeError; }));
+    EXPECT_TRUE(view->viewModel().isExpanded());
+    EXPECT_FALSE(input()->hasFocus());
+}
+
 TEST_F(ConnectionCodeViewTest, ConnectionByAnotherMethodCollapsesWithoutClearingTheField)
 {
     show({{"projectors", {lanProjector(1, "Room A")}}});
