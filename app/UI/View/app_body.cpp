@@ -187,8 +187,12 @@ bool AppBody::eventFilter(QObject* watched, QEvent* event)
         event->ignore();
         _viewModel->exitRequested([this] {
             _mayClose = true;
-            if (_window)
-                _window->close();
+            // Later: an exit with nothing to wait for ends inside the close() that asked
+            // for it, and Qt drops a close nested in another.
+            QMetaObject::invokeMethod(this, [this] {
+                if (_window)
+                    _window->close();
+            }, Qt::QueuedConnection);
         });
         return true;
     }

@@ -202,6 +202,17 @@ TEST(AppBody, ClosingRunsTheExitHandlerFirst)
     EXPECT_EQ(f.managersMade, 1);
 }
 
+TEST(AppBody, WindowCloseEndsTheWindowAlsoWhenTheExitHandlerEndsAtOnce)
+{
+    // The title bar's close button and the tray call close() on the window; an exit with
+    // nothing to wait for ends inside that call.
+    AppBodyFixture f;
+    f.settle();
+    f.host->close();
+    EXPECT_TRUE(f.body->viewModel().isExiting());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.host->isVisible(); }, 3000)) << "the window closes";
+}
+
 TEST(AppBody, ExitHandlerFollowsTheRootIntoTheWindowThatHoldsIt)
 {
     // As in the application: the root is built on its own and then put into the window.
