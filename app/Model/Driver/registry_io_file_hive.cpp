@@ -1,5 +1,7 @@
 #include "Model/Driver/registry_io_file_hive.h"
 
+#include "Utility/xdg_config_home.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -128,16 +130,9 @@ std::filesystem::path RegistryHive::fileOf(RegistryRootKey root)
                                                        : nullptr;
     if (!rootName)
         return {};
-    std::filesystem::path config;
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && std::filesystem::path(xdg).is_absolute()) {
-        config = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (!home || !*home)
-            return {};
-        config = std::filesystem::path(home) / ".config";
-    }
+    const std::filesystem::path config = xdgConfigHome();
+    if (config.empty())
+        return {};
     return config / "Marun Zelvo Corporation" / "registry" / rootName;
 }
 

@@ -3,6 +3,7 @@
 #include "Model/UseCaseInterface/app_option_usecase_if.h"
 #include "Model/UseCaseInterface/get_twx2_usecase_if.h"
 #include "Utility/service_locator.h"
+#include "testing/fake_analytics.h"
 #include "twx_conv/presentation_converter.h"
 #include "wait_for_task.h"
 
@@ -37,19 +38,6 @@ struct StartingAnalytics : GoogleAnalyticsUseCaseInterface {
     QCoro::Task<quint32> incrementConnectionCount() override { co_return 1u; }
 };
 
-struct Consent : AppInitializeUseCaseIF {
-    QCoro::Task<bool> getUsageSurveyParam() override { co_return true; }
-    QCoro::Task<bool> checkPrivacyStatement() override { co_return false; }
-    QCoro::Task<bool> checkUsageSurveyAnswered() override { co_return false; }
-    QCoro::Task<bool> checkSaveFolderPath() override { co_return false; }
-    QCoro::Task<> savePrivacyStatementVer() override { co_return; }
-    QCoro::Task<> saveUsageSurverAnsweredVer() override { co_return; }
-    QCoro::Task<> saveUsageSurveyAnsweredParam(bool) override { co_return; }
-    QCoro::Task<> saveIsResident(bool) override { co_return; }
-    QCoro::Task<> saveSaveFolderPath(QString) override { co_return; }
-    QCoro::Task<> saveCurrentAppVersion(QString) override { co_return; }
-};
-
 class StartUpTest : public ::testing::Test {
 protected:
     void TearDown() override { ServiceLocator::instance().reset(); }
@@ -62,7 +50,7 @@ TEST_F(StartUpTest, AnalyticsIsReadyBeforeTheReceiveRoadAndTheOptionsAreRegister
     factories.analytics = [analytics] {
         GoogleAnalyticsManager::Dependencies d;
         d.googleAnalyticsUseCase = analytics;
-        d.appInitializeUseCase = std::make_shared<Consent>();
+        d.appInitializeUseCase = std::make_shared<FakeAppInitialize>();
         return d;
     };
     factories.converter = [] { return std::unique_ptr<PresentationConverter>(); };

@@ -1,6 +1,7 @@
 #include "Model/Gateway/startup_service/xdg_autostart_service.h"
 
-#include <cstdlib>
+#include "Utility/xdg_config_home.h"
+
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
@@ -13,16 +14,9 @@ XdgAutostartService::XdgAutostartService(std::unique_ptr<StartupServicetIF> runV
 
 std::filesystem::path XdgAutostartService::defaultEntryFile()
 {
-    std::filesystem::path config;
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && std::filesystem::path(xdg).is_absolute()) {
-        config = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (!home || !*home)
-            return {};
-        config = std::filesystem::path(home) / ".config";
-    }
+    const std::filesystem::path config = xdgConfigHome();
+    if (config.empty())
+        return {};
     return config / "autostart" / "zelvo-tavlo.desktop";
 }
 
