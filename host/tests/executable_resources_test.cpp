@@ -1,6 +1,8 @@
 // The test binary carries the executable's resources, so they are checked here.
 #include <windows.h>
 
+#include "version_resource.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,26 +10,7 @@
 
 namespace {
 
-std::vector<char> ownVersionBlock()
-{
-    wchar_t path[MAX_PATH] {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    const DWORD size = GetFileVersionInfoSizeW(path, nullptr);
-    std::vector<char> block(size);
-    if (size == 0 || !GetFileVersionInfoW(path, 0, size, block.data()))
-        return {};
-    return block;
-}
-
-std::wstring versionString(std::vector<char>& block, const std::wstring& name)
-{
-    void* value = nullptr;
-    UINT length = 0;
-    const std::wstring query = L"\\StringFileInfo\\040904e4\\" + name;
-    if (!VerQueryValueW(block.data(), query.c_str(), &value, &length) || length == 0)
-        return L"<missing>";
-    return static_cast<const wchar_t*>(value);
-}
+using namespace versionresource;
 
 #pragma pack(push, 2)
 struct IconGroupHeader {
@@ -49,26 +32,25 @@ struct IconGroupEntry {
 
 TEST(ExecutableResourcesTest, VersionBlockNamesTheCompanyAndProduct)
 {
-    auto block = ownVersionBlock();
+    auto block = versionBlock(ownPath());
     ASSERT_FALSE(block.empty());
-    const std::pair<const wchar_t*, const wchar_t*> expected[] = {
-        {L"CompanyName", L"Marun Zelvo Corporation"},
-        {L"FileDescription", L"Zelvo Tavlo"},
-        {L"ProductName", L"Zelvo Tavlo"},
-        {L"FileVersion", L"1.0.2.0"},
-        {L"ProductVersion", L"1.0.2.0"},
-        {L"InternalName", L"tvl_app"},
-        {L"OriginalFilename", L"Zelvo Tavlo.exe"},
-    };
-    for (const auto& [name, value] : expected)
-        EXPECT_EQ(versionString(block, name), value) << std::string(name, name + wcslen(name));
+    expectVersionStrings(block, L"040904e4",
+                         {
+                             {L"CompanyName", L"Marun Zelvo Corporation"},
+                             {L"FileDescription", L"Zelvo Tavlo"},
+                             {L"ProductName", L"Zelvo Tavlo"},
+                             {L"FileVersion", L"1.0.2.0"},
+                             {L"ProductVersion", L"1.0.2.0"},
+                             {L"InternalName", L"tvl_app"},
+                             {L"OriginalFilename", L"Zelvo Tavlo.exe"},
+                         });
 
-    VS_FIXEDFILEINFO* fixed = nullptr;
-    UINT length = 0;
-    ASSERT_TRUE(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    const VS_FIXEDFILEINFO* fixed = fixedVersion(block);
+    ASSERT_NE(fixed, nullptr);
     EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(0, 1));
     EXPECT_EQ(fixed->dwFileVersionLS, MAKELONG(0, 2));
 
+    UINT length = 0;
     WORD* translation = nullptr;
     ASSERT_TRUE(VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length));
     ASSERT_GE(length, 4u);
@@ -95,10 +77,8 @@ TEST(ExecutableResourcesTest, IconGroup101HoldsFiveTrueColourSizes)
 
 TEST(ExecutableResourcesTest, ManifestAsksForPerMonitorDpiAndNoElevation)
 {
-    HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24)); // RT_MANIFEST
-    ASSERT_NE(resource, nullptr);
-    const auto* text = static_cast<const char*>(LockResource(LoadResource(nullptr, resource)));
-    const std::string manifest(text, SizeofResource(nullptr, resource));
+    const std::string manifest = manifestOf(nullptr);
+    ASSERT_FALSE(manifest.empty());
     EXPECT_NE(manifest.find(">PerMonitorV2<"), std::string::npos);
     EXPECT_NE(manifest.find("level=\"asInvoker\" uiAccess=\"false\""), std::string::npos);
     for (const char* os : {"8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a", "1f676c76-80e1-4239-95bb-83d0f6d0da78",

@@ -1,4 +1,5 @@
 #include "resource_ids.h"
+#include "version_resource.h"
 #include "zva_vexautl_ensv.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +18,8 @@ TEST(ExecutableResources, NameTypeLibraryManifestAndVersion)
     EXPECT_STREQ(name, L"ZVA_VEXAUTL_ENSV");
 
     EXPECT_NE(FindResourceW(self, MAKEINTRESOURCEW(1), L"TYPELIB"), nullptr);
-    HRSRC manifest = FindResourceW(self, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
-    ASSERT_NE(manifest, nullptr);
-    const std::string text(static_cast<const char*>(LockResource(LoadResource(self, manifest))),
-                           SizeofResource(self, manifest));
+    const std::string text = versionresource::manifestOf(self);
+    ASSERT_FALSE(text.empty());
     EXPECT_NE(text.find("level=\"asInvoker\""), std::string::npos);
     EXPECT_NE(text.find("<dpiAware"), std::string::npos);
     EXPECT_EQ(text.find("supportedOS"), std::string::npos);
@@ -64,15 +63,9 @@ TEST(ExecutableResources, NameTypeLibraryManifestAndVersion)
     dual->Release();
     library->Release();
 
-    DWORD handle = 0;
-    std::vector<BYTE> version(GetFileVersionInfoSizeW(path, &handle));
+    auto version = versionresource::versionBlock(path);
     ASSERT_FALSE(version.empty());
-    ASSERT_TRUE(GetFileVersionInfoW(path, 0, static_cast<DWORD>(version.size()), version.data()));
-    wchar_t* company = nullptr;
-    UINT length = 0;
-    ASSERT_TRUE(VerQueryValueW(version.data(), L"\\StringFileInfo\\040904e4\\CompanyName",
-                               reinterpret_cast<void**>(&company), &length));
-    EXPECT_STREQ(company, L"Marun Zelvo Corporation");
+    EXPECT_EQ(versionresource::versionString(version, L"040904e4", L"CompanyName"), L"Marun Zelvo Corporation");
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <setupapi.h>
 
+#include "version_resource.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -171,47 +173,29 @@ TEST_F(InstallerProgramTest, InstallCreatesOneRootDeviceWithTheDriver)
     EXPECT_EQ(devices[1].hardwareIds, Ids {L"zt_test\\ztdevicea"});
 }
 
-std::vector<char> VersionBlock(const std::wstring& path)
-{
-    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), nullptr);
-    std::vector<char> block(size);
-    if (size == 0 || !GetFileVersionInfoW(path.c_str(), 0, size, block.data()))
-        return {};
-    return block;
-}
-
 TEST(InstallerProgramResourcesTest, VersionBlockAndManifest)
 {
-    auto block = VersionBlock(Beside(kProgram));
+    using namespace versionresource;
+    auto block = versionBlock(Beside(kProgram));
     ASSERT_FALSE(block.empty());
-    const std::pair<const wchar_t*, const wchar_t*> expected[] = {
-        {L"FileVersion", L"2.4.0.0"},
-        {L"ProductVersion", L"2.4.0.0"},
-        {L"CompanyName", L"MARUN ZELVO CORPORATION"},
-        {L"ProductName", L"Zelvo Vexalon"},
-        {L"FileDescription", L"Zelvo Vexalon Ver.2.40"},
-        {L"InternalName", L"Brinel Pluvane"},
-        {L"OriginalFilename", L"KRV_DrvInstCommon.exe"},
-    };
-    for (const auto& [name, value] : expected) {
-        void* text = nullptr;
-        UINT length = 0;
-        const std::wstring query = std::wstring(L"\\StringFileInfo\\040904b0\\") + name;
-        ASSERT_TRUE(VerQueryValueW(block.data(), query.c_str(), &text, &length)) << testing::PrintToString(query);
-        EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(text)), value);
-    }
-    VS_FIXEDFILEINFO* fixed = nullptr;
-    UINT length = 0;
-    ASSERT_TRUE(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    expectVersionStrings(block, L"040904b0",
+                         {
+                             {L"FileVersion", L"2.4.0.0"},
+                             {L"ProductVersion", L"2.4.0.0"},
+                             {L"CompanyName", L"MARUN ZELVO CORPORATION"},
+                             {L"ProductName", L"Zelvo Vexalon"},
+                             {L"FileDescription", L"Zelvo Vexalon Ver.2.40"},
+                             {L"InternalName", L"Brinel Pluvane"},
+                             {L"OriginalFilename", L"KRV_DrvInstCommon.exe"},
+                         });
+    const VS_FIXEDFILEINFO* fixed = fixedVersion(block);
+    ASSERT_NE(fixed, nullptr);
     EXPECT_EQ(fixed->dwFileVersionMS, static_cast<DWORD>(MAKELONG(4, 2)));
     EXPECT_EQ(fixed->dwFileVersionLS, 0u);
 
     HMODULE image = LoadLibraryExW(Beside(kProgram).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(image, nullptr);
-    HRSRC resource = FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
-    ASSERT_NE(resource, nullptr);
-    const std::string manifest(static_cast<const char*>(LockResource(LoadResource(image, resource))),
-                               SizeofResource(image, resource));
+    const std::string manifest = manifestOf(image);
     FreeLibrary(image);
     EXPECT_NE(manifest.find("level=\"asInvoker\""), std::string::npos);
     for (const char* system : {"8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a", "1f676c76-80e1-4239-95bb-83d0f6d0da78",
