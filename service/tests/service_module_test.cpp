@@ -1,14 +1,11 @@
 #include "fake_com_operations.h"
-#include "log_channels.h"
-#include "log_manager.h"
+#include "recording_log.h"
 #include "scratch_registry.h"
 #include "service_module.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdarg>
-#include <cstdio>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -113,30 +110,12 @@ public:
     bool StopAndDelete(const wchar_t*) override { return false; }
 };
 
-class RecordingLog : public CLogManager {
-public:
-    std::vector<std::string> lines;
-    void LogPrintf(const char* format, ...) override
-    {
-        char text[2048];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(text, sizeof text, format, args);
-        va_end(args);
-        lines.push_back(text);
-    }
-    void LogPrintfW(const wchar_t*, ...) override {}
-    void LogHexDump(const void*, size_t) override {}
-};
-
 class ServiceModuleTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        previousLog = SetLogChannel(LogChannel::DORV_SERVICE_LOG, &log);
         module.Init(GetModuleHandleW(nullptr));
     }
-    void TearDown() override { SetLogChannel(LogChannel::DORV_SERVICE_LOG, previousLog); }
 
     ScratchRegistry classes{L"Classes"};
     ScratchRegistry users{L"Users"};
@@ -144,8 +123,7 @@ protected:
     FakeModuleOperations moduleOperations;
     FakeComOperations comOperations;
     NoServiceManager serviceManager;
-    RecordingLog log;
-    CLogManager* previousLog = nullptr;
+    RecordingLog log{LogChannel::DORV_SERVICE_LOG};
     CServiceModule module{platform, moduleOperations, comOperations, serviceManager,
                           RegistryRoots{classes.root(), users.root()}};
 };
@@ -234,9 +212,10 @@ TEST_F(ServiceModuleTest, ServiceLifecycleReportsEachState)
     EXPECT_EQ(platform.take(),
               (std::vector<std::string>{"status 2", "event Service started", "status 4", "unregister nothing",
                                         "status 3", "quit", "status 1", "event Service stopped"}));
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0].rfind("CServiceModule::ServiceMain() RegisterDeviceNotification Error,[6][", 0), 0u)
-        << log.lines[0];
+    const auto lines = log.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("CServiceModule::ServiceMain() RegisterDeviceNotification Error,[6][", 0), 0u)
+        << lines[0];
     EXPECT_FALSE(moduleOperations.tools);
 }
 
@@ -256,7 +235,7 @@ TEST_F(ServiceModuleTest, DeviceNotificationRegisteredIsLoggedAndUnregisteredAtS
     module.HandleControl(SERVICE_CONTROL_STOP, 0, nullptr, nullptr);
     serviceThread.join();
     EXPECT_TRUE(platform.contains("unregister notification"));
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"CServiceModule::ServiceMain() RegisterDeviceNotification OK."}));
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"CServiceModule::ServiceMain() RegisterDeviceNotification OK."}));
 }
 
 } // namespace
