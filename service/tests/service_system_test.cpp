@@ -32,7 +32,8 @@ std::wstring ServiceProgram()
 DWORD RunService(const wchar_t* keyword)
 {
     std::wstring commandLine = L"\"" + ServiceProgram() + L"\" " + keyword;
-    STARTUPINFOW startup{sizeof startup};
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return GetLastError();
@@ -210,8 +211,9 @@ protected:
                 continue;
             }
             EXPECT_EQ(hr, S_OK) << call.id;
-            if (call.result != kAny)
+            if (call.result != kAny) {
                 EXPECT_EQ(V_I4(&result), call.result) << call.id;
+            }
         }
         EXPECT_EQ(byReference, 0) << "no touch device";
         EXPECT_EQ(found, -1) << "no display adapter";

@@ -26,8 +26,9 @@ TEST(TextArgument, ShortTextUpToNulOrArrayEndAndAtMost255Bytes)
         ByteArgument argument(c.bytes);
         std::string text = "unchanged";
         EXPECT_EQ(TakeShortText(argument.get(), text), c.taken) << c.bytes.size();
-        if (c.taken)
+        if (c.taken) {
             EXPECT_EQ(text, c.text);
+        }
     }
 }
 
