@@ -86,6 +86,13 @@ std::map<std::string, Figures>& figures()
     return instance;
 }
 
+// Sides whose conversion failed: the bench then ends with a failure as well.
+std::vector<std::string>& failedSides()
+{
+    static std::vector<std::string> instance;
+    return instance;
+}
+
 void measure(benchmark::State& state, const std::string& side, const std::vector<std::string>& command)
 {
     std::vector<double> times;
@@ -99,6 +106,7 @@ void measure(benchmark::State& state, const std::string& side, const std::vector
         std::istringstream(run.output) >> milliseconds >> pptxBytes >> peakKiB;
         if (run.exitCode != 0 || pptxBytes == 0 || peakKiB == 0) {
             state.SkipWithError("conversion failed");
+            failedSides().push_back(side);
             return;
         }
         state.SetIterationTime(milliseconds / 1000.0);
@@ -208,5 +216,7 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     const bool same = checkPresentations();
     printComparison();
-    return same ? 0 : 1;
+    for (const std::string& side : failedSides())
+        std::printf("%s: conversion FAILED\n", side.c_str());
+    return same && failedSides().empty() ? 0 : 1;
 }
