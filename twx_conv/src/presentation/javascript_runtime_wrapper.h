@@ -40,7 +40,7 @@ public:
     // twxHost.writeZip writes takes, each once; replaces what an earlier call left.
     QCoro::Task<> setBinaryData(QList<QByteArray> data);
     QCoro::Task<> executePendingJob();
-    // The bytes a script kept with twxHost.keepResult(buffer); empty when there are none.
+    // The archive that a script last had twxHost.writeZip write; empty when there is none.
     QCoro::Task<QByteArray> takeResult();
     // A promise result is waited for until it settles: fulfilled gives its value's text,
     // rejected throws JavascriptRejectionError, and a promise still pending after `limit`
