@@ -7,7 +7,7 @@
 
 #include <QCoroTask>
 #include <QDir>
-#include <QThread>
+#include <QEventLoop>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -207,8 +207,16 @@ TEST(JavascriptRuntimeWrapper, WrittenZipIsTakenOnceWithEveryFormOfContent)
 TEST(JavascriptRuntimeWrapper, EndsWhileAScriptLoops)
 {
     auto runtime = runtimeWithPolyfill();
-    evaluate(*runtime, "setTimeout(function () { for (;;) {} }, 0);");
-    QThread::msleep(50); // the loop runs on the engine's thread now
-    runtime.reset();     // returns instead of hanging
-    SUCCEED();
+    QEventLoop loop;
+    bool looping = false;
+    runtime->onMessage("state", [&](const nlohmann::ordered_json&) {
+        looping = true;
+        loop.quit();
+    });
+    evaluate(*runtime, "setTimeout(function () { sendMessage('state', '{}'); for (;;) {} }, 0);");
+    QTimer::singleShot(5s, &loop, &QEventLoop::quit);
+    if (!looping)
+        loop.exec();
+    ASSERT_TRUE(looping); // the loop runs on the engine's thread now
+    runtime.reset();      // returns instead of hanging
 }
