@@ -10,6 +10,7 @@
 #include "wait_for_task.h"
 
 #include <QCoroTask>
+#include <QCoroTimer>
 
 #include <gtest/gtest.h>
 
@@ -35,9 +36,11 @@ class FakeScriptHost : public PptxgenjsScriptHostIF {
 public:
     explicit FakeScriptHost(FakeScriptHostState& state) : _state(state) {}
 
+    // Both suspend before they answer, as the engine's thread makes the real host do.
     QCoro::Task<> init() override
     {
         ++_state.initCalls;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         if (_state.initFailure)
             _state.initFailure();
         co_return;
@@ -47,6 +50,7 @@ public:
     {
         _state.jsons.push_back(model.json);
         _state.binaryData.push_back(model.binaryData);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         if (_state.convertFailure)
             _state.convertFailure();
         co_return _state.answer;
@@ -172,6 +176,18 @@ TEST_F(PresentationConverterTest, InitFailureOfTheLibraryBecomesTwx2Exception)
     host.initFailure = nullptr;
     EXPECT_EQ(waitForTask(converter->init(PresentationParam::convert())), PresentationResult::init());
     EXPECT_TRUE(log.contains("Twx2Convert.Debug", "Library initialization done."));
+}
+
+// The application starts the library without waiting for it and hands files over meanwhile.
+TEST_F(PresentationConverterTest, FilesAreParsedWhileTheLibraryStarts)
+{
+    auto initializing = converter->init(PresentationParam::convert());
+    EXPECT_EQ(host.initCalls, 1);
+    EXPECT_FALSE(log.contains("Twx2Convert.Debug", "Library initialization done."));
+    parse(makeZip({{"page_1.svg", svgPage(kRect)}}));
+    EXPECT_EQ(waitForTask(std::move(initializing)), PresentationResult::init());
+    EXPECT_EQ(converter->containers().size(), 1u);
+    EXPECT_EQ(convert().presentationData, QByteArray("PPTX"));
 }
 
 TEST_F(PresentationConverterTest, ConvertFailuresAreMappedByKind)
