@@ -29,15 +29,28 @@ inline QByteArray makeZip(const Entries& entries, bool stored = false)
     zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
     if (!archive)
         throw std::runtime_error("cannot create test archive");
+    // An entry that libzip refuses (a name given twice among them) fails the test's set-up
+    // instead of leaving a file without it.
+    const auto refuse = [&](const std::string& name) {
+        const std::string reason = zip_strerror(archive);
+        zip_discard(archive);
+        zip_source_free(buffer);
+        throw std::runtime_error("cannot add " + name + " to the test archive: " + reason);
+    };
     for (const auto& [name, data] : entries) {
         if (name.ends_with('/')) {
-            zip_dir_add(archive, name.c_str(), ZIP_FL_ENC_UTF_8);
+            if (zip_dir_add(archive, name.c_str(), ZIP_FL_ENC_UTF_8) < 0)
+                refuse(name);
             continue;
         }
         zip_source_t* file = zip_source_buffer(archive, data.constData(), static_cast<zip_uint64_t>(data.size()), 0);
-        const zip_int64_t index = zip_file_add(archive, name.c_str(), file, ZIP_FL_ENC_UTF_8);
-        if (stored)
-            zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+        const zip_int64_t index = file ? zip_file_add(archive, name.c_str(), file, ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
+            zip_source_free(file);
+            refuse(name);
+        }
+        if (stored && zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0) != 0)
+            refuse(name);
     }
     if (zip_close(archive) != 0)
         throw std::runtime_error("cannot write test archive");
