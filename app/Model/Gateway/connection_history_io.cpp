@@ -1,6 +1,6 @@
 #include "Model/Gateway/connection_history_io.h"
 
-#include "Utility/bounded_json.h"
+#include "Model/Gateway/json_array_file.h"
 
 ConnectionHistoryIO::ConnectionHistoryIO(std::unique_ptr<SupportDirectoryIOIF> supportDirectoryIO, Logger logger)
     : _supportDirectoryIO(std::move(supportDirectoryIO)), _logger(std::move(logger))
@@ -9,25 +9,16 @@ ConnectionHistoryIO::ConnectionHistoryIO(std::unique_ptr<SupportDirectoryIOIF> s
 
 QCoro::Task<> ConnectionHistoryIO::init()
 {
-    try {
-        co_await _supportDirectoryIO->init(QString::fromLatin1(kFileName));
-    } catch (const std::exception& e) {
-        _logger.error(std::string("Failed to initialize support directory io: ") + e.what());
-    }
+    return json_array_file::bind(*_supportDirectoryIO, QString::fromLatin1(kFileName), _logger);
 }
 
 QCoro::Task<QList<ConnectionHistoryInfo>> ConnectionHistoryIO::getConnectionHistory()
 {
     QList<ConnectionHistoryInfo> list;
     try {
-        const QString text = co_await _supportDirectoryIO->readFile();
-        if (text.isEmpty())
-            co_return list;
-        const auto json = parseBoundedJson<nlohmann::ordered_json>(text.toStdString());
-        if (!json.is_array())
-            co_return list;
+        const nlohmann::ordered_json array = co_await json_array_file::read(*_supportDirectoryIO);
         // A damaged entry is dropped alone: the next write would otherwise lose every entry.
-        for (const auto& element : json) {
+        for (const auto& element : array) {
             try {
                 list.append(ConnectionHistoryInfo::fromJson(element));
             } catch (const std::exception& e) {
@@ -47,9 +38,7 @@ QCoro::Task<> ConnectionHistoryIO::setConnectionHistory(QList<ConnectionHistoryI
         nlohmann::ordered_json array = nlohmann::ordered_json::array();
         for (const ConnectionHistoryInfo& info : list)
             array.push_back(info.toJson());
-        // Compact, and every non-ASCII character written as itself.
-        co_await _supportDirectoryIO->writeFile(
-            QString::fromStdString(array.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)));
+        co_await json_array_file::write(*_supportDirectoryIO, array);
     } catch (const std::exception& e) {
         _logger.error(std::string("Failed to write Json: ") + e.what());
     }

@@ -1,6 +1,6 @@
 #include "Model/Gateway/tag_history_io.h"
 
-#include "Utility/bounded_json.h"
+#include "Model/Gateway/json_array_file.h"
 
 TagHistoryIO::TagHistoryIO(std::unique_ptr<SupportDirectoryIOIF> supportDirectoryIO, Logger logger)
     : _supportDirectoryIO(std::move(supportDirectoryIO)), _logger(std::move(logger))
@@ -9,24 +9,16 @@ TagHistoryIO::TagHistoryIO(std::unique_ptr<SupportDirectoryIOIF> supportDirector
 
 QCoro::Task<> TagHistoryIO::init()
 {
-    try {
-        co_await _supportDirectoryIO->init(QString::fromLatin1(kFileName));
-    } catch (const std::exception& e) {
-        _logger.error(std::string("Failed to initialize support directory io: ") + e.what());
-    }
+    return json_array_file::bind(*_supportDirectoryIO, QString::fromLatin1(kFileName), _logger);
 }
 
 QCoro::Task<QList<TagInfo>> TagHistoryIO::getTagHistory()
 {
     QList<TagInfo> list;
     try {
-        const QString text = co_await _supportDirectoryIO->readFile();
-        if (text.isEmpty())
-            co_return list;
-        const auto json = parseBoundedJson<nlohmann::ordered_json>(text.toStdString());
-        if (!json.is_array())
-            co_return list;
-        for (const auto& element : json)
+        // One bad entry fails the whole read.
+        const nlohmann::ordered_json array = co_await json_array_file::read(*_supportDirectoryIO);
+        for (const auto& element : array)
             list.append(TagInfo::fromJson(element));
     } catch (const std::exception& e) {
         _logger.error(std::string("Failed to parse Json: ") + e.what());
@@ -41,8 +33,7 @@ QCoro::Task<> TagHistoryIO::setTagHistory(QList<TagInfo> list)
         nlohmann::ordered_json array = nlohmann::ordered_json::array();
         for (const TagInfo& tag : list)
             array.push_back(tag.toJson());
-        co_await _supportDirectoryIO->writeFile(
-            QString::fromStdString(array.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)));
+        co_await json_array_file::write(*_supportDirectoryIO, array);
     } catch (const std::exception& e) {
         _logger.error(std::string("Failed to write Json: ") + e.what());
     }

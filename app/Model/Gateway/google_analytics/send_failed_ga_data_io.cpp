@@ -2,7 +2,7 @@
 
 #include "Model/DriverInterface/persistence_exceptions.h"
 
-#include "Utility/bounded_json.h"
+#include "Model/Gateway/json_array_file.h"
 
 SendFailedGADataIO::SendFailedGADataIO(std::unique_ptr<SupportDirectoryIOIF> supportDirectoryIO, Logger logger)
     : _supportDirectoryIO(std::move(supportDirectoryIO)), _logger(std::move(logger))
@@ -11,24 +11,15 @@ SendFailedGADataIO::SendFailedGADataIO(std::unique_ptr<SupportDirectoryIOIF> sup
 
 QCoro::Task<> SendFailedGADataIO::init()
 {
-    try {
-        co_await _supportDirectoryIO->init(QString::fromLatin1(kFileName));
-    } catch (const std::exception& e) {
-        _logger.error(std::string("Failed to initialize support directory io: ") + e.what());
-    }
+    return json_array_file::bind(*_supportDirectoryIO, QString::fromLatin1(kFileName), _logger);
 }
 
 QCoro::Task<QStringList> SendFailedGADataIO::getFailedGAData()
 {
     QStringList bodies;
     try {
-        const QString text = co_await _supportDirectoryIO->readFile();
-        if (text.isEmpty())
-            co_return bodies;
-        const auto json = parseBoundedJson<nlohmann::json>(text.toStdString());
-        if (!json.is_array())
-            co_return bodies;
-        for (const auto& element : json)
+        const nlohmann::ordered_json array = co_await json_array_file::read(*_supportDirectoryIO);
+        for (const auto& element : array)
             bodies.append(element.is_string() ? QString::fromStdString(element.get<std::string>())
                                               : QString::fromStdString(element.dump()));
     } catch (const std::exception& e) {
@@ -43,11 +34,10 @@ QCoro::Task<> SendFailedGADataIO::setFailedGAData(QStringList bodies)
     if (bodies.size() > kLimit)
         bodies = bodies.mid(bodies.size() - kLimit);
     try {
-        nlohmann::json array = nlohmann::json::array();
+        nlohmann::ordered_json array = nlohmann::ordered_json::array();
         for (const QString& body : bodies)
             array.push_back(body.toStdString());
-        co_await _supportDirectoryIO->writeFile(
-            QString::fromStdString(array.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
+        co_await json_array_file::write(*_supportDirectoryIO, array);
     } catch (const std::exception& e) {
         _logger.error(std::string("Failed to write Json: ") + e.what());
     }
