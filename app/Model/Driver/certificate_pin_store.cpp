@@ -11,8 +11,12 @@ QCoro::Task<> CertificatePinStore::load()
 {
     if (_loaded)
         co_return;
-    const QString fileName = QString::fromLatin1(kFileName);
-    co_await _file->init(fileName);
+    if (!_bound) {
+        // The file object takes its path only once; after a failed bind the reads fail instead.
+        _bound = true;
+        const QString fileName = QString::fromLatin1(kFileName);
+        co_await _file->init(fileName);
+    }
     const QString text = co_await _file->readFile();
     _loaded = true;
     if (text.trimmed().isEmpty())

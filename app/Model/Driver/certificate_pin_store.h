@@ -21,6 +21,7 @@ private:
 
     std::unique_ptr<SupportDirectoryIOIF> _file;
     Logger _logger;
+    bool _bound = false;
     bool _loaded = false;
     std::map<QString, QByteArray> _pins;
 };

@@ -264,6 +264,34 @@ TEST_F(HttpsWebApiClientTest, OnlyAnAnswerThatAcceptedOurCredentialsPinsTheKey)
     EXPECT_EQ(pins->pins.count(host), 1u);
 }
 
+// Like the real file object, which takes its path only once.
+class BindsOnceFile : public FakeSupportDirectoryIO {
+public:
+    using FakeSupportDirectoryIO::FakeSupportDirectoryIO;
+    QCoro::Task<> init(QString fileName) override
+    {
+        if (std::exchange(_bound, true))
+            throw std::logic_error("init called twice");
+        return FakeSupportDirectoryIO::init(std::move(fileName));
+    }
+
+private:
+    bool _bound = false;
+};
+
+TEST(CertificatePinStore, ARefusedFileIsReadAgainOnceRepaired)
+{
+    auto file = std::make_shared<FakeFileState>();
+    file->content = QStringLiteral("{not json");
+    CertificatePinStore store(std::make_unique<BindsOnceFile>(file), Logger("pins"));
+    EXPECT_THROW(waitForTask(store.pin("10.0.0.5")), std::runtime_error);
+
+    file->content = QStringLiteral(R"({"10.0.0.5":"abc="})");
+    EXPECT_EQ(waitForTask(store.pin("10.0.0.5")), std::optional<QByteArray>("abc="));
+    waitForTask(store.setPin("10.0.0.6", "def="));
+    EXPECT_EQ(waitForTask(store.pin("10.0.0.6")), std::optional<QByteArray>("def="));
+}
+
 TEST(CertificatePinStore, KeepsPinsInItsFileAcrossInstances)
 {
     auto file = std::make_shared<FakeFileState>();
