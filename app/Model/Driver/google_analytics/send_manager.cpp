@@ -21,7 +21,8 @@ SendManager::SendManager(Logger logger, QString url, std::unique_ptr<HttpClientI
 QCoro::Task<> SendManager::start()
 {
     co_await _sendFailedGADataIO->init();
-    _queue.append(co_await _sendFailedGADataIO->getFailedGAData());
+    const QStringList restored = co_await _sendFailedGADataIO->getFailedGAData();
+    _queue.append(restored);
     co_await _sendFailedGADataIO->deleteFailedGAData();
     _stop = false;
     scheduleTick(kNormalIntervalMs);
