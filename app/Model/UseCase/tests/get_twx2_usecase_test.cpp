@@ -15,6 +15,13 @@ namespace {
 
 using Journal = std::vector<std::string>;
 
+// The real receiver's requests and the real converter's work run on worker threads: those
+// operations always suspend.
+QCoro::Task<> workerTurn()
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+}
+
 class FakeReceiver : public Twx2ReceiverIF {
 public:
     explicit FakeReceiver(Journal& journal) : _journal(journal) {}
@@ -27,6 +34,7 @@ public:
     QCoro::Task<CheckTwx2Response> checkTwx2() override
     {
         _journal.push_back("check");
+        co_await workerTurn();
         const CheckTwx2Response r = checks.empty() ? CheckTwx2Response::fileNotFound : checks.front();
         if (!checks.empty())
             checks.pop_front();
@@ -37,11 +45,13 @@ public:
     QCoro::Task<FileReceivePjResponse> requestTwx2() override
     {
         _journal.push_back("fetch");
+        co_await workerTurn();
         co_return FileReceivePjResponse{!failFetch, "file" + QByteArray::number(++_files)};
     }
     QCoro::Task<FileReceiveResult> notifyReceivedEnd() override
     {
         _journal.push_back("delete");
+        co_await workerTurn();
         co_return FileReceiveResult::succeeded;
     }
     void dispose() override { _journal.push_back("dispose"); }
@@ -88,12 +98,6 @@ private:
     Journal& _journal;
     QString _tag;
 };
-
-// The real converter works on a worker thread: its operations always suspend.
-QCoro::Task<> workerTurn()
-{
-    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
-}
 
 class FakeConvert : public ConvertTwx2UsecasaeIF {
 public:
