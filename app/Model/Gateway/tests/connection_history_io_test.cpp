@@ -1,6 +1,7 @@
 #include "Model/Gateway/connection_history_io.h"
 #include "testing/fake_support_directory_io.h"
 #include "testing/log_capture.h"
+#include "wait_for_task.h"
 
 #include <QCoroTask>
 #include <gtest/gtest.h>
@@ -58,11 +59,11 @@ TEST(ConnectionHistoryIOTest, FileIsWrittenByteForByte)
     };
     for (const auto& [name, history, bytes] : cases) {
         Fixture f;
-        QCoro::waitFor(f.io.init());
-        QCoro::waitFor(f.io.setConnectionHistory(history));
+        waitForTask(f.io.init());
+        waitForTask(f.io.setConnectionHistory(history));
         ASSERT_TRUE(f.file->content) << name;
         EXPECT_EQ(f.file->content->toUtf8(), bytes) << name;
-        EXPECT_EQ(QCoro::waitFor(f.io.getConnectionHistory()), history) << name;
+        EXPECT_EQ(waitForTask(f.io.getConnectionHistory()), history) << name;
     }
 }
 
@@ -75,7 +76,7 @@ TEST(ConnectionHistoryIOTest, ReadingIsLenientOnNumbersAndExtraKeys)
                       R"("nickname":"","isConnectedManual":true,"isPinned":false,"pinIndex":-1}])";
     const History expected = {{-1, "p", "d", "i", "s", "u", "n", false, true, 2},
                               {1, "q", "", "", "", "", "", true, false, -1}};
-    EXPECT_EQ(QCoro::waitFor(f.io.getConnectionHistory()), expected);
+    EXPECT_EQ(waitForTask(f.io.getConnectionHistory()), expected);
 }
 
 TEST(ConnectionHistoryIOTest, UnusableFileIsAnEmptyHistory)
@@ -102,7 +103,7 @@ TEST(ConnectionHistoryIOTest, UnusableFileIsAnEmptyHistory)
         f.file->content = c.content;
         f.file->failRead = !c.content;
         ErrorLogCapture log;
-        EXPECT_TRUE(QCoro::waitFor(f.io.getConnectionHistory()).isEmpty()) << c.name;
+        EXPECT_TRUE(waitForTask(f.io.getConnectionHistory()).isEmpty()) << c.name;
         ASSERT_EQ(log.lines.size(), c.logged ? 1u : 0u) << c.name;
         if (c.logged) {
             EXPECT_EQ(log.lines[0].rfind("Failed to parse Json: ", 0), 0u) << c.name;
@@ -133,7 +134,7 @@ TEST(ConnectionHistoryIOTest, AMalformedEntryIsDroppedAndTheOthersKept)
         Fixture f;
         f.file->content = "[" + valid + "," + bad + "," + second + "]";
         ErrorLogCapture log;
-        EXPECT_EQ(uniqInfos(QCoro::waitFor(f.io.getConnectionHistory())), QStringList({"u", "v"})) << name;
+        EXPECT_EQ(uniqInfos(waitForTask(f.io.getConnectionHistory())), QStringList({"u", "v"})) << name;
         ASSERT_EQ(log.lines.size(), 1u) << name;
         EXPECT_EQ(log.lines[0].rfind("Failed to parse Json: ", 0), 0u) << name;
     }
@@ -144,7 +145,7 @@ TEST(ConnectionHistoryIOTest, FileFailuresAreLoggedNotRaised)
     Fixture f;
     f.file->failWrite = true;
     ErrorLogCapture log;
-    QCoro::waitFor(f.io.setConnectionHistory({entry("a")}));
+    waitForTask(f.io.setConnectionHistory({entry("a")}));
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0].rfind("Failed to write Json: ", 0), 0u);
 }
@@ -152,10 +153,10 @@ TEST(ConnectionHistoryIOTest, FileFailuresAreLoggedNotRaised)
 TEST(ConnectionHistoryIOTest, InitCreatesTheEmptyFileOrLogsItsFailure)
 {
     Fixture f;
-    QCoro::waitFor(f.io.init());
+    waitForTask(f.io.init());
     EXPECT_EQ(f.file->fileName, "connection_history.json");
     EXPECT_EQ(f.file->content, QString());
-    EXPECT_TRUE(QCoro::waitFor(f.io.getConnectionHistory()).isEmpty());
+    EXPECT_TRUE(waitForTask(f.io.getConnectionHistory()).isEmpty());
 
     struct FailingInit : FakeSupportDirectoryIO {
         using FakeSupportDirectoryIO::FakeSupportDirectoryIO;
@@ -163,7 +164,7 @@ TEST(ConnectionHistoryIOTest, InitCreatesTheEmptyFileOrLogsItsFailure)
     };
     ConnectionHistoryIO failing(std::make_unique<FailingInit>(std::make_shared<FakeFileState>()), Logger("test"));
     ErrorLogCapture log;
-    QCoro::waitFor(failing.init());
+    waitForTask(failing.init());
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0], "Failed to initialize support directory io: Failed to create file: denied");
 }

@@ -1,6 +1,7 @@
 #include "Model/DriverInterface/persistence_exceptions.h"
 #include "Model/UseCase/app_option_usecase.h"
 #include "Model/UseCase/usecaseFactory/app_option_usecase_factory.h"
+#include "wait_for_task.h"
 
 #include <QHash>
 #include <gtest/gtest.h>
@@ -45,8 +46,8 @@ struct Fixture {
         store = owned.get();
         useCase = AppOptionUsecaseFactory::makeUsecase(std::move(owned));
     }
-    AppOption get() { return QCoro::waitFor(useCase->getAppOption()); }
-    void set(const AppOption& option) { QCoro::waitFor(useCase->setAppOption(option)); }
+    AppOption get() { return waitForTask(useCase->getAppOption()); }
+    void set(const AppOption& option) { waitForTask(useCase->setAppOption(option)); }
 
     FakeSettingsStore* store;
     std::shared_ptr<AppOptionUseCaseIF> useCase;
@@ -176,7 +177,7 @@ TEST(AppOptionUsecaseTest, RefreshReadsWhatWasStoredAroundTheCache)
     Fixture f;
     EXPECT_EQ(f.get(), AppOption {});
     f.store->values = {{"ResidentApp", 1}, {"ResearchUsageSituation", 1}};
-    const AppOption refreshed = QCoro::waitFor(f.useCase->refreshAppOption());
+    const AppOption refreshed = waitForTask(f.useCase->refreshAppOption());
     EXPECT_EQ(refreshed, option(true, false, BandwidthControl::noControl, true, false));
     EXPECT_EQ(f.get(), refreshed);
 

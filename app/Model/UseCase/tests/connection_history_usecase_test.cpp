@@ -3,9 +3,12 @@
 #include "Utility/service_locator.h"
 #include "testing/fake_support_directory_io.h"
 #include "testing/log_capture.h"
+#include "wait_for_task.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QCoroTimer>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,12 +31,12 @@ struct FileOnDisk {
     void store(const History& history)
     {
         ConnectionHistoryIO io(std::make_unique<FakeSupportDirectoryIO>(state), Logger("test"));
-        QCoro::waitFor(io.setConnectionHistory(history));
+        waitForTask(io.setConnectionHistory(history));
     }
     History load()
     {
         ConnectionHistoryIO io(std::make_unique<FakeSupportDirectoryIO>(state), Logger("test"));
-        return QCoro::waitFor(io.getConnectionHistory());
+        return waitForTask(io.getConnectionHistory());
     }
 };
 
@@ -54,7 +57,7 @@ protected:
 
     std::shared_ptr<ConnectionHistoryUseCaseIF> create()
     {
-        return QCoro::waitFor(ConnectionHistoryUseCase::create(maker()));
+        return waitForTask(ConnectionHistoryUseCase::create(maker()));
     }
     ConnectionHistoryUseCase::FileIOMaker maker()
     {
@@ -91,8 +94,8 @@ TEST_F(ConnectionHistoryUseCaseTest, ACreateDuringTheLoadGetsTheSameInstanceAtOn
     ASSERT_FALSE(first.isReady());
     auto second = ConnectionHistoryUseCase::create(maker());
     ASSERT_TRUE(second.isReady());
-    const auto early = QCoro::waitFor(std::move(second));
-    EXPECT_EQ(QCoro::waitFor(std::move(first)), early);
+    const auto early = waitForTask(std::move(second));
+    EXPECT_EQ(waitForTask(std::move(first)), early);
     EXPECT_EQ(filesMade, 1);
     EXPECT_EQ(early->addConnectionHistoryInfo(entry("b")), (History{entry("b"), entry("a").copyWith(1)}));
 }
@@ -103,7 +106,7 @@ TEST_F(ConnectionHistoryUseCaseTest, ReadingGoesToTheFileWhileChangesGoToTheCopy
     const auto useCase = create();
     file.store({entry("z")});
 
-    EXPECT_EQ(QCoro::waitFor(useCase->getConnectionHistory()), (History{entry("z")}));
+    EXPECT_EQ(waitForTask(useCase->getConnectionHistory()), (History{entry("z")}));
 
     // Pinning with the defaults moves no other pin; the file follows the copy, not the other way.
     const History pinned = useCase->updateConnectionHistoryList(entry("b", true, 0));
@@ -146,7 +149,11 @@ TEST_F(ConnectionHistoryUseCaseTest, WritesFinishInTheOrderOfTheChanges)
     const History third = useCase->updateConnectionHistoryList(entry("a", true, 0));
     EXPECT_EQ(writes->written.size(), 0u) << "changes return before the file is written";
 
-    QCoro::waitFor(QCoro::sleepFor(100ms));
+    // The writes run in the background; wait for the third rather than for a guessed time.
+    QElapsedTimer timer;
+    timer.start();
+    while (writes->written.size() < 3 && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_EQ(writes->written, (std::vector{first, second, third}));
     EXPECT_EQ(file.load(), third);
 }

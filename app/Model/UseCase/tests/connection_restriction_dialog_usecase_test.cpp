@@ -22,7 +22,7 @@ struct Fixture {
     }
     bool flag(ConnectionRestrictionDialogUsecase& usecase) const
     {
-        return QCoro::waitFor(usecase.getNotShowConnectionRestrictionDialogFlag());
+        return waitForTask(usecase.getNotShowConnectionRestrictionDialogFlag());
     }
 };
 
@@ -69,16 +69,16 @@ TEST(ConnectionRestrictionDialogUsecaseTest, ReadsAgainUntilTurnedOffThenKeepsIt
 TEST(ConnectionRestrictionDialogUsecaseTest, SavesOneOrZeroAndSurvivesAFailedWrite)
 {
     Fixture f;
-    QCoro::waitFor(f.makeUsecase()->saveNotShowConnectionRestrictionDialogFlag(true));
+    waitForTask(f.makeUsecase()->saveNotShowConnectionRestrictionDialogFlag(true));
     EXPECT_EQ(f.settings->values.value(kKey), QVariant(1u));
     EXPECT_TRUE(f.flag(*f.makeUsecase()));
 
-    QCoro::waitFor(f.makeUsecase()->saveNotShowConnectionRestrictionDialogFlag(false));
+    waitForTask(f.makeUsecase()->saveNotShowConnectionRestrictionDialogFlag(false));
     EXPECT_EQ(f.settings->values.value(kKey), QVariant(0u));
 
     f.settings->failWrites = true;
     ErrorLogCapture log;
-    EXPECT_NO_THROW(QCoro::waitFor(f.makeUsecase()->saveNotShowConnectionRestrictionDialogFlag(true)));
+    EXPECT_NO_THROW(waitForTask(f.makeUsecase()->saveNotShowConnectionRestrictionDialogFlag(true)));
     EXPECT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(f.settings->values.value(kKey), QVariant(0u));
 }

@@ -1,5 +1,6 @@
 #include "Model/UseCase/google_analytics_usecase.h"
 #include "testing/fake_persistence_service.h"
+#include "wait_for_task.h"
 
 #include <QCoroTask>
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ struct Fixture {
         useCase = std::make_unique<GoogleAnalyticsUseCase>(std::move(g), std::make_unique<FakePersistenceService>(settings),
                                                            Logger("test"),
                                                            GoogleAnalyticsUseCase::SystemInfo{"Windows 11", locale});
-        QCoro::waitFor(useCase->initialize());
+        waitForTask(useCase->initialize());
         useCase->setAnalyticsCollectionEnabled(true);
     }
 };
@@ -87,7 +88,7 @@ TEST(GoogleAnalyticsUseCaseTest, EventWithoutParametersIsDropped)
 TEST(GoogleAnalyticsUseCaseTest, ConnectionCountStartsAtOneWhenNeverStored)
 {
     Fixture f;
-    EXPECT_EQ(QCoro::waitFor(f.useCase->incrementConnectionCount()), 1u);
+    EXPECT_EQ(waitForTask(f.useCase->incrementConnectionCount()), 1u);
     EXPECT_EQ(f.settings->values.value("ConnectionCount").toUInt(), 1u);
 }
 
@@ -95,10 +96,10 @@ TEST(GoogleAnalyticsUseCaseTest, ConnectionCountStopsAt20001)
 {
     Fixture f;
     f.settings->values["ConnectionCount"] = QVariant::fromValue(20000u);
-    EXPECT_EQ(QCoro::waitFor(f.useCase->incrementConnectionCount()), 20001u);
+    EXPECT_EQ(waitForTask(f.useCase->incrementConnectionCount()), 20001u);
     EXPECT_EQ(f.settings->values.value("ConnectionCount").toUInt(), 20001u);
     const int writes = f.settings->writes;
-    EXPECT_EQ(QCoro::waitFor(f.useCase->incrementConnectionCount()), 20001u);
+    EXPECT_EQ(waitForTask(f.useCase->incrementConnectionCount()), 20001u);
     EXPECT_EQ(f.settings->writes, writes) << "nothing is written past the limit";
 }
 
@@ -107,8 +108,8 @@ TEST(GoogleAnalyticsUseCaseTest, CountsPastTheSignedRangeStayAsTheyAre)
     for (const quint32 stored : {20001u, 0x80000000u, 0xFFFFFFFFu}) {
         Fixture f;
         f.settings->values["ConnectionCount"] = QVariant::fromValue(stored);
-        EXPECT_EQ(QCoro::waitFor(f.useCase->getConnectionCount()), stored);
-        EXPECT_EQ(QCoro::waitFor(f.useCase->incrementConnectionCount()), stored);
+        EXPECT_EQ(waitForTask(f.useCase->getConnectionCount()), stored);
+        EXPECT_EQ(waitForTask(f.useCase->incrementConnectionCount()), stored);
         EXPECT_EQ(f.settings->values.value("ConnectionCount").toUInt(), stored);
         EXPECT_EQ(f.settings->writes, 0);
     }
@@ -118,17 +119,17 @@ TEST(GoogleAnalyticsUseCaseTest, UnreadableCountIsZeroAndNotCached)
 {
     Fixture f;
     f.settings->values["ConnectionCount"] = QStringLiteral("not a number");
-    EXPECT_EQ(QCoro::waitFor(f.useCase->getConnectionCount()), 0u);
+    EXPECT_EQ(waitForTask(f.useCase->getConnectionCount()), 0u);
     f.settings->values["ConnectionCount"] = QVariant::fromValue(5u);
-    EXPECT_EQ(QCoro::waitFor(f.useCase->getConnectionCount()), 5u);
+    EXPECT_EQ(waitForTask(f.useCase->getConnectionCount()), 5u);
 }
 
 TEST(GoogleAnalyticsUseCaseTest, FailedCountWriteKeepsTheIncreasedCount)
 {
     Fixture f;
     f.settings->failWrites = true;
-    EXPECT_EQ(QCoro::waitFor(f.useCase->incrementConnectionCount()), 1u);
-    EXPECT_EQ(QCoro::waitFor(f.useCase->incrementConnectionCount()), 2u);
+    EXPECT_EQ(waitForTask(f.useCase->incrementConnectionCount()), 1u);
+    EXPECT_EQ(waitForTask(f.useCase->incrementConnectionCount()), 2u);
 }
 
 } // namespace

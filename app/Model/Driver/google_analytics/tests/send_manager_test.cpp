@@ -1,6 +1,7 @@
 #include "Model/Driver/google_analytics/send_manager.h"
 #include "Model/Gateway/google_analytics/send_failed_ga_data_io.h"
 #include "testing/fake_support_directory_io.h"
+#include "wait_for_task.h"
 
 #include <QCoroTask>
 #include <QCoroTimer>
@@ -89,7 +90,7 @@ protected:
 TEST_F(SendManagerTest, FirstTickComesOneSecondAfterStart)
 {
     auto manager = make();
-    QCoro::waitFor(manager->start());
+    waitForTask(manager->start());
     EXPECT_EQ(clock.delays, (std::vector<int>{1000}));
     EXPECT_TRUE(http->bodies.isEmpty());
 }
@@ -97,7 +98,7 @@ TEST_F(SendManagerTest, FirstTickComesOneSecondAfterStart)
 TEST_F(SendManagerTest, BacklogDrainsFastWhileSendsSucceed)
 {
     auto manager = make();
-    QCoro::waitFor(manager->start());
+    waitForTask(manager->start());
     for (const char* body : {"a", "b", "c"})
         manager->enqueue(body);
     clock.fire(); // a
@@ -110,7 +111,7 @@ TEST_F(SendManagerTest, BacklogDrainsFastWhileSendsSucceed)
 TEST_F(SendManagerTest, FailedBodiesAreRetriedOnlyWhileTheQueueIsEmpty)
 {
     auto manager = make();
-    QCoro::waitFor(manager->start());
+    waitForTask(manager->start());
     http->statuses = {400, 200, -1, 204};
     manager->enqueue("a");
     manager->enqueue("b");
@@ -129,7 +130,7 @@ TEST_F(SendManagerTest, FailedBodiesAreRetriedOnlyWhileTheQueueIsEmpty)
 TEST_F(SendManagerTest, FailedListKeepsTheNewestThousand)
 {
     auto manager = make();
-    QCoro::waitFor(manager->start());
+    waitForTask(manager->start());
     for (int i = 0; i < 1001; ++i) {
         manager->enqueue(QString::number(i));
         http->statuses.push_back(500);
@@ -144,7 +145,7 @@ TEST_F(SendManagerTest, FailedListKeepsTheNewestThousand)
 TEST_F(SendManagerTest, ExitSendsUntilTheFirstFailureAndStoresTheRest)
 {
     auto manager = make();
-    QCoro::waitFor(manager->start());
+    waitForTask(manager->start());
     http->statuses = {500, 500, 500};
     for (const char* body : {"f1", "f2", "f3"})
         manager->enqueue(body);
@@ -157,7 +158,7 @@ TEST_F(SendManagerTest, ExitSendsUntilTheFirstFailureAndStoresTheRest)
     manager->enqueue("q2");
     manager->enqueue("q3");
     http->statuses = {200, -1};
-    QCoro::waitFor(manager->end());
+    waitForTask(manager->end());
 
     // q1 went out; q2 failed and stays at the front; the failed list is not retried at exit.
     EXPECT_EQ(http->bodies.mid(3), (QStringList{"q1", "q2"}));
@@ -173,13 +174,13 @@ TEST_F(SendManagerTest, ExitSendsUntilTheFirstFailureAndStoresTheRest)
 TEST_F(SendManagerTest, ExitWaitsForTheAttemptUnderWaySoAFailedBodyIsStored)
 {
     auto manager = make();
-    QCoro::waitFor(manager->start());
+    waitForTask(manager->start());
     http->suspend = true;
     http->statuses = {500};
     manager->enqueue("a");
     clock.fire(); // a is on its way when the exit begins
     ASSERT_TRUE(manager->queue().isEmpty());
-    QCoro::waitFor(manager->end());
+    waitForTask(manager->end());
     EXPECT_EQ(storedBodies(), QStringList{"a"});
     EXPECT_FALSE(clock.pending);
 }
@@ -187,9 +188,9 @@ TEST_F(SendManagerTest, ExitWaitsForTheAttemptUnderWaySoAFailedBodyIsStored)
 TEST_F(SendManagerTest, ExitWithNothingLeftWritesNoFile)
 {
     auto manager = make();
-    QCoro::waitFor(manager->start());
+    waitForTask(manager->start());
     manager->enqueue("a");
-    QCoro::waitFor(manager->end());
+    waitForTask(manager->end());
     EXPECT_FALSE(file->content.has_value());
 }
 
@@ -197,7 +198,7 @@ TEST_F(SendManagerTest, StartRestoresStoredBodiesAndDeletesTheFile)
 {
     file->content = R"(["{\"x\":1}","b"])";
     auto manager = make();
-    QCoro::waitFor(manager->start());
+    waitForTask(manager->start());
     EXPECT_EQ(manager->queue(), (QStringList{R"({"x":1})", "b"}));
     EXPECT_FALSE(file->content.has_value());
     EXPECT_EQ(file->deletes, 1);
@@ -207,7 +208,7 @@ TEST_F(SendManagerTest, UnsentBodiesSurviveARestartInOrder)
 {
     {
         auto manager = make();
-        QCoro::waitFor(manager->start());
+        waitForTask(manager->start());
         http->statuses = {500, 500, 500, -1};
         for (const char* body : {"f1", "f2", "f3"}) {
             manager->enqueue(body);
@@ -215,10 +216,10 @@ TEST_F(SendManagerTest, UnsentBodiesSurviveARestartInOrder)
         }
         manager->enqueue("q1");
         manager->enqueue("q2");
-        QCoro::waitFor(manager->end());
+        waitForTask(manager->end());
     }
     auto next = make();
-    QCoro::waitFor(next->start());
+    waitForTask(next->start());
     EXPECT_EQ(next->queue(), (QStringList{"f1", "f2", "f3", "q1", "q2"}));
     EXPECT_FALSE(file->content.has_value());
     EXPECT_EQ(clock.delays.back(), 1000);

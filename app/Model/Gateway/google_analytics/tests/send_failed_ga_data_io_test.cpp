@@ -1,5 +1,6 @@
 #include "Model/Gateway/google_analytics/send_failed_ga_data_io.h"
 #include "testing/fake_support_directory_io.h"
+#include "wait_for_task.h"
 
 #include <QCoroTask>
 #include <gtest/gtest.h>
@@ -14,22 +15,22 @@ struct Fixture {
 TEST(SendFailedGADataIOTest, RoundTripKeepsBodiesVerbatim)
 {
     Fixture f;
-    QCoro::waitFor(f.io.init());
+    waitForTask(f.io.init());
     const QStringList bodies = {R"({"client_id":"c","events":[{"name":"n","params":{"a":"\"q\\"}}]})",
                                 QString::fromUtf8("ünïcödé \xe2\x82\xac"), "line\nbreak"};
-    QCoro::waitFor(f.io.setFailedGAData(bodies));
-    EXPECT_EQ(QCoro::waitFor(f.io.getFailedGAData()), bodies);
+    waitForTask(f.io.setFailedGAData(bodies));
+    EXPECT_EQ(waitForTask(f.io.getFailedGAData()), bodies);
 }
 
 TEST(SendFailedGADataIOTest, WritesOnlyTheNewestThousand)
 {
     Fixture f;
-    QCoro::waitFor(f.io.init());
+    waitForTask(f.io.init());
     QStringList bodies;
     for (int i = 0; i < 1200; ++i)
         bodies.append(QString::number(i));
-    QCoro::waitFor(f.io.setFailedGAData(bodies));
-    const QStringList stored = QCoro::waitFor(f.io.getFailedGAData());
+    waitForTask(f.io.setFailedGAData(bodies));
+    const QStringList stored = waitForTask(f.io.getFailedGAData());
     ASSERT_EQ(stored.size(), 1000);
     EXPECT_EQ(stored.front(), "200");
     EXPECT_EQ(stored.back(), "1199");
@@ -44,7 +45,7 @@ TEST(SendFailedGADataIOTest, UnusableContentGivesNoBodies)
     for (const auto& [name, content] : cases) {
         Fixture f;
         f.file->content = content;
-        EXPECT_TRUE(QCoro::waitFor(f.io.getFailedGAData()).isEmpty()) << name;
+        EXPECT_TRUE(waitForTask(f.io.getFailedGAData()).isEmpty()) << name;
     }
 }
 
@@ -53,8 +54,8 @@ TEST(SendFailedGADataIOTest, FileFailuresAreSwallowed)
     Fixture f;
     f.file->failRead = true;
     f.file->failWrite = true;
-    EXPECT_TRUE(QCoro::waitFor(f.io.getFailedGAData()).isEmpty());
-    EXPECT_NO_THROW(QCoro::waitFor(f.io.setFailedGAData({"a"})));
+    EXPECT_TRUE(waitForTask(f.io.getFailedGAData()).isEmpty());
+    EXPECT_NO_THROW(waitForTask(f.io.setFailedGAData({"a"})));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "Model/GatewayInterface/setting_values.h"
 #include "Model/UseCase/usecaseFactory/app_option_usecase_factory.h"
 #include "Utility/service_locator.h"
+#include "wait_for_task.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -19,14 +20,14 @@ TEST(AppOptionSingletonTest, RegisteredInstanceStoresInTheSettingKey)
     setupAppOptionSingleton();
     auto useCase = ServiceLocator::instance().get<AppOptionUseCaseIF>();
     EXPECT_EQ(useCase, ServiceLocator::instance().get<AppOptionUseCaseIF>());
-    EXPECT_EQ(QCoro::waitFor(useCase->getAppOption()), AppOption{});
+    EXPECT_EQ(waitForTask(useCase->getAppOption()), AppOption{});
 
-    QCoro::waitFor(useCase->setAppOption(AppOption{true, false, BandwidthControl::mbps1, true, false}));
+    waitForTask(useCase->setAppOption(AppOption{true, false, BandwidthControl::mbps1, true, false}));
     auto store = PersistenceServiceFactory::createPersistenceService(Logger("test"));
-    EXPECT_EQ(QCoro::waitFor(store->loadIntDataLocal(SettingValue::kResearchUsageSituation)), 1u);
-    EXPECT_EQ(QCoro::waitFor(store->loadIntDataLocal(SettingValue::kProjectionBand)), 3u);
-    EXPECT_EQ(QCoro::waitFor(store->loadIntDataLocal(SettingValue::kResidentApp)), 1u);
-    EXPECT_EQ(QCoro::waitFor(store->loadIntDataLocal(SettingValue::kShowProjectorHistory)), 0u);
+    EXPECT_EQ(waitForTask(store->loadIntDataLocal(SettingValue::kResearchUsageSituation)), 1u);
+    EXPECT_EQ(waitForTask(store->loadIntDataLocal(SettingValue::kProjectionBand)), 3u);
+    EXPECT_EQ(waitForTask(store->loadIntDataLocal(SettingValue::kResidentApp)), 1u);
+    EXPECT_EQ(waitForTask(store->loadIntDataLocal(SettingValue::kShowProjectorHistory)), 0u);
 
     ServiceLocator::instance().unregister<AppOptionUseCaseIF>();
     qputenv("XDG_CONFIG_HOME", previous);
