@@ -2,8 +2,8 @@
 
 #include "UI/Widget/Dialog/common_notification_dialog.h"
 #include "UI/Widget/app_theme.h"
-#include "UI/Widget/custom_icon_button.h"
 #include "UI/Widget/show_folder_path_text.h"
+#include "UI/Widget/sub_page_header.h"
 #include "l10n/app_localizations.h"
 
 #include <QHBoxLayout>
@@ -42,23 +42,13 @@ SettingFolderView::SettingFolderView(std::shared_ptr<SettingFolderViewModel> vie
     column->setContentsMargins(16, 8, 16, 16);
     column->setSpacing(12);
 
-    auto* header = new QHBoxLayout;
-    auto* backButton = new CustomIconButton(
+    column->addLayout(subPageHeader(
         [this, back] {
             _viewModel->back();
             if (back)
                 back();
         },
-        QStringLiteral("assets/images/BackButtonWin.png"), 18, 18);
-    backButton->setObjectName(QStringLiteral("backButton"));
-    backButton->setFixedHeight(35);
-    header->addWidget(backButton);
-    auto* title = new QLabel(texts ? texts->lzdCapProfileSaveProfileSaveFor() : QString());
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: bold;").arg(AppTheme::kLabel.name()));
-    header->addWidget(title, 1);
-    header->addSpacing(22);
-    column->addLayout(header);
+        texts ? texts->lzdCapProfileSaveProfileSaveFor() : QString()));
     if (!texts)
         return;
 

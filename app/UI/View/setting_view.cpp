@@ -1,8 +1,8 @@
 #include "UI/View/setting_view.h"
 
 #include "UI/Widget/app_theme.h"
-#include "UI/Widget/custom_icon_button.h"
 #include "UI/Widget/legal_document_link.h"
+#include "UI/Widget/sub_page_header.h"
 #include "UI/Widget/switch_button.h"
 #include "Utility/asset_file.h"
 #include "l10n/app_localizations.h"
@@ -87,17 +87,9 @@ SettingView::SettingView(std::shared_ptr<SettingViewManager> manager, std::funct
     column->setContentsMargins(0, 8, 0, 8);
     column->setSpacing(6);
 
-    auto* header = new QHBoxLayout;
+    auto* header = subPageHeader([this, back] { leave(SettingViewManager::Exit::back, back); },
+                                 texts ? texts->lzdTitleSettings() : QString());
     header->setContentsMargins(16, 0, 16, 6);
-    auto* backButton = new CustomIconButton([this, back] { leave(SettingViewManager::Exit::back, back); },
-                                            QStringLiteral("assets/images/BackButtonWin.png"), 18, 18);
-    backButton->setObjectName(QStringLiteral("backButton"));
-    header->addWidget(backButton);
-    auto* title = new QLabel(texts ? texts->lzdTitleSettings() : QString());
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: bold;").arg(AppTheme::kLabel.name()));
-    header->addWidget(title, 1);
-    header->addSpacing(22);
     column->addLayout(header);
     if (!texts)
         return;

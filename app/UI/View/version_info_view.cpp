@@ -1,8 +1,8 @@
 #include "UI/View/version_info_view.h"
 
 #include "UI/Widget/app_theme.h"
-#include "UI/Widget/custom_icon_button.h"
 #include "UI/Widget/legal_document_link.h"
+#include "UI/Widget/sub_page_header.h"
 #include "Utility/asset_file.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
@@ -37,21 +37,13 @@ VersionInfoView::VersionInfoView(std::shared_ptr<VersionInfoViewManager> manager
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 8, 16, 16);
 
-    auto* header = new QHBoxLayout;
-    auto* backButton = new CustomIconButton(
+    column->addLayout(subPageHeader(
         [this, back] {
             _manager->dispose();
             if (back)
                 back();
         },
-        QStringLiteral("assets/images/BackButtonWin.png"), 18, 18);
-    backButton->setObjectName(QStringLiteral("backButton"));
-    header->addWidget(backButton);
-    header->addWidget(text(texts ? texts->lzdCapVersionInfo() : QString(),
-                           QStringLiteral("color: %1; font-size: 18px; font-weight: bold;").arg(AppTheme::kLabel.name())),
-                      1, Qt::AlignCenter);
-    header->addSpacing(22);
-    column->addLayout(header);
+        texts ? texts->lzdCapVersionInfo() : QString()));
     if (!texts)
         return;
 
