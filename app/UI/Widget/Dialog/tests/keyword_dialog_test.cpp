@@ -1,37 +1,21 @@
 // The keyword dialog: digit boxes that move the focus along and back, one connect attempt with
 // the typed keyword, and the connection state deciding whether it stays open or ends.
-#include "UI/Widget/Dialog/connection_dialog_run.h"
 #include "UI/Widget/Dialog/keyword_dialog.h"
+#include "UI/Widget/Dialog/tests/connection_dialog_fixture.h"
 #include "UI/Widget/segment_field.h"
-#include "testing/fake_connection_requests.h"
 #include "testing/simulated_engine.h"
-#include "testing/widget_test_support.h"
-#include "wait_for_task.h"
-
-#include <gtest/gtest.h>
 
 #include <QLabel>
-#include <QPushButton>
 #include <QTest>
 
 namespace {
 
-struct KeyWordDialogTest : ::testing::Test {
+struct KeyWordDialogTest : ConnectionDialogTest<KeyWordDialog> {
     void SetUp() override
     {
-        window->show();
-        task.emplace(showKeyWordDialog(window.get(), projectorNamed("Room A"), requests, tasks));
-        ASSERT_TRUE(waitUntil([&] { return openTopLevel<KeyWordDialog>() != nullptr; }));
-        dialog = openTopLevel<KeyWordDialog>();
+        ASSERT_NO_FATAL_FAILURE(
+            open([this] { return showKeyWordDialog(window.get(), projectorNamed("Room A"), requests, tasks); }));
         ASSERT_TRUE(waitUntil([&] { return dialog->box(0)->hasFocus(); }));
-    }
-    void TearDown() override
-    {
-        if (dialog && dialog->isVisible())
-            closeConnectionDialog(dialog, -1);
-        if (task)
-            waitForTask(std::move(*task));
-        waitForTask(tasks.waitForAll());
     }
     QWidget* focused() const { return QApplication::focusWidget(); }
     // Each character to the field that has the focus at that moment, as a user types.
@@ -40,42 +24,25 @@ struct KeyWordDialogTest : ::testing::Test {
         for (QChar c : text)
             QTest::keyClicks(focused(), QString(c));
     }
-    int finish()
-    {
-        const int result = waitForTask(std::move(*task));
-        task.reset();
-        return result;
-    }
-
-    std::unique_ptr<QWidget> window = localizedWindow();
-    std::shared_ptr<FakeConnectionRequests> requests = std::make_shared<FakeConnectionRequests>();
-    BackgroundTasks tasks{Logger("test")};
-    std::optional<QCoro::Task<int>> task;
-    KeyWordDialog* dialog = nullptr;
 };
-
-QPushButton* button(QWidget* dialog, const char* name)
-{
-    return dialog->findChild<QPushButton*>(QString::fromLatin1(name));
-}
 
 } // namespace
 
 TEST_F(KeyWordDialogTest, FourTypedDigitsMoveAlongAndEnterConnectsWithThemInOrder)
 {
-    EXPECT_FALSE(button(dialog, "okButton")->isEnabled());
+    EXPECT_FALSE(ok->isEnabled());
     QTest::keyClicks(focused(), QStringLiteral("1"));
     QTest::keyClicks(focused(), QStringLiteral("x"));
     EXPECT_EQ(dialog->box(1)->text(), QString()) << "a letter is dropped and the focus stays";
     EXPECT_EQ(focused(), dialog->box(1));
     QTest::keyClicks(focused(), QStringLiteral("2"));
     QTest::keyClicks(focused(), QStringLiteral("3"));
-    EXPECT_FALSE(button(dialog, "okButton")->isEnabled());
+    EXPECT_FALSE(ok->isEnabled());
     QTest::keyClicks(focused(), QStringLiteral("4"));
-    EXPECT_TRUE(button(dialog, "okButton")->isEnabled());
+    EXPECT_TRUE(ok->isEnabled());
     QTest::keyClick(focused(), Qt::Key_Return);
-    EXPECT_FALSE(button(dialog, "okButton")->isEnabled());
-    EXPECT_FALSE(button(dialog, "cancelButton")->isEnabled());
+    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_FALSE(cancel->isEnabled());
     EXPECT_TRUE(requests->calls.isEmpty()) << "the attempt starts 100 ms later";
     ASSERT_TRUE(waitUntil([&] { return !requests->calls.isEmpty(); }));
     EXPECT_EQ(requests->calls, QStringList {"connect Room A keyword 1234"});
@@ -92,7 +59,7 @@ TEST_F(KeyWordDialogTest, PastedKeywordFillsTheBoxes)
     dialog->box(0)->insert(QStringLiteral("9 8-76"));
     EXPECT_EQ(dialog->box(0)->text() + dialog->box(1)->text() + dialog->box(2)->text() + dialog->box(3)->text(),
               QStringLiteral("9876"));
-    EXPECT_TRUE(button(dialog, "okButton")->isEnabled());
+    EXPECT_TRUE(ok->isEnabled());
     EXPECT_EQ(focused(), dialog->box(3));
 }
 
@@ -114,22 +81,22 @@ TEST_F(KeyWordDialogTest, BackspaceInAnEmptyBoxStepsBackAndEmptiesTheBoxBefore)
 TEST_F(KeyWordDialogTest, WrongKeywordEmptiesTheBoxesAndShowsTheMismatchUntilTheNextAttempt)
 {
     type(QStringLiteral("1234"));
-    QTest::mouseClick(button(dialog, "okButton"), Qt::LeftButton);
-    QTest::mouseClick(button(dialog, "cancelButton"), Qt::LeftButton);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QTest::mouseClick(cancel, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !requests->calls.isEmpty(); }));
     requests->state->connecting();
     requests->state->keywordError();
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(dialog->box(i)->text(), QString());
     EXPECT_EQ(focused(), dialog->box(0));
-    EXPECT_TRUE(button(dialog, "cancelButton")->isEnabled());
+    EXPECT_TRUE(cancel->isEnabled());
     auto* error = dialog->findChild<QLabel*>(QStringLiteral("keywordError"));
     EXPECT_TRUE(error->isVisible());
     QTest::keyClicks(focused(), QStringLiteral("5"));
     EXPECT_TRUE(error->isVisible()) << "typing again keeps the message";
     requests->state->connectionError(QStringLiteral("later failure"));
     EXPECT_TRUE(dialog->isVisible()) << "a failure while no attempt of the dialog runs does not close it";
-    QTest::mouseClick(button(dialog, "cancelButton"), Qt::LeftButton);
+    QTest::mouseClick(cancel, Qt::LeftButton);
     EXPECT_EQ(finish(), -1);
 }
 

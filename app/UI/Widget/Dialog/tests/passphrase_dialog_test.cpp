@@ -1,58 +1,25 @@
 // The passphrase dialog: Connect only with a passphrase, a retry after a failed Wi-Fi change,
 // Cancel that waits for the cancel to be carried out, and a passphrase that shows nowhere.
-#include "UI/Widget/Dialog/connection_dialog_run.h"
 #include "UI/Widget/Dialog/passphrase_dialog.h"
+#include "UI/Widget/Dialog/tests/connection_dialog_fixture.h"
 #include "UI/Widget/wrapped_check_box.h"
-#include "testing/fake_connection_requests.h"
 #include "testing/simulated_engine.h"
-#include "testing/widget_test_support.h"
-#include "wait_for_task.h"
-
-#include <gtest/gtest.h>
 
 #include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTest>
 
 namespace {
 
-struct PassPhraseDialogTest : ::testing::Test {
+struct PassPhraseDialogTest : ConnectionDialogTest<PassPhraseDialog> {
     void SetUp() override
     {
-        window->show();
-        task.emplace(showPassPhraseDialog(window.get(), projectorNamed("Room B"), requests, tasks));
-        ASSERT_TRUE(waitUntil([&] { return openTopLevel<PassPhraseDialog>() != nullptr; }));
-        dialog = openTopLevel<PassPhraseDialog>();
-        ok = dialog->findChild<QPushButton*>(QStringLiteral("okButton"));
-        cancel = dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"));
+        ASSERT_NO_FATAL_FAILURE(
+            open([this] { return showPassPhraseDialog(window.get(), projectorNamed("Room B"), requests, tasks); }));
         ASSERT_TRUE(waitUntil([&] { return dialog->field()->hasFocus(); }));
     }
-    void TearDown() override
-    {
-        if (task) {
-            if (dialog->isVisible())
-                closeConnectionDialog(dialog, -1);
-            waitForTask(std::move(*task));
-        }
-        waitForTask(tasks.waitForAll());
-    }
-    int finish()
-    {
-        const int result = waitForTask(std::move(*task));
-        task.reset();
-        return result;
-    }
-
-    std::unique_ptr<QWidget> window = localizedWindow();
-    std::shared_ptr<FakeConnectionRequests> requests = std::make_shared<FakeConnectionRequests>();
-    BackgroundTasks tasks{Logger("test")};
-    std::optional<QCoro::Task<int>> task;
-    PassPhraseDialog* dialog = nullptr;
-    QPushButton* ok = nullptr;
-    QPushButton* cancel = nullptr;
 };
 
 } // namespace

@@ -1,50 +1,24 @@
 // The projector list of one connection code: the first projector chosen at opening, choice by
 // name, history date and nickname by name, and the connection state ending the dialog.
-#include "UI/Widget/Dialog/connection_dialog_run.h"
 #include "UI/Widget/Dialog/same_connection_code_list_dialog.h"
+#include "UI/Widget/Dialog/tests/connection_dialog_fixture.h"
 #include "UI/Widget/nickname_text_field.h"
-#include "testing/fake_connection_requests.h"
 #include "testing/simulated_engine.h"
-#include "testing/widget_test_support.h"
-#include "wait_for_task.h"
 
-#include <gtest/gtest.h>
-
-#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
 namespace {
 
-struct SameCodeListTest : ::testing::Test {
-    void open(std::vector<PjInfoPtr> list)
+struct SameCodeListTest : ConnectionDialogTest<SameConnectionCodeListDialog> {
+    void openWith(std::vector<PjInfoPtr> list)
     {
         ConnectionHistoryInfo known;
         known.pjName = QStringLiteral("Room B");
         known.lastConnectionDate = QStringLiteral("2026/12/01 10:00");
         known.nickname = QStringLiteral("Lab");
         history->init({known});
-        window->show();
-        task.emplace(showSameConnectionCodeListDialog(window.get(), std::move(list), requests, history, tasks));
-        ASSERT_TRUE(waitUntil([&] { return openTopLevel<SameConnectionCodeListDialog>() != nullptr; }));
-        dialog = openTopLevel<SameConnectionCodeListDialog>();
-        ok = dialog->findChild<QPushButton*>(QStringLiteral("okButton"));
-        cancel = dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"));
-    }
-    void TearDown() override
-    {
-        if (task) {
-            if (dialog->isVisible())
-                closeConnectionDialog(dialog, -1);
-            waitForTask(std::move(*task));
-        }
-        waitForTask(tasks.waitForAll());
-    }
-    int finish()
-    {
-        const int result = waitForTask(std::move(*task));
-        task.reset();
-        return result;
+        open([&] { return showSameConnectionCodeListDialog(window.get(), std::move(list), requests, history, tasks); });
     }
     QList<bool> checked() const
     {
@@ -54,21 +28,14 @@ struct SameCodeListTest : ::testing::Test {
         return result;
     }
 
-    std::unique_ptr<QWidget> window = localizedWindow();
-    std::shared_ptr<FakeConnectionRequests> requests = std::make_shared<FakeConnectionRequests>();
     std::shared_ptr<ManagedConnectionInfoListState> history = std::make_shared<ManagedConnectionInfoListState>();
-    BackgroundTasks tasks{Logger("test")};
-    std::optional<QCoro::Task<int>> task;
-    SameConnectionCodeListDialog* dialog = nullptr;
-    QPushButton* ok = nullptr;
-    QPushButton* cancel = nullptr;
 };
 
 } // namespace
 
 TEST_F(SameCodeListTest, OkAloneConnectsToTheFirstProjector)
 {
-    open({projectorNamed("Room A"), projectorNamed("Room B")});
+    openWith({projectorNamed("Room A"), projectorNamed("Room B")});
     EXPECT_EQ(checked(), (QList<bool> {true, false}));
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_FALSE(ok->isEnabled());
@@ -81,7 +48,7 @@ TEST_F(SameCodeListTest, OkAloneConnectsToTheFirstProjector)
 TEST_F(SameCodeListTest, EqualNamesAreChosenTogetherAndOkTakesTheEarlierOne)
 {
     auto first = projectorNamed("Room B");
-    open({projectorNamed("Room A"), first, projectorNamed("Room B")});
+    openWith({projectorNamed("Room A"), first, projectorNamed("Room B")});
     dialog->radioButtons().at(2)->click();
     ASSERT_TRUE(waitUntil([&] { return checked() == QList<bool> {false, true, true}; }));
     dialog->viewModel().pressOkButton();
@@ -91,7 +58,7 @@ TEST_F(SameCodeListTest, EqualNamesAreChosenTogetherAndOkTakesTheEarlierOne)
 
 TEST_F(SameCodeListTest, RowsShowWhatTheHistoryKnowsByName)
 {
-    open({projectorNamed("Room A"), projectorNamed("Room B")});
+    openWith({projectorNamed("Room A"), projectorNamed("Room B")});
     const auto rows = dialog->viewModel().rows();
     EXPECT_EQ(rows.at(0).lastConnectionDate, QString());
     EXPECT_EQ(rows.at(1).lastConnectionDate, QStringLiteral("2026/12/01 10:00"));
@@ -103,7 +70,7 @@ TEST_F(SameCodeListTest, RowsShowWhatTheHistoryKnowsByName)
 
 TEST_F(SameCodeListTest, CanceledKeepsTheDialogWithOkOffAndWifiErrorGivesOkBack)
 {
-    open({projectorNamed("Room A"), projectorNamed("Room B")});
+    openWith({projectorNamed("Room A"), projectorNamed("Room B")});
     QTest::mouseClick(ok, Qt::LeftButton);
     requests->state->connecting();
     requests->state->wifiChangeError();
@@ -118,7 +85,7 @@ TEST_F(SameCodeListTest, CanceledKeepsTheDialogWithOkOffAndWifiErrorGivesOkBack)
 
 TEST_F(SameCodeListTest, FailureClosesWithMinusOne)
 {
-    open({projectorNamed("Room A"), projectorNamed("Room B")});
+    openWith({projectorNamed("Room A"), projectorNamed("Room B")});
     requests->state->connectionError(QStringLiteral("No projector was found."));
     EXPECT_EQ(finish(), -1);
 }
