@@ -25,7 +25,8 @@ protected:
         window = localizedWindow();
         view = new SettingView(manager, [this] { ++backs; }, {}, {}, window.get());
         window->show();
-        QTest::qWait(20);
+        // The stored options reach the screen after its first frame.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return manager->values().state() == options->option; }, 2000));
     }
     SwitchButton* switchNamed(const char* name) { return view->findChild<SwitchButton*>(QString::fromLatin1(name)); }
 

@@ -62,6 +62,5 @@ TEST(CommonWidgets, SpinnerRunsOnItsOwn)
 {
     LoadingSpinner spinner(Qt::black);
     const double first = spinner.animationValue();
-    QTest::qWait(60);
-    EXPECT_NE(spinner.animationValue(), first);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return spinner.animationValue() != first; }, 1000));
 }

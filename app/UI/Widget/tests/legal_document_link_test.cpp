@@ -32,9 +32,8 @@ TEST(LegalDocumentLink, MissingDocumentShowsTheError)
     window->show();
     QSignalSpy opened(link, &LegalDocumentLink::opened);
     emit link->linkActivated(QStringLiteral("#"));
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([] { return openNotificationDialog() != nullptr; }, 2000));
     NotificationDialog* error = openNotificationDialog();
-    ASSERT_NE(error, nullptr);
     error->done(QDialog::Accepted);
     ASSERT_TRUE(opened.wait(1000) || opened.count() == 1);
     EXPECT_FALSE(opened.first().first().toBool());
