@@ -18,6 +18,7 @@
 #include "testing/fake_app_option.h"
 #include "testing/fake_persistence_service.h"
 #include "testing/fake_window_driver.h"
+#include "wait_for_task.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -72,7 +73,7 @@ public:
             d.makeSelectSaveLocationUseCase = [] { return std::make_unique<ExampleSaveLocation>(); };
             return d;
         });
-        QCoro::waitFor(_analytics->initialize());
+        waitForTask(_analytics->initialize());
         _options->option = AppOption {true, false, BandwidthControl::mbps7, true, true};
         _wizard.wizards = std::make_shared<WizardsViewModel>(
             std::make_shared<AppInitializeUseCase>(std::make_unique<FakePersistenceService>(_settings), Logger("screens")),
