@@ -101,6 +101,14 @@ NotificationDialog::NotificationDialog(QWidget* context, std::optional<DialogTyp
     outer->addWidget(strip);
 }
 
+void NotificationDialog::addButtonPair(QPushButton* ok, QPushButton* cancel)
+{
+    _strip->addStretch(1);
+    _strip->addWidget(ok);
+    _strip->addWidget(cancel);
+    _strip->addStretch(1);
+}
+
 void NotificationDialog::reject()
 {
     // Escape does not close the dialog.
@@ -188,11 +196,7 @@ QCoro::Task<bool> showNotificationDialogTwoButton(QWidget* context, QString mess
     ok->setDefault(true);
     auto* cancel = new DialogCancelButtonWin([dialog] { dialog->done(QDialog::Rejected); }, cancelLabel);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    auto* strip = dialog->buttonStrip();
-    strip->addStretch(1);
-    strip->addWidget(ok);
-    strip->addWidget(cancel);
-    strip->addStretch(1);
+    dialog->addButtonPair(ok, cancel);
     const bool accepted = co_await runNotificationDialog(dialog);
     co_return accepted;
 }

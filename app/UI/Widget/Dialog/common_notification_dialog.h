@@ -10,6 +10,7 @@
 #include <optional>
 
 class QHBoxLayout;
+class QPushButton;
 
 // The modal notification dialog that every message of the application uses: an icon
 // beside a content block, and a strip of buttons below. It closes only through its own
@@ -23,6 +24,8 @@ public:
 
     // The strip's buttons are added by the caller; their actions call done().
     QHBoxLayout* buttonStrip() const { return _strip; }
+    // An accepting and a declining button, centred in the strip with the accepting one first.
+    void addButtonPair(QPushButton* ok, QPushButton* cancel);
     QWidget* content() const { return _content; }
 
     void reject() override;

@@ -46,9 +46,7 @@ ConnectionRestrictionDialog::ConnectionRestrictionDialog(QWidget* context,
     ok->setObjectName(QStringLiteral("okButton"));
     auto* cancel = new DialogCancelButtonWin([this] { _viewModel->pressCancelButton(); }, lzd->lzdBtnCancel());
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    buttonStrip()->addStretch(1);
-    buttonStrip()->addWidget(ok);
-    buttonStrip()->addWidget(cancel);
+    addButtonPair(ok, cancel);
 
     connect(_viewModel, &ConnectionRestrictionDialogViewModel::closeRequested, this,
             [this](bool connect) { done(connect ? QDialog::Accepted : QDialog::Rejected); });

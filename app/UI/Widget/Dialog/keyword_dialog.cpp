@@ -90,10 +90,7 @@ KeyWordDialog::KeyWordDialog(QWidget* context, PjInfoPtr pjInfo, std::shared_ptr
     _cancel->setObjectName(QStringLiteral("cancelButton"));
     for (auto* button : {_ok, _cancel})
         button->setAutoDefault(false);
-    buttonStrip()->addStretch(1);
-    buttonStrip()->addWidget(_ok);
-    buttonStrip()->addWidget(_cancel);
-    buttonStrip()->addStretch(1);
+    addButtonPair(_ok, _cancel);
 
     connect(_viewModel, &KeyWordDialogViewModel::changed, this, &KeyWordDialog::render);
     connect(_viewModel, &KeyWordDialogViewModel::keywordCleared, this, [this] {

@@ -78,10 +78,7 @@ PassPhraseDialog::PassPhraseDialog(QWidget* context, PjInfoPtr pjInfo, std::shar
     _cancel->setObjectName(QStringLiteral("cancelButton"));
     for (auto* button : {_connect, _cancel})
         button->setAutoDefault(false);
-    buttonStrip()->addStretch(1);
-    buttonStrip()->addWidget(_connect);
-    buttonStrip()->addWidget(_cancel);
-    buttonStrip()->addStretch(1);
+    addButtonPair(_connect, _cancel);
 
     connect(_viewModel, &PassPhraseDialogViewModel::changed, this, &PassPhraseDialog::render);
     connect(_viewModel, &PassPhraseDialogViewModel::closeRequested, this,

@@ -52,15 +52,16 @@ SameConnectionCodeListDialog::SameConnectionCodeListDialog(QWidget* context, std
     _rows->setContentsMargins(0, 0, 0, 0);
     _rows->setSpacing(4);
     scroll->setWidget(list);
+    // The rows lie on the dialog's own white.
+    scroll->viewport()->setAutoFillBackground(false);
+    list->setAutoFillBackground(false);
     column->addWidget(scroll);
 
     _ok = new DialogOkButtonWin({}, lzd->lzdBtnOk());
     _ok->setObjectName(QStringLiteral("okButton"));
     _cancel = new DialogCancelButtonWin({}, lzd->lzdBtnCancel());
     _cancel->setObjectName(QStringLiteral("cancelButton"));
-    buttonStrip()->addStretch(1);
-    buttonStrip()->addWidget(_ok);
-    buttonStrip()->addWidget(_cancel);
+    addButtonPair(_ok, _cancel);
 
     connect(_viewModel, &SameConnectionCodeListDialogViewModel::changed, this, &SameConnectionCodeListDialog::render);
     connect(_viewModel, &SameConnectionCodeListDialogViewModel::closeRequested, this,
@@ -104,6 +105,9 @@ void SameConnectionCodeListDialog::render()
         texts->addWidget(name);
         auto* date = new QLabel(row.lastConnectionDate);
         date->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(AppTheme::kHintText.name()));
+        // Without a date the name stands level with its radio button.
+        if (row.lastConnectionDate.isEmpty())
+            date->hide();
         texts->addWidget(date);
         layout->addLayout(texts, 1);
         layout->addWidget(new ReadOnlyNicknameTextField(row.nickname, _hint));

@@ -47,6 +47,10 @@ TEST(ConnectionRestrictionDialog, ButtonsStoreAndReportTheChoice)
         auto* dialog = openTopLevel<ConnectionRestrictionDialog>();
         QTest::keyClick(dialog, Qt::Key_Escape);
         EXPECT_TRUE(dialog->isVisible());
+        auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("okButton"));
+        auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"));
+        EXPECT_LT(ok->x(), cancel->x());
+        EXPECT_NEAR(ok->x(), ok->parentWidget()->width() - cancel->geometry().right() - 1, 1) << "the pair is centred";
         auto* box = dialog->findChild<WrappedCheckBox*>();
         EXPECT_FALSE(box->isChecked()) << "opens unticked";
         if (c.tick)

@@ -37,6 +37,8 @@ TEST_F(SameCodeListTest, OkAloneConnectsToTheFirstProjector)
 {
     openWith({projectorNamed("Room A"), projectorNamed("Room B")});
     EXPECT_EQ(checked(), (QList<bool> {true, false}));
+    EXPECT_LT(ok->x(), cancel->x());
+    EXPECT_NEAR(ok->x(), ok->parentWidget()->width() - cancel->geometry().right() - 1, 1) << "the pair is centred";
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_FALSE(ok->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return !requests->calls.isEmpty(); }));
