@@ -48,6 +48,8 @@ LegalDocumentLink::LegalDocumentLink(LegalDocument document, const QString& text
                 .arg(AppTheme::kLink.name(), AppTheme::kFontFamily)
                 .arg(pixelSize)
                 .arg(text.toHtmlEscaped()));
+    // Long link texts (the licence sentence in some languages) wrap instead of being cut.
+    setWordWrap(true);
     setCursor(Qt::PointingHandCursor);
     setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(this, &QLabel::linkActivated, this, [this] { open(); });

@@ -1,4 +1,5 @@
-// A link to a document that is not there shows the error instead of opening anything.
+// A link to a document that is not there shows the error instead of opening anything; a long
+// link text wraps.
 #include "UI/Widget/legal_document_link.h"
 #include "testing/widget_test_support.h"
 
@@ -39,4 +40,15 @@ TEST(LegalDocumentLink, MissingDocumentShowsTheError)
     EXPECT_FALSE(opened.first().first().toBool());
     EXPECT_EQ(launcher->launches, 0);
     EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST(LegalDocumentLink, LongTextWrapsInsteadOfWideningItsColumn)
+{
+    QTemporaryDir empty;
+    LegalDocumentLink link(LegalDocument::eula,
+                           QStringLiteral("Dieses Produkt unterliegt den Bedingungen des Softwarelizenzvertrags"), 14,
+                           std::make_shared<LegalDocumentLinkManager>(std::make_shared<NeverLauncher>(), empty.path(),
+                                                                      empty.path()));
+    EXPECT_LT(link.minimumSizeHint().width(), 200);
+    EXPECT_GT(link.heightForWidth(200), link.heightForWidth(1000)) << "narrow, it takes more lines";
 }
