@@ -60,11 +60,12 @@ ConnectionHistoryListItem::ConnectionHistoryListItem(std::unique_ptr<ConnectionH
     auto* dates = new QVBoxLayout;
     dates->setSpacing(0);
     _date = new QLabel;
-    _date->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(AppTheme::kHintText.name()));
+    // The hint grey and the plain accent are too faint on the row's blue backgrounds.
+    _date->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(AppTheme::kLabel.name()));
     dates->addWidget(_date);
     _connected = new QLabel(_texts.connected);
     _connected->setObjectName(QStringLiteral("connectedLabel"));
-    _connected->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; font-weight: bold;").arg(AppTheme::kAccent.name()));
+    _connected->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; font-weight: bold;").arg(AppTheme::kAccentPressed.name()));
     keepRoom(_connected);
     dates->addWidget(_connected);
     second->addLayout(dates, 1);
