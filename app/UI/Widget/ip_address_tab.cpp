@@ -26,9 +26,12 @@ IPAddressTab::IPAddressTab(std::unique_ptr<IpAddressTabViewModel> viewModel, QWi
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     auto* header = new QLabel(lzd->lzdMsgConnectIp());
+    header->setObjectName(QStringLiteral("ipAddressTabHeader"));
     header->setAlignment(Qt::AlignCenter);
-    header->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; font-weight: bold; padding: 8px;"
-                                         " border-bottom: 2px solid %2;")
+    // The underline is the frame's bottom border; without a frame shape the label draws none.
+    header->setFrameShape(QFrame::StyledPanel);
+    header->setStyleSheet(QStringLiteral("#ipAddressTabHeader { color: %1; font-size: 14px; font-weight: bold;"
+                                         " padding: 8px; border: none; border-bottom: 2px solid %2; }")
                               .arg(AppTheme::kLabel.name(), AppTheme::kAccent.name()));
     column->addWidget(header);
     auto* instruction = new QLabel(lzd->lzdMsgEnterIpAddresses());
@@ -59,7 +62,8 @@ IPAddressTab::IPAddressTab(std::unique_ptr<IpAddressTabViewModel> viewModel, QWi
         field->setObjectName(QStringLiteral("ipAddressField%1").arg(i + 1));
         field->setAccessibleName(lzd->lzdMsgConnectIp());
         field->setAlignment(Qt::AlignCenter);
-        field->setFixedWidth(52);
+        // The fields share the entry's width, so the dots stand evenly between them.
+        field->setMinimumWidth(52);
         field->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; font-size: 22px; color: %1; }")
                                  .arg(AppTheme::kLabel.name()));
         connect(field, &SegmentField::userEdited, this, [this, i](const QString& text) { onSegmentChange(i, text); });
