@@ -227,6 +227,12 @@ QCoro::Task<> ConnectionManager::startSearch(ConnectionMethod method, QVariant c
 {
     if (!_vexaUtilsUseCase)
         co_return;
+    // Once the exit has begun, no search starts: neither a new request nor one parked before,
+    // which the end of the connection would otherwise re-issue while the engine is released.
+    if (_isTerminating) {
+        _logger.info(toString(method).toStdString() + " request dropped while terminating");
+        co_return;
+    }
     const bool parked = co_await _isNeedExclusiveConnection(connectionInfo, method);
     if (parked) {
         if (method == ConnectionMethod::history)

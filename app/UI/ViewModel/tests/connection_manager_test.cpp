@@ -531,6 +531,21 @@ TEST_F(ConnectionManagerTest, ExitGivesUpWaitingForTheDisconnectionAfterThirtySe
     manager.reset();
 }
 
+TEST_F(ConnectionManagerTest, ARequestParkedBeforeTheExitStartsNoSearch)
+{
+    start({{"projectors", {lanProjector(1, "Room A"), lanProjector(2, "Room B")}}});
+    connectByCode("Room A");
+    const int searches = count("VexaUtils_StartAutoSearch");
+    // Waits out the minimum connected time, then parks behind the disconnect.
+    auto request = manager->startConnectionCodeSearch(codeOf("Room B"));
+    drive(manager->dispose());
+    drive(std::move(request));
+    EXPECT_EQ(count("VexaUtils_StartAutoSearch"), searches);
+    EXPECT_EQ(count("VexaUtils_StartDisconnect"), 1);
+    EXPECT_EQ(state(), Case::disconnected);
+    manager.reset();
+}
+
 TEST_F(ConnectionManagerTest, ExitWhileConnectingCancelsFirst)
 {
     start({{"projectors", {lanProjector(1, "Room A")}}, {"callbackDelayMs", 20}});
