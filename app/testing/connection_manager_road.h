@@ -130,15 +130,15 @@ public:
         return d;
     }
 
-    // Builds the manager over the scenario and runs its start-up.
-    // The screens are the script unless a port of their own is given.
-    void start(const Json& scenario, std::shared_ptr<ConnectionDialogs> screens = nullptr)
+    // Builds the manager over the scenario and runs its start-up; answers what the start-up
+    // asked of the script. The screens are the script unless a port of their own is given.
+    QStringList start(const Json& scenario, std::shared_ptr<ConnectionDialogs> screens = nullptr)
     {
         engine.writeScenario(scenario);
         manager = std::make_unique<ConnectionManager>(screens ? screens : dialogs, dependencies(), Logger("manager"));
         drive(manager->connectionManagerInitialize());
         drive(manager->initialize());
-        dialogs->take();
+        return dialogs->take();
     }
 
     // Runs a task to its end, moving the clock on while it waits.
