@@ -159,7 +159,6 @@ TEST_F(ConnectionManagerTest, AConnectionThatEndsByItselfDuringTheDisconnectWait
     connectByCode("Room A");
     auto disconnect = manager->startDisconnect();
     // The projector goes away while the disconnect waits out the minimum time.
-    engine.writeScenario({{"projectors", {lanProjector(1, "Room A")}}});
     drive(manager->callbackManageConnectionView(noticeOf(Status::disconnected)));
     drive(std::move(disconnect));
     EXPECT_EQ(state(), Case::disconnected);
