@@ -6,6 +6,7 @@
 #include "Model/UseCase/connection_history_usecase.h"
 #include "Model/UseCase/satisfaction_survey_dialog_usecase.h"
 #include "UI/ViewModel/connection_manager.h"
+#include "Utility/async_event.h"
 #include "Utility/service_locator.h"
 #include "projector_control_simulator.h"
 #include "testing/engine_use_case.h"
@@ -34,7 +35,8 @@ inline QString codeOf(const std::string& name)
     return generateConnectionCode(QString::fromStdString(name), QStringLiteral("00012"), false, kSuffix);
 }
 
-// The receive run as the manager sees it, without a projector behind it.
+// The receive run as the manager sees it, without a projector behind it. Like the real one,
+// its loop runs until the run is ended, so a road that never ends it never finishes.
 class FakeReceiveRun : public GetTwx2UseCaseIF {
 public:
     QCoro::Task<> init(QString ipAddr) override
@@ -46,17 +48,23 @@ public:
     QCoro::Task<> startPolling() override
     {
         polling = true;
-        co_return;
+        const auto ended = _loopEnded = std::make_shared<AsyncEvent>();
+        co_await ended->wait();
     }
     void endPolling() override
     {
         ++endPollings;
         polling = false;
+        if (_loopEnded)
+            _loopEnded->set();
     }
     QCoro::Task<> waitUntilEnd(bool force) override
     {
         waits.append(force);
-        co_return;
+        if (force)
+            endPolling();
+        if (const auto ended = _loopEnded)
+            co_await ended->wait();
     }
     QCoro::Task<bool> setFolderPath(QString) override { co_return false; }
 
@@ -64,6 +72,9 @@ public:
     bool polling = false;
     int endPollings = 0;
     QList<bool> waits;
+
+private:
+    std::shared_ptr<AsyncEvent> _loopEnded;
 };
 
 // The connection manager over the stand-in engine library, the real history list over an
