@@ -126,12 +126,12 @@ void renderTrayMenus(Renderer& renderer, const std::shared_ptr<const AppLocaliza
 }
 
 // Wrong codes in a row through the connection states, as the engine's answers would set them.
-void failCodeSearches(int count)
+void failCodeSearches(const AppLocalizations& texts, int count)
 {
     for (int i = 0; i < count; ++i) {
         connectionMethodStateProvider()->useConnectionCodeConnection();
         connectionStateProvider()->connecting();
-        connectionStateProvider()->connectionCodeError(QStringLiteral("wrong code"));
+        connectionStateProvider()->connectionCodeError(texts.lzdErrConnectionCode(QStringLiteral("1")));
         settle(30);
     }
 }
@@ -180,14 +180,14 @@ int main(int argc, char** argv)
     settle(1500);
     renderer.save(host.grab(), QStringLiteral("main_window"));
 
-    failCodeSearches(3);
+    failCodeSearches(*texts, 3);
     renderer.save(host.grab(), QStringLiteral("main_window_tooltip"));
 
     visiblePjHistoryProvider()->show();
     settle(MainView::kCrossFadeMs + 200);
     renderer.save(host.grab(), QStringLiteral("main_window_history_shown"));
 
-    failCodeSearches(7);
+    failCodeSearches(*texts, 7);
     settle(100);
     renderer.save(host.grab(), QStringLiteral("main_window_lock"));
 
