@@ -37,7 +37,8 @@ QCoro::Task<> ConnectionManager::connectionManagerInitialize()
         _logger.error(std::string("VexaUtilsUseCase Initialize Error: ") + e.what());
         // The frame may come after this manager went; then nobody is left to report to.
         _context->runAfterNextFrame([this, alive = std::weak_ptr<void>(_alive)] {
-            if (alive.expired())
+            // Once the exit has begun nobody would await the notice.
+            if (alive.expired() || _isTerminating)
                 return;
             runInBackground([](ConnectionManager* self) -> QCoro::Task<> {
                 co_await self->_context->showInternalErrorNotificationDialog(ErrorCode::libraryNotFound);
@@ -399,6 +400,7 @@ int ConnectionManager::historyLength() const
 QCoro::Task<> ConnectionManager::dispose()
 {
     if (!_vexaUtilsUseCase) {
+        _isTerminating = true;
         co_await _tasks.waitForAll();
         co_return;
     }

@@ -478,6 +478,17 @@ TEST_F(ConnectionManagerTest, AManagerGoneBeforeTheFirstFrameLeavesTheLibraryErr
     EXPECT_TRUE(dialogs->take().isEmpty());
 }
 
+TEST_F(ConnectionManagerTest, AnExitBeforeTheFirstFrameLeavesTheLibraryErrorUnshownAndNoTaskBehind)
+{
+    engineMissing = true;
+    manager = std::make_unique<ConnectionManager>(dialogs, dependencies(), Logger("manager"));
+    drive(manager->connectionManagerInitialize());
+    drive(manager->dispose());
+    QTest::qWait(50);
+    EXPECT_EQ(dialogs->closeRequests, 0);
+    EXPECT_TRUE(dialogs->take().isEmpty());
+}
+
 TEST_F(ConnectionManagerTest, TheLocationPermissionIsAskedFromBuild26100On)
 {
     const struct {
