@@ -90,8 +90,7 @@ struct AppBodyFixture {
 
     ~AppBodyFixture()
     {
-        // The manager's start-up work (its missing-library notice) ends before it goes.
-        QTest::qWait(20);
+        // The exit awaits the manager's start-up work; a notice not yet started is not started.
         if (!body->viewModel().isExiting())
             waitForTask(body->viewModel().onExitRequested());
         waitForTask(body->viewModel().waitForPending());
