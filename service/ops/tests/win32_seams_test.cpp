@@ -367,8 +367,9 @@ TEST(Win32DeviceArrival, DrivesAndFoldersOfThePc)
     EXPECT_FALSE(system->FolderExists("C:\\ZvaOpsNoSuchFolder"));
 }
 
-// Wine presents its own virtual HID devices (vendor 845e); a PC without HID devices would
-// leave nothing to visit, so the test expects them.
+// Wine presents two virtual HID devices of its own (vendor 845e), which the walk must reach;
+// other HID devices of the host may come on top. Their ids are not checked: Wine's attributes
+// carry zeros.
 TEST(Win32DeviceArrival, HidWalkVisitsEveryReadableInterfaceOnceAndStopsWhenAsked)
 {
     auto system = CreateWin32DeviceArrivalSystem();
