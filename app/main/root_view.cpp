@@ -3,6 +3,7 @@
 #include "Model/UseCase/usecaseFactory/analytics_usecase_factory.h"
 #include "Model/Driver/qt_folder_picker.h"
 #include "Model/UseCase/startup_usecase.h"
+#include "Model/UseCase/usecaseFactory/location_permission_usecase_factory.h"
 #include "UI/View/InitWizardView/init_wizard_view.h"
 #include "UI/View/app_view.h"
 #include "UI/View/main_app.h"
@@ -40,7 +41,9 @@ std::unique_ptr<QWidget> createRootView(std::shared_ptr<WindowDriverIF> window, 
         };
         return new AppBody(
             std::make_unique<AppBodyViewModel>(std::move(deps)), pages,
-            [window, tray](QWidget* context) { return std::make_shared<QtConnectionDialogs>(context, window, tray); },
+            [window, tray, locationPermission = createLocationPermissionUsecase()](QWidget* context) {
+                return std::make_shared<QtConnectionDialogs>(context, window, tray, locationPermission);
+            },
             [options, window, tray] {
                 return std::make_shared<WindowButtonsViewModel>(options, window, [tray] { tray->hideAppWindow(); });
             },

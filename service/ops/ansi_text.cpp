@@ -36,11 +36,6 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix)
     return true;
 }
 
-bool ContainsNoCase(std::string_view text, std::string_view part)
-{
-    return ToUpper(text).find(ToUpper(part)) != std::string::npos;
-}
-
 std::string TrimBackslashes(std::string_view text)
 {
     const size_t first = text.find_first_not_of('\\');

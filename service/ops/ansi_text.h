@@ -11,7 +11,6 @@ char ToUpper(char c);
 std::string ToUpper(std::string_view text);
 bool EqualsNoCase(std::string_view a, std::string_view b);
 bool StartsWithNoCase(std::string_view text, std::string_view prefix);
-bool ContainsNoCase(std::string_view text, std::string_view part);
 
 // The text without its leading and trailing backslashes.
 std::string TrimBackslashes(std::string_view text);

@@ -1,6 +1,5 @@
 #include "vexautl_operations.h"
 
-#include "ansi_text.h"
 #include "log_channels.h"
 
 #include <iphlpapi.h>
@@ -120,7 +119,7 @@ long DeleteIPAddressSV(unsigned long nteContext)
 
 std::string NetworkProjectionProgramPath(const std::string& installPath)
 {
-    return ansi_text::TrimBackslashes(installPath) + "\\KRV_DRNI.exe";
+    return installPath.substr(0, installPath.find_last_not_of('\\') + 1) + "\\KRV_DRNI.exe";
 }
 
 HRESULT LaunchNetworkProjectionInteractive(ApplicationStarter& starter, const std::string* installPath,

@@ -52,7 +52,8 @@ long EnumZelvoTouchDevice(CZelvoTouchDevice& touch, bool reset);
 // `retVal` 0 adapter found, else -1; `retChangeDisplay` 0 state changed, else -1.
 void EnableIndirectDisplayAdapter(CIndirectDisplayMgr& display, bool enable, long* retVal, long* retChangeDisplay);
 
-// The program path of the network projection program for an install folder.
+// The program path of the network projection program for an install folder: the folder
+// without its trailing backslashes; leading ones stay, so a UNC path (\\server\share) keeps its form.
 std::string NetworkProjectionProgramPath(const std::string& installPath);
 
 } // namespace vexautl

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstring>
 #include <cstdio>
+#include <new>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -32,15 +34,28 @@ DWORD DeviceTypeOf(const void* eventData)
 }
 
 // The interface name carried by a device-interface event, bounded by the record's size.
-std::wstring InterfaceNameOf(const void* eventData)
+std::wstring_view InterfaceNameOf(const void* eventData)
 {
     const auto* record = static_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(eventData);
     if (record->dbcc_size <= kNameOffset) {
         return {};
     }
-    const size_t units = (record->dbcc_size - kNameOffset) / sizeof(wchar_t);
-    std::wstring name(record->dbcc_name, units);
+    const std::wstring_view name(record->dbcc_name, (record->dbcc_size - kNameOffset) / sizeof(wchar_t));
     return name.substr(0, name.find(L'\0'));
+}
+
+enum class NameConversion { Converted, NoMemory, Failed };
+
+// The event's interface name in the system code page. The buffer's allocation may fail
+// like the conversion itself; neither may leave the control handler.
+NameConversion AnsiInterfaceName(const void* eventData, std::string& name)
+{
+    try {
+        return ansi_text::FromWide(InterfaceNameOf(eventData), name) ? NameConversion::Converted
+                                                                      : NameConversion::Failed;
+    } catch (const std::bad_alloc&) {
+        return NameConversion::NoMemory;
+    }
 }
 
 } // namespace
@@ -136,7 +151,8 @@ char DeviceArrivalChecks::FindArrivedKey(const std::string& interfaceName, DWORD
             continue;
         }
         ArrivalLog().LogPrintf("\t\t Reg[%s]", volume->c_str());
-        if (!volume->empty() && ansi_text::ContainsNoCase(interfaceName, *volume)) {
+        // A part of the interface name, compared with case.
+        if (!volume->empty() && interfaceName.find(*volume) != std::string::npos) {
             ArrivalLog().LogPrintf("\t\t Drive Hit\r\n");
             return letter;
         }
@@ -161,7 +177,7 @@ DWORD DeviceArrivalChecks::DeviceCheck(DWORD eventType, const void* eventData, v
         }
         ArrivalLog().LogPrintf("\t DBT_DEVTYP_DEVICEINTERFACE");
         std::string name;
-        if (!ansi_text::FromWide(InterfaceNameOf(eventData), name)) {
+        if (AnsiInterfaceName(eventData, name) != NameConversion::Converted) {
             return true;
         }
         ArrivalLog().LogPrintf("\t pDevInterface->dbcc_name[%s]", name.c_str());
@@ -220,9 +236,15 @@ DWORD DeviceArrivalChecks::WombelDeviceCheck(DWORD eventType, const void* eventD
         return 0;
     }
     std::string name;
-    if (!ansi_text::FromWide(InterfaceNameOf(eventData), name)) {
+    switch (AnsiInterfaceName(eventData, name)) {
+    case NameConversion::NoMemory:
+        ArrivalLog().LogPrintf("\t memory exception error.");
+        return 0;
+    case NameConversion::Failed:
         ArrivalLog().LogPrintf("\t WideCharToMultiByte error.");
         return 0;
+    case NameConversion::Converted:
+        break;
     }
     ArrivalLog().LogPrintf("\t pDevInterface->dbcc_name[%s]", name.c_str());
     if (!device.FindDevice(name)) {

@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+// The Brinel Pluvane product's uninstall entry below HKEY_LOCAL_MACHINE, whose InstallLocation
+// is read in the 32-bit view of the registry on 64-bit Windows.
+inline constexpr const char* kDorvUninstallKey =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{7E4C2A61-3B8D-4F25-9C1E-5A0D6B2F8E47}";
+
 // Seam: what the device-arrival checks read of the system (drives, folders, the
 // drive-to-volume map, the product's install location, storage and HID identities).
 class DeviceArrivalSystem {

@@ -12,9 +12,6 @@ extern "C" {
 
 namespace {
 
-// The Brinel Pluvane product's uninstall entry.
-constexpr const char* kUninstallKey =
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{7E4C2A61-3B8D-4F25-9C1E-5A0D6B2F8E47}";
 constexpr DWORD kMountedDeviceBytes = 256;
 
 class Win32DeviceArrivalSystem : public DeviceArrivalSystem {
@@ -54,7 +51,7 @@ public:
     std::optional<std::string> InstallLocation() override
     {
         std::string location;
-        CRegistryControlSp uninstall(HKEY_LOCAL_MACHINE, kUninstallKey);
+        CRegistryControlSp uninstall(HKEY_LOCAL_MACHINE, kDorvUninstallKey);
         if (!uninstall.QueryString("InstallLocation", location, CUtil::Is64BitOS())) {
             return std::nullopt;
         }

@@ -7,7 +7,6 @@ TEST(AnsiText, ComparesOnlyAsciiLettersWithoutCase)
     EXPECT_TRUE(ansi_text::EqualsNoCase("MS_TcpIp", "ms_tcpip"));
     EXPECT_FALSE(ansi_text::EqualsNoCase("abc", "abcd"));
     EXPECT_TRUE(ansi_text::StartsWithNoCase("\\\\?\\usbstor#disk", "\\\\?\\USBSTOR"));
-    EXPECT_TRUE(ansi_text::ContainsNoCase("\\\\?\\STORAGE#Volume#_??_USBSTOR", "_??_usbstor"));
     EXPECT_EQ(ansi_text::ToUpper("hid\\vid_2f3c&\xe4"), "HID\\VID_2F3C&\xe4");
 }
 

@@ -1,6 +1,7 @@
 #include "arrival/device_arrival.h"
 #include "arrival/wombel_dongle_device_access_info.h"
 
+#include "failing_allocation.h"
 #include "fake_launch.h"
 #include "recording_log.h"
 #include "util.h"
@@ -109,7 +110,7 @@ std::vector<unsigned char> InterfaceEvent(const std::wstring& name)
 const std::wstring kKeyVolumeE = L"\\??\\STORAGE#RemovableMedia#7&1a2b3c&0&RM#{53f5630d-b6bf-11d0-94f2-00a0c91efb8b}";
 const std::wstring kKeyVolumeF = L"\\??\\STORAGE#RemovableMedia#7&9f8e7d&0&RM#{53f5630d-b6bf-11d0-94f2-00a0c91efb8b}";
 // The interface name of the arriving volume carries the volume's name with "\\?\".
-const std::wstring kArrivalE = L"\\\\?\\STORAGE#RemovableMedia#7&1A2B3C&0&RM#{53f5630d-b6bf-11d0-94f2-00a0c91efb8b}";
+const std::wstring kArrivalE = L"\\\\?\\STORAGE#RemovableMedia#7&1a2b3c&0&RM#{53f5630d-b6bf-11d0-94f2-00a0c91efb8b}";
 const std::wstring kArrivalF = L"\\\\?\\STORAGE#RemovableMedia#7&9f8e7d&0&RM#{53f5630d-b6bf-11d0-94f2-00a0c91efb8b}";
 
 class DeviceArrivalTest : public testing::Test {
@@ -184,11 +185,21 @@ TEST_F(DeviceArrivalTest, DrivesThatAreNotProductKeysAreIgnored)
 
 TEST_F(DeviceArrivalTest, ArrivalOfAnotherVolumeFindsNoKey)
 {
+    const std::pair<const char*, std::wstring> cases[] = {
+        {"ordinary stick", L"\\\\?\\STORAGE#Volume#{ordinary-stick}#{53f5630d-b6bf-11d0-94f2-00a0c91efb8b}"},
+        {"the key's volume in other case",
+         L"\\\\?\\STORAGE#RemovableMedia#7&1A2B3C&0&RM#{53F5630D-B6BF-11D0-94F2-00A0C91EFB8B}"},
+    };
     system.AddUsbKey('E', kKeyVolumeE);
-    Arrive(L"\\\\?\\STORAGE#Volume#{ordinary-stick}#{53f5630d-b6bf-11d0-94f2-00a0c91efb8b}");
-    EXPECT_TRUE(starter.runs.empty());
-    const auto lines = log.Lines();
-    EXPECT_EQ(lines[lines.size() - 2], "\t UsbKey Find NG");
+    for (const auto& [what, name] : cases) {
+        SCOPED_TRACE(what);
+        log.Clear();
+        Arrive(name);
+        EXPECT_TRUE(starter.runs.empty());
+        const auto lines = log.Lines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "\t\t Drive NoHit\r\n"), lines.end());
+        EXPECT_EQ(lines[lines.size() - 2], "\t UsbKey Find NG");
+    }
 }
 
 TEST_F(DeviceArrivalTest, InstallLocationIsTrimmedAndMustLeaveRoomForThePrograms)
@@ -243,6 +254,23 @@ TEST_F(DeviceArrivalTest, RemovalAndOtherEventsOnlyLog)
     EXPECT_EQ(log.Lines(), (std::vector<std::string>{"DeviceCheck start", "\t Device Arrival devicetype[0x2]",
                                                      "\t No DBT_DEVTYP_DEVICEINTERFACE", "DeviceCheck end",
                                                      "DeviceCheck start", "\t Type Unknown", "DeviceCheck end"}));
+    EXPECT_TRUE(starter.runs.empty());
+}
+
+TEST_F(DeviceArrivalTest, NameThatCannotBeHeldInMemoryEndsBothChecks)
+{
+    // A name whose converted copy alone asks for a megabyte.
+    const auto event = InterfaceEvent(L"\\\\?\\USBSTOR#" + std::wstring(1 << 20, L'x'));
+    system.AddUsbKey('E', kKeyVolumeE);
+    {
+        FailingAllocation outOfMemory(1 << 19);
+        EXPECT_EQ(checks.DeviceCheck(DBT_DEVICEARRIVAL, event.data(), nullptr), 0u);
+        EXPECT_EQ(checks.WombelDeviceCheck(DBT_DEVICEARRIVAL, event.data(), nullptr), 0u);
+    }
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"DeviceCheck start", "\t Device Arrival devicetype[0x5]",
+                                                     "\t DBT_DEVTYP_DEVICEINTERFACE", "DeviceCheck end",
+                                                     "Wombel DeviceCheck start", "\t Device Arrival devicetype[0x5]",
+                                                     "\t memory exception error."}));
     EXPECT_TRUE(starter.runs.empty());
 }
 

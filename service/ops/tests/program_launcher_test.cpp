@@ -199,21 +199,34 @@ public:
     BOOL RunApplicationAsUser(const std::string&, const std::string&, const std::string&) override { return FALSE; }
 };
 
-TEST(NetworkProjectionLaunch, ProgramPathLosesOuterBackslashesButTheFolderStaysAsGiven)
+TEST(NetworkProjectionLaunch, ProgramPathLosesTrailingBackslashesAndTheFolderStaysAsGiven)
 {
     RecordingLog log(LogChannel::PRJCONTROL_LOG);
     RecordingStarter starter;
-    const std::string network = "\\\\server\\share\\Zelvo\\\\";
-    const std::string parameters = " /auto";
-    EXPECT_EQ(vexautl::LaunchNetworkProjectionInteractive(starter, &network, &parameters), S_OK);
-    ASSERT_EQ(starter.runs.size(), 1u);
-    EXPECT_EQ(starter.runs[0],
-              (std::vector<std::string>{"server\\share\\Zelvo\\KRV_DRNI.exe", " /auto", "\\\\server\\share\\Zelvo\\\\"}));
     const std::string prefix = "CVEXAUTL_ENSVA::LaunchNetworkProjectionInteractive()";
-    EXPECT_EQ(log.Lines(), (std::vector<std::string>{
-                               prefix + ". 832. start",
-                               prefix + ". 904. Run(server\\share\\Zelvo\\KRV_DRNI.exe,  /auto, \\\\server\\share\\Zelvo\\\\)",
-                               prefix + ". 915. end(1)"}));
+    const std::string parameters = " /auto";
+    struct Case {
+        std::string installPath;
+        std::string program;
+    };
+    const Case cases[] = {
+        {"C:\\Zelvo\\\\", "C:\\Zelvo\\KRV_DRNI.exe"},
+        {"C:\\Zelvo", "C:\\Zelvo\\KRV_DRNI.exe"},
+        // A network share keeps its leading backslashes: without them it names a relative path.
+        {"\\\\server\\share\\Zelvo\\\\", "\\\\server\\share\\Zelvo\\KRV_DRNI.exe"},
+        {"\\\\server\\share", "\\\\server\\share\\KRV_DRNI.exe"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.installPath);
+        starter.runs.clear();
+        log.Clear();
+        EXPECT_EQ(vexautl::LaunchNetworkProjectionInteractive(starter, &c.installPath, &parameters), S_OK);
+        EXPECT_EQ(starter.runs, (std::vector<std::vector<std::string>>{{c.program, " /auto", c.installPath}}));
+        EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                                   prefix + ". 832. start",
+                                   prefix + ". 904. Run(" + c.program + ",  /auto, " + c.installPath + ")",
+                                   prefix + ". 915. end(1)"}));
+    }
 
     starter.answer = FALSE;
     log.Clear();
@@ -221,10 +234,11 @@ TEST(NetworkProjectionLaunch, ProgramPathLosesOuterBackslashesButTheFolderStaysA
     EXPECT_EQ(vexautl::LaunchNetworkProjectionInteractive(starter, &local, &parameters), S_FALSE);
     EXPECT_EQ(log.Lines().back(), prefix + ". 910. end(0)");
 
+    starter.runs.clear();
     log.Clear();
     EXPECT_EQ(vexautl::LaunchNetworkProjectionInteractive(starter, nullptr, &parameters), S_FALSE);
     EXPECT_EQ(log.Lines(), (std::vector<std::string>{prefix + ". 832. start", prefix + ". 867. end(0)"}));
-    EXPECT_EQ(starter.runs.size(), 2u);
+    EXPECT_TRUE(starter.runs.empty());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // The Win32 implementations of the seams, run against what Wine provides.
+#include "arrival/device_arrival_system.h"
 #include "devices/device_installer.h"
 #include "display/indirect_display_mgr.h"
 #include "display/mutex_probe.h"
@@ -20,6 +21,7 @@
 #include <dbt.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -354,7 +356,7 @@ TEST(Win32Devices, DeviceWalksEndCleanlyWithoutTheMakersDevices)
     }
 }
 
-TEST(Win32DeviceArrival, DrivesFoldersAndDevicesOfThePc)
+TEST(Win32DeviceArrival, DrivesAndFoldersOfThePc)
 {
     auto system = CreateWin32DeviceArrivalSystem();
     const DWORD drives = system->LogicalDrives();
@@ -363,14 +365,133 @@ TEST(Win32DeviceArrival, DrivesFoldersAndDevicesOfThePc)
     EXPECT_TRUE(system->FolderExists("C:\\windows"));
     EXPECT_FALSE(system->FolderExists("C:\\windows\\notepad.exe")) << "a file is not a folder";
     EXPECT_FALSE(system->FolderExists("C:\\ZvaOpsNoSuchFolder"));
-    EXPECT_FALSE(system->InstallLocation()) << "the product is not installed";
+}
+
+// Wine presents two virtual HID devices of its own (vendor 845e), which the walk must reach;
+// other HID devices of the host may come on top. Their ids are not checked: Wine's attributes
+// carry zeros.
+TEST(Win32DeviceArrival, HidWalkVisitsEveryReadableInterfaceOnceAndStopsWhenAsked)
+{
+    auto system = CreateWin32DeviceArrivalSystem();
+    std::vector<std::string> paths;
+    system->ForEachHidInterface([&paths](const std::string& path, uint16_t, uint16_t) {
+        paths.push_back(path);
+        return true;
+    });
+    ASSERT_GE(paths.size(), 2u);
+    for (const auto& path : paths) {
+        EXPECT_EQ(path.rfind("\\\\?\\hid#", 0), 0u) << path;
+        EXPECT_EQ(std::count(paths.begin(), paths.end(), path), 1) << path;
+    }
+    EXPECT_EQ(std::count_if(paths.begin(), paths.end(),
+                            [](const std::string& path) { return path.find("#vid_845e&pid_") != std::string::npos; }),
+              2);
+
     int visited = 0;
-    system->ForEachHidInterface([&visited](const std::string& path, uint16_t, uint16_t) {
-        EXPECT_FALSE(path.empty());
+    system->ForEachHidInterface([&visited](const std::string&, uint16_t, uint16_t) {
         ++visited;
         return false;
     });
-    EXPECT_LE(visited, 1) << "the walk stops when asked";
+    EXPECT_EQ(visited, 1);
+}
+
+// Values of HKLM\SYSTEM\MountedDevices, by name and as raw data.
+std::vector<std::pair<std::string, std::vector<unsigned char>>> MountedDevicesValues()
+{
+    std::vector<std::pair<std::string, std::vector<unsigned char>>> values;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\MountedDevices", 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return values;
+    }
+    for (DWORD index = 0;; ++index) {
+        char name[512];
+        DWORD nameSize = sizeof(name);
+        std::vector<unsigned char> data(1024);
+        DWORD dataSize = static_cast<DWORD>(data.size());
+        if (RegEnumValueA(key, index, name, &nameSize, nullptr, nullptr, data.data(), &dataSize) != ERROR_SUCCESS) {
+            break;
+        }
+        data.resize(dataSize);
+        values.emplace_back(name, data);
+    }
+    RegCloseKey(key);
+    return values;
+}
+
+// A drive letter's entry in the drive-to-volume map, removed again at the end.
+class PlantedMountedDevice {
+public:
+    explicit PlantedMountedDevice(char letter) : m_name(std::string("\\DosDevices\\") + letter + ":") {}
+    ~PlantedMountedDevice() { RegDeleteKeyValueA(HKEY_LOCAL_MACHINE, "SYSTEM\\MountedDevices", m_name.c_str()); }
+    bool Set(const std::vector<unsigned char>& data)
+    {
+        return RegSetKeyValueA(HKEY_LOCAL_MACHINE, "SYSTEM\\MountedDevices", m_name.c_str(), REG_BINARY, data.data(),
+                               static_cast<DWORD>(data.size())) == ERROR_SUCCESS;
+    }
+
+private:
+    std::string m_name;
+};
+
+TEST(Win32DeviceArrival, DriveToVolumeMapNamesTheVolumeOfALetter)
+{
+    auto system = CreateWin32DeviceArrivalSystem();
+    // Wine maps C: to a volume: a "\??\Volume{...}" entry holds the same data as "\DosDevices\C:".
+    const auto drive = system->MountedDeviceData('C');
+    ASSERT_TRUE(drive.has_value());
+    ASSERT_FALSE(drive->empty());
+    const auto values = MountedDevicesValues();
+    EXPECT_TRUE(std::any_of(values.begin(), values.end(), [&drive](const auto& value) {
+        return value.first.rfind("\\??\\Volume{", 0) == 0 && value.second == *drive;
+    }));
+    EXPECT_FALSE(system->MountedDeviceData('Q').has_value()) << "no drive Q";
+
+    // A USB key's entry as Windows writes it: the volume's name in UTF-16, at most 256 bytes read.
+    PlantedMountedDevice key('Q');
+    const std::wstring volume = L"\\??\\STORAGE#RemovableMedia#7&1a2b3c&0&RM#{53f5630d-b6bf-11d0-94f2-00a0c91efb8b}";
+    const auto* bytes = reinterpret_cast<const unsigned char*>(volume.data());
+    const std::vector<unsigned char> name(bytes, bytes + volume.size() * sizeof(wchar_t));
+    ASSERT_TRUE(key.Set(name));
+    EXPECT_EQ(system->MountedDeviceData('Q'), name);
+    ASSERT_TRUE(key.Set(std::vector<unsigned char>(256, 'a')));
+    EXPECT_EQ(system->MountedDeviceData('Q'), std::vector<unsigned char>(256, 'a'));
+    ASSERT_TRUE(key.Set(std::vector<unsigned char>(258, 'a')));
+    EXPECT_FALSE(system->MountedDeviceData('Q').has_value()) << "longer than 256 bytes";
+}
+
+// The product's uninstall entry in one view of the registry, removed from both at the end.
+class PlantedUninstallEntry {
+public:
+    ~PlantedUninstallEntry()
+    {
+        for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
+            RegDeleteKeyExA(HKEY_LOCAL_MACHINE, kDorvUninstallKey, view, 0);
+        }
+    }
+    bool Set(REGSAM view, const std::string& location)
+    {
+        HKEY key = nullptr;
+        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kDorvUninstallKey, 0, nullptr, 0, KEY_ALL_ACCESS | view, nullptr, &key,
+                            nullptr) != ERROR_SUCCESS) {
+            return false;
+        }
+        const bool set = RegSetValueExA(key, "InstallLocation", 0, REG_SZ,
+                                        reinterpret_cast<const BYTE*>(location.c_str()),
+                                        static_cast<DWORD>(location.size() + 1)) == ERROR_SUCCESS;
+        RegCloseKey(key);
+        return set;
+    }
+};
+
+TEST(Win32DeviceArrival, InstallLocationIsReadFromThe32BitView)
+{
+    auto system = CreateWin32DeviceArrivalSystem();
+    ASSERT_FALSE(system->InstallLocation()) << "the product is not installed";
+    PlantedUninstallEntry entry;
+    ASSERT_TRUE(entry.Set(KEY_WOW64_64KEY, "C:\\Program Files\\Brinel Pluvane\\"));
+    EXPECT_FALSE(system->InstallLocation()) << "the 64-bit view is not read";
+    ASSERT_TRUE(entry.Set(KEY_WOW64_32KEY, "C:\\Program Files (x86)\\Brinel Pluvane\\"));
+    EXPECT_EQ(system->InstallLocation(), "C:\\Program Files (x86)\\Brinel Pluvane\\");
 }
 
 TEST(Win32Operations, RealFacilitiesComposeAndAnswer)
@@ -398,12 +519,14 @@ TEST(Win32Firewall, ProfileIsObtainedAndReadThroughTheFirewallObjects)
     EXPECT_FALSE(enabled);
 }
 
-TEST(Win32IpHelper, UnknownInterfaceIsAWindowsError)
+// Wine's IP Helper does not implement adding or deleting addresses: the methods hand its
+// ERROR_NOT_SUPPORTED through unchanged, as they would any other Windows error code.
+TEST(Win32IpHelper, AnswerIsTheIpHelpersErrorCode)
 {
     unsigned long context = 0;
     unsigned long instance = 0;
-    EXPECT_NE(vexautl::AddIPAddressSV(0x0A0A0A0A, 0x00FFFFFF, 0x7FFFFFF0, &context, &instance), 0);
-    EXPECT_NE(vexautl::DeleteIPAddressSV(0x7FFFFFF0), 0);
+    EXPECT_EQ(vexautl::AddIPAddressSV(0x0A0A0A0A, 0x00FFFFFF, 1, &context, &instance), ERROR_NOT_SUPPORTED);
+    EXPECT_EQ(vexautl::DeleteIPAddressSV(0x7FFFFFF0), ERROR_NOT_SUPPORTED);
 }
 
 } // namespace

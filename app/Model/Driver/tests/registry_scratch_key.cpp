@@ -7,10 +7,10 @@
 using namespace registry_native;
 
 void ScratchRegistryKey::plant(const std::u16string& keyPath, const std::u16string& name, std::uint32_t type,
-                               const std::vector<std::uint8_t>& data)
+                               const std::vector<std::uint8_t>& data, RegistryRootKey root)
 {
     NativeRegistryKey key;
-    if (key.create(kHkeyCurrentUser, keyPath, kKeyWrite) != kSuccess ||
+    if (key.create(root, keyPath, kKeyWrite) != kSuccess ||
         key.setValue(name, type, data.data(), static_cast<std::uint32_t>(data.size())) != kSuccess)
         throw std::runtime_error("cannot plant a registry value");
 }

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-// A test-only key below HKCU\Software\ZeltTest, removed with everything below it at the end.
-// Off Windows the registry stand-in is pointed at a fresh temporary configuration folder.
+// A test-only key below Software\ZeltTest of the user's root (and, where a test plants there, of
+// the machine's root), removed with everything below it at the end. Off Windows the registry
+// stand-in is pointed at a fresh temporary configuration folder.
 class ScratchRegistryKey {
 public:
     struct Raw {
@@ -28,7 +29,7 @@ public:
 
     // Stores a value exactly as given, creating its key.
     void plant(const std::u16string& keyPath, const std::u16string& name, std::uint32_t type,
-               const std::vector<std::uint8_t>& data);
+               const std::vector<std::uint8_t>& data, RegistryRootKey root = kHkeyCurrentUser);
     // Creates the key and shuts this user out of it.
     void deny(const std::u16string& keyPath);
     std::optional<Raw> raw(const std::u16string& keyPath, const std::u16string& name);

@@ -37,8 +37,10 @@ ScratchRegistryKey::~ScratchRegistryKey()
             RegCloseKey(key);
         }
     }
-    RegDeleteTreeW(HKEY_CURRENT_USER, wide(_path));
-    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\ZeltTest");
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+        RegDeleteTreeW(root, wide(_path));
+        RegDeleteKeyW(root, L"Software\\ZeltTest");
+    }
 }
 
 void ScratchRegistryKey::deny(const std::u16string& keyPath)

@@ -30,10 +30,12 @@ const Logger& log()
 } // namespace
 
 QtConnectionDialogs::QtConnectionDialogs(QWidget* context, std::shared_ptr<WindowDriverIF> window,
-                                         std::shared_ptr<SystemTrayManager> tray)
+                                         std::shared_ptr<SystemTrayManager> tray,
+                                         std::shared_ptr<LocationPermissionUsecaseIF> locationPermission)
     : _context(context)
     , _window(std::move(window))
     , _tray(std::move(tray))
+    , _locationPermission(std::move(locationPermission))
 {
 }
 
@@ -142,6 +144,5 @@ int QtConnectionDialogs::windowsBuildNumber() const
 
 QCoro::Task<bool> QtConnectionDialogs::isLocationPermissionDenied()
 {
-    // No location permission to query on this platform layer.
-    co_return false;
+    co_return _locationPermission->isLocationPermissionDenied();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Model/DriverInterface/window_driver_if.h"
+#include "Model/UseCaseInterface/location_permission_usecase_if.h"
 #include "UI/ViewModel/connection_dialogs.h"
 #include "Utility/background_tasks.h"
 
@@ -15,7 +16,8 @@ class SystemTrayManager;
 class QtConnectionDialogs : public ConnectionDialogs {
 public:
     QtConnectionDialogs(QWidget* context, std::shared_ptr<WindowDriverIF> window,
-                        std::shared_ptr<SystemTrayManager> tray);
+                        std::shared_ptr<SystemTrayManager> tray,
+                        std::shared_ptr<LocationPermissionUsecaseIF> locationPermission);
 
     bool isMounted() const override;
     std::shared_ptr<const AppLocalizations> localizations() const override;
@@ -44,6 +46,7 @@ private:
     QPointer<QWidget> _context;
     std::shared_ptr<WindowDriverIF> _window;
     std::shared_ptr<SystemTrayManager> _tray;
+    std::shared_ptr<LocationPermissionUsecaseIF> _locationPermission;
     // The connect requests the connection dialogs start and leave running when they close.
     BackgroundTasks _tasks {Logger("ConnectionDialogs")};
 };

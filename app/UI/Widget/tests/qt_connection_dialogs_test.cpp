@@ -6,6 +6,7 @@
 #include "UI/State/managed_connection_info_list_state.h"
 #include "testing/fake_tray_driver.h"
 #include "testing/fake_window_driver.h"
+#include "testing/fixed_location_permission.h"
 #include "testing/widget_test_support.h"
 #include "wait_for_task.h"
 
@@ -22,7 +23,8 @@ struct PortFixture {
         std::make_shared<FakeTrayDriver>(), window, fakeAnalyticsManager(), QStringLiteral("tray.ico"),
         connectionStateProvider(), connectionHistoryListProvider());
     std::unique_ptr<QWidget> context = localizedWindow("de");
-    QtConnectionDialogs port {context.get(), window, tray};
+    std::shared_ptr<FixedLocationPermission> locationPermission = std::make_shared<FixedLocationPermission>();
+    QtConnectionDialogs port {context.get(), window, tray, locationPermission};
 };
 
 } // namespace
@@ -63,4 +65,13 @@ TEST(QtConnectionDialogs, UnmountedWhenTheBodyHasGoneAndWindowServices)
 
     f.context.reset();
     EXPECT_FALSE(f.port.isMounted());
+}
+
+TEST(QtConnectionDialogs, LocationPermissionIsTheSystemsAnswer)
+{
+    PortFixture f;
+    for (const bool denied : {true, false}) {
+        f.locationPermission->denied = denied;
+        EXPECT_EQ(waitForTask(f.port.isLocationPermissionDenied()), denied);
+    }
 }

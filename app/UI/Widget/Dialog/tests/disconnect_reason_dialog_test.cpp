@@ -4,6 +4,7 @@
 #include "UI/Widget/Dialog/dialog_button.h"
 #include "UI/Widget/Dialog/qt_connection_dialogs.h"
 #include "testing/connection_manager_road.h"
+#include "testing/fixed_location_permission.h"
 #include "testing/fake_tray_driver.h"
 #include "testing/fake_window_driver.h"
 #include "testing/widget_test_support.h"
@@ -24,7 +25,8 @@ protected:
         const auto tray = std::make_shared<SystemTrayManager>(std::make_shared<FakeTrayDriver>(), window, analytics,
                                                               QStringLiteral("tray.ico"),
                                                               std::make_shared<ConnectionStateNotifier>(), list);
-        const auto port = std::make_shared<QtConnectionDialogs>(context.get(), window, tray);
+        const auto port = std::make_shared<QtConnectionDialogs>(context.get(), window, tray,
+                                                                std::make_shared<FixedLocationPermission>());
         context->show();
         using Json = nlohmann::json;
         start({{"projectors", {lanProjector(1, "Room A")}},
