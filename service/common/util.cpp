@@ -27,33 +27,6 @@ bool CUtil::Is64BitOS()
     return is64;
 }
 
-bool CUtil::IsOSVersionAtLeast(DWORD major, DWORD minor)
-{
-    OSVERSIONINFOEXW version{};
-    version.dwOSVersionInfoSize = sizeof version;
-    version.dwMajorVersion = major;
-    version.dwMinorVersion = minor;
-    DWORDLONG condition = 0;
-    condition = VerSetConditionMask(condition, VER_MAJORVERSION, VER_GREATER_EQUAL);
-    condition = VerSetConditionMask(condition, VER_MINORVERSION, VER_GREATER_EQUAL);
-    return VerifyVersionInfoW(&version, VER_MAJORVERSION | VER_MINORVERSION, condition) != FALSE;
-}
-
-int CUtil::GetOSVersionCode(VersionTest atLeast)
-{
-    struct Step {
-        DWORD major, minor;
-        int code;
-    };
-    // 6.3 reports 602, as 6.2 does.
-    constexpr Step steps[] = {{6, 4, 604}, {6, 3, 602}, {6, 2, 602}, {6, 1, 601}, {6, 0, 600}};
-    for (const Step& step : steps) {
-        if (atLeast(step.major, step.minor))
-            return step.code;
-    }
-    return -1;
-}
-
 std::string CUtil::GetProductFolderPath(const char* base)
 {
     return std::string(base) + "\\" + kProductFolderName + "\\";

@@ -7,12 +7,7 @@
 // Operating-system tests and the folder paths by which the maker's USB key is recognised.
 class CUtil {
 public:
-    using VersionTest = bool (*)(DWORD major, DWORD minor);
-
     static bool Is64BitOS();
-    static bool IsOSVersionAtLeast(DWORD major, DWORD minor);
-    // 604, 602 (also for 6.3), 601, 600, or -1 for anything older.
-    static int GetOSVersionCode(VersionTest atLeast = &IsOSVersionAtLeast);
 
     // "<base>\Brinel Pluvane\"
     static std::string GetProductFolderPath(const char* base);

@@ -1,6 +1,7 @@
 #include "service_module.h"
 
 #include "com_registration.h"
+#include "os_version.h"
 #include "photo_gallery_score.h"
 #include "service_ids.h"
 #include "util.h"
@@ -104,5 +105,5 @@ BOOL CServiceModule::UninstallService()
 
 void CServiceModule::RemovePerUserValues()
 {
-    RemovePhotoGalleryScore(m_roots.users, CUtil::GetOSVersionCode());
+    RemovePhotoGalleryScore(m_roots.users, GetOsVersionCode());
 }

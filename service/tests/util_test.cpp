@@ -4,34 +4,8 @@
 
 namespace {
 
-DWORD g_major = 0;
-DWORD g_minor = 0;
-
-bool FakeAtLeast(DWORD major, DWORD minor)
+TEST(Util, RunningSystemIs64Bit)
 {
-    return g_major > major || (g_major == major && g_minor >= minor);
-}
-
-TEST(Util, OSVersionCodes)
-{
-    const struct {
-        DWORD major, minor;
-        int code;
-    } cases[] = {
-        {10, 0, 604}, {6, 4, 604}, {6, 3, 602}, {6, 2, 602}, {6, 1, 601}, {6, 0, 600}, {5, 1, -1},
-    };
-    for (const auto& c : cases) {
-        g_major = c.major;
-        g_minor = c.minor;
-        EXPECT_EQ(CUtil::GetOSVersionCode(&FakeAtLeast), c.code) << c.major << "." << c.minor;
-    }
-}
-
-TEST(Util, RunningSystemAnswers)
-{
-    EXPECT_TRUE(CUtil::IsOSVersionAtLeast(6, 0));
-    EXPECT_FALSE(CUtil::IsOSVersionAtLeast(99, 0));
-    EXPECT_NE(CUtil::GetOSVersionCode(), -1);
     EXPECT_TRUE(CUtil::Is64BitOS());
 }
 
