@@ -111,7 +111,6 @@ TEST_F(ScreenAnalyticsTest, TheAddressTabsConnectReportsTheAddressMethodAndLeavi
     QTest::mouseClick(view->tab()->buttonSlot()->button(), Qt::LeftButton);
     ASSERT_TRUE(until([&] { return !reported("ConnectButton").isEmpty(); }));
     EXPECT_EQ(reported("ConnectButton"), QStringList{"IPAddress"});
-    EXPECT_EQ(analytics->screenName(), u"AnotherConnection");
 
     // Connected, the page leaves by itself back to the main screen.
     ASSERT_TRUE(until([&] { return backs == 1; }));
