@@ -36,12 +36,7 @@ MainSteps applicationSteps(AppBinding& binding)
     };
     steps.runApp = [&binding](std::unique_ptr<QWidget> root) { binding.runApp(std::move(root)); };
     steps.showStartUpError = [] { return showStartUpError(); };
-    steps.end = [](int code) {
-        // Queued: the start-up may run before the event loop does, and an exit asked for
-        // then would be lost.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
-    };
+    steps.end = [](int code) { QCoreApplication::exit(code); };
     return steps;
 }
 

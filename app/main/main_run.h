@@ -26,7 +26,7 @@ struct MainSteps {
     std::function<void(std::unique_ptr<QWidget> root)> runApp;
     // Tells the user that the application could not start; completes when that was seen.
     std::function<QCoro::Task<>()> showStartUpError;
-    // Ends the process with the exit code once its event loop runs.
+    // Ends the process's event loop with the exit code.
     std::function<void(int code)> end;
 };
 
