@@ -1,38 +1,43 @@
-// Entry point of the application library: the start-up sequence.
+// Entry point of the application library: the start-up sequence over the application's own
+// steps.
 #include "host_app/app_binding.h"
 #include "host_app/app_entry.h"
 #include "main/app_window.h"
 #include "main/connection_pages.h"
+#include "main/main_run.h"
 #include "main/root_view.h"
 #include "main/setting_pages.h"
 #include "main/start_up.h"
+#include "main/start_up_error.h"
+#include "Model/Driver/single_instance_guard.h"
 #include "UI/ViewModel/system_tray_manager.h"
 #include "Utility/background_tasks.h"
 #include "Utility/service_locator.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 
 namespace {
 
-// Each step ends before the next begins.
-QCoro::Task<> runMain(std::vector<std::string> arguments, AppBinding& binding)
+MainSteps applicationSteps(AppBinding& binding)
 {
-    QStringList forwarded;
-    for (const std::string& argument : arguments)
-        forwarded.append(QString::fromStdString(argument));
+    MainSteps steps;
     const auto window = createAppWindow();
-    if (!ensureSingleInstance(forwarded, window)) {
-        QCoreApplication::exit(0);
-        co_return;
-    }
-    co_await setUpServices(productionServiceFactories());
-    SystemTrayManager::registerSingleton(window, ServiceLocator::instance().get<GoogleAnalyticsManager>());
-
-    binding.runApp(createRootView(window, withConnectionPages(withSettingPages(AppBodyPages {}))));
-    // The root's first frame is drawn on the event loop's next turn; from then on the
-    // window may show.
-    QTimer::singleShot(0, [window] { window->markReady(); });
+    steps.window = window;
+    steps.markWindowReady = [window] { window->markReady(); };
+    steps.ensureSingleInstance = [](const QStringList& arguments, std::shared_ptr<WindowDriverIF> window) -> QObject* {
+        return ensureSingleInstance(arguments, std::move(window));
+    };
+    steps.setUpServices = [] { return setUpServices(productionServiceFactories()); };
+    steps.registerTray = [](std::shared_ptr<WindowDriverIF> window) {
+        SystemTrayManager::registerSingleton(std::move(window), ServiceLocator::instance().get<GoogleAnalyticsManager>());
+    };
+    steps.createRootView = [](std::shared_ptr<WindowDriverIF> window) {
+        return createRootView(std::move(window), withConnectionPages(withSettingPages(AppBodyPages {})));
+    };
+    steps.runApp = [&binding](std::unique_ptr<QWidget> root) { binding.runApp(std::move(root)); };
+    steps.showStartUpError = [] { return showStartUpError(); };
+    steps.end = [](int code) { QCoreApplication::exit(code); };
+    return steps;
 }
 
 // Owns the start-up run for the life of the application object.
@@ -46,6 +51,9 @@ public:
 
 extern "C" ZT_EXPORT void zt_app_main(const std::vector<std::string>& arguments, AppBinding& binding)
 {
+    QStringList forwarded;
+    for (const std::string& argument : arguments)
+        forwarded.append(QString::fromStdString(argument));
     auto* run = new MainRun(QCoreApplication::instance());
-    run->tasks.start(runMain(arguments, binding), "The application start-up");
+    run->tasks.start(runMain(forwarded, applicationSteps(binding)), "The application start-up");
 }

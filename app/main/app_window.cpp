@@ -19,7 +19,8 @@ std::shared_ptr<QtWindowDriver> createAppWindow()
     return std::make_shared<QtWindowDriver>([api] { return api ? api->window->windowHandle() : nullptr; }, api);
 }
 
-bool ensureSingleInstance(const QStringList& arguments, std::shared_ptr<WindowDriverIF> window, const QString& name)
+SingleInstanceGuard* ensureSingleInstance(const QStringList& arguments, std::shared_ptr<WindowDriverIF> window,
+                                          const QString& name)
 {
     // Serves later starts for the whole run.
     auto* guard = new SingleInstanceGuard(QCoreApplication::instance());
@@ -31,7 +32,8 @@ bool ensureSingleInstance(const QStringList& arguments, std::shared_ptr<WindowDr
             });
         });
     });
-    if (!first)
-        delete guard;
-    return first;
+    if (first)
+        return guard;
+    delete guard;
+    return nullptr;
 }

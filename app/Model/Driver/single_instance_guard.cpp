@@ -1,13 +1,20 @@
 #include "Model/Driver/single_instance_guard.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QThread>
 
 namespace {
 
+// How long a later start tries to reach the running instance.
 constexpr int kConnectTimeoutMs = 1000;
+constexpr int kRetryIntervalMs = 20;
 constexpr int kWriteTimeoutMs = 2000;
 // A later start's arguments are small; anything larger is not one of ours.
 constexpr qint64 kMaxMessageBytes = 1 << 20;
@@ -16,7 +23,12 @@ constexpr qint64 kMaxMessageBytes = 1 << 20;
 
 SingleInstanceGuard::SingleInstanceGuard(QObject* parent) : QObject(parent) {}
 
-SingleInstanceGuard::~SingleInstanceGuard() = default;
+SingleInstanceGuard::~SingleInstanceGuard()
+{
+    // The socket goes before the lock: once the lock is free a new instance may serve the
+    // same name, and closing ours then would remove its socket.
+    delete _server;
+}
 
 QByteArray SingleInstanceGuard::encodeArguments(const QStringList& arguments)
 {
@@ -38,30 +50,80 @@ std::optional<QStringList> SingleInstanceGuard::decodeArguments(const QByteArray
     return arguments;
 }
 
+QString SingleInstanceGuard::serverName(const QString& name)
+{
+#if defined(Q_OS_WIN)
+    return name;
+#else
+    // A bare name would be a socket in /tmp, shared by every user of the machine.
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)).filePath(name);
+#endif
+}
+
+QString SingleInstanceGuard::lockFilePath(const QString& name)
+{
+#if defined(Q_OS_WIN)
+    const QString folder = QDir::tempPath();
+#else
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+#endif
+    return QDir(folder).filePath(name + QStringLiteral(".lock"));
+}
+
 bool SingleInstanceGuard::ensureSingleInstance(const QStringList& arguments, const QString& name,
                                                LaterStartCallback onLaterStart)
 {
-    {
-        QLocalSocket socket;
-        socket.connectToServer(name);
-        if (socket.waitForConnected(kConnectTimeoutMs)) {
-            socket.write(encodeArguments(arguments));
-            socket.flush();
-            if (!socket.waitForBytesWritten(kWriteTimeoutMs) && socket.bytesToWrite() > 0)
-                _logger.error("Failed to hand the arguments to the running instance");
-            socket.disconnectFromServer();
-            if (socket.state() != QLocalSocket::UnconnectedState)
-                socket.waitForDisconnected(kWriteTimeoutMs);
+    const QString server = serverName(name);
+    _lock = std::make_unique<QLockFile>(lockFilePath(name));
+    // Held for the whole run: only a lock whose process has gone is stale.
+    _lock->setStaleLockTime(0);
+    if (!_lock->tryLock(0)) {
+        if (_lock->error() == QLockFile::LockFailedError) {
+            // Another instance runs, or is starting and about to serve the socket.
+            if (!handOver(server, arguments))
+                _logger.error("The running instance could not be reached; this start ends");
             return false;
         }
+        // Without a lock only an answering instance can tell that this start is a later one.
+        _logger.error("Single-instance lock unavailable: " + lockFilePath(name).toStdString());
+        if (handOver(server, arguments))
+            return false;
     }
-
-    // Nobody answered: a socket file left by a crashed instance must not block this start.
-    QLocalServer::removeServer(name);
     _onLaterStart = std::move(onLaterStart);
+    return serve(server);
+}
+
+bool SingleInstanceGuard::handOver(const QString& server, const QStringList& arguments)
+{
+    QDeadlineTimer deadline(kConnectTimeoutMs);
+    QLocalSocket socket;
+    for (;;) {
+        socket.connectToServer(server);
+        if (socket.waitForConnected(int(deadline.remainingTime())))
+            break;
+        // The first instance may hold the lock and not serve yet; a refused or missing socket
+        // answers at once, so try again until the second is over.
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(kRetryIntervalMs);
+    }
+    socket.write(encodeArguments(arguments));
+    socket.flush();
+    if (!socket.waitForBytesWritten(kWriteTimeoutMs) && socket.bytesToWrite() > 0)
+        _logger.error("Failed to hand the arguments to the running instance");
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(kWriteTimeoutMs);
+    return true;
+}
+
+bool SingleInstanceGuard::serve(const QString& server)
+{
+    // The lock is ours: a socket file left by a crashed instance must not block this start.
+    QLocalServer::removeServer(server);
     _server = new QLocalServer(this);
     _server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!_server->listen(name)) {
+    if (!_server->listen(server)) {
         _logger.error("Pipe create failed: " + _server->errorString().toStdString());
         return true;
     }

@@ -59,7 +59,8 @@ void SettingViewManager::setValues(AppOption values)
 
 void SettingViewManager::leave(Exit exit)
 {
-    _tasks.start(confirmKeepingAlive(shared_from_this()), "store the settings");
+    // The screen's own events go out under the consent the user had on it; storing may then
+    // switch analytics collection.
     switch (exit) {
     case Exit::back:
         _deps.analytics->sendScreenView(QStringLiteral("Main"));
@@ -73,6 +74,7 @@ void SettingViewManager::leave(Exit exit)
         _deps.analytics->sendOpenVersionInfoEvent();
         break;
     }
+    _tasks.start(confirmKeepingAlive(shared_from_this()), "store the settings");
 }
 
 QCoro::Task<> SettingViewManager::confirmSetting()

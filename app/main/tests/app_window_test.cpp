@@ -13,10 +13,10 @@ TEST(AppWindow, LaterStartShowsTheRunningWindowOnceReadyAnd400msLater)
     const QString name = QStringLiteral("zt-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     auto running = std::make_shared<FakeWindowDriver>();
     running->minimized = true;
-    ASSERT_TRUE(ensureSingleInstance({}, running, name));
+    ASSERT_NE(ensureSingleInstance({}, running, name), nullptr);
 
     auto later = std::make_shared<FakeWindowDriver>();
-    EXPECT_FALSE(ensureSingleInstance({QStringLiteral("--x")}, later, name));
+    EXPECT_EQ(ensureSingleInstance({QStringLiteral("--x")}, later, name), nullptr);
     QTest::qWait(600);
     EXPECT_FALSE(running->visible) << "not before the running window is ready";
 

@@ -142,6 +142,8 @@ protected:
 
 TEST_F(InitWizardTest, FreshStoreGoesThroughEveryPageToTheMainWindow)
 {
+    // A fresh store holds no consent: only the survey page's Allow may switch analytics on.
+    analytics->setAnalyticsCollectionEnabled(false);
     start();
     ASSERT_EQ(page(), "PrivavcyStatementView");
     EXPECT_TRUE(driver->visible);
@@ -162,6 +164,7 @@ TEST_F(InitWizardTest, FreshStoreGoesThroughEveryPageToTheMainWindow)
     settle();
 
     ASSERT_EQ(page(), "ResidentView");
+    EXPECT_TRUE(analyticsUseCase->enabled) << "collection follows the answer at once";
     EXPECT_EQ(residentPagesShown, 1);
     EXPECT_TRUE(find<QCheckBox>("keepRunningBox")->isChecked());
     click("nextButton");
@@ -196,6 +199,29 @@ TEST_F(InitWizardTest, FreshStoreGoesThroughEveryPageToTheMainWindow)
     EXPECT_EQ(waitForTask(options->getAppOption()), (AppOption {true, true, BandwidthControl::noControl, true, true}));
     EXPECT_TRUE(analyticsUseCase->enabled);
     EXPECT_EQ(analyticsUseCase->named("FolderPath").size(), 1);
+}
+
+TEST_F(InitWizardTest, DeclineStoresTheRefusalAndStopsAnalyticsAtOnce)
+{
+    start();
+    ASSERT_TRUE(analyticsUseCase->enabled);
+    click("agreeButton");
+    ASSERT_EQ(page(), "UsageSurveyView");
+    click("declineButton");
+
+    ASSERT_EQ(page(), "ResidentView");
+    EXPECT_FALSE(analyticsUseCase->enabled);
+    EXPECT_EQ(stored("ResearchUsageSituation"), 0u);
+    EXPECT_EQ(stored("LastResearchUsageSituationVersion"), 1u);
+    click("nextButton");
+    ASSERT_EQ(page(), "SaveLocationView");
+    EXPECT_EQ(analytics->screenName(), u"SaveLocation");
+    click("finishButton");
+    settle(600);
+    EXPECT_EQ(page(), "AppBody");
+    EXPECT_EQ(analytics->screenName(), u"Main");
+    EXPECT_FALSE(waitForTask(options->getAppOption()).isUsageSurvey);
+    EXPECT_TRUE(analyticsUseCase->named("FolderPath").isEmpty()) << "nothing is sent without consent";
 }
 
 TEST_F(InitWizardTest, LaterStartContinuesAtTheFirstOpenPage)

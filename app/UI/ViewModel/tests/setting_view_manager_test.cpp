@@ -100,8 +100,37 @@ TEST_F(SettingViewManagerTest, ChangesWaitForLeavingThenReachEveryFollower)
     EXPECT_EQ(trayHistory, QList<bool> {true});
     EXPECT_EQ(startupService->calls, QStringList {"unregister"});
     EXPECT_TRUE(bands.isEmpty()); // no connection: the band waits for the next one
-    // Consent was withdrawn first, so the screen's events are dropped.
-    EXPECT_TRUE(analyticsUseCase->named("OpenVersionInfo").isEmpty());
+    // The screen was left under the consent it was opened with.
+    EXPECT_EQ(analyticsUseCase->named("OpenVersionInfo").size(), 1);
+}
+
+TEST_F(SettingViewManagerTest, LeavingReportsUnderTheConsentHeldOnTheScreen)
+{
+    struct Case {
+        bool consentBefore;
+        bool consentChosen;
+        SettingViewManager::Exit exit;
+        const char* event;
+        int expected;
+    };
+    using Exit = SettingViewManager::Exit;
+    const Case cases[] = {
+        {true, false, Exit::back, "ScreenShareOption", 1},
+        {true, false, Exit::versionInfo, "OpenVersionInfo", 1},
+        {false, true, Exit::back, "ScreenShareOption", 0},
+        {false, true, Exit::versionInfo, "OpenVersionInfo", 0},
+    };
+    for (const Case& c : cases) {
+        analyticsUseCase->events.clear();
+        manager->setValues(manager->values().state().copyWith(c.consentBefore, {}, {}, {}, {}));
+        leave();
+        analyticsUseCase->events.clear();
+
+        manager->setValues(manager->values().state().copyWith(c.consentChosen, {}, {}, {}, {}));
+        leave(c.exit);
+        EXPECT_EQ(analyticsUseCase->named(c.event).size(), c.expected) << c.event << " consent " << c.consentBefore;
+        EXPECT_EQ(analyticsUseCase->enabled, c.consentChosen);
+    }
 }
 
 TEST_F(SettingViewManagerTest, LeavingUnchangedWritesNothing)

@@ -94,20 +94,28 @@ TEST(SystemTray, MenuFollowsConnectionStateHistoryAndHistoryOption)
     EXPECT_EQ(f.item("connect_last_pj").label, u"Connect to Big hall projector") << "the most recent entry's nickname";
     EXPECT_FALSE(f.item("disconnect_pj").enabled);
 
+    using N = ConnectionStateNotifier;
     const struct {
-        void (ConnectionStateNotifier::*set)();
+        std::function<void(N&)> set;
         bool connectLast;
         bool disconnect;
     } cases[] = {
-        {&ConnectionStateNotifier::connecting, false, false},
-        {&ConnectionStateNotifier::connected, true, true},
-        {&ConnectionStateNotifier::disconnecting, false, false},
-        {&ConnectionStateNotifier::canceling, false, false},
-        {&ConnectionStateNotifier::canceled, true, false},
-        {&ConnectionStateNotifier::disconnect, true, false},
+        {&N::connecting, false, false},
+        {&N::connected, true, true},
+        {&N::disconnecting, false, false},
+        {&N::canceling, false, false},
+        {&N::canceled, true, false},
+        // A failed attempt leaves the way back to the last projector open ...
+        {[](N& n) { n.connectionError(QStringLiteral("failed")); }, true, false},
+        {[](N& n) { n.connectionCodeError(QStringLiteral("no such code")); }, true, false},
+        {&N::wifiChangeError, true, false},
+        // ... an attempt still waiting on the user does not.
+        {&N::keywordError, false, false},
+        {[](N& n) { n.ipAddressConnectionError(QStringLiteral("unreachable")); }, false, false},
+        {&N::disconnect, true, false},
     };
     for (const auto& c : cases) {
-        (f.state.get()->*c.set)();
+        c.set(*f.state);
         EXPECT_EQ(f.item("connect_last_pj").enabled, c.connectLast) << f.state->state()->toString().toStdString();
         EXPECT_EQ(f.item("disconnect_pj").enabled, c.disconnect) << f.state->state()->toString().toStdString();
     }

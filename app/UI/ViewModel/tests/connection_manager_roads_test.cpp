@@ -1,0 +1,290 @@
+// Roads of the connection manager that the main road does not take: the access-point
+// restriction notice, requests the engine refuses to start, a connected notice without its
+// projector, the keyword and passphrase dialogs closing without a connection, and a band
+// change while nothing is connected.
+#include "Model/UseCase/connection_code_matching.h"
+#include "testing/connection_manager_road.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Json = nlohmann::json;
+using Case = ConnectionState::Case;
+using Status = ConnectionViewStatus;
+
+const QString kFailed = QStringLiteral("Connection to the projector failed.");
+
+class ConnectionManagerRoadsTest : public ::testing::Test, public ConnectionManagerRoad {
+protected:
+    void SetUp() override { setUp(); }
+    void TearDown() override { tearDown(); }
+
+    // The first parameters of the failures reported so far.
+    QList<QStringList> failuresReported() const
+    {
+        QList<QStringList> reports;
+        for (const AnalyticsEvent& event : analyticsUseCase->named(QStringLiteral("ConnectionFailed")))
+            reports << event.params;
+        return reports;
+    }
+
+    // A projector as a notice carries it; these roads never hand it to the engine.
+    static PjInfoPtr projector(bool foundInManualMode)
+    {
+        auto pj = std::make_shared<PjInfo>();
+        pj->name = QStringLiteral("Room A");
+        pj->ipAddress = QStringLiteral("10.0.0.1");
+        pj->isFindManualMode = foundInManualMode;
+        return pj;
+    }
+
+    static ConnectionNotice noticeFor(Status status, PjInfoPtr pj)
+    {
+        ConnectionNotice n = noticeOf(status);
+        n.pjInfo = std::move(pj);
+        return n;
+    }
+};
+
+// Notes the screen name analytics hold while the restriction notice is open.
+struct ScreenNameAtRestriction : ScriptedConnectionDialogs {
+    std::shared_ptr<GoogleAnalyticsManager> analytics;
+    QStringList screenNames;
+    QCoro::Task<bool> showConnectionRestrictionDialog() override
+    {
+        screenNames << analytics->screenName();
+        const bool answer = co_await ScriptedConnectionDialogs::showConnectionRestrictionDialog();
+        co_return answer;
+    }
+};
+
+// A projector seen only through its own access point, and the six-digit code that finds it.
+const Json kAccessPoint = lanProjector(1, "Room P", {{"isFindManualMode", 0}, {"isFindEasyMode", 1}});
+QString accessPointCode()
+{
+    return generateConnectionCode(QStringLiteral("Room P"), QStringLiteral("12"), true, connection_road::kSuffix);
+}
+
+} // namespace
+
+TEST_F(ConnectionManagerRoadsTest, TheRestrictionNoticeAsksOnceAndConnectsOrCancels)
+{
+    restriction->notShow = false;
+    auto screens = std::make_shared<ScreenNameAtRestriction>();
+    dialogs = screens;
+    for (const bool agree : {false, true}) {
+        SCOPED_TRACE(agree ? "connect" : "do not connect");
+        screens->analytics = analytics;
+        start({{"projectors", {kAccessPoint}}});
+        dialogs->restrictionAnswer = agree;
+        dialogs->passPhraseDialog = [](PjInfoPtr pj, ConnectionManager& m) -> QCoro::Task<int> {
+            co_await m.startSimpleAPConnect(pj, QStringLiteral("secret"), false);
+            co_return 0;
+        };
+        drive(manager->startConnectionCodeSearch(accessPointCode()));
+        ASSERT_TRUE(until([&] { return state() == (agree ? Case::connected : Case::canceled); }));
+        const QStringList asked = dialogs->take();
+        ASSERT_FALSE(asked.isEmpty());
+        EXPECT_EQ(asked.first(), u"restriction");
+        EXPECT_EQ(asked.count(QStringLiteral("restriction")), 1);
+        EXPECT_EQ(screens->screenNames, QStringList{"ConnectionRestrictionDialog"});
+        EXPECT_EQ(analytics->screenName(), u"Main") << "the screen name is restored after the dialog";
+
+        if (!agree) {
+            // The attempt ended: the next one asks again.
+            drive(manager->startConnectionCodeSearch(accessPointCode()));
+            ASSERT_TRUE(until([&] { return state() == Case::canceled && !dialogs->asked.isEmpty(); }));
+            EXPECT_EQ(dialogs->take(), QStringList{"restriction"});
+        }
+        screens->screenNames.clear();
+        drive(manager->dispose());
+        manager.reset();
+        ServiceLocator::instance().unregister<ConnectionHistoryUseCaseIF>();
+        engine.clearJournal();
+    }
+}
+
+TEST_F(ConnectionManagerRoadsTest, ASearchTheEngineRefusesShowsItsInternalErrorThenFails)
+{
+    const QString historyEntry = R"([{"index":0,"pjName":"Room A","lastConnectionDate":"12/13 09:00","ipAddress":"10.0.0.1","ssid":"AP-1","uniqInfo":"00-1a-ff-01-02-01","nickname":"","isConnectedManual":true,"isPinned":false,"pinIndex":-1}])";
+    struct RefusedCase {
+        const char* name;
+        Json returns;
+        std::function<QCoro::Task<>(ConnectionManager&, const ManagedConnectionInfo&)> request;
+        QString dialog;
+        QString method;
+        QString network;
+    };
+    const std::vector<RefusedCase> cases{
+        {"code", {{"VexaUtils_StartAutoSearch", 1}},
+         [](ConnectionManager& m, const ManagedConnectionInfo&) { return m.startConnectionCodeSearch(codeOf("Room A")); },
+         "internal error 4", "ConnectionCode", "Infrastructure"},
+        {"code of five digits", Json::object(),
+         [](ConnectionManager& m, const ManagedConnectionInfo&) { return m.startConnectionCodeSearch("12345"); },
+         "internal error 4", "ConnectionCode", "SimpleAP"},
+        {"address", {{"VexaUtils_StartManualSearch", 1}},
+         [](ConnectionManager& m, const ManagedConnectionInfo&) { return m.startIPAddressConnectionSearch("10.0.0.1"); },
+         "internal error 6", "IPAddress", "Infrastructure"},
+        {"history row", {{"VexaUtils_StartManualSearch", 1}},
+         [](ConnectionManager& m, const ManagedConnectionInfo& row) { return m.startHistoryConnectionSearch(row); },
+         "internal error 4", "History", "Infrastructure"},
+    };
+    for (const bool mounted : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (mounted ? "" : ", window gone"));
+            historyFile->content = historyEntry;
+            start({{"projectors", {lanProjector(1, "Room A")}}, {"returns", c.returns}});
+            dialogs->mounted = mounted;
+            // What the screens had shown when the failure reached the state.
+            auto shownAtFailure = std::make_shared<QStringList>();
+            states().connectionState->addListener([this, shownAtFailure](const auto&, const ConnectionState::Ptr& next) {
+                if (next->kind() == Case::connectionError)
+                    *shownAtFailure = dialogs->asked;
+            });
+            drive(c.request(*manager, firstRow()));
+
+            EXPECT_EQ(state(), Case::connectionError);
+            EXPECT_EQ(message(), kFailed);
+            const QStringList shown = mounted ? QStringList{c.dialog} : QStringList{};
+            EXPECT_EQ(*shownAtFailure, shown) << "the dialog was closed before the failure";
+            EXPECT_EQ(dialogs->take(), shown);
+            ASSERT_EQ(failuresReported().size(), 1);
+            EXPECT_EQ(failuresReported()[0][0], c.method);
+            EXPECT_EQ(failuresReported()[0][1], "Internal");
+            EXPECT_EQ(failuresReported()[0][3], c.network);
+            EXPECT_EQ(dialogs->closeRequests, 0) << "the application stays open";
+            drive(manager->dispose());
+            manager.reset();
+            ServiceLocator::instance().unregister<ConnectionHistoryUseCaseIF>();
+            analyticsUseCase->events.clear();
+            engine.clearJournal();
+        }
+    }
+}
+
+TEST_F(ConnectionManagerRoadsTest, AConnectTheEngineRefusesFailsTheAttempt)
+{
+    start({{"projectors", {lanProjector(1, "Room A", {{"needKeyword", 1}, {"keyword", "RIGHTKEY"}})}},
+           {"returns", {{"VexaUtils_StartConnect", 5}}}});
+    auto results = std::make_shared<QList<int>>();
+    dialogs->keyWordDialog = [results](PjInfoPtr pj, ConnectionManager& m) -> QCoro::Task<int> {
+        results->append(co_await m.startConnect(pj, QStringLiteral("RIGHTKEY")));
+        co_return -1;
+    };
+    drive(manager->startIPAddressConnectionSearch(QStringLiteral("10.0.0.1")));
+    ASSERT_TRUE(until([&] { return !results->isEmpty() && state() == Case::connectionError; }));
+    EXPECT_EQ(*results, QList<int>{5});
+    EXPECT_EQ(message(), kFailed);
+    ASSERT_TRUE(until([&] { return !dialogs->asked.isEmpty(); }));
+    EXPECT_EQ(dialogs->take(), QStringList{"keyword Room A"}) << "no dialog of its own";
+    ASSERT_EQ(failuresReported().size(), 1);
+    EXPECT_EQ(failuresReported()[0][1], "Internal");
+    EXPECT_EQ(count("VexaUtils_DisconnectWLAN"), 0) << "found on the network: no access point to leave";
+}
+
+TEST_F(ConnectionManagerRoadsTest, ConnectedWithoutItsProjectorDisconnectsThenShowsInternalErrorTwelveAndCloses)
+{
+    start({{"projectors", {lanProjector(1, "Room A")}}});
+    const int rowsBefore = int(list->rows().size());
+    drive(manager->callbackManageConnectionView(noticeOf(Status::connected)));
+    EXPECT_EQ(count("VexaUtils_StartDisconnect"), 1);
+    EXPECT_EQ(dialogs->take(), QStringList{"internal error 12"});
+    EXPECT_EQ(dialogs->closeRequests, 1);
+    EXPECT_EQ(int(list->rows().size()), rowsBefore) << "no history row for a projector nobody knows";
+    EXPECT_TRUE(fakeRun().addresses.isEmpty()) << "no receive run";
+    EXPECT_TRUE(analyticsUseCase->named("Connection").isEmpty());
+}
+
+TEST_F(ConnectionManagerRoadsTest, TheKeywordDialogClosingWithoutAConnectionCancelsAndLeavesAnAccessPoint)
+{
+    struct KeywordCase {
+        const char* name;
+        bool foundInManualMode;
+        bool failsMeanwhile;
+        Case state;
+        int leavesAccessPoint;
+    };
+    const KeywordCase cases[] = {
+        {"on the network", true, false, Case::canceled, 0},
+        {"through its access point", false, false, Case::canceled, 1},
+        {"after a failure", false, true, Case::connectionError, 1},
+        {"after a failure on the network", true, true, Case::connectionError, 0},
+    };
+    start({{"projectors", {lanProjector(1, "Room A")}}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool fails = c.failsMeanwhile;
+        dialogs->keyWordDialog = [fails](PjInfoPtr, ConnectionManager& m) -> QCoro::Task<int> {
+            if (fails)
+                co_await m.callbackManageConnectionView(noticeOf(Status::pjNotFound, true));
+            co_return -1;
+        };
+        drive(manager->callbackManageConnectionView(noticeOf(Status::connecting)));
+        const int wlan = count("VexaUtils_DisconnectWLAN");
+        const auto times = recordStateTimes();
+        drive(manager->callbackManageConnectionView(noticeFor(Status::showKeywordInput, projector(c.foundInManualMode))));
+        EXPECT_EQ(state(), c.state);
+        if (c.failsMeanwhile)
+            EXPECT_FALSE(times->contains(Case::canceled)) << "canceled is held back";
+        EXPECT_EQ(count("VexaUtils_DisconnectWLAN") - wlan, c.leavesAccessPoint);
+        EXPECT_EQ(dialogs->take(), QStringList{"keyword Room A"});
+    }
+}
+
+TEST_F(ConnectionManagerRoadsTest, ThePassphraseDialogClosingWithoutAConnectionLeavesAFailedAccessPoint)
+{
+    struct PassphraseCase {
+        const char* name;
+        std::optional<ConnectionNotice> meanwhile;
+        Case state;
+        int leavesAccessPoint;
+    };
+    ConnectionNotice codeFailed = noticeOf(Status::connectionCodeSearchFailed, true);
+    const PassphraseCase cases[] = {
+        {"cancelled", std::nullopt, Case::canceled, 0},
+        {"after a failed access point change", noticeOf(Status::wifiChangeFailed), Case::canceled, 1},
+        {"after a failure", noticeOf(Status::pjNotFound, true), Case::connectionError, 0},
+        {"after a code error", codeFailed, Case::connectionCodeError, 0},
+    };
+    start({{"projectors", {lanProjector(1, "Room A")}}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto meanwhile = c.meanwhile;
+        auto stateInDialog = std::make_shared<std::optional<Case>>();
+        dialogs->passPhraseDialog = [meanwhile, stateInDialog](PjInfoPtr, ConnectionManager& m) -> QCoro::Task<int> {
+            if (meanwhile) {
+                co_await m.callbackManageConnectionView(*meanwhile);
+                *stateInDialog = m.states().connectionState->state()->kind();
+            }
+            co_return -1;
+        };
+        drive(manager->callbackManageConnectionView(noticeOf(Status::connecting)));
+        const int wlan = count("VexaUtils_DisconnectWLAN");
+        const auto times = recordStateTimes();
+        drive(manager->callbackManageConnectionView(noticeFor(Status::showPassPhraseInput, projector(false))));
+        EXPECT_EQ(state(), c.state);
+        if (c.state != Case::canceled)
+            EXPECT_FALSE(times->contains(Case::canceled)) << "canceled is held back";
+        if (c.leavesAccessPoint)
+            EXPECT_EQ(*stateInDialog, Case::wifiChangeError) << "the dialog stayed open for another passphrase";
+        EXPECT_EQ(count("VexaUtils_DisconnectWLAN") - wlan, c.leavesAccessPoint);
+        EXPECT_EQ(dialogs->take(), QStringList{"passphrase Room A"});
+    }
+}
+
+TEST_F(ConnectionManagerRoadsTest, ABandChangeReachesTheEngineOnlyWhileConnected)
+{
+    start({{"projectors", {lanProjector(1, "Room A")}}});
+    for (const auto notice : {Status::connecting, Status::canceled}) {
+        drive(manager->callbackManageConnectionView(noticeOf(notice)));
+        manager->setBandwidthControl(BandwidthControl::mbps2);
+    }
+    EXPECT_EQ(count("VexaUtils_SetProjectionBand"), 0);
+
+    connectByCode("Room A");
+    const int atConnect = count("VexaUtils_SetProjectionBand");
+    manager->setBandwidthControl(BandwidthControl::mbps2);
+    EXPECT_EQ(count("VexaUtils_SetProjectionBand"), atConnect + 1);
+}
