@@ -364,7 +364,7 @@ QCoro::Task<> ConnectionManager::handleConnected(const ConnectionNotice& notice,
     _connectedTime = _deps.clock->monotonicNow();
     const int connection = ++_connectionSerial;
     if (!notice.pjInfo) {
-        co_await disconnect();
+        co_await startDisconnect();
         _logger.error("connected without its projector");
         co_await dispatchInternalError(ErrorCode::connectedError);
         stop = true;
