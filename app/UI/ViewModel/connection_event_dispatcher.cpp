@@ -35,6 +35,22 @@ ConnectionNotice ConnectionManager::makeNotice(ConnectionViewStatus status)
 
 QCoro::Task<> ConnectionManager::dispatch(ConnectionNotice notice) { co_await callbackManageConnectionView(std::move(notice)); }
 
+QCoro::Task<> ConnectionManager::dispatchStatus(ConnectionViewStatus status)
+{
+    // GCC 12 destroys a notice made as a temporary inside a co_await expression twice; a
+    // named local lives in the frame and is destroyed once.
+    const ConnectionNotice notice = makeNotice(status);
+    co_await dispatch(notice);
+}
+
+QCoro::Task<> ConnectionManager::dispatchConnectionFailed(bool isManual, ConnectFailedStatusGA kind)
+{
+    ConnectionNotice notice = makeNotice(Status::connectionFailed);
+    notice.flag = isManual;
+    notice.failedStatus = kind;
+    co_await dispatch(notice);
+}
+
 QCoro::Task<> ConnectionManager::dispatchInternalError(ErrorCode code)
 {
     ConnectionNotice notice = makeNotice(Status::internalError);
@@ -114,28 +130,42 @@ QCoro::Task<> ConnectionManager::reissueStandbyRequest()
         co_return;
     }
     _logger.info("Re-issuing " + parked->toString().toStdString());
-    switch (parked->method()) {
-    case ConnectionMethod::connectionCode:
-        co_await startConnectionCodeSearch(parked->connectionInfo().toString());
-        break;
-    case ConnectionMethod::history:
-        co_await startHistoryConnectionSearch(parked->connectionInfo().value<ManagedConnectionInfo>());
-        break;
-    case ConnectionMethod::ipAddress:
-        co_await startIPAddressConnectionSearch(parked->connectionInfo().toString());
-        break;
-    }
+    co_await startSearch(parked->method(), parked->connectionInfo());
 }
 
-QCoro::Task<int> ConnectionManager::withScreenName(QString screenName, std::function<QCoro::Task<int>()> show)
+template <class T>
+QCoro::Task<std::optional<T>> ConnectionManager::withScreenName(QString screenName, std::function<QCoro::Task<T>()> show)
 {
     auto& analytics = *_deps.googleAnalyticsManager;
     const QString previous = analytics.screenName();
     analytics.sendScreenView(std::move(screenName));
-    // A dialog still open when the exit begins counts as closed without a connection.
-    const std::optional<int> result = co_await _exitGate.answer(show());
+    // A dialog still open when the exit begins counts as closed without an answer.
+    const std::optional<T> result = co_await _exitGate.answer(show());
     analytics.sendScreenView(previous);
-    co_return result.value_or(-1);
+    co_return result;
+}
+
+QCoro::Task<std::optional<ConnectionDialogResult>> ConnectionManager::showConnectionDialog(
+    bool& isShowing, ConnectionDialogKind kind, bool hasArgument, std::function<QCoro::Task<ConnectionDialogResult>()> show)
+{
+    if (isShowing) {
+        _logger.info(std::string(kind.name) + ": already open");
+        co_return std::nullopt;
+    }
+    if (!hasArgument) {
+        co_await dispatchInternalError(kind.missingArgument);
+        co_return std::nullopt;
+    }
+    if (!isMounted()) {
+        _logger.error(std::string(kind.name) + ": not mounted");
+        co_return std::nullopt;
+    }
+    isShowing = true;
+    const ConnectionDialogResult result =
+        (co_await withScreenName(kind.screenName, std::move(show))).value_or(ConnectionDialogResult::closed);
+    _logger.info(std::string(kind.name) + " result: " + (result == ConnectionDialogResult::connected ? "0" : "-1"));
+    isShowing = false;
+    co_return result;
 }
 
 QCoro::Task<> ConnectionManager::handleNotice(const ConnectionNotice& notice, bool& stop)
@@ -144,121 +174,61 @@ QCoro::Task<> ConnectionManager::handleNotice(const ConnectionNotice& notice, bo
     auto& analytics = *_deps.googleAnalyticsManager;
     switch (notice.status) {
     case Status::showPassPhraseInput: {
-        if (_isShowingPassPhraseDialog) {
-            _logger.info("Passphrase dialog already open");
+        const auto result = co_await showConnectionDialog(
+            _isShowingPassPhraseDialog,
+            {"showPassPhraseDialog", QStringLiteral("PassphraseDialog"), ErrorCode::showPassPhraseDialogError},
+            notice.pjInfo != nullptr, [&] { return _context->showPassPhraseDialog(notice.pjInfo, *this); });
+        if (!result) {
             stop = true;
             co_return;
         }
-        _isShowingPassPhraseDialog = true;
-        if (!notice.pjInfo) {
-            _isShowingPassPhraseDialog = false;
-            co_await dispatchInternalError(ErrorCode::showPassPhraseDialogError);
-            stop = true;
-            co_return;
-        }
-        if (!isMounted()) {
-            _isShowingPassPhraseDialog = false;
-            _logger.error("Passphrase dialog while not mounted");
-            stop = true;
-            co_return;
-        }
-        const int result = co_await withScreenName(QStringLiteral("PassphraseDialog"), [&] {
-            return _context->showPassPhraseDialog(notice.pjInfo, *this);
-        });
-        _logger.info("showPassPhraseDialog result: " + std::to_string(result));
-        _isShowingPassPhraseDialog = false;
-        if (result == -1) {
+        if (*result == ConnectionDialogResult::closed) {
             const auto kind = state.state()->kind();
             if (kind == ConnectionState::Case::wifiChangeError)
                 disconnectWLAN();
             if (kind != ConnectionState::Case::connectionError && kind != ConnectionState::Case::connectionCodeError)
-                {
-                    const ConnectionNotice next = makeNotice(Status::canceled);
-                    co_await dispatch(next);
-                }
+                co_await dispatchStatus(Status::canceled);
             _closeManageConnectionView();
         }
         break;
     }
     case Status::showKeywordInput: {
-        if (_isShowingKeyWordDialog) {
-            _logger.info("Keyword dialog already open");
+        const auto result = co_await showConnectionDialog(
+            _isShowingKeyWordDialog, {"showKeyWordDialog", QStringLiteral("KeywordDialog"), ErrorCode::showKeyWordDialogError},
+            notice.pjInfo != nullptr, [&] { return _context->showKeyWordDialog(notice.pjInfo, *this); });
+        if (!result) {
             stop = true;
             co_return;
         }
-        _isShowingKeyWordDialog = true;
-        if (!notice.pjInfo) {
-            _isShowingKeyWordDialog = false;
-            co_await dispatchInternalError(ErrorCode::showKeyWordDialogError);
-            stop = true;
-            co_return;
-        }
-        if (!isMounted()) {
-            _isShowingKeyWordDialog = false;
-            _logger.error("Keyword dialog while not mounted");
-            stop = true;
-            co_return;
-        }
-        const int result = co_await withScreenName(QStringLiteral("KeywordDialog"), [&] {
-            return _context->showKeyWordDialog(notice.pjInfo, *this);
-        });
-        _logger.info("showKeyWordDialog result: " + std::to_string(result));
-        _isShowingKeyWordDialog = false;
         _keywordErrorCount = 0;
-        if (result == -1) {
+        if (*result == ConnectionDialogResult::closed) {
             if (state.state()->kind() != ConnectionState::Case::connectionError)
-                {
-                    const ConnectionNotice next = makeNotice(Status::canceled);
-                    co_await dispatch(next);
-                }
+                co_await dispatchStatus(Status::canceled);
             if (!notice.pjInfo->isFindManualMode)
                 disconnectWLAN();
         }
         break;
     }
     case Status::showConnectionListDialog: {
-        if (_isShowingConnectionListDialog) {
-            _logger.info("Same-code list dialog already open");
+        const auto result = co_await showConnectionDialog(
+            _isShowingConnectionListDialog,
+            {"showSameConnectionCodeListDialog", QStringLiteral("SameConnectionCodeDialog"),
+             ErrorCode::showConnectionListDialogError},
+            !notice.pjInfoList.empty(), [&] { return _context->showSameConnectionCodeListDialog(notice.pjInfoList, *this); });
+        if (!result) {
             stop = true;
             co_return;
         }
-        _isShowingConnectionListDialog = true;
-        if (notice.pjInfoList.empty()) {
-            _isShowingConnectionListDialog = false;
-            co_await dispatchInternalError(ErrorCode::showConnectionListDialogError);
-            stop = true;
-            co_return;
-        }
-        if (!isMounted()) {
-            _isShowingConnectionListDialog = false;
-            _logger.error("Same-code list dialog while not mounted");
-            stop = true;
-            co_return;
-        }
-        const int result = co_await withScreenName(QStringLiteral("SameConnectionCodeDialog"), [&] {
-            return _context->showSameConnectionCodeListDialog(notice.pjInfoList, *this);
-        });
-        _logger.info("showSameConnectionCodeListDialog result: " + std::to_string(result));
-        _isShowingConnectionListDialog = false;
-        if (result == -1)
-            {
-                const ConnectionNotice next = makeNotice(Status::canceled);
-                co_await dispatch(next);
-            }
+        if (*result == ConnectionDialogResult::closed)
+            co_await dispatchStatus(Status::canceled);
         break;
     }
     case Status::showConnectionRestrictionDialog: {
         _vexaUtilsUseCase->setConnectionRestrictionDialogShown(true);
-        const int agreed = co_await withScreenName(QStringLiteral("ConnectionRestrictionDialog"),
-                                                   [&]() -> QCoro::Task<int> {
-                                                       const bool yes = co_await _context->showConnectionRestrictionDialog();
-                                                       co_return yes ? 1 : 0;
-                                                   });
-        if (agreed != 1) {
-            {
-                const ConnectionNotice next = makeNotice(Status::canceled);
-                co_await dispatch(next);
-            }
+        const std::optional<bool> agreed = co_await withScreenName<bool>(
+            QStringLiteral("ConnectionRestrictionDialog"), [&] { return _context->showConnectionRestrictionDialog(); });
+        if (!agreed.value_or(false)) {
+            co_await dispatchStatus(Status::canceled);
             break;
         }
         if (!notice.pjInfo) {
@@ -325,12 +295,7 @@ QCoro::Task<> ConnectionManager::handleNotice(const ConnectionNotice& notice, bo
             state.wifiChangeError();
             break;
         }
-        {
-            ConnectionNotice failed = makeNotice(Status::connectionFailed);
-            failed.flag = false;
-            failed.failedStatus = ConnectFailedStatusGA::wifiChangeFailed;
-            co_await dispatch(failed);
-        }
+        co_await dispatchConnectionFailed(false, ConnectFailedStatusGA::wifiChangeFailed);
         break;
     case Status::internalError: {
         ErrorCode code = ErrorCode::unknown;

@@ -176,8 +176,8 @@ QCoro::Task<> ConnectionManager::showOneButtonDialog(DialogType type, QString me
     co_await _exitGate.closed(_context->showNotificationDialogOneButton(type, std::move(message)));
 }
 
-QCoro::Task<bool> ConnectionManager::_isNeedExclusiveConnection(QVariant connectionInfo, ConnectionMethod method,
-                                                              int request)
+QCoro::Task<bool> ConnectionManager::_isNeedExclusiveConnection(ConnectionRequestInfo connectionInfo,
+                                                              ConnectionMethod method, int request)
 {
     auto& states = _deps.states;
     const ConnectionState::Case current = states.connectionState->state()->kind();
@@ -205,13 +205,9 @@ QCoro::Task<bool> ConnectionManager::_isNeedExclusiveConnection(QVariant connect
         states.connectionStandby->reset();
         co_return false;
     }
-    const auto parked = states.connectionStandby->state();
-    if (parked->kind() == ConnectionStandbyState::Case::standby && parked->method() == ConnectionMethod::history)
-        _connectionHistoryListManager->changeStatus(parked->connectionInfo().value<ManagedConnectionInfo>().index,
-                                                    ConnectionListState::disconnected);
-    if (method == ConnectionMethod::history)
-        _connectionHistoryListManager->changeStatus(connectionInfo.value<ManagedConnectionInfo>().index,
-                                                    ConnectionListState::connecting);
+    releaseParkedRow();
+    if (const auto* row = std::get_if<ManagedConnectionInfo>(&connectionInfo))
+        _connectionHistoryListManager->changeStatus(row->index, ConnectionListState::connecting);
     states.connectionStandby->standby(method, std::move(connectionInfo));
     co_return true;
 }
@@ -228,10 +224,10 @@ QCoro::Task<> ConnectionManager::startIPAddressConnectionSearch(QString ipAddres
 
 QCoro::Task<> ConnectionManager::startHistoryConnectionSearch(ManagedConnectionInfo row)
 {
-    co_await startSearch(ConnectionMethod::history, QVariant::fromValue(row));
+    co_await startSearch(ConnectionMethod::history, std::move(row));
 }
 
-QCoro::Task<> ConnectionManager::startSearch(ConnectionMethod method, QVariant connectionInfo)
+QCoro::Task<> ConnectionManager::startSearch(ConnectionMethod method, ConnectionRequestInfo connectionInfo)
 {
     if (!_vexaUtilsUseCase)
         co_return;
@@ -244,9 +240,8 @@ QCoro::Task<> ConnectionManager::startSearch(ConnectionMethod method, QVariant c
     if (isExiting("search"))
         co_return;
     if (parked) {
-        if (method == ConnectionMethod::history)
-            _logger.info("HistoryConnection id: " +
-                         std::to_string(connectionInfo.value<ManagedConnectionInfo>().index) + " standby");
+        if (const auto* row = std::get_if<ManagedConnectionInfo>(&connectionInfo))
+            _logger.info("HistoryConnection id: " + std::to_string(row->index) + " standby");
         else
             _logger.info(toString(method).toStdString() + " standby");
         co_return;
@@ -256,12 +251,9 @@ QCoro::Task<> ConnectionManager::startSearch(ConnectionMethod method, QVariant c
     ErrorCode error = ErrorCode::connectionCodeSearchError;
     switch (method) {
     case ConnectionMethod::connectionCode: {
-        const QString code = connectionInfo.toString();
+        const QString code = std::get<QString>(connectionInfo);
         _deps.states.connectionMethod->useConnectionCodeConnection();
-        {
-            const ConnectionNotice next = makeNotice(ConnectionViewStatus::connecting);
-            co_await dispatch(next);
-        }
+        co_await dispatchStatus(ConnectionViewStatus::connecting);
         if (isExiting("code search"))
             co_return;
         result = _vexaUtilsUseCase->startConnectionCodeSearch(code);
@@ -270,23 +262,17 @@ QCoro::Task<> ConnectionManager::startSearch(ConnectionMethod method, QVariant c
     }
     case ConnectionMethod::ipAddress:
         _deps.states.connectionMethod->useIPAddressConnection();
-        {
-            const ConnectionNotice next = makeNotice(ConnectionViewStatus::connecting);
-            co_await dispatch(next);
-        }
+        co_await dispatchStatus(ConnectionViewStatus::connecting);
         if (isExiting("IP address search"))
             co_return;
-        result = _vexaUtilsUseCase->startIPAddressConnectionSearch(connectionInfo.toString());
+        result = _vexaUtilsUseCase->startIPAddressConnectionSearch(std::get<QString>(connectionInfo));
         error = ErrorCode::ipAddressConnectError;
         break;
     case ConnectionMethod::history: {
-        const auto row = connectionInfo.value<ManagedConnectionInfo>();
+        const auto row = std::get<ManagedConnectionInfo>(connectionInfo);
         _deps.states.connectionMethod->useConnectionHistoryConnection();
         _connectedHistoryIndex = row.index;
-        {
-            const ConnectionNotice next = makeNotice(ConnectionViewStatus::connecting);
-            co_await dispatch(next);
-        }
+        co_await dispatchStatus(ConnectionViewStatus::connecting);
         if (isExiting("history search"))
             co_return;
         result = _vexaUtilsUseCase->startHistoryConnectionSearch(row.connectionHistoryInfo);
@@ -298,10 +284,7 @@ QCoro::Task<> ConnectionManager::startSearch(ConnectionMethod method, QVariant c
         co_return;
     _logger.error("Search did not start: " + std::to_string(result));
     co_await showInternalError(error);
-    ConnectionNotice failed = makeNotice(ConnectionViewStatus::connectionFailed);
-    failed.flag = isManual;
-    failed.failedStatus = ConnectFailedStatusGA::internal;
-    co_await dispatch(failed);
+    co_await dispatchConnectionFailed(isManual, ConnectFailedStatusGA::internal);
 }
 
 QCoro::Task<int> ConnectionManager::startConnect(PjInfoPtr pjInfo, std::optional<QString> keyword)
@@ -309,10 +292,7 @@ QCoro::Task<int> ConnectionManager::startConnect(PjInfoPtr pjInfo, std::optional
     // A dialog left open at exit may still be answered: the engine is no longer asked.
     if (isExiting("startConnect"))
         co_return -1;
-    {
-        const ConnectionNotice next = makeNotice(ConnectionViewStatus::connecting);
-        co_await dispatch(next);
-    }
+    co_await dispatchStatus(ConnectionViewStatus::connecting);
     if (_lastStartConnectTime) {
         const auto rest = kStartConnectInterval - (_deps.clock->monotonicNow() - *_lastStartConnectTime);
         if (rest.count() > 0) {
@@ -324,12 +304,8 @@ QCoro::Task<int> ConnectionManager::startConnect(PjInfoPtr pjInfo, std::optional
         co_return -1;
     const std::int32_t result = co_await _vexaUtilsUseCase->startConnect(pjInfo, keyword.value_or(QString()));
     _lastStartConnectTime = _deps.clock->monotonicNow();
-    if (result != 0) {
-        ConnectionNotice failed = makeNotice(ConnectionViewStatus::connectionFailed);
-        failed.flag = pjInfo->isFindManualMode;
-        failed.failedStatus = ConnectFailedStatusGA::internal;
-        co_await dispatch(failed);
-    }
+    if (result != 0)
+        co_await dispatchConnectionFailed(pjInfo->isFindManualMode, ConnectFailedStatusGA::internal);
     _logger.info("startConnect result: " + std::to_string(result));
     co_return result;
 }
@@ -353,14 +329,20 @@ void ConnectionManager::cancelConnect()
     cancelAttempt();
 }
 
+void ConnectionManager::releaseParkedRow()
+{
+    const auto parked = _deps.states.connectionStandby->state();
+    if (parked->kind() != ConnectionStandbyState::Case::standby)
+        return;
+    if (const auto* row = std::get_if<ManagedConnectionInfo>(&parked->connectionInfo()))
+        _connectionHistoryListManager->changeStatus(row->index, ConnectionListState::disconnected);
+}
+
 void ConnectionManager::cancelAttempt()
 {
     auto& states = _deps.states;
-    const auto parked = states.connectionStandby->state();
-    if (parked->kind() == ConnectionStandbyState::Case::standby) {
-        if (parked->method() == ConnectionMethod::history)
-            _connectionHistoryListManager->changeStatus(parked->connectionInfo().value<ManagedConnectionInfo>().index,
-                                                        ConnectionListState::disconnected);
+    if (states.connectionStandby->state()->kind() == ConnectionStandbyState::Case::standby) {
+        releaseParkedRow();
         states.connectionStandby->reset();
     }
     if (states.connectionMethod->state() == ConnectionMethodState::connectionHistory) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Entity/connection_dialog_result.h"
 #include "Entity/connection_method.h"
 #include "Entity/connection_notice.h"
+#include "Entity/connection_request_info.h"
 #include "Entity/managed_connection_info.h"
 #include "Model/UseCaseInterface/app_option_usecase_if.h"
 #include "Model/UseCaseInterface/get_twx2_usecase_if.h"
@@ -120,8 +122,11 @@ private:
     bool isExiting(const char* request) const;
 
     // The connection manager's own operations.
-    QCoro::Task<bool> _isNeedExclusiveConnection(QVariant connectionInfo, ConnectionMethod method, int request);
-    QCoro::Task<> startSearch(ConnectionMethod method, QVariant connectionInfo);
+    QCoro::Task<bool> _isNeedExclusiveConnection(ConnectionRequestInfo connectionInfo, ConnectionMethod method,
+                                                 int request);
+    QCoro::Task<> startSearch(ConnectionMethod method, ConnectionRequestInfo connectionInfo);
+    // A parked history request's row goes back to disconnected.
+    void releaseParkedRow();
     void cancelAttempt();
     QCoro::Task<> disconnect();
     QCoro::Task<> _waitForTerminate();
@@ -141,8 +146,24 @@ private:
     QCoro::Task<> waitDisconnectButtonDelay();
     static ConnectionNotice makeNotice(ConnectionViewStatus status);
     QCoro::Task<> dispatch(ConnectionNotice notice);
+    QCoro::Task<> dispatchStatus(ConnectionViewStatus status);
+    QCoro::Task<> dispatchConnectionFailed(bool isManual, ConnectFailedStatusGA kind);
     QCoro::Task<> dispatchInternalError(ErrorCode code);
-    QCoro::Task<int> withScreenName(QString screenName, std::function<QCoro::Task<int>()> show);
+    // The dialog's answer under its analytics screen name; none when the exit began first.
+    template <class T>
+    QCoro::Task<std::optional<T>> withScreenName(QString screenName, std::function<QCoro::Task<T>()> show);
+    struct ConnectionDialogKind {
+        // For log lines.
+        const char* name;
+        QString screenName;
+        // Dispatched when the notice lacks the dialog's argument.
+        ErrorCode missingArgument;
+    };
+    // One connection dialog of a kind at a time: while it is open another notice for it is
+    // dropped. None when it was not shown (already open, argument missing, screens gone).
+    QCoro::Task<std::optional<ConnectionDialogResult>> showConnectionDialog(
+        bool& isShowing, ConnectionDialogKind kind, bool hasArgument,
+        std::function<QCoro::Task<ConnectionDialogResult>()> show);
     void _closeManageConnectionView();
     void _sendConnectionFailedGA(ConnectFailedStatusGA kind, bool isManual);
     // Leaves the projector's access point, unless the exit has begun.
