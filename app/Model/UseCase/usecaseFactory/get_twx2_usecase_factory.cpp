@@ -24,7 +24,8 @@ std::shared_ptr<Twx2Receiver> makeReceiver(const Logger& logger, std::shared_ptr
     HttpsWebApiClient::Options options;
     options.keyChangePrompt = std::move(keyChangePrompt);
     return std::make_shared<Twx2Receiver>(
-        logger, std::make_shared<HttpsWebApiClient>(logger, credentials, std::move(pins), std::move(options)));
+        logger, std::make_shared<HttpsWebApiClient>(logger, credentials, std::move(pins), std::move(options)),
+        Twx2Receiver::kTimeout, static_cast<quint16>(ZT_PROJECTOR_WEB_PORT));
 }
 
 } // namespace
