@@ -25,6 +25,7 @@
 #include "UI/Widget/waitable_button.h"
 #include "projector_simulator.h"
 #include "test_certificates.h"
+#include "test_time_scale.h"
 #include "testing/connection_manager_road.h"
 #include "testing/fake_certificate_pin_store.h"
 #include "testing/fake_tray_driver.h"
@@ -189,11 +190,12 @@ protected:
     }
 
     // Real time for the projector, the engine and the converter; the manager's clock moves along.
+    // The limit stretches with the build, as the sanitizers slow the converter down.
     bool walk(const std::function<bool()>& done, int limitMs = 30000)
     {
         QElapsedTimer timer;
         timer.start();
-        while (!done() && timer.elapsed() < limitMs) {
+        while (!done() && timer.elapsed() < limitMs * kTestTimeScale) {
             clock->advance(100ms);
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         }
