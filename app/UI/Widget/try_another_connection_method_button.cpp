@@ -1,6 +1,7 @@
 #include "UI/Widget/try_another_connection_method_button.h"
 
 #include "UI/Widget/app_theme.h"
+#include "UI/Widget/text_fit.h"
 #include "Utility/asset_file.h"
 
 #include <QPainter>
@@ -36,6 +37,13 @@ QSize TryAnotherConnectionMethodButton::sizeHint() const
     return {kIcon + kGap + fontMetrics().horizontalAdvance(text()) + 4, kIcon + 4};
 }
 
+QSize TryAnotherConnectionMethodButton::minimumSizeHint() const
+{
+    QFont smallest = font();
+    smallest.setPixelSize(TextFit::kMinimumPixelSize);
+    return {kIcon + kGap + QFontMetrics(smallest).horizontalAdvance(text()) + 4, kIcon + 4};
+}
+
 void TryAnotherConnectionMethodButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -49,10 +57,7 @@ void TryAnotherConnectionMethodButton::paintEvent(QPaintEvent*)
     painter.setPen(AppTheme::kLabel);
     // The text shrinks to its room rather than being cut.
     const QRect textRoom = rect().adjusted(kIcon + kGap + 2, 0, -2, 0);
-    QFont font = this->font();
-    while (QFontMetrics(font).horizontalAdvance(text()) > textRoom.width() && font.pixelSize() > 8)
-        font.setPixelSize(font.pixelSize() - 1);
-    painter.setFont(font);
+    painter.setFont(TextFit::shrunkToWidth(font(), text(), textRoom.width()));
     painter.drawText(textRoom, Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
