@@ -26,6 +26,15 @@ QString sizes(QSize need, QSize room)
     return QStringLiteral("needs %1x%2, has %3x%4").arg(need.width()).arg(need.height()).arg(room.width()).arg(room.height());
 }
 
+// One line is cut only where its glyphs are: the font's line height holds room above and below
+// them that a tight box may leave out.
+int inkHeight(const QFontMetrics& metrics, const QString& text)
+{
+    if (text.contains(QLatin1Char('\n')))
+        return metrics.size(Qt::TextShowMnemonic, text).height();
+    return metrics.tightBoundingRect(text).height();
+}
+
 bool fits(QSize need, QSize room)
 {
     return need.width() <= room.width() + kSlack && need.height() <= room.height() + kSlack;
@@ -45,8 +54,10 @@ void checkLabel(const QLabel* label, QStringList& found)
             found << describe(label, text, QStringLiteral("wrapped, ") + sizes(need, label->size()));
         return;
     }
-    if (!fits(label->sizeHint(), label->size()))
-        found << describe(label, text, sizes(label->sizeHint(), label->size()));
+    const QSize need(label->sizeHint().width(), inkHeight(label->fontMetrics(), text));
+    const QSize room(label->width(), label->contentsRect().height());
+    if (!fits(need, room))
+        found << describe(label, text, sizes(need, room));
 }
 
 void checkButton(const QAbstractButton* button, QStringList& found)
@@ -56,7 +67,8 @@ void checkButton(const QAbstractButton* button, QStringList& found)
         return;
     if (text.contains(kEllipsis))
         found << describe(button, text, QStringLiteral("shortened with an ellipsis"));
-    const QSize textSize = button->fontMetrics().size(Qt::TextShowMnemonic, text);
+    const QSize textSize(button->fontMetrics().size(Qt::TextShowMnemonic, text).width(),
+                         inkHeight(button->fontMetrics(), text));
     QStyleOptionButton option;
     option.initFrom(button);
     option.text = text;

@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kTooltipWidth = 300;
@@ -177,10 +179,12 @@ void MainView::placeTooltip()
 {
     if (!_tooltip)
         return;
-    _tooltip->setFixedWidth(kTooltipWidth);
+    _tooltip->setFixedWidth(std::max(kTooltipWidth, _tooltip->sizeHint().width()));
     _tooltip->adjustSize();
-    const QPoint anchor = _anotherMethodSlot->mapTo(window(), QPoint(_anotherMethodSlot->width(), _anotherMethodSlot->height()));
-    _tooltip->move(qMax(0, anchor.x() - _tooltip->width()), anchor.y() + 4);
+    // Under the other-methods link, lined up with its outer end (its left end right to left).
+    const QRect link(_anotherMethodSlot->mapTo(window(), QPoint()), _anotherMethodSlot->size());
+    const int x = isRightToLeft() ? link.left() : link.right() + 1 - _tooltip->width();
+    _tooltip->move(qBound(0, x, qMax(0, window()->width() - _tooltip->width())), link.bottom() + 5);
 }
 
 void MainView::resizeEvent(QResizeEvent* event)

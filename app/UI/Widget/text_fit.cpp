@@ -1,6 +1,7 @@
 #include "UI/Widget/text_fit.h"
 
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QStringList>
 #include <QTextLayout>
@@ -27,6 +28,10 @@ std::optional<QStringList> layOut(const QString& text, const QFont& font, int wi
         lines << text.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
+    // Widgets measure a line in whole pixels, which may come out wider than the layout's figure.
+    const QFontMetrics metrics(font);
+    for (const QString& line : lines)
+        fits = fits && metrics.horizontalAdvance(line) <= width;
     if (!fits)
         return std::nullopt;
     return lines;

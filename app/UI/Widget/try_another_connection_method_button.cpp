@@ -5,6 +5,7 @@
 #include "Utility/asset_file.h"
 
 #include <QPainter>
+#include <QStyle>
 
 namespace {
 
@@ -53,12 +54,14 @@ void TryAnotherConnectionMethodButton::paintEvent(QPaintEvent*)
         painter.setBrush(QColor(0, 0, 0, 18));
         painter.drawRoundedRect(rect(), 4, 4);
     }
-    painter.drawPixmap(QRect(2, (height() - kIcon) / 2, kIcon, kIcon), _icon);
+    // Right to left, the icon goes to the right of the text.
+    const Qt::LayoutDirection direction = layoutDirection();
+    painter.drawPixmap(QStyle::visualRect(direction, rect(), QRect(2, (height() - kIcon) / 2, kIcon, kIcon)), _icon);
     painter.setPen(AppTheme::kLabel);
     // The text shrinks to its room rather than being cut.
-    const QRect textRoom = rect().adjusted(kIcon + kGap + 2, 0, -2, 0);
+    const QRect textRoom = QStyle::visualRect(direction, rect(), rect().adjusted(kIcon + kGap + 2, 0, -2, 0));
     painter.setFont(TextFit::shrunkToWidth(font(), text(), textRoom.width()));
-    painter.drawText(textRoom, Qt::AlignVCenter | Qt::AlignLeft, text());
+    painter.drawText(textRoom, QStyle::visualAlignment(direction, Qt::AlignVCenter | Qt::AlignLeft), text());
 }
 
 void TryAnotherConnectionMethodButton::enterEvent(QEnterEvent*)
