@@ -224,6 +224,7 @@ TEST_F(ConnectionCodeViewTest, FieldHasTheFocusWhenTheWindowShowsAfterTheWizardA
     driver.hide();
     delete finish;
     make({{"projectors", {lanProjector(1, "Room A")}}});
+    view->move(0, 300); // away from the pointer, whose entering would also focus the field
     view->show(); // as the body's layout shows its page, while the window is still hidden
     driver.show();
     // The system activates the window it brings up (the offscreen platform does so only once).
@@ -232,7 +233,9 @@ TEST_F(ConnectionCodeViewTest, FieldHasTheFocusWhenTheWindowShowsAfterTheWizardA
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12"));
     EXPECT_EQ(input()->text(), QStringLiteral("12"));
 
-    // Back to the tray with the focus elsewhere, then brought up again.
+    // Back to the tray with the focus elsewhere, then brought up again; the stand-in engine's
+    // start-up states have all arrived by then.
+    until([] { return false; }, 3s);
     auto* other = new QPushButton(QStringLiteral("other"), window.get());
     other->show();
     other->setFocus();
