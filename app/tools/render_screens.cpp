@@ -193,7 +193,14 @@ int main(int argc, char** argv)
     settle(MainView::kCrossFadeMs + 200);
     renderer.save(&host, QStringLiteral("main_window_history_shown"));
 
-    failCodeSearches(*texts, 7);
+    // Connected by another road: the code box collapses to its field.
+    connectionMethodStateProvider()->useIPAddressConnection();
+    connectionStateProvider()->connected();
+    settle(MainView::kCrossFadeMs + 200);
+    renderer.save(&host, QStringLiteral("main_window_collapsed"));
+
+    // A connection resets the count of wrong codes: ten more lock the entry.
+    failCodeSearches(*texts, 10);
     settle(100);
     renderer.save(&host, QStringLiteral("main_window_lock"));
 
