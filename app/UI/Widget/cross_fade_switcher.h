@@ -26,7 +26,6 @@ public:
     QWidget* leavingChild() const { return _leaving; }
     // The fade under way, or null once it has ended.
     QVariantAnimation* fade() const { return _fade; }
-    int durationMs() const { return _durationMs; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -11,7 +11,8 @@
 
 namespace {
 
-// The lines of the text at the width, or none when a line is wider than the width.
+// The lines of the text at the width, or none when a line is wider than the width or more
+// lines than allowed are needed.
 std::optional<QStringList> layOut(const QString& text, const QFont& font, int width, int maxLines)
 {
     QTextLayout layout(text, font);
@@ -37,12 +38,13 @@ std::optional<QStringList> layOut(const QString& text, const QFont& font, int wi
     return lines;
 }
 
-} // namespace
-
-int TextFit::pixelSizeOf(const QFont& font)
+// The font's size in pixels, also for a font sized in points.
+int pixelSizeOf(const QFont& font)
 {
     return font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
 }
+
+} // namespace
 
 QFont TextFit::shrunkToWidth(QFont font, const QString& text, int width)
 {

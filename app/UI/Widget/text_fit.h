@@ -8,9 +8,6 @@ namespace TextFit {
 
 inline constexpr int kMinimumPixelSize = 8;
 
-// The font's size in pixels, also for a font sized in points.
-int pixelSizeOf(const QFont& font);
-
 // The font made smaller, a pixel at a time down to kMinimumPixelSize, until the text fits the
 // width on one line.
 QFont shrunkToWidth(QFont font, const QString& text, int width);
