@@ -3,6 +3,7 @@
 #include "UI/Widget/connection_code_field.h"
 #include "UI/Widget/share_screen_button.h"
 #include "UI/Widget/text_fit.h"
+#include "UI/Widget/waitable_button.h"
 #include "l10n/app_localizations.h"
 #include "l10n/lookup_app_localizations.h"
 
@@ -121,4 +122,19 @@ TEST(ConnectionCodeField, TheHintIsScaledDownToFitTheBox)
         if (width == 400)
             EXPECT_EQ(label->font().pixelSize(), ConnectionCodeField::kHintPixelSize);
     }
+}
+
+// A button label wider than the slot allows goes on two lines; QPushButton centres each line.
+TEST(WaitableButtonSlot, ALabelWiderThanTheSlotAllowsGoesOnTwoLines)
+{
+    auto state = std::make_shared<ConnectionStateNotifier>();
+    WaitableButtonSlot slot(state);
+    slot.setLabelWidth(70);
+    slot.show(WaitableButton::Kind::connect, QStringLiteral("Verbindung herstellen"), [] {});
+    EXPECT_EQ(slot.button()->text(), QStringLiteral("Verbindung\nherstellen"));
+    slot.show(WaitableButton::Kind::cancel, QStringLiteral("Cancel"), [] {});
+    EXPECT_EQ(slot.button()->text(), QStringLiteral("Cancel"));
+    WaitableButtonSlot unbounded(state);
+    unbounded.show(WaitableButton::Kind::connect, QStringLiteral("Verbindung herstellen"), [] {});
+    EXPECT_EQ(unbounded.button()->text(), QStringLiteral("Verbindung herstellen"));
 }
