@@ -168,10 +168,13 @@ std::string BinaryDataSink::points(const std::vector<PptxgenjsPoint>& points)
     return token(std::move(coordinates));
 }
 
-std::string BinaryDataSink::dataUri(const std::string& uri)
+std::string BinaryDataSink::dataUri(const DataUri& uri)
 {
-    auto payload = base64Payload(uri);
-    if (!payload)
-        return uri;
-    return uri.substr(0, static_cast<size_t>(payload->first)) + token(std::move(payload->second));
+    const auto [written, added] = _written.try_emplace(uri.identity());
+    if (!added)
+        return written->second;
+    const std::string& text = uri.str();
+    auto payload = base64Payload(text);
+    written->second = payload ? text.substr(0, static_cast<size_t>(payload->first)) + token(std::move(payload->second)) : text;
+    return written->second;
 }

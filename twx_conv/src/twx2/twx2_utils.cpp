@@ -83,25 +83,15 @@ std::optional<std::string> pictureFault(const Twx2Image& picture, std::uint64_t&
     return std::nullopt;
 }
 
-const Twx2Image* findImage(const std::vector<Twx2Image>& images, const std::string& href)
+std::string getImageBase64String(const Twx2Image& picture, const ImageElement& element, bool isCrop,
+                                 std::optional<Num> screenWidth, std::optional<Num> screenHeight)
 {
-    const auto it = std::find_if(images.begin(), images.end(), [&](const Twx2Image& i) { return i.filename == href; });
-    return it == images.end() ? nullptr : &*it;
-}
-
-std::optional<std::string> getImageBase64String(const std::vector<Twx2Image>& images, const ImageElement& element,
-                                                bool isCrop, std::optional<Num> screenWidth,
-                                                std::optional<Num> screenHeight)
-{
-    const Twx2Image* picture = findImage(images, element.href);
-    if (!picture)
-        return std::nullopt;
     const QByteArray base64 =
-        (isCrop ? cropToPng(*picture, element, screenWidth, screenHeight) : picture->data).toBase64();
+        (isCrop ? cropToPng(picture, element, screenWidth, screenHeight) : picture.data).toBase64();
     std::string uri;
-    uri.reserve(static_cast<size_t>(base64.size()) + picture->mimeType.size() + 13);
+    uri.reserve(static_cast<size_t>(base64.size()) + picture.mimeType.size() + 13);
     uri += "data:";
-    uri += picture->mimeType;
+    uri += picture.mimeType;
     uri += ";base64,";
     uri.append(base64.constData(), static_cast<size_t>(base64.size()));
     return uri;
