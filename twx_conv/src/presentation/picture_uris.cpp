@@ -12,7 +12,9 @@ const DataUri& PictureUris::of(const Twx2Container& container, const ImageElemen
     if (const auto made = _uris.find(key); made != _uris.end())
         return made->second;
     DataUri uri(Twx2Utils::getImageBase64String(*picture, image, crop, container.screenWidth, container.screenHeight));
-    return _uris.emplace(key, std::move(uri)).first->second;
+    // The key views the text of the URI that the map holds.
+    const auto [same, added] = _byText.try_emplace(uri.str(), uri);
+    return _uris.emplace(key, same->second).first->second;
 }
 
 const Twx2Image* PictureUris::find(const Twx2Container& container, const std::string& href)

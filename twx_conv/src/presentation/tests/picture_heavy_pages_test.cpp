@@ -115,7 +115,7 @@ TEST_F(PictureHeavyPagesTest, TenThousandReferencesToOnePictureAreOneMediaPart)
 
 TEST_F(PictureHeavyPagesTest, BackgroundsOfManyPagesAreCutAndWrittenOncePerPicture)
 {
-    // Two files of 250 pages, each page's background cut from its file's picture at one offset.
+    // Two files of 250 pages, each page's background cut from its file's picture at the file's offset.
     constexpr int kFiles = 2;
     constexpr int kPages = 250;
     std::vector<QByteArray> pictureOfFile;
@@ -123,7 +123,9 @@ TEST_F(PictureHeavyPagesTest, BackgroundsOfManyPagesAreCutAndWrittenOncePerPictu
         testfiles::Entries entries;
         for (int page = 1; page <= kPages; ++page) {
             entries.push_back({"page_" + std::to_string(page) + ".svg",
-                               testfiles::svgPage(image("background", R"(x="-4" y="-2")") + image("photo"), "16pt", "8pt")});
+                               testfiles::svgPage(image("background", "x=\"-" + std::to_string(4 + file) + "\" y=\"-2\"")
+                                                      + image("photo"),
+                                                  "16pt", "8pt")});
         }
         pictureOfFile.push_back(testfiles::pngPicture(40 + file, 30));
         entries.push_back({"a.png", pictureOfFile.back()});
@@ -151,6 +153,16 @@ TEST_F(PictureHeavyPagesTest, BackgroundsOfManyPagesAreCutAndWrittenOncePerPictu
             EXPECT_TRUE(entries.count(media)) << rels << " names " << media;
         }
     }
+}
+
+TEST_F(PictureHeavyPagesTest, EqualPicturesOfDifferentFilesAreOnePart)
+{
+    for (int file = 0; file < 3; ++file)
+        parse(testfiles::makeZip({{"page_1.svg", testfiles::svgPage(image("photo"))}, {"a.png", picture}}));
+    PictureUris pictures;
+    const auto presentation = SlideBuilder::toPresentation(converter->containers(), pictures);
+    EXPECT_EQ(PptxgenjsLibrary::toGeneratorInput(presentation).binaryData.size(), 1);
+    EXPECT_EQ(mediaParts(convert()), std::vector<QByteArray>{picture});
 }
 
 } // namespace
