@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class PictureChecks;
 class PptxgenjsLibrary;
 class ZipArchive;
 struct Twx2Budget;
@@ -30,7 +31,8 @@ public:
     // would pass it is refused with a Twx2Exception naming it (param.filename, or its place
     // among the files handed over) and charges nothing; the files before it stay.
     QCoro::Task<PresentationResult> parseTwx2FileFromBytes(PresentationParam param);
-    // All files parsed so far, in parse order; the list is kept.
+    // All files parsed so far, in parse order; the list is kept. Pictures that do not decode
+    // (checked in the background since their file was parsed) are left out here.
     QCoro::Task<PresentationResult> convert(PresentationParam param);
 
     const std::vector<Twx2Container>& containers() const { return _containers; }
@@ -42,5 +44,6 @@ private:
     std::unique_ptr<PptxgenjsLibrary> _library;
     std::vector<Twx2Container> _containers;
     std::unique_ptr<Twx2Budget> _budget; // what the accepted files use together
+    std::unique_ptr<PictureChecks> _pictureChecks;
     int _filesHanded = 0;
 };

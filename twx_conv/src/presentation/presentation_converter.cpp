@@ -1,6 +1,7 @@
 #include "twx_conv/presentation_converter.h"
 
 #include "common/log.h"
+#include "presentation/picture_checks.h"
 #include "presentation/pptxgenjs_library.h"
 #include "twx2/twx2_budget.h"
 #include "twx2/twx2_container.h"
@@ -22,7 +23,8 @@ std::unique_ptr<PresentationConverter> PresentationConverter::create(std::unique
 }
 
 PresentationConverter::PresentationConverter(std::unique_ptr<PptxgenjsLibrary> library)
-    : _library(std::move(library)), _budget(std::make_unique<Twx2Budget>())
+    : _library(std::move(library)), _budget(std::make_unique<Twx2Budget>()),
+      _pictureChecks(std::make_unique<PictureChecks>())
 {
 }
 
@@ -53,6 +55,7 @@ QCoro::Task<PresentationResult> PresentationConverter::parseTwx2FileFromBytes(Pr
         auto skipList = container.getSkipList();
         _containers.push_back(std::move(container));
         *_budget = budget;
+        _pictureChecks->start(_containers.size() - 1, _containers.back());
         co_return PresentationResult::parse(std::move(skipList));
     } catch (const Twx2Exception& e) {
         // Named, as the files before it are written and it is not.
@@ -95,6 +98,7 @@ ZipArchive PresentationConverter::toArchive(const QByteArray& bytes, Twx2Budget&
 
 QCoro::Task<PresentationResult> PresentationConverter::convert(PresentationParam)
 {
+    _pictureChecks->apply(_containers);
     try {
         QByteArray bytes = co_await _library->convert(_containers);
         co_return PresentationResult::convert(std::move(bytes));

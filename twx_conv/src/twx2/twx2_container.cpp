@@ -11,8 +11,6 @@
 #include "twx_conv/exceptions.h"
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
 #include <unordered_map>
 
 namespace {
@@ -58,25 +56,6 @@ Twx2Page readPage(const ZipEntry& entry, Twx2Budget& budget)
     }
 }
 
-// Why each picture does not decode, nothing for those that do; decoded on a few threads at
-// once. Only the answers are kept, never the decoded pixels.
-std::vector<std::optional<std::string>> decodeFaults(const std::vector<const Twx2Image*>& pictures)
-{
-    std::vector<std::optional<std::string>> faults(pictures.size());
-    std::atomic<size_t> next = 0;
-    const auto work = [&] {
-        for (size_t i = next++; i < pictures.size(); i = next++)
-            faults[i] = Twx2Utils::pictureDecodeFault(*pictures[i]);
-    };
-    const size_t threads =
-        std::min<size_t>({pictures.size(), std::max(1u, std::thread::hardware_concurrency()), Twx2Limits::kMaxDecodeThreads});
-    std::vector<std::jthread> helpers;
-    for (size_t i = 1; i < threads; ++i)
-        helpers.emplace_back(work);
-    work();
-    return faults;
-}
-
 } // namespace
 
 Twx2Page Twx2Page::fromString(const std::string& filename, std::string_view text)
@@ -114,7 +93,6 @@ Twx2Container Twx2Container::fromArchive(const ZipArchive& archive, const std::o
     Twx2Container container;
     std::optional<Length> width = referenceWidth;
     std::optional<Length> height = referenceHeight;
-    std::vector<Twx2Image> pictures;
 
     for (const ZipEntry& entry : archive.entries()) {
         const std::string& name = entry.name;
@@ -148,27 +126,12 @@ Twx2Container Twx2Container::fromArchive(const ZipArchive& archive, const std::o
             }
             // Charged by their headers before any is decoded.
             Twx2Budget::charge(budget.picturePixels, header.pixels, Twx2Limits::kMaxPicturePixels, name, "pixels");
-            pictures.push_back(std::move(picture));
+            container.images.push_back(std::move(picture));
         } else if (name.starts_with("bgInfoPage_")) {
             container.bgInfoPages.push_back({name, latin1ToUtf8(entry.content)});
         } else {
             Log::warn("Process could not be determined from the file name.", [&] { return Json{{"filename", name}}; });
         }
-    }
-
-    std::vector<const Twx2Image*> checked;
-    checked.reserve(pictures.size());
-    for (const Twx2Image& picture : pictures)
-        checked.push_back(&picture);
-    const auto faults = decodeFaults(checked);
-    container.images.reserve(pictures.size());
-    for (size_t i = 0; i < pictures.size(); ++i) {
-        if (const auto& fault = faults[i]) {
-            Log::warn("Unsupported image data.",
-                      [&] { return Json{{"filename", pictures[i].filename}, {"reason", *fault}}; });
-            continue;
-        }
-        container.images.push_back(std::move(pictures[i]));
     }
 
     if (width)

@@ -53,7 +53,8 @@ struct Twx2Container {
     // Every page must have the reference size; without a reference the first page sets it.
     // Throws Twx2Exception when a page is rejected, differs in size, or the file would take the
     // budget past one of Twx2Limits; what the file uses is charged to the budget as it is read.
-    // A picture that does not decode as its type is left out with a warning.
+    // A picture without a size of its type is left out with a warning (whether it decodes is
+    // checked apart: PictureChecks).
     static Twx2Container fromArchive(const ZipArchive& archive, const std::optional<Length>& referenceWidth,
                                      const std::optional<Length>& referenceHeight);
     static Twx2Container fromArchive(const ZipArchive& archive, const std::optional<Length>& referenceWidth,

@@ -214,32 +214,18 @@ TEST(Twx2ContainerTest, EachShownPictureIsChargedOnce)
     }
 }
 
-TEST(Twx2ContainerTest, PicturesThatDoNotDecodeAsTheirTypeAreLeftOutWithTheirElements)
+// Whether a picture decodes is checked apart (PictureChecks); the reader only needs its size.
+TEST(Twx2ContainerTest, PicturesWithoutASizeOfTheirTypeAreLeftOutWithTheirElements)
 {
     LogCapture log;
-    QByteArray truncated = testfiles::pngPicture(64, 64);
-    truncated.chop(truncated.size() / 2);
-    // Decoding it would take more memory than one picture may.
-    QImage huge(4100, 4100, QImage::Format_RGB32);
-    huge.fill(Qt::white);
-    QByteArray hugePng;
-    QBuffer buffer(&hugePng);
-    buffer.open(QIODevice::WriteOnly);
-    huge.save(&buffer, "PNG");
-    const auto container = read({{"page_1.svg", svgPage(image("a", "text.png") + image("b", "cut.png") + image("c", "ok.png")
-                                                        + image("d", "header.png") + image("e", "huge.png"))},
+    const auto container = read({{"page_1.svg", svgPage(image("a", "text.png") + image("b", "header.png"))},
                                  {"text.png", "not a picture"},
-                                 {"cut.png", truncated},
-                                 {"header.png", testfiles::pngHeaderOnly(4, 4)},
-                                 {"huge.png", hugePng},
-                                 {"ok.png", testfiles::pngPicture(2, 2)}})
+                                 {"header.png", testfiles::pngHeaderOnly(4, 4)}})
                                .checkImage();
-    EXPECT_EQ(names(container.images), (std::vector<std::string>{"ok.png"}));
+    EXPECT_EQ(names(container.images), (std::vector<std::string>{"header.png"}));
     ASSERT_EQ(container.pages[0].svg.children.size(), 1u);
-    EXPECT_EQ(std::get<ImageElement>(container.pages[0].svg.children[0]).id, "c");
-    EXPECT_EQ(container.getSkipList().at("page_1.svg").size(), 4u);
-    for (const char* name : {"text.png", "cut.png", "header.png", "huge.png"})
-        EXPECT_TRUE(log.contains("Twx2Convert.Warn", std::string(R"~("filename":")~") + name)) << name;
+    EXPECT_EQ(container.getSkipList().at("page_1.svg").size(), 1u);
+    EXPECT_TRUE(log.contains("Twx2Convert.Warn", R"~("filename":"text.png")~"));
 }
 
 TEST(Twx2ContainerTest, CheckImageRemovesImagesWithoutPictureAndListsThem)
