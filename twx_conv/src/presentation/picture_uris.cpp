@@ -11,9 +11,10 @@ const DataUri& PictureUris::of(const Twx2Container& container, const ImageElemen
     const Key key{picture, crop, crop ? image.x.value.toDouble() : 0.0, crop ? image.y.value.toDouble() : 0.0};
     if (const auto made = _uris.find(key); made != _uris.end())
         return made->second;
-    DataUri uri(Twx2Utils::getImageBase64String(*picture, image, crop, container.screenWidth, container.screenHeight));
-    // The key views the text of the URI that the map holds.
-    const auto [same, added] = _byText.try_emplace(uri.str(), uri);
+    QByteArray bytes = Twx2Utils::getImageData(*picture, image, crop, container.screenWidth, container.screenHeight);
+    std::string mimeType = picture->mimeType;
+    auto content = std::pair{mimeType, bytes};
+    const auto same = _byContent.try_emplace(std::move(content), std::move(mimeType), std::move(bytes)).first;
     return _uris.emplace(key, same->second).first->second;
 }
 

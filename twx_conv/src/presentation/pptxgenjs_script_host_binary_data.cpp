@@ -173,7 +173,12 @@ std::string BinaryDataSink::dataUri(const DataUri& uri)
     const auto [written, added] = _written.try_emplace(uri.identity());
     if (!added)
         return written->second;
-    const std::string& text = uri.str();
+    if (uri.hasBytes()) {
+        // Straight from the picture's bytes: no base64 text is made or read.
+        written->second = "data:" + uri.mimeType() + ";base64," + token(uri.bytes());
+        return written->second;
+    }
+    const std::string text = uri.str();
     auto payload = base64Payload(text);
     written->second = payload ? text.substr(0, static_cast<size_t>(payload->first)) + token(std::move(payload->second)) : text;
     return written->second;

@@ -98,18 +98,10 @@ std::optional<std::string> pictureDecodeFault(const Twx2Image& picture)
     return std::nullopt;
 }
 
-std::string getImageBase64String(const Twx2Image& picture, const ImageElement& element, bool isCrop,
-                                 std::optional<Num> screenWidth, std::optional<Num> screenHeight)
+QByteArray getImageData(const Twx2Image& picture, const ImageElement& element, bool isCrop,
+                        std::optional<Num> screenWidth, std::optional<Num> screenHeight)
 {
-    const QByteArray base64 =
-        (isCrop ? cropToPng(picture, element, screenWidth, screenHeight) : picture.data).toBase64();
-    std::string uri;
-    uri.reserve(static_cast<size_t>(base64.size()) + picture.mimeType.size() + 13);
-    uri += "data:";
-    uri += picture.mimeType;
-    uri += ";base64,";
-    uri.append(base64.constData(), static_cast<size_t>(base64.size()));
-    return uri;
+    return isCrop ? cropToPng(picture, element, screenWidth, screenHeight) : picture.data;
 }
 
 } // namespace Twx2Utils

@@ -22,11 +22,10 @@ PictureHeader readPictureHeader(const Twx2Image& picture);
 // when it decodes. Safe to call for several pictures at once from several threads.
 std::optional<std::string> pictureDecodeFault(const Twx2Image& picture);
 
-// "data:<mime>;base64,<bytes>" of the picture that the element shows.
+// The bytes of the picture that the element shows, as stored.
 // With crop, the picture is decoded (PNG only), cut to the screen size at the element's negated
 // position and encoded again as PNG; UnsupportedContentError when that is impossible.
-std::string getImageBase64String(const Twx2Image& picture, const ImageElement& element, bool isCrop = false,
-                                 std::optional<Num> screenWidth = std::nullopt,
-                                 std::optional<Num> screenHeight = std::nullopt);
+QByteArray getImageData(const Twx2Image& picture, const ImageElement& element, bool isCrop = false,
+                        std::optional<Num> screenWidth = std::nullopt, std::optional<Num> screenHeight = std::nullopt);
 
 } // namespace Twx2Utils
