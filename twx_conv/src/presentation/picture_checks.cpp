@@ -24,8 +24,14 @@ void PictureChecks::start(std::size_t index, const Twx2Container& container)
 {
     std::vector<Check>& checks = _pending[index];
     for (const Twx2Image& image : container.images) {
+        const auto [same, added] = _byContent.try_emplace({image.mimeType, image.data});
+        if (!added) {
+            checks.push_back({image.filename, same->second});
+            continue;
+        }
         auto result = std::make_shared<std::promise<Fault>>();
-        checks.push_back({image.filename, result->get_future()});
+        same->second = result->get_future().share();
+        checks.push_back({image.filename, same->second});
         // The picture's bytes are shared with the container, not copied.
         _pool.start([picture = image, result] {
             try {
@@ -43,7 +49,7 @@ void PictureChecks::apply(std::vector<Twx2Container>& containers)
     for (auto& [index, checks] : pending) {
         std::set<std::string> failed;
         for (Check& check : checks) {
-            if (const Fault fault = check.fault.get()) {
+            if (const Fault& fault = check.fault.get()) {
                 Log::warn("Unsupported image data.",
                           [&] { return Log::Data{{"filename", check.filename}, {"reason", *fault}}; });
                 failed.insert(check.filename);

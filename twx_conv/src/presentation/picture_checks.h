@@ -29,13 +29,18 @@ public:
     // each with a warning, and the image elements that show them (listed as left out).
     void apply(std::vector<Twx2Container>& containers);
 
+    // Pictures decoded so far: one per distinct picture, however many files and names hold it.
+    std::size_t decoded() const { return _byContent.size(); }
+
 private:
     using Fault = std::optional<std::string>;
     struct Check {
         std::string filename;
-        std::future<Fault> fault;
+        std::shared_future<Fault> fault;
     };
 
     QThreadPool _pool;
     std::map<std::size_t, std::vector<Check>> _pending;
+    // Equal pictures (of several files, or under several names) are decoded once.
+    std::map<std::pair<std::string, QByteArray>, std::shared_future<Fault>> _byContent;
 };

@@ -73,3 +73,22 @@ TEST(PictureChecksTest, PicturesThatDoNotDecodeAreLeftOutWithTheirElements)
     checks.apply(containers);
     EXPECT_EQ(containers, before);
 }
+
+TEST(PictureChecksTest, EachPictureIsDecodedOnce)
+{
+    const QByteArray picture = testfiles::pngPicture(8, 8);
+    const QByteArray other = testfiles::pngPicture(9, 9);
+    std::vector<Twx2Container> containers;
+    for (int file = 0; file < 5; ++file) {
+        containers.push_back(read({{"page_1.svg", testfiles::svgPage(image("a", "a.png") + image("b", "b.png"))},
+                                   {"a.png", picture},
+                                   {"b.png", file == 4 ? other : picture}}));
+    }
+    PictureChecks checks;
+    for (size_t i = 0; i < containers.size(); ++i)
+        checks.start(i, containers[i]);
+    checks.apply(containers);
+    EXPECT_EQ(checks.decoded(), 2u);
+    for (const auto& container : containers)
+        EXPECT_EQ(container.images.size(), 2u);
+}
