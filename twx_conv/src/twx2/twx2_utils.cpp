@@ -52,7 +52,10 @@ QByteArray cropToPng(const Twx2Image& picture, const ImageElement& element, std:
     QByteArray png;
     QBuffer output(&png);
     output.open(QIODevice::WriteOnly);
-    if (!image.copy(left, top, width, height).save(&output, "PNG"))
+    // The fastest deflate level: the cut-out is written once per picture and cut, and the
+    // presentation's size matters less than the conversion's time.
+    constexpr int kFastestPngQuality = 80; // deflate level 1
+    if (!image.copy(left, top, width, height).save(&output, "PNG", kFastestPngQuality))
         throw UnsupportedContentError(failure);
     return png;
 }
