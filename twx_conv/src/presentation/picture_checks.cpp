@@ -43,8 +43,9 @@ void PictureChecks::start(std::size_t index, const Twx2Container& container)
     }
 }
 
-void PictureChecks::apply(std::vector<Twx2Container>& containers)
+bool PictureChecks::apply(std::vector<Twx2Container>& containers)
 {
+    bool leftOut = false;
     auto pending = std::exchange(_pending, {});
     for (auto& [index, checks] : pending) {
         std::set<std::string> failed;
@@ -60,5 +61,7 @@ void PictureChecks::apply(std::vector<Twx2Container>& containers)
         Twx2Container& container = containers[index];
         std::erase_if(container.images, [&](const Twx2Image& image) { return failed.count(image.filename) != 0; });
         container = std::move(container).checkImage();
+        leftOut = true;
     }
+    return leftOut;
 }

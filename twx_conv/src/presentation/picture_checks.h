@@ -26,8 +26,9 @@ public:
     // Starts checking the pictures of the container at that place of the presentation's list.
     void start(std::size_t index, const Twx2Container& container);
     // Waits for the started checks and leaves out of the containers the pictures that failed,
-    // each with a warning, and the image elements that show them (listed as left out).
-    void apply(std::vector<Twx2Container>& containers);
+    // each with a warning, and the image elements that show them (listed as left out). True
+    // when something was left out.
+    bool apply(std::vector<Twx2Container>& containers);
 
     // Pictures decoded so far: one per distinct picture, however many files and names hold it.
     std::size_t decoded() const { return _byContent.size(); }

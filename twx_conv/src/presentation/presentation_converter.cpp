@@ -98,9 +98,19 @@ ZipArchive PresentationConverter::toArchive(const QByteArray& bytes, Twx2Budget&
 
 QCoro::Task<PresentationResult> PresentationConverter::convert(PresentationParam)
 {
-    _pictureChecks->apply(_containers);
+    // The model is built while the last pictures may still be checked; it is built again only
+    // when a picture fails and is left out (a picture that fails may also fail the building).
+    // Building and writing it raise UnsupportedContentError and JsonWriteError.
+    std::optional<PresentationBinaryData> input;
     try {
-        QByteArray bytes = co_await _library->convert(_containers);
+        input = PptxgenjsLibrary::toGeneratorInput(PptxgenjsLibrary::toPresentation(_containers));
+    } catch (const UnsupportedContentError&) {
+    }
+    if (_pictureChecks->apply(_containers) || !input)
+        input = PptxgenjsLibrary::toGeneratorInput(PptxgenjsLibrary::toPresentation(_containers));
+    try {
+        auto converting = _library->convert(std::move(*input));
+        QByteArray bytes = co_await converting;
         co_return PresentationResult::convert(std::move(bytes));
     } catch (const LibraryInitializeException& e) {
         Log::error("Failed to open library.", &e);
