@@ -142,6 +142,29 @@ TEST_F(PresentationConverterTest, FilesOfOnePresentationShareOneBudget)
     EXPECT_NO_THROW(waitForTask(next->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(withPictures(1'200)))));
 }
 
+// Whether a picture decodes is known when the presentation is made: one that does not is left
+// out with its elements, also when it would have been a background to cut.
+TEST_F(PresentationConverterTest, PicturesThatDoNotDecodeAreLeftOutOfThePresentation)
+{
+    QByteArray truncated = testfiles::pngPicture(64, 64);
+    truncated.chop(truncated.size() / 2);
+    const auto image = [](const std::string& id, const std::string& href) {
+        return R"~(<image id=")~" + id + R"~(" x="-2" y="-2" width="10" height="10" xlink:href=")~" + href
+               + R"~(" transform="matrix(1,0,0,1,0,0)"/>)~";
+    };
+    LogCapture quiet;
+    parse(makeZip({{"page_1.svg", svgPage(image("background", "cut.png") + image("photo", "ok.png") + kRect)},
+                   {"cut.png", truncated},
+                   {"ok.png", testfiles::pngPicture(4, 4)}}));
+    EXPECT_EQ(convert().presentationData, QByteArray("PPTX"));
+    ASSERT_EQ(host.jsons.size(), 1u);
+    EXPECT_NE(host.jsons.front().indexOf(R"("background":null)"), -1) << host.jsons.front().toStdString();
+    EXPECT_EQ(host.jsons.front().count(R"("type":"image")"), 1);
+    EXPECT_EQ(host.binaryData.front().size(), 1);
+    EXPECT_TRUE(quiet.contains("Twx2Convert.Warn", R"~("filename":"cut.png")~"));
+    EXPECT_EQ(converter->containers().front().getSkipList().at("page_1.svg").size(), 1u);
+}
+
 TEST_F(PresentationConverterTest, EmptyPresentationIsStillGenerated)
 {
     convert();
