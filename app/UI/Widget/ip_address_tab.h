@@ -32,8 +32,10 @@ private:
     void render();
     QStringList texts() const;
     int focusedField() const;
-    void onSegmentChange(int index, const QString& text);
-    void spill(int index, const QString& rest);
+    // edit: the field's text with what did not fit; previous: its text before.
+    void onSegmentChange(int index, const QString& edit, const QString& previous);
+    // Puts the parts into the fields from index on and moves the focus after the last one.
+    void spread(int index, const QStringList& parts, bool movesOn);
     void onKeyEvent(QKeyEvent* event);
     void moveFocusRight();
     void moveFocusLeft();

@@ -50,6 +50,19 @@ TEST_F(KeyWordDialogTest, FourTypedDigitsMoveAlongAndEnterConnectsWithThemInOrde
     EXPECT_EQ(finish(), 0);
 }
 
+TEST_F(KeyWordDialogTest, AKeystrokeRefusedByAFullBoxChangesNothing)
+{
+    type(QStringLiteral("5"));
+    for (const QString& refused : {QStringLiteral("a"), QStringLiteral("7")}) {
+        dialog->box(0)->setFocus();
+        dialog->box(0)->setCursorPosition(1);
+        QTest::keyClicks(focused(), refused);
+        EXPECT_EQ(focused(), dialog->box(0)) << refused.toStdString() << ": the focus stays";
+        EXPECT_EQ(dialog->box(0)->text(), QStringLiteral("5"));
+        EXPECT_EQ(dialog->box(1)->text(), QString());
+    }
+}
+
 TEST_F(KeyWordDialogTest, PastedKeywordFillsTheBoxes)
 {
     dialog->box(0)->setFocus();
