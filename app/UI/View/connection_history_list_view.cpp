@@ -1,10 +1,17 @@
 #include "UI/View/connection_history_list_view.h"
 
 #include "UI/Widget/app_theme.h"
+#include "UI/Widget/slide_in_effect.h"
 
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+namespace {
+
+constexpr int kSlideInMs = 700;
+
+} // namespace
 
 ProjectorListView::ProjectorListView(std::shared_ptr<ManagedConnectionInfoListState> list, MakeRow makeRow,
                                      HistoryRowTexts texts, const QString& heading, QWidget* parent)
@@ -30,11 +37,18 @@ ProjectorListView::ProjectorListView(std::shared_ptr<ManagedConnectionInfoListSt
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
     _listener = _list->addListener([this](const auto&, const auto&) { rebuild(); });
+    // Rows present now appear at once; a row added later slides in.
+    _list->setRowAnimations({[this](int position) {
+                                 if (position < _rows.size())
+                                     SlideInEffect::slideIn(_rows.at(position), kSlideInMs);
+                             },
+                             {}});
     rebuild();
 }
 
 ProjectorListView::~ProjectorListView()
 {
+    _list->setRowAnimations({});
     _list->removeListener(_listener);
 }
 

@@ -19,6 +19,7 @@ NicknameTextField::NicknameTextField(const QString& hint, QWidget* parent)
 {
     setFixedSize(kWidth, kHeight);
     _input->setObjectName(QStringLiteral("nicknameInput"));
+    _input->setAccessibleName(hint);
     _input->setMaxLength(kMaxLength);
     _input->setGeometry(rect());
     _input->installEventFilter(this);
