@@ -60,7 +60,10 @@ IPAddressTab::IPAddressTab(std::unique_ptr<IpAddressTabViewModel> viewModel, QWi
         }
         auto* field = new SegmentField(3, true);
         field->setObjectName(QStringLiteral("ipAddressField%1").arg(i + 1));
-        field->setAccessibleName(lzd->lzdMsgConnectIp());
+        // No text key tells the position; the tab's heading goes with it as the description.
+        field->setAccessibleName(
+            QStringLiteral("IP address part %1 of %2").arg(i + 1).arg(IpAddressTabViewModel::kFields));
+        field->setAccessibleDescription(lzd->lzdMsgConnectIp());
         field->setAlignment(Qt::AlignCenter);
         // The fields share the entry's width, so the dots stand evenly between them.
         field->setMinimumWidth(52);

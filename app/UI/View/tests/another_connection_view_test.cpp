@@ -9,6 +9,7 @@
 #include "testing/connection_manager_road.h"
 #include "testing/widget_test_support.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QTest>
 
@@ -167,6 +168,15 @@ TEST_F(AnotherConnectionViewTest, PastedAddressIsSplitOnceOverTheFields)
         field(c.into)->insert(c.pasted);
         EXPECT_EQ(address(), c.address) << c.pasted.toStdString();
         EXPECT_EQ(focused(), field(c.focus)) << c.pasted.toStdString();
+    }
+}
+
+TEST_F(AnotherConnectionViewTest, EachFieldIsNamedWithItsPosition)
+{
+    for (int i = 0; i < 4; ++i) {
+        QAccessibleInterface* part = QAccessible::queryAccessibleInterface(field(i));
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(part->text(QAccessible::Name), QStringLiteral("IP address part %1 of 4").arg(i + 1));
     }
 }
 

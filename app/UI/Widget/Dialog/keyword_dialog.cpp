@@ -51,7 +51,9 @@ KeyWordDialog::KeyWordDialog(QWidget* context, PjInfoPtr pjInfo, std::shared_ptr
     for (int i = 0; i < KeyWordDialogViewModel::kBoxes; ++i) {
         auto* box = new SegmentField(1, false);
         box->setObjectName(QStringLiteral("keywordBox%1").arg(i + 1));
-        box->setAccessibleName(lzd->lzdCapInputKeyword());
+        // No text key tells the position; the instruction goes with it as the description.
+        box->setAccessibleName(QStringLiteral("Keyword %1 of %2").arg(i + 1).arg(KeyWordDialogViewModel::kBoxes));
+        box->setAccessibleDescription(lzd->lzdCapInputKeyword());
         box->setFixedSize(44, 48);
         box->setAlignment(Qt::AlignCenter);
         box->setStyleSheet(boxStyle());

@@ -5,6 +5,7 @@
 #include "UI/Widget/segment_field.h"
 #include "testing/simulated_engine.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QTest>
 
@@ -48,6 +49,16 @@ TEST_F(KeyWordDialogTest, FourTypedDigitsMoveAlongAndEnterConnectsWithThemInOrde
     EXPECT_EQ(requests->calls, QStringList {"connect Room A keyword 1234"});
     requests->state->connected();
     EXPECT_EQ(finish(), 0);
+}
+
+TEST_F(KeyWordDialogTest, EachBoxIsNamedWithItsPosition)
+{
+    for (int i = 0; i < 4; ++i) {
+        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(dialog->box(i));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(QAccessible::Name), QStringLiteral("Keyword %1 of 4").arg(i + 1));
+        EXPECT_EQ(box->text(QAccessible::Description), QStringLiteral("Enter the projector keyword."));
+    }
 }
 
 TEST_F(KeyWordDialogTest, AKeystrokeRefusedByAFullBoxChangesNothing)
