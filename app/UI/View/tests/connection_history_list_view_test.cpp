@@ -3,6 +3,7 @@
 // nickname stored when the field loses the focus.
 #include "UI/View/connection_history_list_view.h"
 #include "UI/Widget/cross_fade_switcher.h"
+#include "UI/Widget/slide_in_effect.h"
 #include "UI/Widget/nickname_text_field.h"
 #include "UI/Widget/pin_button.h"
 #include "UI/Widget/share_screen_button.h"
@@ -183,11 +184,17 @@ TEST_F(HistoryListViewTest, ANewRowSlidesInFromOneRowAboveAndTheRowsOnShowDoNot)
     auto* slide = row->findChild<QPropertyAnimation*>(QStringLiteral("slideIn"));
     ASSERT_NE(slide, nullptr);
     EXPECT_EQ(slide->duration(), 700);
-    EXPECT_EQ(slide->startValue().toReal(), -row->height()) << "from one own height above";
-    EXPECT_EQ(slide->endValue().toReal(), 0.0);
+    auto* effect = qobject_cast<SlideInEffect*>(row->graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(slide->startValue().toReal(), 0.0);
+    EXPECT_EQ(slide->endValue().toReal(), 1.0);
+    effect->setProgress(0);
+    EXPECT_EQ(effect->offset(), -row->height()) << "from one own height above";
+    effect->setProgress(0.5);
+    EXPECT_EQ(effect->offset(), -row->height() / 2.0);
     EXPECT_EQ(slide->easingCurve().type(), QEasingCurve::BezierSpline);
     EXPECT_NEAR(slide->easingCurve().valueForProgress(0.5), 0.8024, 0.01) << "the standard ease";
-    EXPECT_EQ(slide->targetObject(), static_cast<QObject*>(row->graphicsEffect()));
+    EXPECT_EQ(slide->targetObject(), static_cast<QObject*>(effect));
     EXPECT_EQ(view->rows().at(1)->graphicsEffect(), nullptr) << "only the new row moves";
     QElapsedTimer clock;
     clock.start();
