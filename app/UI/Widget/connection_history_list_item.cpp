@@ -93,12 +93,21 @@ ConnectionHistoryListItem::ConnectionHistoryListItem(std::unique_ptr<ConnectionH
     connect(input, &QLineEdit::returnPressed, input, [input] { input->clearFocus(); });
     connect(qApp, &QApplication::focusChanged, this, [this, input](QWidget* old, QWidget* now) {
         const auto within = [this](QWidget* widget) { return widget && (widget == this || isAncestorOf(widget)); };
+        if (old && old == _buttonSlot->button() && !old->isEnabled() && !within(now)) {
+            // A pressed button disables itself until the connection state answers: the row keeps
+            // the focus and hands it to the button that follows.
+            _isButtonFocusPending = true;
+            setFocus(Qt::OtherFocusReason);
+            return;
+        }
         if (old == input)
             _viewModel->nicknameFocusLost(input->text());
         if (within(now) && !within(old))
             _viewModel->focusEntered();
-        else if (within(old) && !within(now))
+        else if (within(old) && !within(now)) {
+            _isButtonFocusPending = false;
             _viewModel->focusLeft(underMouse());
+        }
     });
     connect(_viewModel.get(), &ConnectionHistoryListItemViewModel::changed, this, &ConnectionHistoryListItem::render);
     render();
@@ -213,6 +222,12 @@ void ConnectionHistoryListItem::render()
     _connected->setVisible(row->connectionState == ConnectionListState::connected);
     _nickname->setRowFocused(focused);
     _buttonSlot->setVisible(focused);
+    // A button replaced under the keyboard focus hands the focus to its successor; meanwhile
+    // the row holds it, so that it does not leave the row.
+    if (_buttonSlot->button() && _buttonSlot->button()->hasFocus()) {
+        _isButtonFocusPending = true;
+        setFocus(Qt::OtherFocusReason);
+    }
     const auto action = [this](std::function<void()> press) {
         return _viewModel->isButtonEnabled() ? std::move(press) : std::function<void()>();
     };
@@ -227,6 +242,10 @@ void ConnectionHistoryListItem::render()
     case ConnectionHistoryListItemViewModel::Button::connect:
         _buttonSlot->show(WaitableButton::Kind::connect, _texts.connect, [this] { _viewModel->pressConnectButton(); });
         break;
+    }
+    if (_isButtonFocusPending && hasFocus() && _buttonSlot->button()->isEnabled()) {
+        _isButtonFocusPending = false;
+        _buttonSlot->button()->setFocus(Qt::OtherFocusReason);
     }
     if (focused != _isStatusShown) {
         _isStatusShown = focused;

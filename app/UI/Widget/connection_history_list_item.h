@@ -65,6 +65,8 @@ private:
     WaitableButtonSlot* _buttonSlot;
     CrossFadeSwitcher* _statusSwitch;
     bool _isStatusShown = false;
+    // The action button had the keyboard focus when it was disabled or replaced.
+    bool _isButtonFocusPending = false;
     QPointer<QLabel> _error;
     QPointer<ConnectingLine> _connecting;
 };

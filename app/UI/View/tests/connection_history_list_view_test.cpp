@@ -249,10 +249,10 @@ TEST_F(HistoryListViewTest, ANicknameUnderEditSurvivesEveryRowChangeAndKeepsItsR
     EXPECT_FALSE(row->viewModel().isFocused()) << "the focus gone with the pointer elsewhere: it collapses";
 }
 
-TEST_F(HistoryListViewTest, KeysAloneReachPinNicknameAndConnectOfARow)
+TEST_F(HistoryListViewTest, KeysAloneReachPinNicknameConnectAndCancelOfARow)
 {
     appOption->option.isShowHistory = true;
-    show({{"projectors", {lanProjector(1, "Room A")}}});
+    show({{"projectors", {lanProjector(1, "Room A")}}, {"callbackDelayMs", 1500}});
     ConnectionHistoryListItem* row = rowNamed(QStringLiteral("Room A"));
     window->activateWindow();
     row->setFocus(Qt::TabFocusReason);
@@ -278,5 +278,9 @@ TEST_F(HistoryListViewTest, KeysAloneReachPinNicknameAndConnectOfARow)
     ASSERT_EQ(QApplication::focusWidget(), row->buttonSlot()->button());
     ASSERT_EQ(row->buttonSlot()->button()->kind(), WaitableButton::Kind::connect);
     QTest::keyClick(row->buttonSlot()->button(), Qt::Key_Space);
-    ASSERT_TRUE(until([&] { return state() == Case::connected; }));
+    ASSERT_TRUE(until([&] { return row->buttonSlot()->button()->kind() == WaitableButton::Kind::cancel; }));
+    ASSERT_EQ(QApplication::focusWidget(), row->buttonSlot()->button()) << "Cancel takes the focus from Connect";
+    ASSERT_TRUE(until([&] { return row->buttonSlot()->button()->isEnabled(); }));
+    QTest::keyClick(row->buttonSlot()->button(), Qt::Key_Space);
+    ASSERT_TRUE(until([&] { return state() == Case::canceled; }));
 }
