@@ -222,25 +222,29 @@ void ConnectionHistoryListItem::render()
     _connected->setVisible(row->connectionState == ConnectionListState::connected);
     _nickname->setRowFocused(focused);
     _buttonSlot->setVisible(focused);
+    using Button = ConnectionHistoryListItemViewModel::Button;
+    const Button button = _viewModel->button();
+    const auto kind = button == Button::disconnect ? WaitableButton::Kind::disconnect
+        : button == Button::cancel                 ? WaitableButton::Kind::cancel
+                                                   : WaitableButton::Kind::connect;
     // A button replaced under the keyboard focus hands the focus to its successor; meanwhile
     // the row holds it, so that it does not leave the row.
-    if (_buttonSlot->button() && _buttonSlot->button()->hasFocus()) {
+    if (_buttonSlot->button() && _buttonSlot->button()->hasFocus() && _buttonSlot->button()->kind() != kind) {
         _isButtonFocusPending = true;
         setFocus(Qt::OtherFocusReason);
     }
     const auto action = [this](std::function<void()> press) {
         return _viewModel->isButtonEnabled() ? std::move(press) : std::function<void()>();
     };
-    switch (_viewModel->button()) {
-    case ConnectionHistoryListItemViewModel::Button::disconnect:
-        _buttonSlot->show(WaitableButton::Kind::disconnect, _texts.disconnect,
-                          action([this] { _viewModel->pressDisconnectButton(); }));
+    switch (kind) {
+    case WaitableButton::Kind::disconnect:
+        _buttonSlot->show(kind, _texts.disconnect, action([this] { _viewModel->pressDisconnectButton(); }));
         break;
-    case ConnectionHistoryListItemViewModel::Button::cancel:
-        _buttonSlot->show(WaitableButton::Kind::cancel, _texts.cancel, action([this] { _viewModel->pressCancelButton(); }));
+    case WaitableButton::Kind::cancel:
+        _buttonSlot->show(kind, _texts.cancel, action([this] { _viewModel->pressCancelButton(); }));
         break;
-    case ConnectionHistoryListItemViewModel::Button::connect:
-        _buttonSlot->show(WaitableButton::Kind::connect, _texts.connect, [this] { _viewModel->pressConnectButton(); });
+    case WaitableButton::Kind::connect:
+        _buttonSlot->show(kind, _texts.connect, [this] { _viewModel->pressConnectButton(); });
         break;
     }
     if (_isButtonFocusPending && hasFocus() && _buttonSlot->button()->isEnabled()) {

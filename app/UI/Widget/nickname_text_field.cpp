@@ -106,7 +106,8 @@ void ReadOnlyNicknameTextField::setNickname(const QString& nickname)
     const bool empty = nickname.isEmpty();
     _label->setProperty("isHint", empty);
     _label->setStyleSheet(
-        QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 6px; color: %3; font-size: %4px; }")
+        QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 6px; color: %3;"
+                       " font-size: %4px; }")
             .arg(empty ? QStringLiteral("white") : AppTheme::kHighlight.name(),
                  empty ? AppTheme::kDisabledText.name() : AppTheme::kAccent.name(),
                  empty ? AppTheme::kHintText.name() : AppTheme::kLabel.name())

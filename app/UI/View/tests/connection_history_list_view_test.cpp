@@ -199,7 +199,8 @@ TEST_F(HistoryListViewTest, ANewRowSlidesInFromOneRowAboveAndTheRowsOnShowDoNot)
     QElapsedTimer clock;
     clock.start();
     // Animations run on the real clock.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return row->graphicsEffect() == nullptr; }, 3000)) << "the effect goes with the slide";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row->graphicsEffect() == nullptr; }, 3000))
+        << "the effect goes with the slide";
     EXPECT_GE(clock.elapsed(), 600);
 }
 

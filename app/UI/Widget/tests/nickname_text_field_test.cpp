@@ -31,7 +31,8 @@ TEST(NicknameTextField, TheHintIsScaledDownToFitItsBox)
     for (const auto& c : cases) {
         NicknameTextField editable(c.hint);
         ReadOnlyNicknameTextField readOnly(QString(), c.hint);
-        for (QLabel* hint : {editable.findChild<QLabel*>(QStringLiteral("nicknameHint")), readOnly.findChild<QLabel*>()}) {
+        QLabel* hints[] = {editable.findChild<QLabel*>(QStringLiteral("nicknameHint")), readOnly.findChild<QLabel*>()};
+        for (QLabel* hint : hints) {
             ASSERT_NE(hint, nullptr);
             EXPECT_EQ(hint->text(), c.hint) << "the whole hint, not cut";
             EXPECT_LE(shownWidth(hint), kRoom) << c.hint.toStdString();
