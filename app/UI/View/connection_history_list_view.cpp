@@ -4,6 +4,7 @@
 #include "UI/Widget/slide_in_effect.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -37,10 +38,11 @@ ProjectorListView::ProjectorListView(std::shared_ptr<ManagedConnectionInfoListSt
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
     _listener = _list->addListener([this](const auto&, const auto&) { rebuild(); });
-    // Rows present now appear at once; a row added later slides in.
-    _list->setRowAnimations({[this](int position) {
-                                 if (position < _rows.size())
-                                     SlideInEffect::slideIn(_rows.at(position), kSlideInMs);
+    // Rows present now appear at once; a row added later slides in. The newest list view on
+    // screen animates; one that is gone (a leaving view may outlive its successor) does nothing.
+    _list->setRowAnimations({[view = QPointer<ProjectorListView>(this)](int position) {
+                                 if (view && position < view->_rows.size())
+                                     SlideInEffect::slideIn(view->_rows.at(position), kSlideInMs);
                              },
                              {}});
     rebuild();
@@ -48,7 +50,6 @@ ProjectorListView::ProjectorListView(std::shared_ptr<ManagedConnectionInfoListSt
 
 ProjectorListView::~ProjectorListView()
 {
-    _list->setRowAnimations({});
     _list->removeListener(_listener);
 }
 

@@ -51,21 +51,23 @@ protected:
             entries.append(storedEntry(i, i + 1, QStringLiteral("Room %1").arg(QChar('A' + i))));
         historyFile->content = "[" + entries.join(',') + "]";
         start(scenario);
-        const auto texts = AppLocalizations::of(window.get());
-        auto makeRow = [this](int itemId) {
+        view = std::make_unique<ProjectorListView>(
+            list, makeRow(),
+            HistoryRowTexts {"Connect", "Cancel", "Disconnect", "Connected", "Share", "Stop", "Nickname", "Connecting..."},
+            QStringLiteral("History"), window.get());
+        view->resize(480, 600);
+        window->show();
+        until([] { return false; }, 300ms);
+    }
+    ProjectorListView::MakeRow makeRow()
+    {
+        return [this](int itemId) {
             ConnectionHistoryListItemViewModel::Dependencies deps {
                 list, states().connectionState, states().disconnectButton, states().connectionSharing,
                 ConnectionViewRequests::of(*manager, tasks), manager->connectionHistoryListManager(), dialogs.get(),
                 appOption, analytics, tasks};
             return std::make_unique<ConnectionHistoryListItemViewModel>(itemId, std::move(deps));
         };
-        view = std::make_unique<ProjectorListView>(
-            list, makeRow,
-            HistoryRowTexts {"Connect", "Cancel", "Disconnect", "Connected", "Share", "Stop", "Nickname", "Connecting..."},
-            QStringLiteral("History"), window.get());
-        view->resize(480, 600);
-        window->show();
-        until([] { return false; }, 300ms);
     }
     ConnectionHistoryListItem* rowNamed(const QString& name) const
     {
@@ -202,6 +204,24 @@ TEST_F(HistoryListViewTest, ANewRowSlidesInFromOneRowAboveAndTheRowsOnShowDoNot)
     ASSERT_TRUE(QTest::qWaitFor([&] { return row->graphicsEffect() == nullptr; }, 3000))
         << "the effect goes with the slide";
     EXPECT_GE(clock.elapsed(), 600);
+}
+
+TEST_F(HistoryListViewTest, AListShownAgainStillSlidesAfterTheOldViewIsGone)
+{
+    show({{"projectors", {lanProjector(1, "Room A")}}});
+    // The history hidden and shown again: the new view is made before the old one goes.
+    auto successor = std::make_unique<ProjectorListView>(
+        list, makeRow(),
+        HistoryRowTexts {"Connect", "Cancel", "Disconnect", "Connected", "Share", "Stop", "Nickname", "Connecting..."},
+        QStringLiteral("History"), window.get());
+    successor->resize(480, 600);
+    successor->show();
+    view.reset();
+    ConnectionHistoryInfo entry;
+    entry.pjName = QStringLiteral("Room F");
+    list->addItem(entry);
+    EXPECT_NE(successor->rows().first()->findChild<QPropertyAnimation*>(QStringLiteral("slideIn")), nullptr);
+    view = std::move(successor);
 }
 
 TEST_F(HistoryListViewTest, TheStatusLineCrossFadesIn100Ms)
