@@ -12,7 +12,8 @@ class WaitableButtonSlot;
 
 // The IP-address entry: four fields of up to three digits joined by drawn dots, with the focus
 // moving on after three digits or a ".", the arrow keys and Backspace crossing between fields,
-// a pasted address spread over the fields, and the Connect or Cancel button with the status line.
+// a pasted address split at its dots over the fields (one with more parts than fields refused),
+// and the Connect or Cancel button with the status line.
 class IPAddressTab : public QWidget {
     Q_OBJECT
 public:
