@@ -263,7 +263,9 @@ void ConnectionHistoryListItem::render()
     }
     QWidget* status = _statusSwitch->child();
     const int statusWidth = qMax(_statusSwitch->width(), width() - 20);
-    _statusSwitch->setFixedHeight(status->hasHeightForWidth() && statusWidth > 0 ? status->heightForWidth(statusWidth)
-                                                                                 : status->sizeHint().height());
+    // An empty status line keeps the gap's room, so an expanded row is never the shorter one.
+    _statusSwitch->setFixedHeight(qMax(kGapHeight, status->hasHeightForWidth() && statusWidth > 0
+                                                       ? status->heightForWidth(statusWidth)
+                                                       : status->sizeHint().height()));
     update();
 }
