@@ -11,6 +11,8 @@ QHBoxLayout* subPageHeader(std::function<void()> back, const QString& title)
     auto* header = new QHBoxLayout;
     auto* backButton = new CustomIconButton(std::move(back), QStringLiteral("assets/images/BackButtonWin.png"), 18, 18);
     backButton->setObjectName(QStringLiteral("backButton"));
+    // No text key names it.
+    backButton->setAccessibleName(QStringLiteral("Back"));
     header->addWidget(backButton);
     auto* label = new QLabel(title);
     label->setObjectName(QStringLiteral("pageTitle"));
