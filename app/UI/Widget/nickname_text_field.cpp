@@ -1,6 +1,7 @@
 #include "UI/Widget/nickname_text_field.h"
 
 #include "UI/Widget/app_theme.h"
+#include "UI/Widget/text_fit.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -18,14 +19,8 @@ constexpr int kHintPixelSize = 12;
 // The hint's pixel size: its usual size, scaled down until the whole hint fits the box.
 int hintPixelSize(const QString& hint, QFont font)
 {
-    const int room = kWidth - 2 * kTextMargin;
-    int size = kHintPixelSize;
-    for (; size > 1; --size) {
-        font.setPixelSize(size);
-        if (QFontMetrics(font).horizontalAdvance(hint) <= room)
-            break;
-    }
-    return size;
+    font.setPixelSize(kHintPixelSize);
+    return TextFit::shrunkToWidth(font, hint, kWidth - 2 * kTextMargin).pixelSize();
 }
 
 } // namespace
