@@ -149,6 +149,7 @@ TEST_F(InitWizardTest, FreshStoreGoesThroughEveryPageToTheMainWindow)
     EXPECT_TRUE(driver->visible);
     EXPECT_EQ(driver->currentSize, QSize(650, 600));
     EXPECT_EQ(driver->maximum, QSize(650, 600));
+    EXPECT_EQ(driver->currentTitle, u"Zelvo Tavlo") << "not the host's internal name";
     EXPECT_EQ(window->focusWidget(), find("disagreeButton"));
     // Something read the options while the first run was on (the title bar does).
     EXPECT_EQ(waitForTask(options->getAppOption()), AppOption {});
@@ -282,4 +283,34 @@ TEST_F(InitWizardTest, TitleBarCloseEndsTheFirstRunEvenWithKeepRunningChosen)
     settle();
     EXPECT_TRUE(driver->calls.contains("close"));
     EXPECT_TRUE(driver->visible);
+}
+
+// A double click lands its second click on the next page's button at the same spot.
+TEST_F(InitWizardTest, ADoubleClickAnswersOnePageOnly)
+{
+    start();
+    ASSERT_EQ(page(), "PrivavcyStatementView");
+    const auto doubleClick = [this](const char* name) {
+        QWidget* button = find(name);
+        const QPoint spot = button->mapTo(window.get(), button->rect().center());
+        QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, spot);
+        settle();
+    };
+    QWidget* agree = find("agreeButton");
+    const QPoint agreeSpot = agree->mapTo(window.get(), agree->rect().center());
+    doubleClick("agreeButton");
+    ASSERT_EQ(page(), "UsageSurveyView");
+    QWidget* allow = find("allowButton");
+    ASSERT_EQ(allow->mapTo(window.get(), allow->rect().center()), agreeSpot) << "Allow sits where Agree was";
+    EXPECT_FALSE(settings->values.contains("ResearchUsageSituation")) << "no consent without a choice";
+
+    click("allowButton");
+    ASSERT_EQ(page(), "ResidentView");
+    QWidget* next = find("nextButton");
+    const QPoint nextSpot = next->mapTo(window.get(), next->rect().center());
+    doubleClick("nextButton");
+    ASSERT_EQ(page(), "SaveLocationView") << "Next does not also press Finish";
+    QWidget* finish = find("finishButton");
+    EXPECT_EQ(finish->mapTo(window.get(), finish->rect().center()), nextSpot);
+    EXPECT_FALSE(settings->values.contains("AnnotationFileFolderPath"));
 }
