@@ -11,8 +11,8 @@
 #include "UI/State/folder_image_state_controller.h"
 #include "UI/ViewModel/connection_dialogs.h"
 #include "UI/ViewModel/connection_history_list_manager.h"
-#include "UI/ViewModel/connection_manager_exit_gate.h"
 #include "UI/ViewModel/google_analytics_manager.h"
+#include "Utility/answer_gate.h"
 #include "Utility/background_tasks.h"
 #include "Utility/clock.h"
 #include "Utility/logger.h"
@@ -90,7 +90,7 @@ public:
     int connectionSerial = 0;
     bool isTerminating = false;
     // Every wait on a dialog; the exit ends them.
-    ConnectionManagerExitGate exitGate{Logger("ConnectionManager")};
+    AnswerGate exitGate{Logger("ConnectionManager")};
     // Notices the use case sends, and reports nobody waits for.
     BackgroundTasks tasks{Logger("ConnectionManager")};
 };

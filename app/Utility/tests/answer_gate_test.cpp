@@ -1,5 +1,5 @@
-// The exit gate ends the waits on dialogs when the exit begins, whatever the user does.
-#include "UI/ViewModel/connection_manager_exit_gate.h"
+// Waits on dialogs that their asker may stop waiting for, the exit above all, whatever the user does.
+#include "Utility/answer_gate.h"
 #include "wait_for_task.h"
 
 #include <QCoreApplication>
@@ -27,9 +27,9 @@ QCoro::Task<> collect(QCoro::Task<std::optional<int>> wait, std::optional<std::o
     result = co_await std::move(wait);
 }
 
-TEST(ConnectionManagerExitGate, AnAnswerGivenBeforeTheExitPassesThrough)
+TEST(AnswerGate, AnAnswerGivenBeforeTheExitPassesThrough)
 {
-    ConnectionManagerExitGate gate{Logger("gate")};
+    AnswerGate gate{Logger("gate")};
     const auto answered = std::make_shared<AsyncEvent>();
     bool shown = false;
     std::optional<std::optional<int>> result;
@@ -43,9 +43,9 @@ TEST(ConnectionManagerExitGate, AnAnswerGivenBeforeTheExitPassesThrough)
     EXPECT_EQ(*result, std::optional<int>(0));
 }
 
-TEST(ConnectionManagerExitGate, TheExitEndsEveryWaitAndLaterOnesAtOnce)
+TEST(AnswerGate, TheExitEndsEveryWaitAndLaterOnesAtOnce)
 {
-    ConnectionManagerExitGate gate{Logger("gate")};
+    AnswerGate gate{Logger("gate")};
     const auto answered = std::make_shared<AsyncEvent>();
     bool firstShown = false, secondShown = false;
     std::optional<std::optional<int>> first, second, third;
@@ -69,9 +69,9 @@ TEST(ConnectionManagerExitGate, TheExitEndsEveryWaitAndLaterOnesAtOnce)
     EXPECT_EQ(*first, std::nullopt);
 }
 
-TEST(ConnectionManagerExitGate, ClosedTellsWhetherTheUserClosedTheDialog)
+TEST(AnswerGate, ClosedTellsWhetherTheUserClosedTheDialog)
 {
-    ConnectionManagerExitGate gate{Logger("gate")};
+    AnswerGate gate{Logger("gate")};
     EXPECT_TRUE(waitForTask(gate.closed([]() -> QCoro::Task<> { co_return; }())));
     gate.close();
     const auto never = std::make_shared<AsyncEvent>();
