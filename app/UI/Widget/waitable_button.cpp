@@ -97,6 +97,14 @@ WaitableButtonSlot::WaitableButtonSlot(std::shared_ptr<ConnectionStateNotifier> 
     });
 }
 
+WaitableButtonSlot::~WaitableButtonSlot()
+{
+    // The button goes after this object; its last focus change must not reach it.
+    disconnect(qApp, nullptr, this, nullptr);
+    if (_button)
+        _button->removeEventFilter(this);
+}
+
 void WaitableButtonSlot::holdFocus()
 {
     _isFocusHeld = true;

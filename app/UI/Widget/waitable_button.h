@@ -82,6 +82,7 @@ class WaitableButtonSlot : public QWidget {
     Q_OBJECT
 public:
     explicit WaitableButtonSlot(std::shared_ptr<ConnectionStateNotifier> connectionState, QWidget* parent = nullptr);
+    ~WaitableButtonSlot() override;
 
     void show(WaitableButton::Kind kind, const QString& label, std::function<void()> onPressed);
     WaitableButton* button() const { return _button; }
