@@ -2,6 +2,8 @@
 
 #include <QCoroTask>
 
+#include <functional>
+
 // The satisfaction survey's two stored flags. A flag read as set is not read again.
 class SatisfactionSurveyDialogUsecaseIF {
 public:
@@ -11,4 +13,8 @@ public:
     virtual QCoro::Task<bool> getAnsweredSatisfactionSurveyFlag() = 0;
     virtual QCoro::Task<> saveNotShowSatisfactionSurveyDialogFlag(bool isNotShow) = 0;
     virtual QCoro::Task<> saveAnsweredSatisfactionSurveyFlag() = 0;
+
+    // Due after every tenth connection while neither flag is set. The count is read last, and
+    // only when both flags are clear.
+    virtual QCoro::Task<bool> isSurveyDue(std::function<QCoro::Task<quint32>()> readConnectionCount) = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "Model/UseCaseInterface/app_option_usecase_if.h"
 #include "Model/UseCaseInterface/get_twx2_usecase_if.h"
+#include "UI/State/connection_code_limit_state.h"
 #include "Utility/service_locator.h"
 #include "testing/fake_analytics.h"
 #include "twx_conv/presentation_converter.h"
@@ -66,6 +67,7 @@ TEST_F(StartUpTest, AnalyticsIsReadyBeforeTheReceiveRoadAndTheOptionsAreRegister
     EXPECT_TRUE(analytics->enabled);
     EXPECT_TRUE(locator.isRegistered<GetTwx2UseCaseIF>());
     EXPECT_TRUE(locator.isRegistered<AppOptionUseCaseIF>());
+    EXPECT_TRUE(locator.isRegistered<ConnectionCodeLimitNotifier>()) << "the lock is kept over the settings store";
 }
 
 } // namespace
