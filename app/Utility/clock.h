@@ -19,8 +19,10 @@ class Clock {
 public:
     virtual ~Clock() = default;
 
-    // Local date-time.
+    // Local date-time, for what is shown or stored; it jumps when the system time is changed.
     virtual QDateTime now() const = 0;
+    // Time on a monotonic clock from a fixed start, for durations; it never jumps.
+    virtual std::chrono::milliseconds monotonicNow() const = 0;
     virtual QCoro::Task<> sleepFor(std::chrono::milliseconds duration) = 0;
     virtual std::unique_ptr<ClockTimer> startTimer(std::chrono::milliseconds duration,
                                                    std::function<void()> onTimeout) = 0;

@@ -2,11 +2,13 @@
 
 #include "Model/UseCase/usecaseFactory/analytics_usecase_factory.h"
 #include "Model/Driver/qt_folder_picker.h"
+#include "Model/DriverInterface/certificate_key_change_prompt_if.h"
 #include "Model/UseCase/startup_usecase.h"
 #include "Model/UseCase/usecaseFactory/location_permission_usecase_factory.h"
 #include "UI/View/InitWizardView/init_wizard_view.h"
 #include "UI/View/app_view.h"
 #include "UI/View/main_app.h"
+#include "UI/ViewModel/certificate_key_change_question.h"
 #include "UI/ViewModel/connection_manager.h"
 #include "UI/ViewModel/google_analytics_manager.h"
 #include "UI/ViewModel/system_tray_manager.h"
@@ -23,6 +25,7 @@ std::unique_ptr<QWidget> createRootView(std::shared_ptr<WindowDriverIF> window, 
     const auto tray = locator.get<SystemTrayManager>();
     const auto analytics = locator.get<GoogleAnalyticsManager>();
     const auto startup = locator.get<StartupUsecaseIF>();
+    const auto keyChangePrompt = locator.get<CertificateKeyChangePromptIF>();
 
     MainApp::applyApplicationFont();
     auto makeAppBody = [=](QWidget* parent) -> QWidget* {
@@ -41,8 +44,10 @@ std::unique_ptr<QWidget> createRootView(std::shared_ptr<WindowDriverIF> window, 
         };
         return new AppBody(
             std::make_unique<AppBodyViewModel>(std::move(deps)), pages,
-            [window, tray, locationPermission = createLocationPermissionUsecase()](QWidget* context) {
-                return std::make_shared<QtConnectionDialogs>(context, window, tray, locationPermission);
+            [window, tray, keyChangePrompt, locationPermission = createLocationPermissionUsecase()](QWidget* context) {
+                auto dialogs = std::make_shared<QtConnectionDialogs>(context, window, tray, locationPermission);
+                keyChangePrompt->setHandler(certificateKeyChangeQuestion(dialogs, connectionHistoryListProvider()));
+                return dialogs;
             },
             [options, window, tray] {
                 return std::make_shared<WindowButtonsViewModel>(options, window, [tray] { tray->hideAppWindow(); });

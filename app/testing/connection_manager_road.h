@@ -20,6 +20,7 @@
 #include "testing/simulated_engine.h"
 #include "wait_for_task.h"
 
+#include <QCoroTimer>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -37,34 +38,39 @@ inline QString codeOf(const std::string& name)
 }
 
 // The receive run as the manager sees it, without a projector behind it. Like the real one,
-// its loop runs until the run is ended, so a road that never ends it never finishes.
+// its preparation suspends, an end request ends the run it was made for, and its loop runs
+// until that run is ended, so a road that never ends it never finishes.
 class FakeReceiveRun : public GetTwx2UseCaseIF {
 public:
     QCoro::Task<> init(QString ipAddr) override
     {
         addresses.append(ipAddr);
-        co_return;
+        _runEnded = std::make_shared<AsyncEvent>();
+        // Like the settings read of the real one: a turn of the event loop.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     }
     void registerCallbacks(GetTwx2Callbacks) override {}
     QCoro::Task<> startPolling() override
     {
+        const auto ended = _runEnded;
+        if (!ended || ended->isSet())
+            co_return;
         polling = true;
-        const auto ended = _loopEnded = std::make_shared<AsyncEvent>();
         co_await ended->wait();
     }
     void endPolling() override
     {
         ++endPollings;
         polling = false;
-        if (_loopEnded)
-            _loopEnded->set();
+        if (_runEnded)
+            _runEnded->set();
     }
     QCoro::Task<> waitUntilEnd(bool force) override
     {
         waits.append(force);
         if (force)
             endPolling();
-        if (const auto ended = _loopEnded)
+        if (const auto ended = _runEnded)
             co_await ended->wait();
     }
     QCoro::Task<bool> setFolderPath(QString) override { co_return false; }
@@ -75,7 +81,8 @@ public:
     QList<bool> waits;
 
 private:
-    std::shared_ptr<AsyncEvent> _loopEnded;
+    // The end of the run of the last init.
+    std::shared_ptr<AsyncEvent> _runEnded;
 };
 
 // The connection manager over the stand-in engine library, the real history list over an

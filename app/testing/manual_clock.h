@@ -12,7 +12,8 @@
 
 // A clock that moves only when the test moves it. Waits and timers fall due in time order
 // as advance() passes their moment; the event loop runs after each one, so the work they
-// resume happens at that virtual moment.
+// resume happens at that virtual moment. Like the system's, its local time can be set apart
+// from the monotonic time, on which waits and timers run.
 class ManualClock : public Clock, public std::enable_shared_from_this<ManualClock> {
 public:
     explicit ManualClock(QDateTime start = QDateTime(QDate(2026, 12, 14), QTime(10, 0)))
@@ -21,6 +22,10 @@ public:
     }
 
     QDateTime now() const override { return _now; }
+    std::chrono::milliseconds monotonicNow() const override { return _monotonic; }
+
+    // Sets the local time, as a user or a time service does; waits and timers keep their moments.
+    void setLocalTime(QDateTime localTime) { _now = std::move(localTime); }
 
     QCoro::Task<> sleepFor(std::chrono::milliseconds duration) override
     {
@@ -33,14 +38,14 @@ public:
     std::unique_ptr<ClockTimer> startTimer(std::chrono::milliseconds duration, std::function<void()> onTimeout) override
     {
         const int id = _nextId++;
-        _due.emplace(id, Due{_now.addMSecs(duration.count()), std::move(onTimeout)});
+        _due.emplace(id, Due{_monotonic + duration, std::move(onTimeout)});
         return std::make_unique<Handle>(weak_from_this(), id);
     }
 
     // Moves the time on, firing what falls due on the way.
     void advance(std::chrono::milliseconds duration)
     {
-        const QDateTime target = _now.addMSecs(duration.count());
+        const std::chrono::milliseconds target = _monotonic + duration;
         settle();
         for (;;) {
             auto next = _due.end();
@@ -49,13 +54,13 @@ public:
                     next = it;
             if (next == _due.end())
                 break;
-            _now = next->second.at;
+            moveTo(next->second.at);
             auto fire = std::move(next->second.onTimeout);
             _due.erase(next);
             fire();
             settle();
         }
-        _now = target;
+        moveTo(target);
         settle();
     }
 
@@ -75,7 +80,7 @@ public:
 
 private:
     struct Due {
-        QDateTime at;
+        std::chrono::milliseconds at;
         std::function<void()> onTimeout;
     };
 
@@ -93,6 +98,12 @@ private:
         int _id;
     };
 
+    void moveTo(std::chrono::milliseconds at)
+    {
+        _now = _now.addMSecs((at - _monotonic).count());
+        _monotonic = at;
+    }
+
     static void settle()
     {
         for (int i = 0; i < 8; ++i)
@@ -100,6 +111,7 @@ private:
     }
 
     QDateTime _now;
+    std::chrono::milliseconds _monotonic{0};
     std::map<int, Due> _due;
     int _nextId = 1;
 };

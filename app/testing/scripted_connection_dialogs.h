@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UI/ViewModel/connection_dialogs.h"
+#include "Utility/async_event.h"
 #include "l10n/app_localizations_catalogue.h"
 
 #include <QCoroTimer>
@@ -10,7 +11,8 @@
 #include <functional>
 
 // The screens as a script: records every dialog asked for (one line each) and answers it after
-// a turn of the event loop, as a user would, or through the test's own handler.
+// a turn of the event loop, as a user would, or through the test's own handler. While the user
+// is away the dialogs without a handler stay open until the user is back.
 class ScriptedConnectionDialogs : public ConnectionDialogs {
 public:
     using ConnectionDialog = std::function<QCoro::Task<int>(PjInfoPtr, ConnectionManager&)>;
@@ -101,10 +103,18 @@ public:
     int closeRequests = 0;
     int buildNumber = 19045;
     bool locationDenied = false;
+    // Set by the test when the user comes back; none while the user answers at once.
+    std::shared_ptr<AsyncEvent> userBack;
 
 private:
-    static QCoro::Task<> userTurn() { co_await QCoro::sleepFor(std::chrono::milliseconds(1)); }
-    static QCoro::Task<int> answer(const ConnectionDialog& script, PjInfoPtr pjInfo, ConnectionManager& manager)
+    QCoro::Task<> userTurn()
+    {
+        if (const auto back = userBack)
+            co_await back->wait();
+        else
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    }
+    QCoro::Task<int> answer(const ConnectionDialog& script, PjInfoPtr pjInfo, ConnectionManager& manager)
     {
         if (!script) {
             co_await userTurn();

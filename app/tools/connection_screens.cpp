@@ -62,14 +62,14 @@ Dialog* openDialog()
 // Opens a dialog, lets prepare put it in a state, grabs it and closes it.
 template <class Dialog, class Open, class Prepare>
 void grabDialog(const QString& name, Open open, Prepare prepare,
-                const std::function<void(const QPixmap&, const QString&)>& save)
+                const std::function<void(QWidget*, const QString&)>& save)
 {
     auto task = open();
     settle(50);
     if (Dialog* dialog = openDialog<Dialog>()) {
         prepare(*dialog);
         settle(50);
-        save(dialog->grab(), name);
+        save(dialog, name);
         closeConnectionDialog(dialog, -1);
     }
     waitForTask(std::move(task));
@@ -89,7 +89,7 @@ ConnectionHistoryInfo entry(int index, const QString& name, const QString& nickn
 }
 
 void renderDialogs(QWidget* context, BackgroundTasks& tasks,
-                   const std::function<void(const QPixmap&, const QString&)>& save)
+                   const std::function<void(QWidget*, const QString&)>& save)
 {
     const auto state = std::make_shared<ConnectionStateNotifier>();
     const auto requests = std::make_shared<StillRequests>(state);
@@ -132,7 +132,7 @@ void renderDialogs(QWidget* context, BackgroundTasks& tasks,
         ServiceLocator::instance().get<GoogleAnalyticsManager>(), tasks);
     settle(50);
     if (auto* dialog = openDialog<ConnectionRestrictionDialog>()) {
-        save(dialog->grab(), QStringLiteral("dialog_connection_restriction"));
+        save(dialog, QStringLiteral("dialog_connection_restriction"));
         dialog->viewModel().pressCancelButton();
     }
     waitForTask(std::move(restriction));
@@ -140,7 +140,7 @@ void renderDialogs(QWidget* context, BackgroundTasks& tasks,
 }
 
 void renderHistoryRows(QWidget* context, const std::shared_ptr<BackgroundTasks>& tasks,
-                       const std::function<void(const QPixmap&, const QString&)>& save)
+                       const std::function<void(QWidget*, const QString&)>& save)
 {
     const auto lzd = AppLocalizations::of(context);
     const auto list = std::make_shared<ManagedConnectionInfoListState>();
@@ -175,14 +175,14 @@ void renderHistoryRows(QWidget* context, const std::shared_ptr<BackgroundTasks>&
     if (view.rows().size() == 3)
         view.rows().at(2)->viewModel().pointerEntered();
     settle(100);
-    save(view.grab(), QStringLiteral("history_rows"));
+    save(&view, QStringLiteral("history_rows"));
     sharing->setSharingScreen(true);
     settle(50);
-    save(view.grab(), QStringLiteral("history_rows_sharing"));
+    save(&view, QStringLiteral("history_rows_sharing"));
 }
 
 void renderAnotherConnection(QWidget* context, const std::shared_ptr<BackgroundTasks>& tasks,
-                             const std::function<void(const QPixmap&, const QString&)>& save)
+                             const std::function<void(QWidget*, const QString&)>& save)
 {
     const auto lzd = AppLocalizations::of(context);
     const auto state = std::make_shared<ConnectionStateNotifier>();
@@ -205,16 +205,16 @@ void renderAnotherConnection(QWidget* context, const std::shared_ptr<BackgroundT
         view.tab()->field(i)->setText(parts.at(i));
     state->ipAddressConnectionError(lzd->lzdMsgIpaddressInvalid());
     settle(50);
-    save(view.grab(), QStringLiteral("another_connection_invalid_address"));
+    save(&view, QStringLiteral("another_connection_invalid_address"));
     method->useIPAddressConnection();
     state->connecting();
     settle(50);
-    save(view.grab(), QStringLiteral("another_connection_connecting"));
+    save(&view, QStringLiteral("another_connection_connecting"));
 }
 
 } // namespace
 
-void renderConnectionScreens(QWidget* context, const std::function<void(const QPixmap&, const QString&)>& save)
+void renderConnectionScreens(QWidget* context, const std::function<void(QWidget*, const QString&)>& save)
 {
     const auto tasks = std::make_shared<BackgroundTasks>(Logger("screens"));
     renderDialogs(context, *tasks, save);

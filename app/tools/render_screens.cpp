@@ -23,6 +23,7 @@
 #include "main/start_up.h"
 #include "tools/connection_screens.h"
 #include "tools/setting_screens.h"
+#include "tools/text_fit_check.h"
 #include "wait_for_task.h"
 
 #include <QApplication>
@@ -47,10 +48,15 @@ class Renderer {
 public:
     explicit Renderer(QDir out) : _out(std::move(out)) {}
 
-    void save(const QPixmap& picture, const QString& name)
+    // Writes the widget's picture and reports every text on it that is cut or elided.
+    void save(QWidget* widget, const QString& name)
     {
+        for (const QString& finding : findCutTexts(widget)) {
+            std::fprintf(stderr, "%s: text does not fit: %s\n", qPrintable(name), qPrintable(finding));
+            _failed = true;
+        }
         const QString path = _out.filePath(name + QStringLiteral(".png"));
-        if (!picture.save(path)) {
+        if (!widget->grab().save(path)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             _failed = true;
             return;
@@ -68,7 +74,7 @@ public:
         for (NotificationDialog* shown : openDialogs()) {
             if (before.contains(shown))
                 continue;
-            save(shown->grab(), name);
+            save(shown, name);
             shown->done(QDialog::Accepted);
         }
         waitForTask(std::move(task));
@@ -115,7 +121,7 @@ void renderTrayMenus(Renderer& renderer, const std::shared_ptr<const AppLocaliza
     auto grabMenu = [&](const QString& name) {
         QMenu* menu = driver->menu();
         menu->adjustSize();
-        renderer.save(menu->grab(), name);
+        renderer.save(menu, name);
     };
     grabMenu(QStringLiteral("tray_menu_disconnected"));
     state->connecting();
@@ -178,18 +184,25 @@ int main(int argc, char** argv)
     host.show();
     window->markReady();
     settle(1500);
-    renderer.save(host.grab(), QStringLiteral("main_window"));
+    renderer.save(&host, QStringLiteral("main_window"));
 
     failCodeSearches(*texts, 3);
-    renderer.save(host.grab(), QStringLiteral("main_window_tooltip"));
+    renderer.save(&host, QStringLiteral("main_window_tooltip"));
 
     visiblePjHistoryProvider()->show();
     settle(MainView::kCrossFadeMs + 200);
-    renderer.save(host.grab(), QStringLiteral("main_window_history_shown"));
+    renderer.save(&host, QStringLiteral("main_window_history_shown"));
 
-    failCodeSearches(*texts, 7);
+    // Connected by another road: the code box collapses to its field.
+    connectionMethodStateProvider()->useIPAddressConnection();
+    connectionStateProvider()->connected();
+    settle(MainView::kCrossFadeMs + 200);
+    renderer.save(&host, QStringLiteral("main_window_collapsed"));
+
+    // A connection resets the count of wrong codes: ten more lock the entry.
+    failCodeSearches(*texts, 10);
     settle(100);
-    renderer.save(host.grab(), QStringLiteral("main_window_lock"));
+    renderer.save(&host, QStringLiteral("main_window_lock"));
 
     renderer.dialog(QStringLiteral("dialog_error"), [&] {
         return showNotificationDialogOneButton(root.get(), DialogType::error, texts->lzdErrFailedSettingFirewall());
@@ -211,10 +224,10 @@ int main(int argc, char** argv)
                     [&] { return showInternalErrorNotificationDialog(root.get(), ErrorCode::connectionCodeSearchError); });
     renderer.dialog(QStringLiteral("dialog_location"), [&] { return showLocationDialog(root.get()); });
 
-    renderConnectionScreens(root.get(), [&](const QPixmap& picture, const QString& name) { renderer.save(picture, name); });
+    renderConnectionScreens(root.get(), [&](QWidget* widget, const QString& name) { renderer.save(widget, name); });
     renderTrayMenus(renderer, texts, window);
     renderSettingScreens(MainApp::systemUiLocale(),
-                         [&](const QPixmap& picture, const QString& name) { renderer.save(picture, name); });
+                         [&](QWidget* widget, const QString& name) { renderer.save(widget, name); });
 
     // The pictures are written; the application's own exit (which may wait for the network)
     // is not part of the review.

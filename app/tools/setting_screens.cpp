@@ -63,7 +63,7 @@ struct NoUpdateCheck : OrlmUsecaseIF {
 
 class Screens {
 public:
-    Screens(const AppLocale& locale, std::function<void(const QPixmap&, const QString&)> save)
+    Screens(const AppLocale& locale, std::function<void(QWidget*, const QString&)> save)
         : _locale(locale), _save(std::move(save))
     {
         _analytics = std::make_shared<GoogleAnalyticsManager>([] {
@@ -103,7 +103,7 @@ public:
         root->resize(size);
         window.show();
         settle();
-        _save(window.grab(), name);
+        _save(&window, name);
     }
 
     void all()
@@ -161,12 +161,12 @@ public:
         SatisfactionDialog dialog(root, viewModel);
         dialog.show();
         settle();
-        _save(dialog.grab(), QStringLiteral("dialog_satisfaction"));
+        _save(&dialog, QStringLiteral("dialog_satisfaction"));
     }
 
 private:
     AppLocale _locale;
-    std::function<void(const QPixmap&, const QString&)> _save;
+    std::function<void(QWidget*, const QString&)> _save;
     std::shared_ptr<FakeSettings> _settings = std::make_shared<FakeSettings>();
     std::shared_ptr<FakeAppOption> _options = std::make_shared<FakeAppOption>();
     std::shared_ptr<FakeWindowDriver> _window = std::make_shared<FakeWindowDriver>();
@@ -176,7 +176,7 @@ private:
 
 } // namespace
 
-void renderSettingScreens(const AppLocale& locale, const std::function<void(const QPixmap&, const QString&)>& save)
+void renderSettingScreens(const AppLocale& locale, const std::function<void(QWidget*, const QString&)>& save)
 {
     Screens(locale, save).all();
 }

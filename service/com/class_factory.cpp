@@ -14,12 +14,26 @@ CVEXAUTL_ENSVAFactory::~CVEXAUTL_ENSVAFactory()
     m_typeInfo->Release();
 }
 
+ULONG CVEXAUTL_ENSVAFactory::AddRef()
+{
+    return static_cast<ULONG>(InterlockedIncrement(&m_refCount));
+}
+
+ULONG CVEXAUTL_ENSVAFactory::Release()
+{
+    const LONG count = InterlockedDecrement(&m_refCount);
+    if (count == 0)
+        delete this;
+    return static_cast<ULONG>(count);
+}
+
 HRESULT CVEXAUTL_ENSVAFactory::QueryInterface(REFIID iid, void** object)
 {
     if (object == nullptr)
         return E_POINTER;
     if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
         *object = static_cast<IClassFactory*>(this);
+        AddRef();
         return S_OK;
     }
     *object = nullptr;

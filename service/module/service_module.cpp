@@ -191,9 +191,12 @@ void CServiceModule::Run()
     while (GetMessageW(&message, nullptr, 0, 0) > 0)
         DispatchMessageW(&message);
 
+    // COM lets go of the class object at the revocation; a client may hold it longer, so the
+    // module gives up its own reference and the last one to let go deletes it.
     if (registration != 0)
         CoRevokeClassObject(registration);
-    delete factory;
+    if (factory != nullptr)
+        factory->Release();
     m_moduleOperations.ReleaseTools();
     if (SUCCEEDED(initialized))
         CoUninitialize();

@@ -29,7 +29,8 @@ protected:
     {
         if (object != nullptr)
             object->Release();
-        delete factory;
+        if (factory != nullptr)
+            factory->Release();
         typeInfo->Release();
         CoUninitialize();
     }
@@ -287,6 +288,30 @@ TEST_F(VexautlEnsvaTest, ObjectsAndFactoryLocksHoldTheServer)
     EXPECT_EQ(factory->CreateInstance(nullptr, IID_IClassFactory, reinterpret_cast<void**>(&other)), E_NOINTERFACE);
     EXPECT_EQ(other, nullptr);
     EXPECT_EQ(lock.count, 0);
+}
+
+// The references a COM object reports holding: its count after one more reference is let go.
+ULONG referencesOf(IUnknown* object)
+{
+    object->AddRef();
+    return object->Release();
+}
+
+TEST_F(VexautlEnsvaTest, AClientHoldingTheFactoryKeepsItPastTheServersRelease)
+{
+    const ULONG withFactory = referencesOf(typeInfo);
+    IClassFactory* held = nullptr;
+    ASSERT_EQ(factory->QueryInterface(IID_IClassFactory, reinterpret_cast<void**>(&held)), S_OK);
+    // The server stops and lets go of its reference; the client still holds its own.
+    EXPECT_EQ(factory->Release(), 1u);
+    factory = nullptr;
+    EXPECT_EQ(referencesOf(typeInfo), withFactory) << "the class object is still alive";
+    IDispatch* late = nullptr;
+    ASSERT_EQ(held->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&late)), S_OK);
+    late->Release();
+
+    EXPECT_EQ(held->Release(), 0u);
+    EXPECT_EQ(referencesOf(typeInfo), withFactory - 1) << "the last release deleted the class object";
 }
 
 // An outer object that counts the references its aggregated inner object passes to it.

@@ -89,6 +89,8 @@ QCoro::Task<> HttpsWebApiClient::init()
     _connection = std::make_shared<CurlTransfer>();
     _usePins = false;
     _unpinnedCertificate.clear();
+    _refusedCertificate.clear();
+    _keyChangeAsked = false;
 }
 
 void HttpsWebApiClient::dispose()
@@ -176,11 +178,37 @@ QCoro::Task<HttpsWebApiClient::Transfer> HttpsWebApiClient::transfer(QString uri
     const Trust trust = pin ? Trust::pinned : Trust::firstContact;
     Transfer t = co_await perform(connection, uri, headers, authorization, timeoutMs, trust, pinValue);
     if (t.result.code == CURLE_SSL_PINNEDPUBKEYNOTMATCH) {
-        _logger.error("Projector certificate key changed, refused: " + host.toStdString());
-        throw WebApiError("the projector's certificate key does not match its pinned key");
+        const QByteArray shownPin = publicKeyPin(_refusedCertificate);
+        const bool accepted = co_await acceptChangedKey(host, shownPin);
+        if (!accepted) {
+            _logger.error("Projector certificate key changed, refused: " + host.toStdString());
+            throw WebApiError("the projector's certificate key does not match its pinned key");
+        }
+        // Only the key that the user accepted gets through, checked again at the handshake.
+        if (remainingMs() <= 0)
+            throw WebApiTimeout("no answer within the time-out");
+        const long retryTimeoutMs = remainingMs();
+        t = co_await perform(connection, uri, headers, authorization, retryTimeoutMs, Trust::pinned, shownPin);
+        if (t.result.code == CURLE_SSL_PINNEDPUBKEYNOTMATCH)
+            throw WebApiError("the projector's certificate key changed again");
     }
     check(t);
     co_return t;
+}
+
+QCoro::Task<bool> HttpsWebApiClient::acceptChangedKey(QString host, QByteArray shownPin)
+{
+    if (_keyChangeAsked || !_options.keyChangePrompt || shownPin.isEmpty())
+        co_return false;
+    _keyChangeAsked = true;
+    _logger.info("Projector certificate key changed, asking the user: " + host.toStdString());
+    const std::shared_ptr<CertificateKeyChangePromptIF> prompt = _options.keyChangePrompt;
+    const bool accepted = co_await prompt->acceptChangedKey(host);
+    if (!accepted)
+        co_return false;
+    co_await _pins->setPin(host, shownPin);
+    _logger.info("Projector certificate key replaced by the user's choice: " + host.toStdString());
+    co_return true;
 }
 
 QCoro::Task<HttpsWebApiClient::Transfer> HttpsWebApiClient::perform(std::shared_ptr<CurlTransfer> connection,
@@ -215,7 +243,8 @@ QCoro::Task<HttpsWebApiClient::Transfer> HttpsWebApiClient::perform(std::shared_
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 0L);
     }
     curl_easy_setopt(h, CURLOPT_PINNEDPUBLICKEY, trust == Trust::pinned ? pinText.constData() : nullptr);
-    curl_easy_setopt(h, CURLOPT_CERTINFO, trust == Trust::firstContact ? 1L : 0L);
+    // With a pin too: a refused key is shown to the user by the certificate that carried it.
+    curl_easy_setopt(h, CURLOPT_CERTINFO, trust == Trust::standard ? 0L : 1L);
 
     const CurlTransfer::Result result = co_await connection->perform();
     t.result = result;
@@ -224,5 +253,7 @@ QCoro::Task<HttpsWebApiClient::Transfer> HttpsWebApiClient::perform(std::shared_
         if (QByteArray certificate = firstPeerCertificate(h); !certificate.isEmpty())
             _unpinnedCertificate = std::move(certificate);
     }
+    if (t.result.code == CURLE_SSL_PINNEDPUBKEYNOTMATCH)
+        _refusedCertificate = firstPeerCertificate(h);
     co_return t;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Model/Driver/digest_auth.h"
+#include "Model/DriverInterface/certificate_key_change_prompt_if.h"
 #include "Model/DriverInterface/certificate_pin_store_if.h"
 #include "Model/DriverInterface/web_api_client_if.h"
 #include "Utility/logger.h"
@@ -13,7 +14,9 @@ class CurlTransfer;
 // libcurl GET client with Digest authentication answered by us (RFC 7616, nonce counted
 // across requests). Certificates are validated as usual; a projector whose certificate does
 // not validate is accepted only when its public key matches the key pinned for it, and a key
-// is pinned only by the first answer that accepted our credentials.
+// is pinned only by the first answer that accepted our credentials. A projector showing
+// another key than its pinned one is refused, unless the user, asked once per connection,
+// accepts the key it shows, which then replaces the pin.
 class HttpsWebApiClient : public WebApiClientIf {
 public:
     using CredentialsLoader = std::function<QCoro::Task<DigestCredentials>()>;
@@ -21,6 +24,8 @@ public:
     struct Options {
         // Trusted roots besides the system's (tests); empty for the system's only.
         QString caBundlePath;
+        // Asked when a projector's key no longer matches its pin; none: always refused.
+        std::shared_ptr<CertificateKeyChangePromptIF> keyChangePrompt;
     };
 
     HttpsWebApiClient(Logger logger, CredentialsLoader credentials, std::shared_ptr<CertificatePinStoreIF> pins,
@@ -42,6 +47,7 @@ private:
     QCoro::Task<Transfer> perform(std::shared_ptr<CurlTransfer> connection, QString uri,
                                   QMap<QByteArray, QByteArray> headers, QByteArray authorization,
                                   long timeoutMs, Trust trust, QByteArray pin);
+    QCoro::Task<bool> acceptChangedKey(QString host, QByteArray shownPin);
 
     Logger _logger;
     CredentialsLoader _loadCredentials;
@@ -54,6 +60,10 @@ private:
     // The certificate that an unpinned projector showed at the handshake of the connection in
     // use (libcurl reports it only for the transfer that made the connection).
     QByteArray _unpinnedCertificate;
+    // The certificate shown at the last handshake that the pin refused.
+    QByteArray _refusedCertificate;
+    // The user was asked about a changed key since init: once per connection.
+    bool _keyChangeAsked = false;
 };
 
 // base64 SHA-256 of the certificate's SubjectPublicKeyInfo; empty when it cannot be read.

@@ -10,8 +10,8 @@ constexpr const char* kCheckPath = "/api/app/internal?cmd=CHECKTWX";
 } // namespace
 
 Twx2Receiver::Twx2Receiver(Logger logger, std::shared_ptr<WebApiClientIf> webApiClient,
-                           std::chrono::milliseconds timeout)
-    : _logger(std::move(logger)), _webApiClient(std::move(webApiClient)), _timeout(timeout)
+                           std::chrono::milliseconds timeout, quint16 webPort)
+    : _logger(std::move(logger)), _webApiClient(std::move(webApiClient)), _timeout(timeout), _webPort(webPort)
 {
 }
 
@@ -25,7 +25,8 @@ void Twx2Receiver::dispose() { _webApiClient->dispose(); }
 
 QString Twx2Receiver::url(const char* path) const
 {
-    return QString::fromLatin1(kScheme) + _ipAddr + QString::fromLatin1(path);
+    const QString port = _webPort == 0 ? QString() : QStringLiteral(":%1").arg(_webPort);
+    return QString::fromLatin1(kScheme) + _ipAddr + port + QString::fromLatin1(path);
 }
 
 QCoro::Task<CheckTwx2Response> Twx2Receiver::checkTwx2()

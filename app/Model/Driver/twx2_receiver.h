@@ -11,8 +11,10 @@ public:
     static constexpr std::chrono::milliseconds kTimeout{5000};
 
     // The scheme is https:// in production; a test hands "https://" with a "host:port" address.
+    // webPort: the port of the projectors' web interface when it is not the scheme's own (0),
+    // as for the test projector of a development build.
     Twx2Receiver(Logger logger, std::shared_ptr<WebApiClientIf> webApiClient,
-                 std::chrono::milliseconds timeout = kTimeout);
+                 std::chrono::milliseconds timeout = kTimeout, quint16 webPort = 0);
 
     QCoro::Task<> init(QString ipAddr) override;
     QCoro::Task<CheckTwx2Response> checkTwx2() override;
@@ -26,5 +28,6 @@ private:
     Logger _logger;
     std::shared_ptr<WebApiClientIf> _webApiClient;
     std::chrono::milliseconds _timeout;
+    quint16 _webPort;
     QString _ipAddr;
 };

@@ -11,6 +11,12 @@ GetTwx2Usecase::GetTwx2Usecase(std::shared_ptr<Twx2ReceiverIF> receiver,
 {
 }
 
+GetTwx2Usecase::Finish::~Finish()
+{
+    run->isTerminated = true;
+    run->finished.set();
+}
+
 void GetTwx2Usecase::call(const std::function<void()>& callback)
 {
     if (callback)
@@ -19,32 +25,44 @@ void GetTwx2Usecase::call(const std::function<void()>& callback)
 
 QCoro::Task<> GetTwx2Usecase::init(QString ipAddr)
 {
-    co_await _saveTwx2Usecase->updateSaveFolderPath(_tag);
-    co_await _convertTwx2Usecase->init(kFilesPerPresentation);
-    const QString folder = _saveTwx2Usecase->saveFolderPath();
-    co_await _convertTwx2Usecase->updateSaveFolderPath(folder);
-    _ipAddr = std::move(ipAddr);
-    _isEnd = false;
-    _isPolling = false;
-    _isStop = true;
-    _isTerminated = true;
+    // A loop of an earlier run that was never ended stops after its pass.
+    if (_run)
+        _run->isPolling = false;
+    // From here on an end request ends this run, even while it is being prepared.
+    const auto run = std::make_shared<Run>();
+    run->ipAddr = std::move(ipAddr);
+    _run = run;
+    try {
+        const auto loop = co_await _loop.lock();
+        co_await _saveTwx2Usecase->updateSaveFolderPath(_tag);
+        co_await _convertTwx2Usecase->init(kFilesPerPresentation);
+        const QString folder = _saveTwx2Usecase->saveFolderPath();
+        co_await _convertTwx2Usecase->updateSaveFolderPath(folder);
+    } catch (...) {
+        // A run that could not be prepared has nothing to end.
+        run->isEnd = true;
+        throw;
+    }
 }
 
 void GetTwx2Usecase::registerCallbacks(GetTwx2Callbacks callbacks) { _callbacks = std::move(callbacks); }
 
 QCoro::Task<> GetTwx2Usecase::startPolling()
 {
-    const auto loop = co_await _loop.lock();
-    // The run was ended while it waited for the previous loop.
-    if (_isEnd)
+    const auto run = _run;
+    if (!run)
         co_return;
-    co_await _twx2Receiver->init(_ipAddr);
-    _isPolling = true;
-    _isEnd = false;
-    _isStop = false;
-    _isTerminated = false;
+    const auto loop = co_await _loop.lock();
+    // Ended, or replaced by a newer run, while it waited for its turn.
+    if (run->isEnd || run != _run)
+        co_return;
+    run->isPolling = true;
+    run->isStop = false;
+    run->isTerminated = false;
+    const Finish finish{run};
+    co_await _twx2Receiver->init(run->ipAddr);
 
-    while (_isPolling) {
+    while (run->isPolling) {
         call(_callbacks.polling);
         const CheckTwx2Response check = co_await _twx2Receiver->checkTwx2();
         if (check == CheckTwx2Response::fileExist) {
@@ -64,9 +82,9 @@ QCoro::Task<> GetTwx2Usecase::startPolling()
     }
     _twx2Receiver->dispose();
 
-    if (_isEnd) {
+    if (run->isEnd) {
         co_await outputPptx();
-        _isTerminated = true;
+        run->isTerminated = true;
         call(_callbacks.pollingEnd);
     } else {
         call(_callbacks.pollingStop);
@@ -140,23 +158,25 @@ QCoro::Task<> GetTwx2Usecase::outputPptx()
 
 void GetTwx2Usecase::endPolling()
 {
-    if (_isEnd)
+    const auto run = _run;
+    if (!run || run->isEnd)
         return;
-    _isEnd = true;
-    _isPolling = false;
-    if (_isStop) {
+    run->isEnd = true;
+    run->isPolling = false;
+    if (run->isStop) {
         // The run counts as ended only once its last presentation is written.
-        _isTerminated = false;
-        _tasks.start(finishWithoutLoop(), "The last presentation of the run");
+        run->isTerminated = false;
+        _tasks.start(finishWithoutLoop(run), "The last presentation of the run");
     }
 }
 
-QCoro::Task<> GetTwx2Usecase::finishWithoutLoop()
+QCoro::Task<> GetTwx2Usecase::finishWithoutLoop(std::shared_ptr<Run> run)
 {
     // Takes the loop's place: a loop still finishing goes first, and one about to start sees the end.
     const auto loop = co_await _loop.lock();
+    const Finish finish{run};
     co_await outputPptx();
-    _isTerminated = true;
+    run->isTerminated = true;
     call(_callbacks.pollingEnd);
 }
 
@@ -166,10 +186,8 @@ QCoro::Task<> GetTwx2Usecase::waitUntilEnd(bool force)
         endPolling();
         co_return;
     }
-    if (!_isTerminated) {
-        // The loop holds the lock until it has written its last presentation and reported its end.
-        const auto ended = co_await _loop.lock();
-    }
+    if (const auto run = _run; run && !run->isTerminated)
+        co_await run->finished.wait();
     co_await _tasks.waitForAll();
 }
 

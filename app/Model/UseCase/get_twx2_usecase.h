@@ -4,6 +4,7 @@
 #include "Model/UseCaseInterface/convert_twx2_usecase_if.h"
 #include "Model/UseCaseInterface/get_twx2_usecase_if.h"
 #include "Model/UseCaseInterface/save_twx2_usecase_if.h"
+#include "Utility/async_event.h"
 #include "Utility/async_mutex.h"
 #include "Utility/background_tasks.h"
 #include "Utility/logger.h"
@@ -28,9 +29,28 @@ public:
     QCoro::Task<bool> setFolderPath(QString tag) override;
 
 private:
+    // One run, from its init to its end. An end request belongs to the run it was made for:
+    // a later init starts a run of its own and leaves the earlier run's end as it was.
+    struct Run {
+        QString ipAddr;
+        bool isPolling = false;
+        bool isEnd = false;
+        // Prepared and no loop has started yet.
+        bool isStop = true;
+        // No loop or last presentation of this run is under way.
+        bool isTerminated = true;
+        // Set once the run's loop, or its last presentation without a loop, has finished.
+        AsyncEvent finished;
+    };
+    // Marks the run finished however its loop or last presentation ends.
+    struct Finish {
+        std::shared_ptr<Run> run;
+        ~Finish();
+    };
+
     QCoro::Task<> handleFile(QByteArray bytes);
     QCoro::Task<> outputPptx();
-    QCoro::Task<> finishWithoutLoop();
+    QCoro::Task<> finishWithoutLoop(std::shared_ptr<Run> run);
     QCoro::Task<> changeConverterFolder(QString folder);
     static void call(const std::function<void()>& callback);
 
@@ -40,13 +60,11 @@ private:
     Logger _logger;
     std::chrono::milliseconds _pause;
     GetTwx2Callbacks _callbacks;
-    QString _ipAddr;
     QString _tag;
-    bool _isPolling = false;
-    bool _isEnd = false;
-    bool _isStop = false;
-    bool _isTerminated = true;
-    // Held by a running loop: a new run waits for the previous loop to end, so one loop polls.
+    // The run of the last init; none before the first.
+    std::shared_ptr<Run> _run;
+    // Held by a run's preparation and by its loop: a new run waits until the previous loop has
+    // written its last presentation, so one loop polls and no pending page is dropped.
     AsyncMutex _loop;
     // The last presentation of a run ended before its loop, and folder changes.
     BackgroundTasks _tasks{_logger};

@@ -3,6 +3,7 @@
 #include "UI/Widget/app_theme.h"
 #include "UI/Widget/connecting_line.h"
 #include "UI/Widget/connection_code_field.h"
+#include "UI/Widget/cross_fade_switcher.h"
 #include "UI/Widget/segment_field.h"
 #include "UI/Widget/waitable_button.h"
 #include "Utility/asset_file.h"
@@ -27,23 +28,35 @@ ConnectionCodeView::ConnectionCodeView(std::unique_ptr<ConnectionCodeViewModel> 
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 10, 14, 10);
-    column->setSpacing(8);
+    column->setSpacing(0);
     _heading = new QLabel(lzd->lzdMsgEnterConnectionCode());
+    _heading->setObjectName(QStringLiteral("codeHeading"));
     _heading->setWordWrap(true);
+    _heading->setContentsMargins(0, 0, 0, 8);
     _heading->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(AppTheme::kLabel.name()));
-    column->addWidget(_heading);
+    _headingGap = new QWidget;
+    _headingGap->setFixedHeight(4);
+    _headingSwitcher = new CrossFadeSwitcher(kExpandFadeMs);
+    _headingSwitcher->addChild(_heading);
+    _headingSwitcher->showChild(_headingGap);
+    column->addWidget(_headingSwitcher);
 
     auto* row = new QHBoxLayout;
-    row->setSpacing(10);
+    row->setSpacing(0);
     _field = new ConnectionCodeField(_viewModel->states().connectionState, lzd->lzdCap_4Or_6DigitNumber());
     row->addWidget(_field, 1);
     _buttonSlot = new WaitableButtonSlot(_viewModel->states().connectionState);
-    row->addWidget(_buttonSlot);
+    _buttonSlot->setContentsMargins(10, 0, 0, 0);
+    _noButton = new QWidget;
+    _buttonSwitcher = new CrossFadeSwitcher(kExpandFadeMs);
+    _buttonSwitcher->addChild(_buttonSlot);
+    _buttonSwitcher->showChild(_noButton);
+    row->addWidget(_buttonSwitcher);
     column->addLayout(row);
 
     _status = new QWidget;
     auto* status = new QVBoxLayout(_status);
-    status->setContentsMargins(0, 0, 0, 0);
+    status->setContentsMargins(0, 8, 0, 0);
     _error = new QLabel;
     _error->setObjectName(QStringLiteral("codeError"));
     _error->setAlignment(Qt::AlignCenter);
@@ -52,7 +65,11 @@ ConnectionCodeView::ConnectionCodeView(std::unique_ptr<ConnectionCodeViewModel> 
     status->addWidget(_error);
     _progress = new ConnectingLine(lzd->lzdCapAutoConnectStatusConnect());
     status->addWidget(_progress);
-    column->addWidget(_status);
+    _noStatus = new QWidget;
+    _statusSwitcher = new CrossFadeSwitcher(kExpandFadeMs);
+    _statusSwitcher->addChild(_status);
+    _statusSwitcher->showChild(_noStatus);
+    column->addWidget(_statusSwitcher);
 
     SegmentField* input = _field->input();
     connect(input, &SegmentField::valueChanged, _viewModel.get(), &ConnectionCodeViewModel::codeChanged);
@@ -81,8 +98,8 @@ ConnectionCodeView::~ConnectionCodeView()
 void ConnectionCodeView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (std::exchange(_firstFrameDone, true))
-        return;
+    // After the first frame, and again whenever the window comes back (from the tray or out
+    // of the taskbar), the code field is ready for typing.
     QTimer::singleShot(0, this, [this] { _viewModel->firstFrame(); });
 }
 
@@ -111,9 +128,9 @@ void ConnectionCodeView::render()
     const bool expanded = _viewModel->isExpanded();
     if (_viewModel->isConnectionLimitShown())
         _field->input()->clearFocus();
-    _heading->setVisible(expanded);
-    _buttonSlot->setVisible(expanded);
-    _status->setVisible(expanded);
+    _headingSwitcher->showChild(expanded ? _heading : _headingGap);
+    _buttonSwitcher->showChild(expanded ? static_cast<QWidget*>(_buttonSlot) : _noButton);
+    _statusSwitcher->showChild(expanded ? _status : _noStatus);
     _field->setExpanded(expanded);
     _field->setOutlined(!_viewModel->isHistoryVisible() || expanded);
     if (_viewModel->button() == ConnectionCodeViewModel::Button::cancel)

@@ -6,6 +6,7 @@
 
 class ConnectingLine;
 class ConnectionCodeField;
+class CrossFadeSwitcher;
 class QLabel;
 class WaitableButtonSlot;
 
@@ -14,6 +15,9 @@ class WaitableButtonSlot;
 class ConnectionCodeView : public QWidget {
     Q_OBJECT
 public:
+    // The heading, the button slot and the status line fade in and out with the expansion.
+    static constexpr int kExpandFadeMs = 100;
+
     ConnectionCodeView(std::unique_ptr<ConnectionCodeViewModel> viewModel, QWidget* textContext,
                        QWidget* parent = nullptr);
     ~ConnectionCodeView() override;
@@ -23,6 +27,10 @@ public:
     WaitableButtonSlot* buttonSlot() const { return _buttonSlot; }
     QLabel* errorLine() const { return _error; }
     ConnectingLine* progressLine() const { return _progress; }
+    QLabel* heading() const { return _heading; }
+    CrossFadeSwitcher* headingSwitcher() const { return _headingSwitcher; }
+    CrossFadeSwitcher* buttonSwitcher() const { return _buttonSwitcher; }
+    CrossFadeSwitcher* statusSwitcher() const { return _statusSwitcher; }
 
 protected:
     void enterEvent(QEnterEvent* event) override;
@@ -37,12 +45,17 @@ private:
     QString _connectLabel;
     QString _cancelLabel;
     QLabel* _heading;
+    QWidget* _headingGap;
+    CrossFadeSwitcher* _headingSwitcher;
     ConnectionCodeField* _field;
     WaitableButtonSlot* _buttonSlot;
+    QWidget* _noButton;
+    CrossFadeSwitcher* _buttonSwitcher;
     QWidget* _status;
+    QWidget* _noStatus;
+    CrossFadeSwitcher* _statusSwitcher;
     QLabel* _error;
     ConnectingLine* _progress;
-    bool _firstFrameDone = false;
 };
 
 // The picture and hint shown where the history list would be while it is hidden.

@@ -1,12 +1,14 @@
 #include "UI/View/main_app.h"
 
 #include "UI/Widget/app_theme.h"
+#include "Utility/asset_file.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "l10n/supported_locales.h"
 #include "l10n/ui_locale_resolution.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QLocale>
 #include <QVBoxLayout>
 
@@ -14,6 +16,9 @@ MainApp::MainApp(const AppLocale& uiLocale, std::function<QWidget*(QWidget* pare
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("MainApp"));
+    // Every window and dialog follows the language's writing direction, as the toolkit's
+    // own translations for Arabic and Hebrew ask.
+    QGuiApplication::setLayoutDirection(layoutDirectionOf(uiLocale));
     QPalette colours = palette();
     colours.setColor(QPalette::WindowText, AppTheme::kLabel);
     colours.setColor(QPalette::Text, AppTheme::kLabel);
@@ -30,11 +35,17 @@ MainApp::MainApp(const AppLocale& uiLocale, std::function<QWidget*(QWidget* pare
     column->addWidget(makeHome(this));
 }
 
-void MainApp::applyApplicationFont()
+QStringList MainApp::applyApplicationFont()
 {
+    // The font ships with the application, so a PC without it shows the same screens.
+    QStringList loaded;
+    for (const char* file : {"assets/fonts/NotoSansCJK-Regular.ttc", "assets/fonts/NotoSansCJK-Bold.ttc"})
+        loaded += QFontDatabase::applicationFontFamilies(
+            QFontDatabase::addApplicationFont(assetFilePath(QString::fromLatin1(file))));
     QFont font(AppTheme::kFontFamily);
     font.setPixelSize(14);
     QApplication::setFont(font);
+    return loaded;
 }
 
 AppLocale MainApp::resolveLocale(const QStringList& preferredLanguages)
@@ -46,6 +57,11 @@ AppLocale MainApp::resolveLocale(const QStringList& preferredLanguages)
     if (!preferred.isEmpty())
         current = preferred.first();
     return resolveUiLocale(current, preferred, supportedLocales());
+}
+
+Qt::LayoutDirection MainApp::layoutDirectionOf(const AppLocale& uiLocale)
+{
+    return QLocale(uiLocale.languageCode()).textDirection();
 }
 
 AppLocale MainApp::systemUiLocale()

@@ -15,10 +15,13 @@ class MainApp : public QWidget {
 public:
     MainApp(const AppLocale& uiLocale, std::function<QWidget*(QWidget* parent)> makeHome, QWidget* parent = nullptr);
 
-    // The font of every window of the application, dialogs included.
-    static void applyApplicationFont();
+    // The font of every window of the application, dialogs included, loaded from the assets.
+    // Answers the families the assets added.
+    static QStringList applyApplicationFont();
 
     // The UI locale for the system's preferred languages (first one first).
     static AppLocale resolveLocale(const QStringList& preferredLanguages);
     static AppLocale systemUiLocale();
+    // Right to left for the languages written that way.
+    static Qt::LayoutDirection layoutDirectionOf(const AppLocale& uiLocale);
 };

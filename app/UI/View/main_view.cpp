@@ -4,39 +4,21 @@
 #include "UI/Widget/app_theme.h"
 #include "UI/Widget/cross_fade_switcher.h"
 #include "UI/Widget/custom_icon_button.h"
+#include "UI/Widget/text_fit.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QTextLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
-constexpr int kTooltipWidth = 240;
+constexpr int kTooltipWidth = 300;
+constexpr int kTooltipPixelSize = 12;
 constexpr int kTooltipPadding = 8;
-
-// The text in at most two lines of the given width, the second cut with an ellipsis.
-QString inTwoLines(const QString& text, const QFont& font, int width)
-{
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    QStringList lines;
-    int end = 0;
-    for (int i = 0; i < 2; ++i) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        lines << text.mid(line.textStart(), line.textLength()).trimmed();
-        end = line.textStart() + line.textLength();
-    }
-    layout.endLayout();
-    if (end < text.size() && !lines.isEmpty())
-        lines.last() = QFontMetrics(font).elidedText(text.mid(end - lines.last().size()).trimmed(), Qt::ElideRight, width);
-    return lines.join(QLatin1Char('\n'));
-}
 
 QWidget* build(const std::function<QWidget*()>& builder)
 {
@@ -100,6 +82,8 @@ MainView::MainView(std::unique_ptr<MainViewModel> viewModel, std::shared_ptr<Vis
 
     _listArea = new CrossFadeSwitcher(kCrossFadeMs);
     _listArea->setObjectName(QStringLiteral("historyArea"));
+    // It takes the height that the rows above and below leave, whatever its page would like.
+    _listArea->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     _listArea->setChild(build(_visibleHistory->state() ? _parts.projectorListView : _parts.connectionCodePlaceColumn));
     column->addWidget(_listArea, 1);
     _listGap = new QWidget;
@@ -172,11 +156,16 @@ void MainView::showState(const MainViewState& state)
         _tooltip = new QLabel(window());
         _tooltip->setObjectName(QStringLiteral("anotherConnectionTooltip"));
         _tooltip->setStyleSheet(QStringLiteral("QLabel { background: #FFFFFF; color: %1; border: 1px solid %2;"
-                                               " border-radius: 6px; padding: %3px; font-size: 12px; }")
+                                               " border-radius: 6px; padding: %3px; }")
                                     .arg(AppTheme::kLabel.name(), AppTheme::kDivider.name())
                                     .arg(kTooltipPadding));
-        _tooltip->ensurePolished();
-        _tooltip->setText(inTwoLines(texts->lzdMsgPopopSelectHere(), _tooltip->font(), kTooltipWidth - 2 * kTooltipPadding - 2));
+        // At most two lines: a longer text is set smaller rather than cut.
+        QFont font = _tooltip->font();
+        font.setPixelSize(kTooltipPixelSize);
+        const TextFit::Lines lines =
+            TextFit::inLines(texts->lzdMsgPopopSelectHere(), font, kTooltipWidth - 2 * kTooltipPadding - 2, 2);
+        _tooltip->setFont(lines.font);
+        _tooltip->setText(lines.text);
         _tooltip->setAccessibleName(texts->lzdMsgPopopSelectHere());
         placeTooltip();
         _tooltip->show();
@@ -190,10 +179,12 @@ void MainView::placeTooltip()
 {
     if (!_tooltip)
         return;
-    _tooltip->setFixedWidth(kTooltipWidth);
+    _tooltip->setFixedWidth(std::max(kTooltipWidth, _tooltip->sizeHint().width()));
     _tooltip->adjustSize();
-    const QPoint anchor = _anotherMethodSlot->mapTo(window(), QPoint(_anotherMethodSlot->width(), _anotherMethodSlot->height()));
-    _tooltip->move(qMax(0, anchor.x() - _tooltip->width()), anchor.y() + 4);
+    // Under the other-methods link, lined up with its outer end (its left end right to left).
+    const QRect link(_anotherMethodSlot->mapTo(window(), QPoint()), _anotherMethodSlot->size());
+    const int x = isRightToLeft() ? link.left() : link.right() + 1 - _tooltip->width();
+    _tooltip->move(qBound(0, x, qMax(0, window()->width() - _tooltip->width())), link.bottom() + 5);
 }
 
 void MainView::resizeEvent(QResizeEvent* event)

@@ -132,9 +132,10 @@ QCoro::Task<int> ConnectionManager::withScreenName(QString screenName, std::func
     auto& analytics = *_deps.googleAnalyticsManager;
     const QString previous = analytics.screenName();
     analytics.sendScreenView(std::move(screenName));
-    const int result = co_await show();
+    // A dialog still open when the exit begins counts as closed without a connection.
+    const std::optional<int> result = co_await _exitGate.answer(show());
     analytics.sendScreenView(previous);
-    co_return result;
+    co_return result.value_or(-1);
 }
 
 QCoro::Task<> ConnectionManager::handleNotice(const ConnectionNotice& notice, bool& stop)
@@ -169,7 +170,7 @@ QCoro::Task<> ConnectionManager::handleNotice(const ConnectionNotice& notice, bo
         if (result == -1) {
             const auto kind = state.state()->kind();
             if (kind == ConnectionState::Case::wifiChangeError)
-                _vexaUtilsUseCase->disconnectWLAN();
+                disconnectWLAN();
             if (kind != ConnectionState::Case::connectionError && kind != ConnectionState::Case::connectionCodeError)
                 {
                     const ConnectionNotice next = makeNotice(Status::canceled);
@@ -211,7 +212,7 @@ QCoro::Task<> ConnectionManager::handleNotice(const ConnectionNotice& notice, bo
                     co_await dispatch(next);
                 }
             if (!notice.pjInfo->isFindManualMode)
-                _vexaUtilsUseCase->disconnectWLAN();
+                disconnectWLAN();
         }
         break;
     }
@@ -253,7 +254,7 @@ QCoro::Task<> ConnectionManager::handleNotice(const ConnectionNotice& notice, bo
                                                        const bool yes = co_await _context->showConnectionRestrictionDialog();
                                                        co_return yes ? 1 : 0;
                                                    });
-        if (agreed == 0) {
+        if (agreed != 1) {
             {
                 const ConnectionNotice next = makeNotice(Status::canceled);
                 co_await dispatch(next);
@@ -266,7 +267,8 @@ QCoro::Task<> ConnectionManager::handleNotice(const ConnectionNotice& notice, bo
             stop = true;
             co_return;
         }
-        co_await _vexaUtilsUseCase->startConnect(notice.pjInfo, QString());
+        if (!isExiting("restriction connect"))
+            co_await _vexaUtilsUseCase->startConnect(notice.pjInfo, QString());
         break;
     }
     case Status::connecting: state.connecting(); break;
@@ -285,7 +287,7 @@ QCoro::Task<> ConnectionManager::handleNotice(const ConnectionNotice& notice, bo
             break;
         }
         if (!notice.flag)
-            _vexaUtilsUseCase->disconnectWLAN();
+            disconnectWLAN();
         _sendConnectionFailedGA(*notice.failedStatus, notice.flag);
         break;
     case Status::pjNotFound:
@@ -315,7 +317,7 @@ QCoro::Task<> ConnectionManager::handleNotice(const ConnectionNotice& notice, bo
         state.connectionError(lzd().lzdMsgUseByAnother());
         _closeManageConnectionView();
         if (!notice.flag)
-            _vexaUtilsUseCase->disconnectWLAN();
+            disconnectWLAN();
         _sendConnectionFailedGA(ConnectFailedStatusGA::otherUserConnected, notice.flag);
         break;
     case Status::wifiChangeFailed:
@@ -337,7 +339,8 @@ QCoro::Task<> ConnectionManager::handleNotice(const ConnectionNotice& notice, bo
         else
             _logger.error("internalError without its code");
         co_await showInternalError(code);
-        terminateApp();
+        if (!_isTerminating)
+            terminateApp();
         stop = true;
         co_return;
     }
@@ -347,7 +350,7 @@ QCoro::Task<> ConnectionManager::handleNotice(const ConnectionNotice& notice, bo
         _closeManageConnectionView();
         analytics.incrementConnectionFailedCount();
         if (!notice.flag)
-            _vexaUtilsUseCase->disconnectWLAN();
+            disconnectWLAN();
         _sendConnectionFailedGA(ConnectFailedStatusGA::versionError, notice.flag);
         break;
     }
@@ -358,7 +361,8 @@ QCoro::Task<> ConnectionManager::handleConnected(const ConnectionNotice& notice,
     auto& states = _deps.states;
     auto& analytics = *_deps.googleAnalyticsManager;
     states.connectionState->connected();
-    _connectedTime = _deps.clock->now();
+    _connectedTime = _deps.clock->monotonicNow();
+    const int connection = ++_connectionSerial;
     if (!notice.pjInfo) {
         co_await startDisconnect();
         _logger.error("connected without its projector");
@@ -366,6 +370,14 @@ QCoro::Task<> ConnectionManager::handleConnected(const ConnectionNotice& notice,
         stop = true;
         co_return;
     }
+    // After each wait: a connection that ended meanwhile gets no row, index or reports.
+    const auto ended = [&] {
+        if (states.connectionState->state()->kind() == ConnectionState::Case::connected && _connectionSerial == connection)
+            return false;
+        _logger.info("The connection ended while its connected notice was handled");
+        stop = true;
+        return true;
+    };
     analytics.getConnectedTime();
     const PjInfoPtr pjInfo = notice.pjInfo;
     _isWirelessPath = pjInfo->bNetworkPathWireless;
@@ -374,15 +386,31 @@ QCoro::Task<> ConnectionManager::handleConnected(const ConnectionNotice& notice,
     } catch (const std::exception& e) {
         _logger.error(std::string("The whiteboard run did not start: ") + e.what());
     }
+    if (ended())
+        co_return;
     const bool isHistoryShown = states.visiblePjHistory->state();
     const ConnectionMethodState method = states.connectionMethod->state();
     const AppOption option = co_await _deps.appOptionUseCase->getAppOption();
+    if (ended())
+        co_return;
     states.connectionSharing->setSharingScreen(option.isConnectAndProjection);
     states.disconnectButton->disable();
-    co_await addConnectedHistoryItem(pjInfo, isHistoryShown, method);
+    if (!isHistoryShown) {
+        states.visiblePjHistory->show();
+        co_await _deps.clock->sleepFor(kAddHistoryDelayAfterShow);
+    } else if (method == ConnectionMethodState::ipAddress) {
+        co_await _deps.clock->sleepFor(kAddHistoryDelayForIpAddress);
+    }
+    if (ended())
+        co_return;
+    co_await _connectionHistoryListManager->addItem(pjInfo);
+    if (ended())
+        co_return;
     _connectedHistoryIndex = _connectionHistoryListManager->currentIndex();
     _logger.info("ConnectedListIndex: " + std::to_string(*_connectedHistoryIndex));
     co_await waitDisconnectButtonDelay();
+    if (ended())
+        co_return;
 
     runInBackground(analytics.sendConnected(states.connectionMethod->state(), _connectionHistoryListManager->length() > 1,
                                             pjInfo->isFindManualMode,
@@ -391,17 +419,6 @@ QCoro::Task<> ConnectionManager::handleConnected(const ConnectionNotice& notice,
     const AppOption current = co_await _deps.appOptionUseCase->getAppOption();
     analytics.sendConnectedSettings(current);
     runInBackground(analytics.sendProjectorInfo(pjInfo), "projector model query");
-}
-
-QCoro::Task<> ConnectionManager::addConnectedHistoryItem(PjInfoPtr pjInfo, bool isShown, ConnectionMethodState method)
-{
-    if (!isShown) {
-        _deps.states.visiblePjHistory->show();
-        co_await _deps.clock->sleepFor(kAddHistoryDelayAfterShow);
-    } else if (method == ConnectionMethodState::ipAddress) {
-        co_await _deps.clock->sleepFor(kAddHistoryDelayForIpAddress);
-    }
-    co_await _connectionHistoryListManager->addItem(pjInfo);
 }
 
 QCoro::Task<> ConnectionManager::waitDisconnectButtonDelay()
@@ -437,7 +454,7 @@ QCoro::Task<> ConnectionManager::handleDisconnected()
     _closeManageConnectionView();
     const bool due = co_await _deps.googleAnalyticsManager->isShowSatisfactionSurveyDialog();
     if (due && isMounted())
-        co_await _context->showSatisfactionDialog();
+        co_await _exitGate.closed(_context->showSatisfactionDialog());
     _deps.googleAnalyticsManager->sendConnectTimeEvent();
 }
 
@@ -450,23 +467,27 @@ QCoro::Task<> ConnectionManager::callbackDisconnectReasonDialog(DisconnectReason
     switch (reason) {
     case DisconnectReason::none: break;
     case DisconnectReason::networkError:
-        co_await _context->showNotificationDialogOneButton(DialogType::error, lzd().lzdErrStrNetworkError());
+        co_await showOneButtonDialog(DialogType::error, lzd().lzdErrStrNetworkError());
         break;
     case DisconnectReason::pjPowerOff:
-        co_await _context->showNotificationDialogOneButton(DialogType::information,
-                                                           lzd().lzdErrStrNsDisconnectedFromPrj());
+        co_await showOneButtonDialog(DialogType::information, lzd().lzdErrStrNsDisconnectedFromPrj());
         break;
     case DisconnectReason::internalError:
-        co_await _context->showNotificationDialogOneButton(DialogType::error,
-                                                           lzd().lzdErrAppVersion1() + "\n" + lzd().lzdErrAppVersion2());
+        co_await showOneButtonDialog(DialogType::error, lzd().lzdErrAppVersion1() + "\n" + lzd().lzdErrAppVersion2());
         break;
     case DisconnectReason::other:
-        co_await _context->showInternalErrorNotificationDialog(ErrorCode::disconnectError);
+        co_await showInternalError(ErrorCode::disconnectError);
         break;
     }
 }
 
 void ConnectionManager::_closeManageConnectionView() { _vexaUtilsUseCase->setConnectionRestrictionDialogShown(false); }
+
+void ConnectionManager::disconnectWLAN()
+{
+    if (!isExiting("disconnectWLAN"))
+        _vexaUtilsUseCase->disconnectWLAN();
+}
 
 void ConnectionManager::_sendConnectionFailedGA(ConnectFailedStatusGA kind, bool isManual)
 {

@@ -41,8 +41,10 @@ QCoro::Task<> ConnectionManager::connectionManagerInitialize()
             if (alive.expired() || _isTerminating)
                 return;
             runInBackground([](ConnectionManager* self) -> QCoro::Task<> {
-                co_await self->_context->showInternalErrorNotificationDialog(ErrorCode::libraryNotFound);
-                self->terminateApp();
+                const bool closed =
+                    co_await self->_exitGate.closed(self->_context->showInternalErrorNotificationDialog(ErrorCode::libraryNotFound));
+                if (closed)
+                    self->terminateApp();
             }(this), "library error");
         });
         co_return;
@@ -68,7 +70,7 @@ QCoro::Task<> ConnectionManager::initialize()
         co_return;
     const FirewallSettingResult firewall =
         co_await _vexaUtilsUseCase->setFirewallSetting([this] { return showCheckFirewallDialog(); });
-    if (!isMounted())
+    if (!isMounted() || isExiting("initialize"))
         co_return;
     switch (firewall) {
     case FirewallSettingResult::error:
@@ -81,7 +83,7 @@ QCoro::Task<> ConnectionManager::initialize()
     case FirewallSettingResult::success:
         break;
     }
-    if (!isMounted())
+    if (!isMounted() || isExiting("initialize"))
         co_return;
     const QString locale = _context->localeName();
     _logger.info("Locale: " + locale.toStdString());
@@ -119,7 +121,7 @@ QCoro::Task<> ConnectionManager::initialize()
         co_return;
     }
     if (!_isWifiNoticeShown) {
-        if (!isMounted())
+        if (!isMounted() || isExiting("Wi-Fi check"))
             co_return;
         if (!_vexaUtilsUseCase->isWifiAvailable())
             co_await showWLANSettingSoftNotAvailableDialog();
@@ -133,15 +135,16 @@ QCoro::Task<> ConnectionManager::initialize()
 
 QCoro::Task<bool> ConnectionManager::showCheckFirewallDialog()
 {
-    const bool yes = co_await _context->showNotificationDialogTwoButton(lzd().lzdQstnDeactivateFireWall(),
-                                                                        lzd().lzdBtnCancel(), lzd().lzdBtnOk());
-    co_return yes;
+    // An exit during the question counts as a no.
+    const std::optional<bool> yes = co_await _exitGate.answer(_context->showNotificationDialogTwoButton(
+        lzd().lzdQstnDeactivateFireWall(), lzd().lzdBtnCancel(), lzd().lzdBtnOk()));
+    co_return yes.value_or(false);
 }
 
 QCoro::Task<> ConnectionManager::showWLANSettingSoftNotAvailableDialog()
 {
-    co_await _context->showNotificationDialogOneButton(DialogType::warning,
-                                                       lzd().lzdMsgWifiOff() + "\n" + lzd().lzdMsgTurnOnWifi());
+    co_await _exitGate.closed(_context->showNotificationDialogOneButton(
+        DialogType::warning, lzd().lzdMsgWifiOff() + "\n" + lzd().lzdMsgTurnOnWifi()));
 }
 
 QCoro::Task<> ConnectionManager::locationCheck()
@@ -152,7 +155,7 @@ QCoro::Task<> ConnectionManager::locationCheck()
         co_return;
     const bool denied = co_await _context->isLocationPermissionDenied();
     if (denied)
-        co_await _context->showLocationDialog();
+        co_await _exitGate.closed(_context->showLocationDialog());
 }
 
 QCoro::Task<> ConnectionManager::showInternalError(ErrorCode code)
@@ -161,7 +164,7 @@ QCoro::Task<> ConnectionManager::showInternalError(ErrorCode code)
         _logger.error("Internal error while not mounted: " + toString(code).toStdString());
         co_return;
     }
-    co_await _context->showInternalErrorNotificationDialog(code);
+    co_await _exitGate.closed(_context->showInternalErrorNotificationDialog(code));
 }
 
 QCoro::Task<> ConnectionManager::showOneButtonDialog(DialogType type, QString message)
@@ -170,10 +173,11 @@ QCoro::Task<> ConnectionManager::showOneButtonDialog(DialogType type, QString me
         _logger.error("Dialog while not mounted: " + message.toStdString());
         co_return;
     }
-    co_await _context->showNotificationDialogOneButton(type, std::move(message));
+    co_await _exitGate.closed(_context->showNotificationDialogOneButton(type, std::move(message)));
 }
 
-QCoro::Task<bool> ConnectionManager::_isNeedExclusiveConnection(QVariant connectionInfo, ConnectionMethod method)
+QCoro::Task<bool> ConnectionManager::_isNeedExclusiveConnection(QVariant connectionInfo, ConnectionMethod method,
+                                                              int request)
 {
     auto& states = _deps.states;
     const ConnectionState::Case current = states.connectionState->state()->kind();
@@ -183,13 +187,16 @@ QCoro::Task<bool> ConnectionManager::_isNeedExclusiveConnection(QVariant connect
         break;
     case ConnectionState::Case::connected: {
         co_await startDisconnect();
-        // A connection that ended by itself during the wait leaves nothing to wait for.
-        const ConnectionState::Case now = states.connectionState->state()->kind();
-        if (now != ConnectionState::Case::disconnecting && now != ConnectionState::Case::connected) {
-            states.connectionStandby->reset();
-            co_return false;
+        // Only the last request is held: a newer one that came during the wait replaces this one.
+        if (request != _requestSerial) {
+            _logger.info(toString(method).toStdString() + " request replaced by a newer one");
+            co_return true;
         }
-        break;
+        if (_isTerminating)
+            co_return true;
+        // The connection may have ended by itself, or another begun, meanwhile: check afresh.
+        const bool parked = co_await _isNeedExclusiveConnection(std::move(connectionInfo), method, request);
+        co_return parked;
     }
     case ConnectionState::Case::connecting:
         cancelConnect();
@@ -230,11 +237,12 @@ QCoro::Task<> ConnectionManager::startSearch(ConnectionMethod method, QVariant c
         co_return;
     // Once the exit has begun, no search starts: neither a new request nor one parked before,
     // which the end of the connection would otherwise re-issue while the engine is released.
-    if (_isTerminating) {
-        _logger.info(toString(method).toStdString() + " request dropped while terminating");
+    if (isExiting("search"))
         co_return;
-    }
-    const bool parked = co_await _isNeedExclusiveConnection(connectionInfo, method);
+    const int request = ++_requestSerial;
+    const bool parked = co_await _isNeedExclusiveConnection(connectionInfo, method, request);
+    if (isExiting("search"))
+        co_return;
     if (parked) {
         if (method == ConnectionMethod::history)
             _logger.info("HistoryConnection id: " +
@@ -254,6 +262,8 @@ QCoro::Task<> ConnectionManager::startSearch(ConnectionMethod method, QVariant c
             const ConnectionNotice next = makeNotice(ConnectionViewStatus::connecting);
             co_await dispatch(next);
         }
+        if (isExiting("code search"))
+            co_return;
         result = _vexaUtilsUseCase->startConnectionCodeSearch(code);
         isManual = code.size() == 4;
         break;
@@ -264,6 +274,8 @@ QCoro::Task<> ConnectionManager::startSearch(ConnectionMethod method, QVariant c
             const ConnectionNotice next = makeNotice(ConnectionViewStatus::connecting);
             co_await dispatch(next);
         }
+        if (isExiting("IP address search"))
+            co_return;
         result = _vexaUtilsUseCase->startIPAddressConnectionSearch(connectionInfo.toString());
         error = ErrorCode::ipAddressConnectError;
         break;
@@ -275,6 +287,8 @@ QCoro::Task<> ConnectionManager::startSearch(ConnectionMethod method, QVariant c
             const ConnectionNotice next = makeNotice(ConnectionViewStatus::connecting);
             co_await dispatch(next);
         }
+        if (isExiting("history search"))
+            co_return;
         result = _vexaUtilsUseCase->startHistoryConnectionSearch(row.connectionHistoryInfo);
         isManual = row.connectionHistoryInfo.isConnectedManual;
         break;
@@ -292,20 +306,24 @@ QCoro::Task<> ConnectionManager::startSearch(ConnectionMethod method, QVariant c
 
 QCoro::Task<int> ConnectionManager::startConnect(PjInfoPtr pjInfo, std::optional<QString> keyword)
 {
+    // A dialog left open at exit may still be answered: the engine is no longer asked.
+    if (isExiting("startConnect"))
+        co_return -1;
     {
         const ConnectionNotice next = makeNotice(ConnectionViewStatus::connecting);
         co_await dispatch(next);
     }
     if (_lastStartConnectTime) {
-        const qint64 passed = _lastStartConnectTime->msecsTo(_deps.clock->now());
-        const qint64 rest = kStartConnectInterval.count() - passed;
-        if (rest > 0) {
-            _logger.info("Keyword Sleep time: " + std::to_string(rest) + " ms");
-            co_await _deps.clock->sleepFor(std::chrono::milliseconds(rest));
+        const auto rest = kStartConnectInterval - (_deps.clock->monotonicNow() - *_lastStartConnectTime);
+        if (rest.count() > 0) {
+            _logger.info("Keyword Sleep time: " + std::to_string(rest.count()) + " ms");
+            co_await _deps.clock->sleepFor(rest);
         }
     }
+    if (isExiting("startConnect"))
+        co_return -1;
     const std::int32_t result = co_await _vexaUtilsUseCase->startConnect(pjInfo, keyword.value_or(QString()));
-    _lastStartConnectTime = _deps.clock->now();
+    _lastStartConnectTime = _deps.clock->monotonicNow();
     if (result != 0) {
         ConnectionNotice failed = makeNotice(ConnectionViewStatus::connectionFailed);
         failed.flag = pjInfo->isFindManualMode;
@@ -318,6 +336,8 @@ QCoro::Task<int> ConnectionManager::startConnect(PjInfoPtr pjInfo, std::optional
 
 QCoro::Task<int> ConnectionManager::startSimpleAPConnect(PjInfoPtr pjInfo, QString passPhrase, bool isSavePassPhrase)
 {
+    if (isExiting("startSimpleAPConnect"))
+        co_return -1;
     runInBackground(callbackManageConnectionView(makeNotice(ConnectionViewStatus::connecting)), "connecting");
     const ConnectPreSearchInfo info{ConnectMode::easy, std::move(passPhrase), isSavePassPhrase};
     const std::int32_t result = co_await _vexaUtilsUseCase->connectToSimpleAP(pjInfo, info, isSavePassPhrase);
@@ -326,6 +346,14 @@ QCoro::Task<int> ConnectionManager::startSimpleAPConnect(PjInfoPtr pjInfo, QStri
 }
 
 void ConnectionManager::cancelConnect()
+{
+    // The exit cancels a running attempt itself.
+    if (isExiting("cancelConnect"))
+        return;
+    cancelAttempt();
+}
+
+void ConnectionManager::cancelAttempt()
 {
     auto& states = _deps.states;
     const auto parked = states.connectionStandby->state();
@@ -348,20 +376,30 @@ void ConnectionManager::cancelConnect()
 
 QCoro::Task<> ConnectionManager::startDisconnect()
 {
+    // The exit disconnects itself.
+    if (isExiting("startDisconnect"))
+        co_return;
+    co_await disconnect();
+}
+
+QCoro::Task<> ConnectionManager::disconnect()
+{
     auto& state = *_deps.states.connectionState;
     if (state.state()->kind() != ConnectionState::Case::connected) {
         _logger.error("startDisconnect while " + state.state()->toString().toStdString());
         co_return;
     }
+    const int connection = _connectionSerial;
     if (!_connectedTime) {
         _logger.error("startDisconnect: connected time unknown");
     } else {
-        const qint64 rest = kMinConnectedTime.count() - _connectedTime->msecsTo(_deps.clock->now());
-        if (rest > 0) {
-            _logger.info("Disconnect Wait Time: " + std::to_string(rest) + " ms");
-            co_await _deps.clock->sleepFor(std::chrono::milliseconds(rest));
-            // The connection may have ended by itself meanwhile; then there is nothing to end.
-            if (state.state()->kind() != ConnectionState::Case::connected) {
+        const auto rest = kMinConnectedTime - (_deps.clock->monotonicNow() - *_connectedTime);
+        if (rest.count() > 0) {
+            _logger.info("Disconnect Wait Time: " + std::to_string(rest.count()) + " ms");
+            co_await _deps.clock->sleepFor(rest);
+            // The connection may have ended by itself meanwhile, and another one begun, which
+            // this request was not about; then there is nothing to end.
+            if (state.state()->kind() != ConnectionState::Case::connected || _connectionSerial != connection) {
                 _logger.info("startDisconnect: ended meanwhile, " + state.state()->toString().toStdString());
                 co_return;
             }
@@ -379,6 +417,8 @@ QCoro::Task<> ConnectionManager::startDisconnect()
 
 void ConnectionManager::setBandwidthControl(BandwidthControl control)
 {
+    if (isExiting("setBandwidthControl"))
+        return;
     if (_deps.states.connectionState->state()->kind() != ConnectionState::Case::connected || !_vexaUtilsUseCase) {
         _logger.error("setBandwidthControl while not connected");
         return;
@@ -388,7 +428,7 @@ void ConnectionManager::setBandwidthControl(BandwidthControl control)
 
 void ConnectionManager::setScreenSharingStatus(bool isSharing)
 {
-    if (_vexaUtilsUseCase)
+    if (_vexaUtilsUseCase && !isExiting("setScreenSharingStatus"))
         _vexaUtilsUseCase->setScreenSharingStatus(isSharing);
 }
 
@@ -401,31 +441,34 @@ QCoro::Task<> ConnectionManager::dispose()
 {
     if (!_vexaUtilsUseCase) {
         _isTerminating = true;
+        _exitGate.close();
         co_await _tasks.waitForAll();
         co_return;
     }
     co_await _deps.googleAnalyticsManager->sendTerminateWithoutConnection(historyLength() > 0);
     _isTerminating = true;
-    switch (_deps.states.connectionState->state()->kind()) {
-    case ConnectionState::Case::connecting:
-        cancelConnect();
-        co_await _waitForTerminate();
-        break;
+    const ConnectionState::Case state = _deps.states.connectionState->state()->kind();
+    if (state == ConnectionState::Case::connecting)
+        cancelAttempt();
+    // Dialogs still open count as closed without an answer: their handlers end now, and a
+    // connection dialog cancelled this way reports the attempt's end.
+    _exitGate.close();
+    switch (state) {
     case ConnectionState::Case::connected:
-        co_await startDisconnect();
+        co_await disconnect();
         co_await _waitForTerminate();
-        co_await _deps.getTwx2Usecase->waitUntilEnd(_isWaitTimedOut);
         break;
+    case ConnectionState::Case::connecting:
     case ConnectionState::Case::disconnecting:
-        co_await _waitForTerminate();
-        co_await _deps.getTwx2Usecase->waitUntilEnd(_isWaitTimedOut);
-        break;
     case ConnectionState::Case::canceling:
         co_await _waitForTerminate();
         break;
     default:
         break;
     }
+    // In every state: the run's end may have been requested while it was still starting.
+    _deps.getTwx2Usecase->endPolling();
+    co_await _deps.getTwx2Usecase->waitUntilEnd(_isWaitTimedOut);
     _vexaUtilsUseCase->removeCallbackDisconnectReasonDialog();
     _vexaUtilsUseCase->removeCallbackManageConnectionView();
     const std::int32_t result = _vexaUtilsUseCase->uninitialize();
@@ -435,6 +478,13 @@ QCoro::Task<> ConnectionManager::dispose()
 }
 
 void ConnectionManager::runInBackground(QCoro::Task<> task, std::string name) { _tasks.start(std::move(task), std::move(name)); }
+
+bool ConnectionManager::isExiting(const char* request) const
+{
+    if (_isTerminating)
+        _logger.info(std::string(request) + " dropped: the application is exiting");
+    return _isTerminating;
+}
 
 QCoro::Task<> ConnectionManager::_waitForTerminate()
 {

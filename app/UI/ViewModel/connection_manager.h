@@ -13,6 +13,7 @@
 #include "UI/State/folder_image_state_controller.h"
 #include "UI/ViewModel/connection_dialogs.h"
 #include "UI/ViewModel/connection_history_list_manager.h"
+#include "UI/ViewModel/connection_manager_exit_gate.h"
 #include "UI/ViewModel/google_analytics_manager.h"
 #include "Utility/async_event.h"
 #include "Utility/background_tasks.h"
@@ -20,7 +21,6 @@
 #include "Utility/logger.h"
 
 #include <QCoroTask>
-#include <QDateTime>
 
 #include <chrono>
 #include <functional>
@@ -115,10 +115,15 @@ private:
     bool isMounted() const { return _context->isMounted(); }
     const AppLocalizations& lzd() const { return *_lzd; }
     void runInBackground(QCoro::Task<> task, std::string name);
+    // True, with a log line, once the exit has begun: from then on only the exit itself
+    // calls the engine, which it releases at its end.
+    bool isExiting(const char* request) const;
 
     // The connection manager's own operations.
-    QCoro::Task<bool> _isNeedExclusiveConnection(QVariant connectionInfo, ConnectionMethod method);
+    QCoro::Task<bool> _isNeedExclusiveConnection(QVariant connectionInfo, ConnectionMethod method, int request);
     QCoro::Task<> startSearch(ConnectionMethod method, QVariant connectionInfo);
+    void cancelAttempt();
+    QCoro::Task<> disconnect();
     QCoro::Task<> _waitForTerminate();
     void _setTerminateFlag();
     QCoro::Task<> locationCheck();
@@ -133,7 +138,6 @@ private:
     QCoro::Task<> handleDisconnected();
     QCoro::Task<> updateHistoryRow(const ConnectionNotice& notice, bool keywordAttemptEnded);
     QCoro::Task<> reissueStandbyRequest();
-    QCoro::Task<> addConnectedHistoryItem(PjInfoPtr pjInfo, bool isShown, ConnectionMethodState method);
     QCoro::Task<> waitDisconnectButtonDelay();
     static ConnectionNotice makeNotice(ConnectionViewStatus status);
     QCoro::Task<> dispatch(ConnectionNotice notice);
@@ -141,6 +145,8 @@ private:
     QCoro::Task<int> withScreenName(QString screenName, std::function<QCoro::Task<int>()> show);
     void _closeManageConnectionView();
     void _sendConnectionFailedGA(ConnectFailedStatusGA kind, bool isManual);
+    // Leaves the projector's access point, unless the exit has begun.
+    void disconnectWLAN();
 
     // The whiteboard run of a connected projector.
     QCoro::Task<> _startFileReceive(PjInfoPtr pjInfo);
@@ -158,12 +164,19 @@ private:
     std::shared_ptr<const AppLocalizations> _lzd;
     std::optional<int> _connectedHistoryIndex;
     std::optional<bool> _isWirelessPath;
-    std::optional<QDateTime> _lastStartConnectTime;
+    // Durations are measured on the monotonic clock, which a change of the system time leaves alone.
+    std::optional<std::chrono::milliseconds> _lastStartConnectTime;
     bool _isTerminating = false;
     AsyncEvent _terminateCompleter;
-    std::optional<QDateTime> _connectedTime;
+    std::optional<std::chrono::milliseconds> _connectedTime;
+    // Counts the connected notices: work started for one connection checks it is still the current one.
+    int _connectionSerial = 0;
+    // Counts the search requests: a request that waited checks that no newer one came meanwhile.
+    int _requestSerial = 0;
     bool _isWaitTimedOut = false;
     std::shared_ptr<FileReceiveNotices> _fileReceiveNotices;
+    // Every wait on a dialog; the exit ends them.
+    ConnectionManagerExitGate _exitGate{Logger("ConnectionManager")};
     // Notices the use case sends, and reports nobody waits for.
     BackgroundTasks _tasks{Logger("ConnectionManager")};
     // Expires with this manager, for actions that the screens run later.

@@ -2,6 +2,7 @@
 
 #include "UI/Widget/app_theme.h"
 #include "UI/Widget/segment_field.h"
+#include "UI/Widget/text_fit.h"
 
 #include <QLabel>
 
@@ -14,6 +15,8 @@ ConnectionCodeField::ConnectionCodeField(std::shared_ptr<ConnectionStateNotifier
 {
     setMinimumHeight(48);
     _input->setObjectName(QStringLiteral("connectionCodeInput"));
+    // The code reads left to right in every language.
+    _input->setLayoutDirection(Qt::LeftToRight);
     _input->setAccessibleName(hint);
     QFont font = _input->font();
     font.setPixelSize(26);
@@ -21,7 +24,8 @@ ConnectionCodeField::ConnectionCodeField(std::shared_ptr<ConnectionStateNotifier
     _input->setFont(font);
     _hint->setObjectName(QStringLiteral("connectionCodeHint"));
     _hint->setAttribute(Qt::WA_TransparentForMouseEvents);
-    _hint->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; padding-left: 14px;").arg(AppTheme::kHintText.name()));
+    _hint->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::kHintText.name()));
+    _hint->setContentsMargins(kHintPadding, 0, kHintPadding, 0);
     connect(_input, &SegmentField::valueChanged, this, [this](const QString& text) {
         _isHintVisible = text.isEmpty();
         refresh();
@@ -59,6 +63,10 @@ void ConnectionCodeField::resizeEvent(QResizeEvent*)
 {
     _input->setGeometry(rect());
     _hint->setGeometry(rect());
+    // The hint is scaled down to fit the box rather than cut.
+    QFont font = this->font();
+    font.setPixelSize(kHintPixelSize);
+    _hint->setFont(TextFit::shrunkToWidth(font, _hint->text(), width() - 2 * kHintPadding));
 }
 
 void ConnectionCodeField::refresh()

@@ -15,12 +15,15 @@ class ConnectionCodeField : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kMaxDigits = 6;
+    static constexpr int kHintPixelSize = 15;
+    static constexpr int kHintPadding = 14;
 
     ConnectionCodeField(std::shared_ptr<ConnectionStateNotifier> connectionState, const QString& hint,
                         QWidget* parent = nullptr);
     ~ConnectionCodeField() override;
 
     SegmentField* input() const { return _input; }
+    QLabel* hint() const { return _hint; }
     bool isHintVisible() const { return _isHintVisible; }
     void setExpanded(bool expanded);
     // The resting outline shows while the history list is hidden or the box is expanded.

@@ -12,7 +12,7 @@ InitWizardButton::InitWizardButton(const QString& label, std::function<void()> o
     setStyleSheet(QStringLiteral("QPushButton { background: rgba(255, 255, 255, 190); color: %1; border: 1px solid %2;"
                                  " border-radius: 20px; padding: 6px 28px; font-size: 15px; }"
                                  "QPushButton:hover, QPushButton:disabled { background: %3; }"
-                                 "QPushButton:focus { border: 2px solid %4; }")
+                                 "QPushButton:focus { border: 2px solid %4; padding: 5px 27px; }")
                       .arg(AppTheme::kLabel.name(), AppTheme::kDivider.name(), AppTheme::kDisabled.name(),
                            AppTheme::kAccent.name()));
     if (onPressed)

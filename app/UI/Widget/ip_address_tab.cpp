@@ -47,6 +47,8 @@ IPAddressTab::IPAddressTab(std::unique_ptr<IpAddressTabViewModel> viewModel, QWi
     row->setSpacing(10);
     auto* entry = new QWidget;
     entry->setObjectName(QStringLiteral("ipAddressEntry"));
+    // An address reads left to right in every language.
+    entry->setLayoutDirection(Qt::LeftToRight);
     entry->setStyleSheet(QStringLiteral("#ipAddressEntry { background: white; border: 1px solid %1; border-radius: 6px; }")
                              .arg(AppTheme::kDivider.name()));
     auto* fields = new QHBoxLayout(entry);
@@ -76,6 +78,7 @@ IPAddressTab::IPAddressTab(std::unique_ptr<IpAddressTabViewModel> viewModel, QWi
     }
     row->addWidget(entry, 1);
     _buttonSlot = new WaitableButtonSlot(_viewModel->states().connectionState);
+    _buttonSlot->setLabelWidth(kButtonLabelWidth);
     row->addWidget(_buttonSlot);
     column->addLayout(row);
 

@@ -16,6 +16,9 @@ class WaitableButtonSlot;
 class IPAddressTab : public QWidget {
     Q_OBJECT
 public:
+    // The Connect and Cancel label goes on two lines, centred, beyond this width.
+    static constexpr int kButtonLabelWidth = 96;
+
     IPAddressTab(std::unique_ptr<IpAddressTabViewModel> viewModel, QWidget* textContext, QWidget* parent = nullptr);
     ~IPAddressTab() override;
 

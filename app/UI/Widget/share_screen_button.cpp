@@ -1,15 +1,18 @@
 #include "UI/Widget/share_screen_button.h"
 
+#include "UI/Widget/app_theme.h"
 #include "Utility/asset_file.h"
 
 #include <QPainter>
+
+#include <algorithm>
 
 ShareScreenButton::ShareScreenButton(bool isSharingScreen, const QString& shareLabel, const QString& stopLabel,
                                      std::function<void()> onPressed, QWidget* parent)
     : QAbstractButton(parent), _isSharingScreen(isSharingScreen), _shareLabel(shareLabel), _stopLabel(stopLabel)
 {
     setObjectName(QStringLiteral("shareScreenButton"));
-    setFixedSize(96, 26);
+    setFixedSize(minimumSizeHint());
     setCursor(Qt::PointingHandCursor);
     setText(isSharingScreen ? stopLabel : shareLabel);
     connect(this, &QAbstractButton::clicked, this, [onPressed = std::move(onPressed)] { onPressed(); });
@@ -22,12 +25,25 @@ void ShareScreenButton::setSharingScreen(bool isSharingScreen)
     update();
 }
 
+QSize ShareScreenButton::minimumSizeHint() const
+{
+    // Wide enough for the longer of the two labels, so the pill keeps its width when it turns.
+    const QFontMetrics metrics(font());
+    const int label = std::max(metrics.horizontalAdvance(_shareLabel), metrics.horizontalAdvance(_stopLabel));
+    return {std::max(kMinimumWidth, label + 2 * kTextPadding + kHeight), kHeight};
+}
+
+QRect ShareScreenButton::textRect() const
+{
+    return rect().adjusted(kTextPadding, 0, -height() - kTextPadding, 0);
+}
+
 void ShareScreenButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor bar = _isSharingScreen ? QColor(0xF6, 0xD5, 0xD3) : QColor(0xD3, 0xE2, 0xF8);
-    const QColor ink = _isSharingScreen ? QColor(0xC6, 0x28, 0x28) : QColor(0x1E, 0x5A, 0xA8);
+    const QColor bar = _isSharingScreen ? AppTheme::kStopPill : AppTheme::kSharePill;
+    const QColor ink = _isSharingScreen ? AppTheme::kErrorText : AppTheme::kAccent;
     const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(Qt::NoPen);
     painter.setBrush(bar);
@@ -40,5 +56,5 @@ void ShareScreenButton::paintEvent(QPaintEvent*)
                                            : QStringLiteral("assets/images/startShare.png");
     painter.drawPixmap(badge.adjusted(5, 5, -5, -5).toRect(), QPixmap(assetFilePath(asset)));
     painter.setPen(ink);
-    painter.drawText(area.adjusted(0, 0, -circle, 0), Qt::AlignCenter, text());
+    painter.drawText(textRect(), Qt::AlignCenter, text());
 }

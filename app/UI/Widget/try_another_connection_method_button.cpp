@@ -1,9 +1,11 @@
 #include "UI/Widget/try_another_connection_method_button.h"
 
 #include "UI/Widget/app_theme.h"
+#include "UI/Widget/text_fit.h"
 #include "Utility/asset_file.h"
 
 #include <QPainter>
+#include <QStyle>
 
 namespace {
 
@@ -36,6 +38,13 @@ QSize TryAnotherConnectionMethodButton::sizeHint() const
     return {kIcon + kGap + fontMetrics().horizontalAdvance(text()) + 4, kIcon + 4};
 }
 
+QSize TryAnotherConnectionMethodButton::minimumSizeHint() const
+{
+    QFont smallest = font();
+    smallest.setPixelSize(TextFit::kMinimumPixelSize);
+    return {kIcon + kGap + QFontMetrics(smallest).horizontalAdvance(text()) + 4, kIcon + 4};
+}
+
 void TryAnotherConnectionMethodButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -45,15 +54,14 @@ void TryAnotherConnectionMethodButton::paintEvent(QPaintEvent*)
         painter.setBrush(QColor(0, 0, 0, 18));
         painter.drawRoundedRect(rect(), 4, 4);
     }
-    painter.drawPixmap(QRect(2, (height() - kIcon) / 2, kIcon, kIcon), _icon);
+    // Right to left, the icon goes to the right of the text.
+    const Qt::LayoutDirection direction = layoutDirection();
+    painter.drawPixmap(QStyle::visualRect(direction, rect(), QRect(2, (height() - kIcon) / 2, kIcon, kIcon)), _icon);
     painter.setPen(AppTheme::kLabel);
     // The text shrinks to its room rather than being cut.
-    const QRect textRoom = rect().adjusted(kIcon + kGap + 2, 0, -2, 0);
-    QFont font = this->font();
-    while (QFontMetrics(font).horizontalAdvance(text()) > textRoom.width() && font.pixelSize() > 8)
-        font.setPixelSize(font.pixelSize() - 1);
-    painter.setFont(font);
-    painter.drawText(textRoom, Qt::AlignVCenter | Qt::AlignLeft, text());
+    const QRect textRoom = QStyle::visualRect(direction, rect(), rect().adjusted(kIcon + kGap + 2, 0, -2, 0));
+    painter.setFont(TextFit::shrunkToWidth(font(), text(), textRoom.width()));
+    painter.drawText(textRoom, QStyle::visualAlignment(direction, Qt::AlignVCenter | Qt::AlignLeft), text());
 }
 
 void TryAnotherConnectionMethodButton::enterEvent(QEnterEvent*)

@@ -12,6 +12,8 @@ public:
     TryAnotherConnectionMethodButton(std::function<void()> onPressed, const QString& text, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
+    // The text at the smallest size it shrinks to.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

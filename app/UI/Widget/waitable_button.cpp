@@ -1,6 +1,7 @@
 #include "UI/Widget/waitable_button.h"
 
 #include "UI/Widget/app_theme.h"
+#include "UI/Widget/text_fit.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -15,14 +16,8 @@ struct Palette {
 Palette paletteOf(WaitableButton::Kind kind)
 {
     if (kind == WaitableButton::Kind::disconnect)
-        return {QColor(0xE0, 0x4A, 0x1F), QColor(0xEE, 0x5E, 0x33), QColor(0xB8, 0x3A, 0x16)};
+        return {AppTheme::kDanger, AppTheme::kDangerHovered, AppTheme::kDangerPressed};
     return {AppTheme::kAccent, AppTheme::kAccentHovered, AppTheme::kAccentPressed};
-}
-
-// The disabled look is a pale form of the resting colour.
-QColor pale(const QColor& color)
-{
-    return QColor::fromRgbF(0.35 * color.redF() + 0.65, 0.35 * color.greenF() + 0.65, 0.35 * color.blueF() + 0.65);
 }
 
 QString styleSheetOf(WaitableButton::Kind kind)
@@ -32,8 +27,9 @@ QString styleSheetOf(WaitableButton::Kind kind)
                           " padding: 6px 14px; min-width: 72px; min-height: 22px; font-size: 14px; }"
                           "QPushButton:hover { background: %2; }"
                           "QPushButton:pressed { background: %3; }"
-                          "QPushButton:disabled { background: %4; color: white; }")
-        .arg(palette.rest.name(), palette.hovered.name(), palette.pressed.name(), pale(palette.rest).name());
+                          "QPushButton:disabled { background: %4; color: %5; }")
+        .arg(palette.rest.name(), palette.hovered.name(), palette.pressed.name(), AppTheme::kDisabled.name(),
+             AppTheme::kDisabledText.name());
 }
 
 } // namespace
@@ -95,10 +91,18 @@ WaitableButtonSlot::WaitableButtonSlot(std::shared_ptr<ConnectionStateNotifier> 
     _layout->setContentsMargins(0, 0, 0, 0);
 }
 
+QString WaitableButtonSlot::lines(const QString& label) const
+{
+    if (_labelWidth <= 0)
+        return label;
+    _button->ensurePolished();
+    return TextFit::inOneOrTwoLines(label, _button->font(), _labelWidth);
+}
+
 void WaitableButtonSlot::show(WaitableButton::Kind kind, const QString& label, std::function<void()> onPressed)
 {
     if (_button && _button->kind() == kind) {
-        _button->setText(label);
+        _button->setText(lines(label));
         _button->setAction(std::move(onPressed));
         return;
     }
@@ -119,6 +123,7 @@ void WaitableButtonSlot::show(WaitableButton::Kind kind, const QString& label, s
         _button = new WaitableDisconnectButton(_connectionState, label, std::move(onPressed), this);
         break;
     }
+    _button->setText(lines(label));
     _layout->addWidget(_button);
     // A child made after its parent was shown stays hidden until shown itself.
     _button->show();

@@ -83,9 +83,14 @@ public:
 
     void show(WaitableButton::Kind kind, const QString& label, std::function<void()> onPressed);
     WaitableButton* button() const { return _button; }
+    // A label wider than this goes on two lines, centred.
+    void setLabelWidth(int width) { _labelWidth = width; }
 
 private:
+    QString lines(const QString& label) const;
+
     std::shared_ptr<ConnectionStateNotifier> _connectionState;
     QHBoxLayout* _layout;
     WaitableButton* _button = nullptr;
+    int _labelWidth = 0;
 };

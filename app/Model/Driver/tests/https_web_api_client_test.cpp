@@ -11,6 +11,7 @@
 #include "wait_for_task.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -262,6 +263,77 @@ TEST_F(HttpsWebApiClientTest, OnlyAnAnswerThatAcceptedOurCredentialsPinsTheKey)
     auto accepted = client();
     EXPECT_EQ(waitForTask(accepted->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 5s)).status, 200);
     EXPECT_EQ(pins->pins.count(host), 1u);
+}
+
+// The user's answer to a changed key, given from a script; records whom it was asked about.
+class ScriptedKeyChangePrompt : public CertificateKeyChangePromptIF {
+public:
+    explicit ScriptedKeyChangePrompt(bool answer) : answer(answer) {}
+    void setHandler(Handler) override {}
+    QCoro::Task<bool> acceptChangedKey(QString address) override
+    {
+        asked.append(address);
+        co_return answer;
+    }
+
+    bool answer;
+    QStringList asked;
+};
+
+// A projector pinned with one key is reset and comes back on the same address with a second
+// key (no trusted root vouches for either).
+TEST_F(HttpsWebApiClientTest, AChangedKeyIsPutToTheUserOncePerConnectionAndOnlyAnAcceptedKeyGetsThrough)
+{
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept ? "accepted" : "refused");
+        pins->pins.clear();
+        const auto prompt = std::make_shared<ScriptedKeyChangePrompt>(accept);
+        const auto connect = [&] {
+            auto c = std::make_unique<HttpsWebApiClient>(
+                Logger("web"), []() -> QCoro::Task<DigestCredentials> { co_return kCredentials; }, pins,
+                HttpsWebApiClient::Options{{}, prompt});
+            waitForTask(c->init());
+            return c;
+        };
+        ProjectorSimulator::Options options;
+        options.certificate = certificates->serverCertificate;
+        options.key = certificates->serverKey;
+        auto p = std::make_unique<ProjectorSimulator>(options);
+        const QString host = QStringLiteral("127.0.0.1:%1").arg(p->port());
+        EXPECT_EQ(waitForTask(connect()->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 5s)).status, 200);
+        const QByteArray firstPin = pins->pins[host];
+        ASSERT_FALSE(firstPin.isEmpty());
+
+        options.port = p->port();
+        p.reset();
+        options.certificate = certificates->selfSignedCertificate;
+        options.key = certificates->selfSignedKey;
+        p = std::make_unique<ProjectorSimulator>(options);
+        p->enqueueFile(QByteArray("PK\x03\x04 page", 9));
+        QFile second(certificates->selfSignedCertificate);
+        ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+        const QByteArray secondPin = publicKeyPin(second.readAll());
+
+        auto client = connect();
+        if (!accept) {
+            EXPECT_THROW(waitForTask(client->requestNoHeader(url(*p, ProjectorSimulator::kFilePath), 5s)), WebApiError);
+            EXPECT_THROW(waitForTask(client->requestNoHeader(url(*p, ProjectorSimulator::kFilePath), 5s)), WebApiError);
+            EXPECT_EQ(prompt->asked, QStringList{host}) << "asked once in a connection";
+            EXPECT_TRUE(p->log().isEmpty()) << "no request passes a refused key";
+            EXPECT_EQ(pins->pins[host], firstPin);
+            waitForTask(client->init());
+            EXPECT_THROW(waitForTask(client->requestNoHeader(url(*p, ProjectorSimulator::kFilePath), 5s)), WebApiError);
+            EXPECT_EQ(prompt->asked.size(), 2) << "asked again in the next connection";
+            EXPECT_EQ(p->waitingFiles(), 1u);
+        } else {
+            const WebApiResponse file = waitForTask(client->requestNoHeader(url(*p, ProjectorSimulator::kFilePath), 5s));
+            EXPECT_EQ(file.status, 200);
+            EXPECT_EQ(file.body, QByteArray("PK\x03\x04 page", 9));
+            EXPECT_EQ(pins->pins[host], secondPin) << "the accepted key replaces the pin";
+            EXPECT_EQ(waitForTask(connect()->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 5s)).status, 200);
+            EXPECT_EQ(prompt->asked, QStringList{host}) << "the new pin lets later connections in unasked";
+        }
+    }
 }
 
 // Like the real file object, which takes its path only once.

@@ -18,6 +18,13 @@ QString collectionUrl()
         .arg(QStringLiteral(ZT_GA_COLLECTION_HOST), QStringLiteral(ZT_GA_API_SECRET), QStringLiteral(ZT_GA_MEASUREMENT_ID));
 }
 
+CurlHttpClient::Options collectionClientOptions()
+{
+    CurlHttpClient::Options options;
+    options.caBundlePath = QStringLiteral(ZT_GA_CA_BUNDLE);
+    return options;
+}
+
 } // namespace
 
 std::unique_ptr<GoogleAnalyticsGatewayInterface> GoogleAnalyticsGatewayFactory::create(const Logger& logger)
@@ -25,7 +32,7 @@ std::unique_ptr<GoogleAnalyticsGatewayInterface> GoogleAnalyticsGatewayFactory::
     RegistryIO registry(logger);
     const auto makeDriver = [logger](QString clientId) -> std::unique_ptr<MeasurementProtocolDriverInterface> {
         auto sendManager = std::make_unique<SendManager>(
-            logger, collectionUrl(), std::make_unique<CurlHttpClient>(CurlHttpClient::Options{}),
+            logger, collectionUrl(), std::make_unique<CurlHttpClient>(collectionClientOptions()),
             std::make_unique<SendFailedGADataIO>(std::make_unique<SupportDirectoryIO>(logger), logger));
         return std::make_unique<MeasurementProtocolDriver>(logger, std::move(clientId), std::move(sendManager));
     };

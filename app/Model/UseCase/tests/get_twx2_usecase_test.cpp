@@ -29,7 +29,9 @@ public:
     QCoro::Task<> init(QString ipAddr) override
     {
         _journal.push_back("init " + ipAddr.toStdString());
-        co_return;
+        if (duringInit)
+            duringInit();
+        co_await workerTurn();
     }
     QCoro::Task<CheckTwx2Response> checkTwx2() override
     {
@@ -57,6 +59,7 @@ public:
     void dispose() override { _journal.push_back("dispose"); }
 
     std::deque<CheckTwx2Response> checks;
+    std::function<void()> duringInit;
     std::function<void()> afterCheck;
     bool failFetch = false;
 
@@ -74,6 +77,8 @@ public:
     QCoro::Task<bool> updateSaveFolderPath(QString tag) override
     {
         _journal.push_back("folder " + tag.toStdString());
+        // The base folder comes from the settings store.
+        co_await workerTurn();
         const bool changed = tag != _tag;
         _tag = tag;
         co_return changed;
@@ -106,9 +111,10 @@ public:
     QCoro::Task<> init(int limit) override
     {
         _journal.push_back("convert init " + std::to_string(limit));
+        // Waits its turn with a presentation being written.
+        co_await workerTurn();
         _limit = limit;
         pending = 0;
-        co_return;
     }
     QCoro::Task<bool> addSlide(QByteArray bytes) override
     {
@@ -142,6 +148,21 @@ private:
     Journal& _journal;
     int _limit = 0;
 };
+
+// Runs the event loop until the task has ended or two seconds have passed; true when it ended.
+bool endsInTime(QCoro::Task<> task)
+{
+    bool ended = false;
+    auto watch = [](QCoro::Task<> t, bool& flag) -> QCoro::Task<> {
+        co_await std::move(t);
+        flag = true;
+    }(std::move(task), ended);
+    QElapsedTimer timer;
+    timer.start();
+    while (!ended && timer.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return ended;
+}
 
 struct Fixture {
     Fixture()
@@ -326,12 +347,72 @@ TEST(GetTwx2Usecase, ANewRunWaitsForThePreviousLoopSoOnlyOneLoopPolls)
     f.run.endPolling();
     waitForTask(f.run.waitUntilEnd(false));
 
-    const auto restart = std::find(f.journal.begin(), f.journal.end(), "init 10.0.0.6");
-    ASSERT_NE(restart, f.journal.end());
-    // The old loop ended (without an end request) before the new one started.
-    EXPECT_EQ(*(restart - 1), "cb pollingStop");
-    EXPECT_EQ(*(restart - 2), "dispose");
+    // The old loop ended (without an end request) before the new run was prepared and started.
+    const Journal handOver{"dispose", "cb pollingStop", "folder ", "convert init 20", "convert folder /base/20260307",
+                           "init 10.0.0.6"};
+    EXPECT_NE(std::search(f.journal.begin(), f.journal.end(), handOver.begin(), handOver.end()), f.journal.end());
     EXPECT_EQ(std::count(f.journal.begin(), f.journal.end(), "dispose"), 2);
+}
+
+TEST(GetTwx2Usecase, AnEndRequestedWhileTheRunStartsEndsThatRun)
+{
+    // Each run follows an earlier run that was ended, as every connection after the first does.
+    const struct {
+        const char* name;
+        bool duringPreparation;
+    } cases[] = {{"while the folder and converter are prepared", true}, {"while the receiver starts", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.runChecks(1);
+        f.journal.clear();
+        bool prepared = false;
+        f.tasks.start([](Fixture& f, bool& prepared) -> QCoro::Task<> {
+            co_await f.run.init("10.0.0.6");
+            prepared = true;
+        }(f, prepared), "init");
+        if (c.duringPreparation) {
+            ASSERT_FALSE(prepared) << "the preparation suspends";
+            f.run.endPolling();
+        } else {
+            f.receiver->duringInit = [&f] { f.run.endPolling(); };
+        }
+        ASSERT_TRUE(endsInTime(f.tasks.waitForAll()));
+        f.startLoop();
+        EXPECT_TRUE(endsInTime(f.run.waitUntilEnd(false))) << "the end request was lost";
+        EXPECT_TRUE(endsInTime(f.tasks.waitForAll())) << "the loop still polls";
+        EXPECT_EQ(f.journal.back(), "cb pollingEnd");
+        EXPECT_LE(std::count(f.journal.begin(), f.journal.end(), "check"), 1);
+        f.receiver->duringInit = nullptr;
+    }
+}
+
+TEST(GetTwx2Usecase, ANewRunStartedDuringTheLastPassOfTheEndedRunKeepsItsPages)
+{
+    Fixture f;
+    f.convert->pending = 2;
+    f.receiver->checks = {CheckTwx2Response::fileExist};
+    // The previous connection ends and the next one connects while the last file is fetched.
+    f.receiver->afterCheck = [&f] {
+        f.receiver->afterCheck = nullptr;
+        f.run.endPolling();
+        f.tasks.start(f.run.init("10.0.0.6"), "next run");
+    };
+    f.startLoop();
+    ASSERT_TRUE(endsInTime(f.tasks.waitForAll()));
+    const Journal firstRun{"fetch",   "cb fileSaving", "save file1",        "delete",
+                           "cb fileSaveComplete", "add file1", "dispose", "cb pptxConverting",
+                           "output 3", "cb pptxConvertComplete", "cb pollingEnd", "folder ",
+                           "convert init 20"};
+    EXPECT_NE(std::search(f.journal.begin(), f.journal.end(), firstRun.begin(), firstRun.end()), f.journal.end())
+        << "the ended run writes its three files before the next run starts its converter";
+
+    f.journal.clear();
+    f.receiver->checks = {CheckTwx2Response::fileExist};
+    f.runChecks(2);
+    EXPECT_EQ(f.journal.front(), "init 10.0.0.6");
+    EXPECT_NE(std::find(f.journal.begin(), f.journal.end(), "output 1"), f.journal.end());
+    EXPECT_EQ(f.journal.back(), "cb pollingEnd");
 }
 
 TEST(GetTwx2Usecase, AFolderChangeReportsTheSaveResultAndMovesTheConverter)

@@ -1,16 +1,21 @@
 // The connection code box driven by keyboard and mouse against the connection manager over the
 // stand-in engine: connect, cancel during the search, one request per double click, and the
 // box's expansion and field following the connection states.
+#include "Model/Driver/qt_window_driver.h"
 #include "UI/View/connection_code_view.h"
 #include "UI/Widget/connecting_line.h"
 #include "UI/Widget/connection_code_field.h"
+#include "UI/Widget/cross_fade_switcher.h"
 #include "UI/Widget/segment_field.h"
 #include "UI/Widget/waitable_button.h"
 #include "testing/connection_manager_road.h"
 #include "testing/widget_test_support.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -28,7 +33,8 @@ protected:
         tearDown();
     }
 
-    void show(const Json& scenario, bool historyVisible = false)
+    // The view in the window, which is not shown yet.
+    void make(const Json& scenario, bool historyVisible = false)
     {
         start(scenario);
         if (historyVisible)
@@ -39,6 +45,10 @@ protected:
             viewStates, ConnectionViewRequests::of(*manager, tasks), analytics, [this] { return lockShown; });
         view = std::make_unique<ConnectionCodeView>(std::move(model), window.get(), window.get());
         view->resize(480, 160);
+    }
+    void show(const Json& scenario, bool historyVisible = false)
+    {
+        make(scenario, historyVisible);
         window->show();
         ASSERT_TRUE(until([&] { return input()->hasFocus(); })) << "the field takes the focus after the first frame";
     }
@@ -167,4 +177,88 @@ TEST_F(ConnectionCodeViewTest, ConnectionByAnotherMethodCollapsesWithoutClearing
     ASSERT_TRUE(until([&] { return state() == Case::connected; }));
     EXPECT_FALSE(view->viewModel().isExpanded());
     EXPECT_EQ(input()->text(), QStringLiteral("98"));
+}
+
+// The heading, the button slot and the status line fade out together when the box collapses
+// and back in when it expands.
+TEST_F(ConnectionCodeViewTest, ExpandingAndCollapsingCrossFadeInAHundredMilliseconds)
+{
+    show({{"projectors", {lanProjector(1, "Room A")}}}, true);
+    ASSERT_TRUE(until([&] { return view->headingSwitcher()->fade() == nullptr; }));
+    const QList<CrossFadeSwitcher*> parts {view->headingSwitcher(), view->buttonSwitcher(), view->statusSwitcher()};
+    const QList<QWidget*> expandedLook {view->heading(), view->buttonSlot(), view->errorLine()->parentWidget()};
+    for (int i = 0; i < parts.size(); ++i)
+        EXPECT_EQ(parts[i]->child(), expandedLook[i]);
+
+    const int expandedHeight = view->sizeHint().height();
+    pointer(QEvent::Leave);
+    for (int i = 0; i < parts.size(); ++i) {
+        ASSERT_NE(parts[i]->fade(), nullptr) << i;
+        EXPECT_EQ(parts[i]->fade()->duration(), ConnectionCodeView::kExpandFadeMs);
+        EXPECT_EQ(ConnectionCodeView::kExpandFadeMs, 100);
+        EXPECT_EQ(parts[i]->leavingChild(), expandedLook[i]) << "still fading out";
+    }
+    ASSERT_TRUE(until([&] { return view->headingSwitcher()->fade() == nullptr; }));
+    for (int i = 0; i < parts.size(); ++i) {
+        EXPECT_FALSE(expandedLook[i]->isVisibleTo(view.get())) << i;
+        EXPECT_NE(parts[i]->child(), expandedLook[i]);
+    }
+    EXPECT_LT(view->sizeHint().height(), expandedHeight - 20) << "a small gap stands for the heading";
+
+    pointer(QEvent::Enter);
+    ASSERT_TRUE(until([&] { return view->buttonSwitcher()->fade() == nullptr; }));
+    EXPECT_TRUE(view->heading()->isVisibleTo(view.get()));
+    EXPECT_TRUE(button()->isVisibleTo(view.get()));
+    EXPECT_EQ(view->sizeHint().height(), expandedHeight);
+}
+
+// Typing goes to the code field without a click: when the window first shows the main page
+// after the first-run pages, and when it comes back from the tray.
+TEST_F(ConnectionCodeViewTest, FieldHasTheFocusWhenTheWindowShowsAfterTheWizardAndFromTheTray)
+{
+    QtWindowDriver driver([this] { return window.get(); }, nullptr);
+    auto* finish = new QPushButton(QStringLiteral("Finish"), window.get());
+    driver.show();
+    finish->setFocus();
+    ASSERT_TRUE(until([&] { return finish->hasFocus(); }));
+    driver.hide();
+    delete finish;
+    make({{"projectors", {lanProjector(1, "Room A")}}});
+    view->move(0, 300); // away from the pointer, whose entering would also focus the field
+    view->show(); // as the body's layout shows its page, while the window is still hidden
+    driver.show();
+    // The system activates the window it brings up (the offscreen platform does so only once).
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(until([&] { return input()->hasFocus(); })) << "after the wizard";
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12"));
+    EXPECT_EQ(input()->text(), QStringLiteral("12"));
+
+    // Back to the tray with the focus elsewhere, then brought up again; the stand-in engine's
+    // start-up states have all arrived by then.
+    until([] { return false; }, 3s);
+    auto* other = new QPushButton(QStringLiteral("other"), window.get());
+    other->show();
+    other->setFocus();
+    ASSERT_TRUE(until([&] { return other->hasFocus(); }));
+    driver.hide();
+    driver.restore();
+    driver.show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(until([&] { return input()->hasFocus(); })) << "out of the tray";
+}
+
+// Right to left, the box is mirrored but the code still reads left to right in its field.
+TEST_F(ConnectionCodeViewTest, RightToLeftMirrorsTheBoxButNotTheCode)
+{
+    window->setLayoutDirection(Qt::RightToLeft);
+    show({{"projectors", {lanProjector(1, "Room A")}}});
+    ASSERT_TRUE(until([&] { return view->buttonSwitcher()->fade() == nullptr; }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const int buttonX = view->buttonSwitcher()->mapTo(view.get(), QPoint()).x();
+    const int fieldX = view->field()->mapTo(view.get(), QPoint()).x();
+    EXPECT_LT(buttonX, fieldX) << "Connect at the left of the field";
+    EXPECT_EQ(input()->layoutDirection(), Qt::LeftToRight);
+    QTest::keyClicks(input(), QStringLiteral("1234"));
+    EXPECT_LT(input()->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(), input()->width() / 2)
+        << "the digits start at the left";
 }

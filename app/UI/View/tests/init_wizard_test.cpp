@@ -149,6 +149,7 @@ TEST_F(InitWizardTest, FreshStoreGoesThroughEveryPageToTheMainWindow)
     EXPECT_TRUE(driver->visible);
     EXPECT_EQ(driver->currentSize, QSize(650, 600));
     EXPECT_EQ(driver->maximum, QSize(650, 600));
+    EXPECT_EQ(driver->currentTitle, u"Zelvo Tavlo") << "not the host's internal name";
     EXPECT_EQ(window->focusWidget(), find("disagreeButton"));
     // Something read the options while the first run was on (the title bar does).
     EXPECT_EQ(waitForTask(options->getAppOption()), AppOption {});

@@ -4,8 +4,10 @@
 #include "UI/View/main_view.h"
 #include "UI/ViewModel/google_analytics_manager.h"
 #include "UI/Widget/cross_fade_switcher.h"
+#include "l10n/app_localizations.h"
 #include "testing/manual_clock.h"
 #include "testing/widget_test_support.h"
+#include "tools/text_fit_check.h"
 #include "wait_for_task.h"
 
 #include <gtest/gtest.h>
@@ -50,8 +52,11 @@ struct MainViewFixture {
     int pagePresses = 0;
     MainView* view = nullptr;
 
-    explicit MainViewFixture(int storedCount = 0, std::optional<QDateTime> lockUntil = {})
+    explicit MainViewFixture(int storedCount = 0, std::optional<QDateTime> lockUntil = {},
+                             const char* language = "en", Qt::LayoutDirection direction = Qt::LeftToRight)
     {
+        window = localizedWindow(language);
+        window->setLayoutDirection(direction);
         stored->count = storedCount;
         stored->lockUntil = lockUntil;
         MainViewParts parts;
@@ -223,4 +228,29 @@ TEST(MainView, HistoryAndPlaceholderCrossFade)
     EXPECT_TRUE(QTest::qWaitFor([&] { return area->leavingChild() == nullptr; }, 2000));
     f.visibleHistory->hide();
     EXPECT_EQ(area->child()->objectName(), u"placeholder");
+}
+
+// The tooltip holds its whole text on at most two lines in every language, under the link,
+// whichever side the link is on.
+TEST(MainView, TooltipShowsItsWholeTextUnderTheLink)
+{
+    for (const char* language : {"en", "de", "fr", "it", "ro", "ar"}) {
+        const Qt::LayoutDirection direction = QLatin1String(language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight;
+        MainViewFixture f(0, {}, language, direction);
+        for (int i = 0; i < 3; ++i)
+            f.codeSearchFails();
+        ASSERT_TRUE(f.tooltipShown()) << language;
+        QLabel* tooltip = f.view->tooltip();
+        const QString full = AppLocalizations::of(f.window.get())->lzdMsgPopopSelectHere();
+        EXPECT_EQ(tooltip->text().replace(QLatin1Char('\n'), QLatin1Char(' ')), full) << language;
+        EXPECT_LE(tooltip->text().count(QLatin1Char('\n')), 1) << language;
+        EXPECT_EQ(findCutTexts(tooltip), QStringList()) << language;
+        QWidget* link = f.view->findChild<QWidget*>(QStringLiteral("anotherMethodButton"));
+        const QRect linkRect(link->mapTo(f.window.get(), QPoint()), link->size());
+        EXPECT_GT(tooltip->y(), linkRect.bottom()) << language;
+        if (direction == Qt::RightToLeft)
+            EXPECT_EQ(tooltip->x(), linkRect.left()) << language;
+        else
+            EXPECT_EQ(tooltip->geometry().right(), linkRect.right()) << language;
+    }
 }

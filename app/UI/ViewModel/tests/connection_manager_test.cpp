@@ -165,6 +165,46 @@ TEST_F(ConnectionManagerTest, AConnectionThatEndsByItselfDuringTheDisconnectWait
     EXPECT_EQ(count("VexaUtils_StartDisconnect"), 0);
 }
 
+TEST_F(ConnectionManagerTest, AConnectionThatEndsWhileItsConnectedNoticeIsHandledGetsNoRowIndexOrReports)
+{
+    const struct {
+        const char* name;
+        // When the projector goes away, seen from the test.
+        std::function<bool()> moment;
+    } cases[] = {
+        {"while the new row waits for the list", [&] { return state() == Case::connected; }},
+        {"while the Disconnect button waits",
+         [&] { return !list->rows().isEmpty() && list->rows().first().connectionState == ConnectionListState::connected; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start({{"projectors", {lanProjector(1, "Room A")}}});
+        drive(manager->startConnectionCodeSearch(codeOf("Room A")));
+        ASSERT_TRUE(until(c.moment));
+        const int rowsBefore = list->rows().size();
+        drive(manager->callbackManageConnectionView(noticeOf(Status::disconnected)));
+        clock->advance(10s);
+        QTest::qWait(20);
+        clock->advance(1s);
+
+        EXPECT_EQ(state(), Case::disconnected);
+        EXPECT_FALSE(states().disconnectButton->state()->enable);
+        EXPECT_EQ(list->rows().size(), rowsBefore) << "no row is added for a connection that has gone";
+        for (const auto& row : list->rows())
+            EXPECT_NE(row.connectionState, ConnectionListState::connected);
+        EXPECT_TRUE(analyticsUseCase->named("Connection").isEmpty());
+        EXPECT_TRUE(analyticsUseCase->named("PJInfo").isEmpty());
+
+        drive(manager->dispose());
+        manager.reset();
+        ServiceLocator::instance().unregister<ConnectionHistoryUseCaseIF>();
+        historyFile->content.reset();
+        list->clear();
+        analyticsUseCase->events.clear();
+        engine.clearJournal();
+    }
+}
+
 // ---- one connection at a time ----
 
 TEST_F(ConnectionManagerTest, ASecondConnectWhileConnectingCancelsAndOnlyTheLastRequestIsReissued)
@@ -211,6 +251,43 @@ TEST_F(ConnectionManagerTest, ARequestWaitingOutTheMinimumRunsAtOnceWhenTheConne
     ASSERT_TRUE(until([&] { return state() == Case::connected && firstRow().connectionHistoryInfo.pjName == "Room B"; }));
     EXPECT_EQ(count("VexaUtils_StartDisconnect"), 0);
     EXPECT_EQ(states().connectionStandby->state()->kind(), ConnectionStandbyState::Case::idle);
+}
+
+TEST_F(ConnectionManagerTest, ARequestThatWaitedOutTheMinimumYieldsToANewerOne)
+{
+    // The newer connection is still being set up, or already made, when the older request resumes.
+    const struct {
+        const char* name;
+        int callbackDelayMs;
+    } cases[] = {{"newer attempt running", 600}, {"newer connection made", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start({{"projectors", {lanProjector(1, "Room A"), lanProjector(2, "Room B"), lanProjector(3, "Room C")}}});
+        connectByCode("Room A");
+        engine.writeScenario({{"projectors", {lanProjector(1, "Room A"), lanProjector(2, "Room B"), lanProjector(3, "Room C")}},
+                              {"callbackDelayMs", c.callbackDelayMs}});
+        const int searches = count("VexaUtils_StartAutoSearch");
+        // Waits out the minimum connected time of Room A.
+        auto older = manager->startConnectionCodeSearch(codeOf("Room B"));
+        // Room A goes away by itself, and the user connects to Room C.
+        drive(manager->callbackManageConnectionView(noticeOf(Status::disconnected)));
+        drive(manager->startConnectionCodeSearch(codeOf("Room C")));
+        drive(std::move(older));
+        ASSERT_TRUE(until([&] { return state() == Case::connected && firstRow().connectionHistoryInfo.pjName == "Room C"; }));
+        clock->advance(10s);
+
+        EXPECT_EQ(count("VexaUtils_StartAutoSearch"), searches + 1) << "only the newer request searched";
+        EXPECT_EQ(count("VexaUtils_StartDisconnect"), 0) << "Room C stays connected";
+        EXPECT_EQ(state(), Case::connected);
+        EXPECT_EQ(states().connectionStandby->state()->kind(), ConnectionStandbyState::Case::idle);
+
+        drive(manager->dispose());
+        manager.reset();
+        ServiceLocator::instance().unregister<ConnectionHistoryUseCaseIF>();
+        historyFile->content.reset();
+        list->clear();
+        engine.clearJournal();
+    }
 }
 
 TEST_F(ConnectionManagerTest, TwoKeywordTriesOneSecondApartReachTheEngineFiveSecondsApart)
@@ -569,20 +646,122 @@ TEST_F(ConnectionManagerTest, ExitWhileConnectingCancelsFirst)
     manager.reset();
 }
 
+TEST_F(ConnectionManagerTest, ExitWithADialogLeftOpenEndsInTimeAndLeavesTheReleasedEngineAlone)
+{
+    const Json twins{{"projectors", {lanProjector(4, "Twin Room"), lanProjector(5, "Twin Room")}}};
+    const Json keyword{{"projectors", {lanProjector(1, "Room A", {{"needKeyword", 1}, {"keyword", "2468"}})}}};
+    // Found only on its own access point, by its 6-digit code.
+    const Json accessPoint{{"projectors",
+                            {lanProjector(3, "AP Room",
+                                          {{"ipAddress", ""}, {"isFindManualMode", 0}, {"pjStatus", 6},
+                                           {"afterJoin", {{"pjStatus", 0}}}})}}};
+    const QString accessPointCode =
+        generateConnectionCode(QStringLiteral("AP Room"), QStringLiteral("12"), true, connection_road::kSuffix);
+    const Json lan{{"projectors", {lanProjector(1, "Room A")}}};
+    const struct {
+        const char* name;
+        Json scenario;
+        // Brings the dialog up; the user stays away from it.
+        std::function<void()> open;
+        QString dialog;
+    } cases[] = {
+        {"same-code list", twins, [&] { drive(manager->startConnectionCodeSearch(codeOf("Twin Room"))); },
+         "same code list 2"},
+        {"keyword", keyword, [&] { drive(manager->startIPAddressConnectionSearch(QStringLiteral("10.0.0.1"))); },
+         "keyword Room A"},
+        {"passphrase", accessPoint, [&] { drive(manager->startConnectionCodeSearch(accessPointCode)); },
+         "passphrase AP Room"},
+        {"access-point notice", accessPoint,
+         [&] {
+             restriction->notShow = false;
+             drive(manager->startConnectionCodeSearch(accessPointCode));
+         },
+         "restriction"},
+        {"satisfaction survey", lan,
+         [&] {
+             analyticsUseCase->storedCount = 9;
+             connectByCode("Room A");
+             drive(manager->startDisconnect());
+         },
+         "satisfaction survey"},
+        {"disconnect reason", Json{{"projectors", {lanProjector(1, "Room A")}}, {"disconnectReason", 1}},
+         [&] {
+             connectByCode("Room A");
+             drive(manager->startDisconnect());
+         },
+         "DialogType.error: A network error occurred."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs = std::make_shared<ScriptedConnectionDialogs>();
+        const auto back = dialogs->userBack = std::make_shared<AsyncEvent>();
+        // The user comes back after the exit and answers the dialog as if to connect.
+        const auto pressOk = [back](PjInfoPtr pj, ConnectionManager& m, bool accessPoint) -> QCoro::Task<int> {
+            co_await back->wait();
+            const int result = accessPoint ? co_await m.startSimpleAPConnect(pj, QStringLiteral("secret"), false)
+                                           : co_await m.startConnect(pj, QStringLiteral("2468"));
+            co_return result;
+        };
+        dialogs->keyWordDialog = [pressOk](PjInfoPtr pj, ConnectionManager& m) { return pressOk(pj, m, false); };
+        dialogs->passPhraseDialog = [pressOk](PjInfoPtr pj, ConnectionManager& m) { return pressOk(pj, m, true); };
+        dialogs->listDialog = [pressOk](std::vector<PjInfoPtr> list, ConnectionManager& m) {
+            return pressOk(list.front(), m, false);
+        };
+        start(c.scenario);
+        c.open();
+        ASSERT_TRUE(until([&] { return dialogs->asked.contains(c.dialog); })) << dialogs->asked.join(", ").toStdString();
+
+        const QDateTime exitAt = clock->now();
+        drive(manager->dispose());
+        EXPECT_LT(exitAt.msecsTo(clock->now()), ConnectionManager::kTerminateWaitTime.count());
+        EXPECT_EQ(count("VexaUtils_Uninitialize"), 1);
+        const size_t released = engine.journal().size();
+        back->set();
+        QTest::qWait(20);
+        const auto journal = engine.journal();
+        for (size_t i = released; i < journal.size(); ++i)
+            if (journal[i].contains("call"))
+                ADD_FAILURE() << "engine called after its release: " << journal[i].dump();
+
+        manager.reset();
+        ServiceLocator::instance().unregister<ConnectionHistoryUseCaseIF>();
+        engine.clearJournal();
+        restriction->notShow = true;
+        analyticsUseCase->storedCount = 0;
+    }
+}
+
+TEST_F(ConnectionManagerTest, TheDisconnectMinimumIsMeasuredOnAClockThatTheSystemTimeDoesNotMove)
+{
+    start({{"projectors", {lanProjector(1, "Room A")}}});
+    connectByCode("Room A");
+    const auto connectedFor = clock->monotonicNow();
+    // The system time is set back an hour while the projector is connected.
+    clock->setLocalTime(clock->now().addSecs(-3600));
+    drive(manager->startDisconnect());
+    EXPECT_EQ(count("VexaUtils_StartDisconnect"), 1);
+    EXPECT_LE(clock->monotonicNow() - connectedFor, ConnectionManager::kMinConnectedTime);
+}
+
 // ---- the whole road with the whiteboard run ----
 
-// The real receive run against the test projector, with the converter faked.
+// The real receive run against the test projector, with the converter faked. The run's client
+// reads its credentials each time it starts; the test may hold that read.
 struct WhiteboardRoad {
-    WhiteboardRoad()
+    explicit WhiteboardRoad(std::chrono::milliseconds requestTimeout = 400ms, int slowMs = 6000)
     {
         ProjectorSimulator::Options options;
         options.certificate = TestCertificates::shared().selfSignedCertificate;
         options.key = TestCertificates::shared().selfSignedKey;
+        options.slowMs = slowMs;
         projector = std::make_unique<ProjectorSimulator>(options);
         saveSettings->values["AnnotationFileFolderPath"] = root.filePath("base");
         auto client = std::make_shared<HttpsWebApiClient>(
             Logger("web"),
-            []() -> QCoro::Task<DigestCredentials> {
+            [this]() -> QCoro::Task<DigestCredentials> {
+                ++credentialReads;
+                if (const auto held = credentialsHeld)
+                    co_await held->wait();
                 co_return DigestCredentials{"ZELVOINTAPP", "Qw3rT8#pLm2Zv9!kBn4Xc7&dHs6Ag1Ue"};
             },
             std::make_shared<FakeCertificatePinStore>());
@@ -592,8 +771,13 @@ struct WhiteboardRoad {
                                                  Logger("save"));
         auto convert = std::make_shared<ConvertTwx2UseCase>(std::make_shared<FakeTwx2Converter>(converter), files,
                                                             Logger("convert"));
-        run = std::make_shared<GetTwx2Usecase>(std::make_shared<Twx2Receiver>(Logger("receiver"), client, 400ms), save,
-                                               convert, Logger("run"), 10ms);
+        run = std::make_shared<GetTwx2Usecase>(std::make_shared<Twx2Receiver>(Logger("receiver"), client, requestTimeout),
+                                               save, convert, Logger("run"), 10ms);
+    }
+    int requests(ProjectorSimulator::Command command) const
+    {
+        return static_cast<int>(std::count_if(projector->log().begin(), projector->log().end(),
+                                              [command](const auto& entry) { return entry.command == command; }));
     }
 
     std::string address() const { return "127.0.0.1:" + std::to_string(projector->port()); }
@@ -609,6 +793,9 @@ struct WhiteboardRoad {
     std::shared_ptr<FakeConverterState> converter = std::make_shared<FakeConverterState>();
     std::shared_ptr<SaveTwx2Usecase> save;
     std::shared_ptr<GetTwx2Usecase> run;
+    int credentialReads = 0;
+    // Set while the test holds the start of the run's client; the test sets it to let go.
+    std::shared_ptr<AsyncEvent> credentialsHeld;
 };
 
 TEST_F(ConnectionManagerTest, FilesSavedOnTheProjectorArriveWhileConnectedAndThePresentationFollowsTheDisconnect)
@@ -630,6 +817,65 @@ TEST_F(ConnectionManagerTest, FilesSavedOnTheProjectorArriveWhileConnectedAndThe
     EXPECT_EQ(firstRow().connectionHistoryInfo.ipAddress, QString::fromStdString(road.address()));
     ASSERT_TRUE(until([&] { return !analyticsUseCase->named("ReceiveTWX2Count").isEmpty(); }));
     EXPECT_EQ(analyticsUseCase->named("ReceiveTWX2Count").last().params, QStringList{"2"});
+}
+
+TEST_F(ConnectionManagerTest, AnEndWhileTheRunsClientStartsIsKeptSoTheExitInDisconnectedEnds)
+{
+    WhiteboardRoad road;
+    receiveRun = road.run;
+    road.projector->enqueueFile(QByteArray("PK\x03\x04 page", 9));
+    road.credentialsHeld = std::make_shared<AsyncEvent>();
+    start({{"projectors", {lanProjector(1, "Room A", {{"ipAddress", road.address()}})}}});
+    drive(manager->startConnectionCodeSearch(codeOf("Room A")));
+    ASSERT_TRUE(until([&] { return road.credentialReads == 1; }));
+    // The projector goes away while the run's client is starting.
+    drive(manager->callbackManageConnectionView(noticeOf(Status::disconnected)));
+    road.credentialsHeld->set();
+
+    drive(manager->dispose());
+    EXPECT_EQ(state(), Case::disconnected);
+    EXPECT_EQ(states().fileReceive->state(), FileReceiveState::pollingEnd);
+    EXPECT_EQ(road.requests(ProjectorSimulator::Command::check), 0) << "the ended run went on polling";
+    EXPECT_EQ(road.projector->waitingFiles(), 1u);
+    manager.reset();
+}
+
+TEST_F(ConnectionManagerTest, ANewConnectionDuringTheLastFetchOfTheEndedRunKeepsBothPresentations)
+{
+    // The last fetch of the first run is answered late, while the next connection is made.
+    WhiteboardRoad road(3s, 1500);
+    receiveRun = road.run;
+    const Json projectors{lanProjector(1, "Room A", {{"ipAddress", road.address()}}),
+                          lanProjector(2, "Room B", {{"ipAddress", road.address()}})};
+    road.projector->enqueueFile(QByteArray("PK\x03\x04 A1", 7));
+    start({{"projectors", projectors}});
+    connectByCode("Room A");
+    ASSERT_TRUE(until([&] { return road.storedFiles().size() == 1; }));
+
+    bool lastFetch = false;
+    road.projector->setLogListener([&](const ProjectorSimulator::LogEntry& entry) {
+        if (entry.command == ProjectorSimulator::Command::fetch)
+            lastFetch = true;
+    });
+    road.projector->addFault(ProjectorSimulator::Command::fetch, ProjectorSimulator::Fault::slow);
+    road.projector->enqueueFile(QByteArray("PK\x03\x04 A2", 7));
+    ASSERT_TRUE(until([&] { return lastFetch; }));
+    // Room A goes away and Room B is connected while that fetch is answered.
+    drive(manager->callbackManageConnectionView(noticeOf(Status::disconnected)));
+    drive(manager->startConnectionCodeSearch(codeOf("Room B")));
+    ASSERT_TRUE(until([&] {
+        return !list->rows().isEmpty() && firstRow().connectionHistoryInfo.pjName == "Room B" &&
+               firstRow().connectionState == ConnectionListState::connected;
+    }));
+    road.projector->setLogListener({});
+    ASSERT_EQ(road.converter->built.size(), 1);
+    EXPECT_EQ(road.converter->built[0], (QList<QByteArray>{QByteArray("PK\x03\x04 A1", 7), QByteArray("PK\x03\x04 A2", 7)}));
+
+    road.projector->enqueueFile(QByteArray("PK\x03\x04 B1", 7));
+    ASSERT_TRUE(until([&] { return road.projector->waitingFiles() == 0 && road.storedFiles().size() == 3; }));
+    drive(manager->startDisconnect());
+    ASSERT_TRUE(until([&] { return state() == Case::disconnected && road.converter->built.size() == 2; }));
+    EXPECT_EQ(road.converter->built[1], QList<QByteArray>{QByteArray("PK\x03\x04 B1", 7)});
 }
 
 } // namespace

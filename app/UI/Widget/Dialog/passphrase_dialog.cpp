@@ -45,8 +45,9 @@ PassPhraseDialog::PassPhraseDialog(QWidget* context, PjInfoPtr pjInfo, std::shar
                                 | Qt::ImhNoAutoUppercase);
     _field->setContextMenuPolicy(Qt::NoContextMenu);
     _field->setAccessibleName(lzd->lzdMsgSoftapPassInput());
+    // Every character shows as a bullet, U+2022.
     _field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 4px; padding: 6px;"
-                                         " font-size: 14px; background: white; }"
+                                         " font-size: 14px; background: white; lineedit-password-character: 8226; }"
                                          "QLineEdit:focus { border: 2px solid %2; }"
                                          "QLineEdit:disabled { background: %3; }")
                               .arg(AppTheme::kDivider.name(), AppTheme::kAccent.name(), AppTheme::kDialogStrip.name()));

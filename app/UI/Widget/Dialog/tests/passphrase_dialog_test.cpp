@@ -78,6 +78,7 @@ TEST_F(PassPhraseDialogTest, PassphraseIsNeitherShownNorReadable)
 {
     QTest::keyClicks(dialog->field(), QStringLiteral("topsecret"));
     EXPECT_EQ(dialog->field()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(dialog->field()->displayText(), QString(9, QChar(0x2022))) << "each character a bullet";
     EXPECT_FALSE(dialog->field()->accessibleName().contains(QStringLiteral("topsecret")));
     EXPECT_FALSE(dialog->field()->accessibleDescription().contains(QStringLiteral("topsecret")));
     EXPECT_TRUE(dialog->field()->inputMethodHints().testFlag(Qt::ImhSensitiveData));

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+
+// Asks whether a projector whose certificate key no longer matches the key pinned for it may
+// be trusted with the key it shows now (after a reset, say). The screens give the answer;
+// while they give none, the key is refused.
+class CertificateKeyChangePromptIF {
+public:
+    // Answers for the projector at the address (the receive run's "host" or "host:port").
+    using Handler = std::function<QCoro::Task<bool>(QString address)>;
+
+    virtual ~CertificateKeyChangePromptIF() = default;
+
+    virtual void setHandler(Handler handler) = 0;
+    virtual QCoro::Task<bool> acceptChangedKey(QString address) = 0;
+};

@@ -1,0 +1,94 @@
+// The check behind the screens' fit test: what it takes for cut or elided text, and what it
+// lets pass.
+#include "tools/text_fit_check.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+QLabel* label(QWidget* parent, const QString& text, bool wrap = false)
+{
+    auto* l = new QLabel(text, parent);
+    l->setWordWrap(wrap);
+    return l;
+}
+
+// Fixed-size button that paints its own text and asks for a given least size.
+class SelfDrawnButton : public QAbstractButton {
+public:
+    SelfDrawnButton(QSize need, QWidget* parent) : QAbstractButton(parent), _need(need) { setText(QStringLiteral("x")); }
+    QSize minimumSizeHint() const override { return _need; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+
+private:
+    QSize _need;
+};
+
+} // namespace
+
+TEST(TextFitCheck, FindsTextsThatAreCutOrElidedAndPassesThoseThatFit)
+{
+    const QString longText = QStringLiteral("Udostępnij ekran projektora teraz");
+    struct Case {
+        const char* what;
+        std::function<void(QWidget*)> build;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"a label at its own size", [&](QWidget* p) { label(p, longText)->adjustSize(); }, false},
+        {"a label narrower than its line",
+         [&](QWidget* p) { label(p, longText)->setFixedSize(40, 30); }, true},
+        {"a wrapped label with room for its lines",
+         [&](QWidget* p) {
+             QLabel* l = label(p, longText, true);
+             l->setFixedSize(120, l->heightForWidth(120));
+         },
+         false},
+        {"a wrapped label one line short",
+         [&](QWidget* p) {
+             QLabel* l = label(p, longText, true);
+             l->setFixedSize(120, l->fontMetrics().height());
+         },
+         true},
+        {"a wrapped label narrower than its longest word",
+         [&](QWidget* p) { label(p, QStringLiteral("Verbindungsmethoden"), true)->setFixedSize(30, 200); }, true},
+        {"a label shortened with an ellipsis",
+         [&](QWidget* p) { label(p, QStringLiteral("Andere Method\u2026"))->adjustSize(); }, true},
+        {"a push button at its size hint",
+         [&](QWidget* p) {
+             auto* b = new QPushButton(longText, p);
+             b->resize(b->sizeHint());
+         },
+         false},
+        {"a push button narrower than its label",
+         [&](QWidget* p) { (new QPushButton(longText, p))->setFixedSize(60, 30); }, true},
+        {"a check box narrower than its label",
+         [&](QWidget* p) { (new QCheckBox(longText, p))->setFixedSize(60, 30); }, true},
+        {"a self-drawn button with less room than it asks for",
+         [](QWidget* p) { (new SelfDrawnButton(QSize(120, 26), p))->setFixedSize(96, 26); }, true},
+        {"a self-drawn button with the room it asks for",
+         [](QWidget* p) { (new SelfDrawnButton(QSize(96, 26), p))->setFixedSize(96, 26); }, false},
+        {"a hidden label too small",
+         [&](QWidget* p) {
+             QLabel* l = label(p, longText);
+             l->setFixedSize(10, 10);
+             l->hide();
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        QWidget root;
+        root.resize(400, 300);
+        c.build(&root);
+        root.show();
+        const QStringList found = findCutTexts(&root);
+        EXPECT_EQ(!found.isEmpty(), c.cut) << c.what << ": " << found.join(QStringLiteral("; ")).toStdString();
+    }
+}
