@@ -1,13 +1,25 @@
 #include "Model/Driver/certificate_key_change_prompt.h"
 
+namespace {
+
+// The handler is held for the question's length: the screens may set another one meanwhile,
+// and a withdrawn question runs on until the user or the window closes it.
+QCoro::Task<bool> ask(CertificateKeyChangePromptIF::Handler handler, QString address)
+{
+    const bool accepted = co_await handler(std::move(address));
+    co_return accepted;
+}
+
+} // namespace
+
 void CertificateKeyChangePrompt::setHandler(Handler handler) { _handler = std::move(handler); }
 
 QCoro::Task<bool> CertificateKeyChangePrompt::acceptChangedKey(QString address)
 {
-    // Held for the question's length: the screens may set another handler meanwhile.
-    const Handler handler = _handler;
-    if (!handler)
+    if (!_handler)
         co_return false;
-    const bool accepted = co_await handler(std::move(address));
-    co_return accepted;
+    const std::optional<bool> accepted = co_await _questions.answer(ask(_handler, std::move(address)));
+    co_return accepted.value_or(false);
 }
+
+void CertificateKeyChangePrompt::withdraw() { _questions.release(); }

@@ -17,4 +17,6 @@ public:
 
     virtual void setHandler(Handler handler) = 0;
     virtual QCoro::Task<bool> acceptChangedKey(QString address) = 0;
+    // The run that asked has ended: a question still open counts as refused.
+    virtual void withdraw() = 0;
 };

@@ -5,9 +5,11 @@
 GetTwx2Usecase::GetTwx2Usecase(std::shared_ptr<Twx2ReceiverIF> receiver,
                                std::shared_ptr<SaveTwx2UsecaseIF> saveUsecase,
                                std::shared_ptr<ConvertTwx2UsecasaeIF> convertUsecase, Logger logger,
-                               std::chrono::milliseconds pause)
+                               std::chrono::milliseconds pause,
+                               std::shared_ptr<CertificateKeyChangePromptIF> keyChangePrompt)
     : _twx2Receiver(std::move(receiver)), _saveTwx2Usecase(std::move(saveUsecase)),
-      _convertTwx2Usecase(std::move(convertUsecase)), _logger(std::move(logger)), _pause(pause)
+      _convertTwx2Usecase(std::move(convertUsecase)), _keyChangePrompt(std::move(keyChangePrompt)),
+      _logger(std::move(logger)), _pause(pause)
 {
 }
 
@@ -163,6 +165,9 @@ void GetTwx2Usecase::endPolling()
         return;
     run->isEnd = true;
     run->isPolling = false;
+    // A question left open for this run would hold its loop until the user answers.
+    if (_keyChangePrompt)
+        _keyChangePrompt->withdraw();
     if (run->isStop) {
         // The run counts as ended only once its last presentation is written.
         run->isTerminated = false;

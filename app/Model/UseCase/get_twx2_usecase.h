@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Model/DriverInterface/certificate_key_change_prompt_if.h"
 #include "Model/DriverInterface/twx2_receiver_if.h"
 #include "Model/UseCaseInterface/convert_twx2_usecase_if.h"
 #include "Model/UseCaseInterface/get_twx2_usecase_if.h"
@@ -19,7 +20,8 @@ public:
 
     GetTwx2Usecase(std::shared_ptr<Twx2ReceiverIF> receiver, std::shared_ptr<SaveTwx2UsecaseIF> saveUsecase,
                    std::shared_ptr<ConvertTwx2UsecasaeIF> convertUsecase, Logger logger,
-                   std::chrono::milliseconds pause = kPause);
+                   std::chrono::milliseconds pause = kPause,
+                   std::shared_ptr<CertificateKeyChangePromptIF> keyChangePrompt = nullptr);
 
     QCoro::Task<> init(QString ipAddr) override;
     void registerCallbacks(GetTwx2Callbacks callbacks) override;
@@ -57,6 +59,8 @@ private:
     std::shared_ptr<Twx2ReceiverIF> _twx2Receiver;
     std::shared_ptr<SaveTwx2UsecaseIF> _saveTwx2Usecase;
     std::shared_ptr<ConvertTwx2UsecasaeIF> _convertTwx2Usecase;
+    // The question about a changed certificate key that the receiver may be waiting on.
+    std::shared_ptr<CertificateKeyChangePromptIF> _keyChangePrompt;
     Logger _logger;
     std::chrono::milliseconds _pause;
     GetTwx2Callbacks _callbacks;

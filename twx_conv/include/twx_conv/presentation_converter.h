@@ -9,8 +9,10 @@
 #include <memory>
 #include <vector>
 
+class PictureChecks;
 class PptxgenjsLibrary;
 class ZipArchive;
+struct Twx2Budget;
 struct Twx2Container;
 
 // Collects parsed whiteboard files and turns them all into one presentation.
@@ -25,16 +27,23 @@ public:
 
     QCoro::Task<PresentationResult> init(PresentationParam param);
     // param.bytes must be set. The skip list of the file is answered; nothing is kept on failure.
+    // The files of one converter share one budget (the bounds of a presentation): a file that
+    // would pass it is refused with a Twx2Exception naming it (param.filename, or its place
+    // among the files handed over) and charges nothing; the files before it stay.
     QCoro::Task<PresentationResult> parseTwx2FileFromBytes(PresentationParam param);
-    // All files parsed so far, in parse order; the list is kept.
+    // All files parsed so far, in parse order; the list is kept. Pictures that do not decode
+    // (checked in the background since their file was parsed) are left out here.
     QCoro::Task<PresentationResult> convert(PresentationParam param);
 
     const std::vector<Twx2Container>& containers() const { return _containers; }
 
 private:
-    Twx2Container parseContainer(const QByteArray& bytes) const;
-    static ZipArchive toArchive(const QByteArray& bytes);
+    Twx2Container parseContainer(const QByteArray& bytes, Twx2Budget& budget) const;
+    static ZipArchive toArchive(const QByteArray& bytes, Twx2Budget& budget);
 
     std::unique_ptr<PptxgenjsLibrary> _library;
     std::vector<Twx2Container> _containers;
+    std::unique_ptr<Twx2Budget> _budget; // what the accepted files use together
+    std::unique_ptr<PictureChecks> _pictureChecks;
+    int _filesHanded = 0;
 };

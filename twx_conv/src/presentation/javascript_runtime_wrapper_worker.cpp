@@ -2,6 +2,7 @@
 
 #include "common/log.h"
 #include "presentation/path_points_xml.h"
+#include "presentation/script_compiler_log.h"
 #include "presentation/zip_writer.h"
 
 #include <QCoreApplication>
@@ -41,6 +42,7 @@ JavascriptRuntimeWrapperWorker::~JavascriptRuntimeWrapperWorker()
 
 void JavascriptRuntimeWrapperWorker::setUp(std::atomic<QJSEngine*>& published)
 {
+    silenceScriptCompilerLog();
     _engine = new QJSEngine;
     _engine->installExtensions(QJSEngine::ConsoleExtension);
     QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);

@@ -14,10 +14,8 @@ QCoro::Task<> PptxgenjsLibrary::init(std::optional<PresentationOption>)
     co_await _scriptHost->init();
 }
 
-QCoro::Task<QByteArray> PptxgenjsLibrary::convert(const std::vector<Twx2Container>& containers)
+QCoro::Task<QByteArray> PptxgenjsLibrary::convert(PresentationBinaryData input)
 {
-    // The model is dropped before the generator runs.
-    PresentationBinaryData input = toGeneratorInput(toPresentation(containers));
     auto converting = _scriptHost->convert(std::move(input));
     QByteArray bytes = co_await converting;
     co_return bytes;

@@ -20,9 +20,9 @@ public:
 
     // Loads the generator scripts; the option is not used.
     QCoro::Task<> init(std::optional<PresentationOption> option = std::nullopt);
-    // The PPTX bytes of all pages of the containers. Library exceptions come from the host;
-    // UnsupportedContentError and JsonWriteError from building and writing the model.
-    QCoro::Task<QByteArray> convert(const std::vector<Twx2Container>& containers);
+    // The PPTX bytes of the generator input made of containers (toGeneratorInput). Library
+    // exceptions come from the host.
+    QCoro::Task<QByteArray> convert(PresentationBinaryData input);
 
     static PptxgenjsPresentation toPresentation(const std::vector<Twx2Container>& containers);
     // What the script host takes: the model's JSON with its pictures and points as bytes.

@@ -53,7 +53,7 @@ Json PptxgenjsObjectLine::toJson(BinaryDataSink*) const
 Json PptxgenjsObjectImage::toJson(BinaryDataSink* sink) const
 {
     Json json = head(type, box);
-    json["data"] = sink ? sink->dataUri(data) : data;
+    json["data"] = sink ? sink->dataUri(data) : data.str();
     json["transparency"] = transparency.toJson();
     return json;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/num.h"
+#include "presentation/data_uri.h"
 #include "presentation/pptxgenjs_props.h"
 
 #include <nlohmann/json.hpp>
@@ -61,7 +62,7 @@ struct PptxgenjsObjectLine {
 struct PptxgenjsObjectImage {
     static constexpr PptxgenjsObjectType type = PptxgenjsObjectType::image;
     PptxgenjsObjectBox box;
-    std::string data; // data URI
+    DataUri data;
     Num transparency;
 
     std::string toString() const;

@@ -16,7 +16,7 @@ Json PptxgenjsSlide::toJson(BinaryDataSink* sink) const
     Json json;
     json["width"] = width;
     json["height"] = height;
-    json["background"] = background ? Json(sink ? sink->dataUri(*background) : *background) : Json(nullptr);
+    json["background"] = background ? Json(sink ? sink->dataUri(*background) : background->str()) : Json(nullptr);
     json["objects"] = jsonList(objects, sink);
     return json;
 }

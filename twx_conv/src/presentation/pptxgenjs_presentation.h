@@ -31,7 +31,7 @@ class BinaryDataSink;
 struct PptxgenjsSlide {
     double width = 0;  // inches
     double height = 0; // inches
-    std::optional<std::string> background; // data URI
+    std::optional<DataUri> background;
     std::vector<PptxgenjsObject> objects;
 
     std::string toString() const;

@@ -3,6 +3,8 @@
 #include "common/base64_decode.h"
 #include "common/json_text.h"
 
+#include <QHash>
+
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -116,12 +118,23 @@ PresentationBinaryData extractBinaryData(const QString& json)
     PresentationBinaryData result;
     const QStringView text(json);
     qsizetype copied = 0;
-    const auto replace = [&](qsizetype from, qsizetype to, QStringView replacement, QByteArray bytes) {
+    // Equal pictures get one index, as equal data URIs of the model do (BinaryDataSink).
+    QHash<QStringView, qsizetype> pictureIndex;
+    const auto replace = [&](qsizetype from, qsizetype to, QStringView replacement, QByteArray bytes,
+                             QStringView picture = {}) {
         result.json.append(text.sliced(copied, from - copied));
         result.json.append(replacement);
         result.json.append(QStringView(kBinaryDataToken));
-        result.json.append(QString::number(result.binaryData.size()));
-        result.binaryData.append(std::move(bytes));
+        qsizetype index = result.binaryData.size();
+        if (!picture.isEmpty()) {
+            if (const auto found = pictureIndex.constFind(picture); found != pictureIndex.cend())
+                index = *found;
+            else
+                pictureIndex.insert(picture, index);
+        }
+        result.json.append(QString::number(index));
+        if (index == result.binaryData.size())
+            result.binaryData.append(std::move(bytes));
         copied = to;
     };
     ValueFinder finder(text);
@@ -142,7 +155,7 @@ PresentationBinaryData extractBinaryData(const QString& json)
         auto payload = base64Payload(std::string_view(uri.constData(), static_cast<size_t>(uri.size())));
         if (!payload)
             continue;
-        replace(found.value + payload->first, end, {}, std::move(payload->second));
+        replace(found.value + payload->first, end, {}, std::move(payload->second), text.sliced(found.value, end - found.value));
         found.value = end;
     }
     result.json.append(text.sliced(copied));
@@ -168,10 +181,18 @@ std::string BinaryDataSink::points(const std::vector<PptxgenjsPoint>& points)
     return token(std::move(coordinates));
 }
 
-std::string BinaryDataSink::dataUri(const std::string& uri)
+std::string BinaryDataSink::dataUri(const DataUri& uri)
 {
-    auto payload = base64Payload(uri);
-    if (!payload)
-        return uri;
-    return uri.substr(0, static_cast<size_t>(payload->first)) + token(std::move(payload->second));
+    const auto [written, added] = _written.try_emplace(uri.identity());
+    if (!added)
+        return written->second;
+    if (uri.hasBytes()) {
+        // Straight from the picture's bytes: no base64 text is made or read.
+        written->second = "data:" + uri.mimeType() + ";base64," + token(uri.bytes());
+        return written->second;
+    }
+    const std::string text = uri.str();
+    auto payload = base64Payload(text);
+    written->second = payload ? text.substr(0, static_cast<size_t>(payload->first)) + token(std::move(payload->second)) : text;
+    return written->second;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presentation/data_uri.h"
 #include "presentation/pptxgenjs_props.h"
 #include "twx_conv/presentation_binary_data.h"
 
@@ -8,6 +9,7 @@
 #include <QString>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // The PresentationBinaryData form of a model's JSON text.
@@ -21,12 +23,14 @@ public:
     // that is not finite, as writing it as JSON would.
     std::string points(const std::vector<PptxgenjsPoint>& points);
     // The URI with its payload as kBinaryDataToken and an index; the URI itself when it is no
-    // base64 data URI.
-    std::string dataUri(const std::string& uri);
+    // base64 data URI. A URI shared by several objects is decoded once and written with one
+    // index, so the generator can write its picture once.
+    std::string dataUri(const DataUri& uri);
     QList<QByteArray> take() { return std::exchange(_binaryData, {}); }
 
 private:
     std::string token(QByteArray bytes);
 
     QList<QByteArray> _binaryData;
+    std::unordered_map<const void*, std::string> _written;
 };

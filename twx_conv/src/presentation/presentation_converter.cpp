@@ -1,7 +1,9 @@
 #include "twx_conv/presentation_converter.h"
 
 #include "common/log.h"
+#include "presentation/picture_checks.h"
 #include "presentation/pptxgenjs_library.h"
+#include "twx2/twx2_budget.h"
 #include "twx2/twx2_container.h"
 #include "twx2/zip_archive.h"
 #include "twx_conv/exceptions.h"
@@ -20,7 +22,11 @@ std::unique_ptr<PresentationConverter> PresentationConverter::create(std::unique
     return converter;
 }
 
-PresentationConverter::PresentationConverter(std::unique_ptr<PptxgenjsLibrary> library) : _library(std::move(library)) {}
+PresentationConverter::PresentationConverter(std::unique_ptr<PptxgenjsLibrary> library)
+    : _library(std::move(library)), _budget(std::make_unique<Twx2Budget>()),
+      _pictureChecks(std::make_unique<PictureChecks>())
+{
+}
 
 PresentationConverter::~PresentationConverter() = default;
 
@@ -40,19 +46,27 @@ QCoro::Task<PresentationResult> PresentationConverter::init(PresentationParam)
 QCoro::Task<PresentationResult> PresentationConverter::parseTwx2FileFromBytes(PresentationParam param)
 {
     const QByteArray bytes = param.bytes.value_or(QByteArray());
+    ++_filesHanded;
     Log::debug("Add TWX2 file from binary.", [&] { return Json{{"size", bytes.size()}}; });
     try {
-        Twx2Container container = parseContainer(bytes);
+        // Charged to a copy: a refused file leaves the presentation's budget as it was.
+        Twx2Budget budget = *_budget;
+        Twx2Container container = parseContainer(bytes, budget);
         auto skipList = container.getSkipList();
         _containers.push_back(std::move(container));
+        *_budget = budget;
+        _pictureChecks->start(_containers.size() - 1, _containers.back());
         co_return PresentationResult::parse(std::move(skipList));
     } catch (const Twx2Exception& e) {
-        Log::error("Failed to parse TWX2 file.", &e);
-        throw;
+        // Named, as the files before it are written and it is not.
+        const std::string file =
+            param.filename ? param.filename->toStdString() : "File " + std::to_string(_filesHanded) + " of the presentation";
+        Log::error("Failed to parse TWX2 file.", [&] { return Json{{"file", file}}; }, &e);
+        throw Twx2Exception(file + " left out: " + e.what());
     }
 }
 
-Twx2Container PresentationConverter::parseContainer(const QByteArray& bytes) const
+Twx2Container PresentationConverter::parseContainer(const QByteArray& bytes, Twx2Budget& budget) const
 {
     std::optional<Length> referenceWidth;
     std::optional<Length> referenceHeight;
@@ -63,18 +77,19 @@ Twx2Container PresentationConverter::parseContainer(const QByteArray& bytes) con
             break;
         }
     }
-    const ZipArchive archive = toArchive(bytes);
-    Twx2Container container = Twx2Container::fromArchive(archive, referenceWidth, referenceHeight).checkImage();
+    const ZipArchive archive = toArchive(bytes, budget);
+    Twx2Container container =
+        Twx2Container::fromArchive(archive, referenceWidth, referenceHeight, budget).checkImage(budget);
     // A file without pages would add nothing but could make an empty presentation due.
     if (container.pages.empty())
         throw Twx2Exception("The file holds no page.");
     return container;
 }
 
-ZipArchive PresentationConverter::toArchive(const QByteArray& bytes)
+ZipArchive PresentationConverter::toArchive(const QByteArray& bytes, Twx2Budget& budget)
 {
     try {
-        return ZipArchive::decode(bytes);
+        return ZipArchive::decode(bytes, budget);
     } catch (const ZipArchiveError& e) {
         Log::warn(e.what());
         throw Twx2Exception(std::string("Not a readable ZIP archive: ") + e.what());
@@ -83,8 +98,19 @@ ZipArchive PresentationConverter::toArchive(const QByteArray& bytes)
 
 QCoro::Task<PresentationResult> PresentationConverter::convert(PresentationParam)
 {
+    // The model is built while the last pictures may still be checked; it is built again only
+    // when a picture fails and is left out (a picture that fails may also fail the building).
+    // Building and writing it raise UnsupportedContentError and JsonWriteError.
+    std::optional<PresentationBinaryData> input;
     try {
-        QByteArray bytes = co_await _library->convert(_containers);
+        input = PptxgenjsLibrary::toGeneratorInput(PptxgenjsLibrary::toPresentation(_containers));
+    } catch (const UnsupportedContentError&) {
+    }
+    if (_pictureChecks->apply(_containers) || !input)
+        input = PptxgenjsLibrary::toGeneratorInput(PptxgenjsLibrary::toPresentation(_containers));
+    try {
+        auto converting = _library->convert(std::move(*input));
+        QByteArray bytes = co_await converting;
         co_return PresentationResult::convert(std::move(bytes));
     } catch (const LibraryInitializeException& e) {
         Log::error("Failed to open library.", &e);

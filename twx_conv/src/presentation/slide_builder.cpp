@@ -2,7 +2,6 @@
 
 #include "common/log.h"
 #include "presentation/pptxgenjs_transformer.h"
-#include "twx2/twx2_utils.h"
 #include "twx_conv/exceptions.h"
 
 #include <algorithm>
@@ -68,15 +67,6 @@ std::optional<ShapeFillProps> fillProps(const FillAttribute& fill, const Num& op
     return ShapeFillProps{fill.color.toCodeString(), toTransparencyFromOpacity(fill.opacity * opacity), "solid"};
 }
 
-std::string imageData(const Twx2Container& container, const ImageElement& image, bool isCrop)
-{
-    auto data = Twx2Utils::getImageBase64String(container.images, image, isCrop, container.screenWidth,
-                                                container.screenHeight);
-    if (!data)
-        throw UnsupportedContentError("Unsupported image data.(" + image.href + ")");
-    return std::move(*data);
-}
-
 PptxgenjsTransformer boxTransformer(const Num& x, const Num& y, const Num& w, const Num& h, const Num& lineWidth)
 {
     PptxgenjsTransformer transformer;
@@ -101,20 +91,20 @@ Object shapeObject(const Element& element, PptxgenjsTransformer transformer)
     return object;
 }
 
-PptxgenjsObject toObjectOf(const Twx2Container&, const RectElement& rect)
+PptxgenjsObject toObjectOf(const Twx2Container&, PictureUris&, const RectElement& rect)
 {
     return shapeObject<PptxgenjsObjectRect>(
         rect, boxTransformer(rect.x.value, rect.y.value, rect.width.value, rect.height.value, rect.stroke.width.value));
 }
 
-PptxgenjsObject toObjectOf(const Twx2Container&, const EllipseElement& ellipse)
+PptxgenjsObject toObjectOf(const Twx2Container&, PictureUris&, const EllipseElement& ellipse)
 {
     const Num rx = ellipse.rx.value, ry = ellipse.ry.value;
     return shapeObject<PptxgenjsObjectOval>(ellipse, boxTransformer(ellipse.cx.value - rx, ellipse.cy.value - ry,
                                                                     Num(2) * rx, Num(2) * ry, ellipse.stroke.width.value));
 }
 
-PptxgenjsObject toObjectOf(const Twx2Container&, const LineElement& line)
+PptxgenjsObject toObjectOf(const Twx2Container&, PictureUris&, const LineElement& line)
 {
     const Num dx = line.x2.value - line.x1.value;
     const Num dy = line.y2.value - line.y1.value;
@@ -128,23 +118,23 @@ PptxgenjsObject toObjectOf(const Twx2Container&, const LineElement& line)
     return object;
 }
 
-PptxgenjsObject toObjectOf(const Twx2Container&, const PolygonElement& polygon)
+PptxgenjsObject toObjectOf(const Twx2Container&, PictureUris&, const PolygonElement& polygon)
 {
     return shapeObject<PptxgenjsObjectTriangle>(polygon,
                                                 PptxgenjsTransformer::fromPoints(polygon.points, polygon.stroke.width.value));
 }
 
-PptxgenjsObject toObjectOf(const Twx2Container&, const PolylineElement& polyline)
+PptxgenjsObject toObjectOf(const Twx2Container&, PictureUris&, const PolylineElement& polyline)
 {
     return shapeObject<PptxgenjsObjectFreeform>(
         polyline, PptxgenjsTransformer::fromPoints(polyline.points, polyline.stroke.width.value));
 }
 
-PptxgenjsObject toObjectOf(const Twx2Container& container, const ImageElement& image)
+PptxgenjsObject toObjectOf(const Twx2Container& container, PictureUris& pictures, const ImageElement& image)
 {
     auto transformer = boxTransformer(image.x.value, image.y.value, image.width.value, image.height.value, Num(0));
     applyTransform(transformer, image.transform);
-    return PptxgenjsObjectImage{boxOf(transformer), imageData(container, image, false),
+    return PptxgenjsObjectImage{boxOf(transformer), pictures.of(container, image, false),
                                 toTransparencyFromOpacity(image.opacity)};
 }
 
@@ -221,6 +211,12 @@ namespace SlideBuilder {
 
 PptxgenjsPresentation toPresentation(const std::vector<Twx2Container>& containers)
 {
+    PictureUris pictures;
+    return toPresentation(containers, pictures);
+}
+
+PptxgenjsPresentation toPresentation(const std::vector<Twx2Container>& containers, PictureUris& pictures)
+{
     PptxgenjsPresentation presentation;
     for (const Twx2Container& container : containers) {
         std::vector<const Twx2Page*> pages;
@@ -230,7 +226,7 @@ PptxgenjsPresentation toPresentation(const std::vector<Twx2Container>& container
         std::stable_sort(pages.begin(), pages.end(), pageBefore);
         for (const Twx2Page* page : pages) {
             try {
-                presentation.slides.push_back(toSlide(container, *page));
+                presentation.slides.push_back(toSlide(container, *page, pictures));
             } catch (const UnsupportedContentError& e) {
                 throw UnsupportedContentError(page->filename + ": " + e.what());
             }
@@ -242,15 +238,21 @@ PptxgenjsPresentation toPresentation(const std::vector<Twx2Container>& container
 
 PptxgenjsSlide toSlide(const Twx2Container& container, const Twx2Page& page)
 {
+    PictureUris pictures;
+    return toSlide(container, page, pictures);
+}
+
+PptxgenjsSlide toSlide(const Twx2Container& container, const Twx2Page& page, PictureUris& pictures)
+{
     PptxgenjsSlide slide;
     slide.objects.reserve(page.svg.children.size());
     for (const ChildElement& child : page.svg.children) {
         const auto* image = std::get_if<ImageElement>(&child);
         if (!slide.background && image && image->id.starts_with("background")) {
-            slide.background = imageData(container, *image, true);
+            slide.background = pictures.of(container, *image, true);
             continue;
         }
-        PptxgenjsObject object = toObject(container, child);
+        PptxgenjsObject object = toObject(container, child, pictures);
         const bool fits = std::visit(
             [](auto& o) {
                 clampLineWidth(o);
@@ -277,9 +279,9 @@ PptxgenjsSlide toSlide(const Twx2Container& container, const Twx2Page& page)
     return slide;
 }
 
-PptxgenjsObject toObject(const Twx2Container& container, const ChildElement& element)
+PptxgenjsObject toObject(const Twx2Container& container, const ChildElement& element, PictureUris& pictures)
 {
-    return std::visit([&](const auto& e) { return toObjectOf(container, e); }, element);
+    return std::visit([&](const auto& e) { return toObjectOf(container, pictures, e); }, element);
 }
 
 } // namespace SlideBuilder

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presentation/picture_uris.h"
 #include "presentation/pptxgenjs_presentation.h"
 #include "twx2/twx2_container.h"
 
@@ -9,8 +10,11 @@
 // object per element, page points converted to inches. Failures raise UnsupportedContentError.
 namespace SlideBuilder {
 
+// Each picture and background cut is encoded once per presentation (see PictureUris).
 PptxgenjsPresentation toPresentation(const std::vector<Twx2Container>& containers);
+PptxgenjsPresentation toPresentation(const std::vector<Twx2Container>& containers, PictureUris& pictures);
 PptxgenjsSlide toSlide(const Twx2Container& container, const Twx2Page& page);
-PptxgenjsObject toObject(const Twx2Container& container, const ChildElement& element);
+PptxgenjsSlide toSlide(const Twx2Container& container, const Twx2Page& page, PictureUris& pictures);
+PptxgenjsObject toObject(const Twx2Container& container, const ChildElement& element, PictureUris& pictures);
 
 } // namespace SlideBuilder

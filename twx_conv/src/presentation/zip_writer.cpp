@@ -2,7 +2,11 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -97,29 +101,66 @@ void ZipWriter::addFile(const QString& name, QByteArray content, bool compress)
     // Checked before deflate, whose input length is 32 bits.
     if (entry.size >= std::numeric_limits<quint32>::max())
         throw ZipWriteError("ZIP entry too large: " + entry.name.toStdString());
-    entry.crc = crcOf(content);
-    if (compress && !content.isEmpty()) {
-        QByteArray packed = deflated(content);
-        if (packed.size() < content.size()) {
+    entry.data = std::move(content);
+    entry.compress = compress && !entry.data.isEmpty();
+    add(std::move(entry));
+}
+
+void ZipWriter::pack(Entry& entry)
+{
+    entry.crc = crcOf(entry.data);
+    if (entry.compress) {
+        QByteArray packed = deflated(entry.data);
+        if (packed.size() < entry.data.size()) {
             entry.data = std::move(packed);
             entry.deflated = true;
         }
     }
-    if (!entry.deflated)
-        entry.data = std::move(content);
-    add(std::move(entry));
+    entry.packedSize = entry.data.size();
+}
+
+void ZipWriter::packAll()
+{
+    // The checksums and deflating of the parts run on several threads once there is enough
+    // to share: a presentation's slides and pictures are tens of MB.
+    constexpr qsizetype kBytesPerThread = 1024 * 1024;
+    qsizetype total = 0;
+    for (const Entry& entry : _entries)
+        total += entry.data.size();
+    const size_t threads = std::min<size_t>({static_cast<size_t>(total / kBytesPerThread) + 1,
+                                             std::max(1u, std::thread::hardware_concurrency()), kMaxPackThreads});
+    std::vector<std::exception_ptr> failures(threads);
+    std::atomic<size_t> next = 0;
+    const auto work = [&](size_t worker) {
+        try {
+            for (size_t i = next++; i < _entries.size(); i = next++)
+                pack(_entries[i]);
+        } catch (...) {
+            failures[worker] = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (size_t worker = 1; worker < threads; ++worker)
+            helpers.emplace_back(work, worker);
+        work(0);
+    }
+    for (const std::exception_ptr& failure : failures) {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
 }
 
 void ZipWriter::add(Entry entry)
 {
     if (entry.name.size() > std::numeric_limits<quint16>::max() || _entries.size() >= std::numeric_limits<quint16>::max())
         throw ZipWriteError("ZIP entry name too long or too many entries: " + entry.name.toStdString());
-    entry.packedSize = entry.data.size();
     _entries.push_back(std::move(entry));
 }
 
 QByteArray ZipWriter::finish()
 {
+    packAll();
     constexpr qsizetype kLocalHeaderSize = 30;
     constexpr qsizetype kCentralHeaderSize = 46;
     qsizetype total = 22;

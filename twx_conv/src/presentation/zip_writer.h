@@ -15,6 +15,7 @@ public:
 
 // Writes a ZIP archive into memory, entries in the order they are added. Compressed entries
 // are deflated (and kept stored when that does not make them smaller); the others are stored.
+// The entries are checksummed and deflated when the archive is finished, on a few threads.
 class ZipWriter {
 public:
     explicit ZipWriter(QDateTime modified = QDateTime::currentDateTime());
@@ -25,9 +26,12 @@ public:
     QByteArray finish();
 
 private:
+    static constexpr size_t kMaxPackThreads = 8;
+
     struct Entry {
         QByteArray name; // UTF-8
-        QByteArray data; // as written: deflated or stored
+        QByteArray data; // as added, and once packed as written: deflated or stored
+        bool compress = false;
         qsizetype packedSize = 0;
         quint32 crc = 0;
         quint64 size = 0; // uncompressed
@@ -36,6 +40,8 @@ private:
     };
 
     void add(Entry entry);
+    static void pack(Entry& entry);
+    void packAll();
 
     std::vector<Entry> _entries;
     quint16 _dosTime = 0;

@@ -4,9 +4,11 @@
 #include "common/log.h"
 #include "common/text_split.h"
 #include "common/xml_element.h"
+#include "twx2/twx2_budget.h"
 #include "twx2/twx2_limits.h"
 #include "twx_conv/exceptions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -56,20 +58,6 @@ FillAttribute fillAttributes(const pugi::xml_node& node)
 TransformAttribute transformAttributes(const pugi::xml_node& node)
 {
     return TransformAttribute::fromString(getStringAttribute(node, "transform"));
-}
-
-std::vector<Point> pointAttribute(const pugi::xml_node& node)
-{
-    std::vector<Point> points;
-    const std::string text = getStringAttribute(node, "points");
-    if (text.empty())
-        return points;
-    for (const std::string_view item : splitText(text, ' ')) {
-        const std::string_view trimmed = trimText(item);
-        if (!trimmed.empty())
-            points.push_back(Point::fromString(trimmed));
-    }
-    return points;
 }
 
 void requireLinecapRound(const StrokeAttribute& stroke)
@@ -154,7 +142,27 @@ void requireFiniteShape(std::initializer_list<Num> geometry, const std::vector<P
 
 } // namespace
 
-SvgElement SvgParser::parse(std::string_view text) const
+std::vector<Point> SvgParser::pointAttribute(const pugi::xml_node& node)
+{
+    std::vector<Point> points;
+    const std::string_view text = node.attribute("points").value();
+    // Items between single spaces, read in place.
+    for (size_t start = 0; start <= text.size();) {
+        const size_t end = std::min(text.find(' ', start), text.size());
+        const std::string_view item = trimText(text.substr(start, end - start));
+        start = end + 1;
+        if (item.empty())
+            continue;
+        if (_pointsLeft == 0)
+            throw Twx2Exception(Twx2Budget::refusal(Twx2Limits::kMaxPoints, "points"));
+        --_pointsLeft;
+        ++_pointsRead;
+        points.push_back(Point::fromString(item));
+    }
+    return points;
+}
+
+SvgElement SvgParser::parse(std::string_view text)
 {
     const pugi::xml_document document = parseLatin1Xml(text);
     const pugi::xml_node root = document.document_element();
@@ -205,7 +213,7 @@ SvgElement SvgParser::parse(std::string_view text) const
     return svg;
 }
 
-ChildElement SvgParser::parseElement(const pugi::xml_node& node) const
+ChildElement SvgParser::parseElement(const pugi::xml_node& node)
 {
     const std::string_view name = localName(node);
     const auto type = enumFromValue<ElementType>(name);
@@ -250,7 +258,7 @@ LineElement SvgParser::parseLineElement(const pugi::xml_node& node) const
     return line;
 }
 
-PolylineElement SvgParser::parsePolylineElement(const pugi::xml_node& node) const
+PolylineElement SvgParser::parsePolylineElement(const pugi::xml_node& node)
 {
     auto polyline = parseShape<PolylineElement>(node, [&](PolylineElement& e) { e.points = pointAttribute(node); });
     requireLinecapRound(polyline.stroke);
@@ -260,7 +268,7 @@ PolylineElement SvgParser::parsePolylineElement(const pugi::xml_node& node) cons
     return polyline;
 }
 
-PolygonElement SvgParser::parsePolygonElement(const pugi::xml_node& node) const
+PolygonElement SvgParser::parsePolygonElement(const pugi::xml_node& node)
 {
     auto polygon = parseShape<PolygonElement>(node, [&](PolygonElement& e) { e.points = pointAttribute(node); });
     requireLinejoin(polygon.stroke, StrokeLinejoin::miter);

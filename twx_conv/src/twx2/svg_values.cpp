@@ -105,10 +105,11 @@ nlohmann::ordered_json Color::toJson() const
 
 Point Point::fromString(std::string_view text)
 {
-    const auto parts = splitText(text, ',');
-    if (parts.size() != 2)
+    // Exactly two parts: one comma. Read in place, as a page may hold hundreds of thousands.
+    const size_t comma = text.find(',');
+    if (comma == std::string_view::npos || text.find(',', comma + 1) != std::string_view::npos)
         return {};
-    return {Num::parseOrZero(parts[0]), Num::parseOrZero(parts[1])};
+    return {Num::parseOrZero(text.substr(0, comma)), Num::parseOrZero(text.substr(comma + 1))};
 }
 
 nlohmann::ordered_json Point::toJson() const

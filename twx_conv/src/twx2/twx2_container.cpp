@@ -5,6 +5,7 @@
 #include "common/text_form.h"
 #include "common/xml_element.h"
 #include "twx2/svg_parser.h"
+#include "twx2/twx2_budget.h"
 #include "twx2/twx2_limits.h"
 #include "twx2/twx2_utils.h"
 #include "twx_conv/exceptions.h"
@@ -35,52 +36,21 @@ std::string latin1ToUtf8(const QByteArray& bytes)
 
 std::string lengthText(const Length& length) { return length.value.toString() + std::string(enumValue(length.type)); }
 
-std::size_t pointCount(const ChildElement& element)
+void chargeElements(Twx2Budget& budget, const std::string& name, const SvgElement& svg)
 {
-    return std::visit(
-        [](const auto& e) -> std::size_t {
-            if constexpr (requires { e.points; })
-                return e.points.size();
-            else
-                return 0;
-        },
-        element);
+    Twx2Budget::charge(budget.elements, svg.children.size() + svg.skipChildren.size(), Twx2Limits::kMaxElements,
+                       name, "elements");
 }
 
-// Work that grows with the file: checked against the file's limits as the entries are read.
-struct Workload {
-    std::size_t pages = 0;
-    std::size_t pictures = 0;
-    std::size_t elements = 0;
-    std::size_t points = 0;
-    std::uint64_t picturePixels = 0;
-
-    void addPage(const std::string& name, const SvgElement& svg)
-    {
-        elements += svg.children.size() + svg.skipChildren.size();
-        for (const ChildElement& child : svg.children)
-            points += pointCount(child);
-        if (elements > Twx2Limits::kMaxElements)
-            throw Twx2Exception(name + ": the file holds more than " + std::to_string(Twx2Limits::kMaxElements) + " elements");
-        if (points > Twx2Limits::kMaxPoints)
-            throw Twx2Exception(name + ": the file holds more than " + std::to_string(Twx2Limits::kMaxPoints) + " points");
-    }
-};
-
-void requireCount(std::size_t& count, std::size_t limit, const std::string& name, const char* what)
-{
-    if (++count > limit)
-        throw Twx2Exception(name + ": the file holds more than " + std::to_string(limit) + " " + what);
-}
-
-Twx2Page readPage(const ZipEntry& entry)
+Twx2Page readPage(const ZipEntry& entry, Twx2Budget& budget)
 {
     if (entry.size > Twx2Limits::kMaxPageBytes) {
         throw Twx2Exception(entry.name + ": the page is larger than " + std::to_string(Twx2Limits::kMaxPageBytes)
                             + " bytes");
     }
     try {
-        return Twx2Page::fromString(entry.name, std::string_view(entry.content.constData(), entry.content.size()));
+        return Twx2Page::fromString(entry.name, std::string_view(entry.content.constData(), entry.content.size()),
+                                    budget);
     } catch (const XmlParseError& e) {
         throw XmlParseError(entry.name + ": " + e.what());
     }
@@ -90,8 +60,17 @@ Twx2Page readPage(const ZipEntry& entry)
 
 Twx2Page Twx2Page::fromString(const std::string& filename, std::string_view text)
 {
+    Twx2Budget budget;
+    return fromString(filename, text, budget);
+}
+
+Twx2Page Twx2Page::fromString(const std::string& filename, std::string_view text, Twx2Budget& budget)
+{
     try {
-        return {filename, SvgParser().parse(text)};
+        SvgParser parser(Twx2Limits::kMaxPoints - budget.points);
+        Twx2Page page{filename, parser.parse(text)};
+        budget.points += parser.pointsRead();
+        return page;
     } catch (const SvgParseException& e) {
         Log::error("Failed while parsing SVG file.", [&] { return Json{{"filename", filename}}; }, &e);
         throw Twx2Exception(filename + ": " + e.what());
@@ -103,11 +82,17 @@ Twx2Page Twx2Page::fromString(const std::string& filename, std::string_view text
 Twx2Container Twx2Container::fromArchive(const ZipArchive& archive, const std::optional<Length>& referenceWidth,
                                          const std::optional<Length>& referenceHeight)
 {
+    Twx2Budget budget;
+    return fromArchive(archive, referenceWidth, referenceHeight, budget);
+}
+
+Twx2Container Twx2Container::fromArchive(const ZipArchive& archive, const std::optional<Length>& referenceWidth,
+                                         const std::optional<Length>& referenceHeight, Twx2Budget& budget)
+{
     Log::debug("Zip binary data decoded into archive file.", [&] { return Json{{"files", archive.entries().size()}}; });
     Twx2Container container;
     std::optional<Length> width = referenceWidth;
     std::optional<Length> height = referenceHeight;
-    Workload workload;
 
     for (const ZipEntry& entry : archive.entries()) {
         const std::string& name = entry.name;
@@ -119,8 +104,8 @@ Twx2Container Twx2Container::fromArchive(const ZipArchive& archive, const std::o
             Log::warn("Directory was detected in the compressed file.", data);
 
         if (name.starts_with("page_") && name.ends_with(".svg")) {
-            requireCount(workload.pages, Twx2Limits::kMaxPages, name, "pages");
-            Twx2Page page = readPage(entry);
+            Twx2Budget::charge(budget.pages, 1, Twx2Limits::kMaxPages, name, "pages");
+            Twx2Page page = readPage(entry, budget);
             if (!width || !height) {
                 width = page.svg.width;
                 height = page.svg.height;
@@ -128,16 +113,19 @@ Twx2Container Twx2Container::fromArchive(const ZipArchive& archive, const std::o
                 throw Twx2Exception(name + ": page size " + lengthText(page.svg.width) + " x " + lengthText(page.svg.height)
                                     + " differs from " + lengthText(*width) + " x " + lengthText(*height));
             }
-            workload.addPage(name, page.svg);
+            chargeElements(budget, name, page.svg);
             container.pages.push_back(std::move(page));
         } else if (name.ends_with(".png")) {
-            requireCount(workload.pictures, Twx2Limits::kMaxPictures, name, "pictures");
+            Twx2Budget::charge(budget.pictures, 1, Twx2Limits::kMaxPictures, name, "pictures");
             const size_t dot = name.rfind('.');
             Twx2Image picture{name, "image/" + name.substr(dot + 1), entry.content};
-            if (const auto fault = Twx2Utils::pictureFault(picture, workload.picturePixels)) {
-                Log::warn("Unsupported image data.", [&] { return Json{{"filename", name}, {"reason", *fault}}; });
+            const Twx2Utils::PictureHeader header = Twx2Utils::readPictureHeader(picture);
+            if (header.fault) {
+                Log::warn("Unsupported image data.", [&] { return Json{{"filename", name}, {"reason", *header.fault}}; });
                 continue;
             }
+            // Charged by their headers before any is decoded.
+            Twx2Budget::charge(budget.picturePixels, header.pixels, Twx2Limits::kMaxPicturePixels, name, "pixels");
             container.images.push_back(std::move(picture));
         } else if (name.starts_with("bgInfoPage_")) {
             container.bgInfoPages.push_back({name, latin1ToUtf8(entry.content)});
@@ -155,10 +143,20 @@ Twx2Container Twx2Container::fromArchive(const ZipArchive& archive, const std::o
 
 Twx2Container Twx2Container::checkImage() &&
 {
-    std::unordered_map<std::string_view, std::uint64_t> pictureBytes;
+    Twx2Budget budget;
+    return std::move(*this).checkImage(budget);
+}
+
+Twx2Container Twx2Container::checkImage(Twx2Budget& budget) &&
+{
+    // The first picture of a name is the one an href names; each is charged once, when first shown.
+    struct Shown {
+        std::uint64_t bytes;
+        bool charged = false;
+    };
+    std::unordered_map<std::string_view, Shown> pictureBytes;
     for (const Twx2Image& image : images)
-        pictureBytes.try_emplace(image.filename, static_cast<std::uint64_t>(image.data.size()));
-    std::uint64_t shownBytes = 0;
+        pictureBytes.try_emplace(image.filename, Shown{static_cast<std::uint64_t>(image.data.size())});
     for (Twx2Page& page : pages) {
         std::vector<ChildElement>& children = page.svg.children;
         // Removed in one pass; each left-out element's text is listed in document order.
@@ -167,10 +165,9 @@ Twx2Container Twx2Container::checkImage() &&
             if (!image)
                 return false;
             if (const auto picture = pictureBytes.find(image->href); picture != pictureBytes.end()) {
-                shownBytes += picture->second;
-                if (shownBytes > Twx2Limits::kMaxShownPictureBytes) {
-                    throw Twx2Exception(page.filename + ": the pages show more than "
-                                        + std::to_string(Twx2Limits::kMaxShownPictureBytes) + " bytes of pictures");
+                if (!std::exchange(picture->second.charged, true)) {
+                    Twx2Budget::charge(budget.shownPictureBytes, picture->second.bytes,
+                                       Twx2Limits::kMaxShownPictureBytes, page.filename, "bytes of shown pictures");
                 }
                 return false;
             }

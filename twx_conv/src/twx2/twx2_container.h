@@ -1,6 +1,7 @@
 #pragma once
 
 #include "twx2/svg_elements.h"
+#include "twx2/twx2_budget.h"
 #include "twx2/zip_archive.h"
 
 #include <QByteArray>
@@ -15,8 +16,10 @@ struct Twx2Page {
     std::string filename;
     SvgElement svg;
 
-    // Throws Twx2Exception when the parser rejects the page; malformed XML raises XmlParseError.
+    // Throws Twx2Exception when the parser rejects the page or its points pass what the budget
+    // has left; malformed XML raises XmlParseError. The points read are charged to the budget.
     static Twx2Page fromString(const std::string& filename, std::string_view text);
+    static Twx2Page fromString(const std::string& filename, std::string_view text, Twx2Budget& budget);
 
     std::string toString() const;
     friend bool operator==(const Twx2Page&, const Twx2Page&) = default;
@@ -48,15 +51,20 @@ struct Twx2Container {
     std::optional<Num> screenHeight;
 
     // Every page must have the reference size; without a reference the first page sets it.
-    // Throws Twx2Exception when a page is rejected, differs in size or the file passes one of
-    // Twx2Limits. A picture that does not decode as its type is left out with a warning.
+    // Throws Twx2Exception when a page is rejected, differs in size, or the file would take the
+    // budget past one of Twx2Limits; what the file uses is charged to the budget as it is read.
+    // A picture without a size of its type is left out with a warning (whether it decodes is
+    // checked apart: PictureChecks).
     static Twx2Container fromArchive(const ZipArchive& archive, const std::optional<Length>& referenceWidth,
                                      const std::optional<Length>& referenceHeight);
+    static Twx2Container fromArchive(const ZipArchive& archive, const std::optional<Length>& referenceWidth,
+                                     const std::optional<Length>& referenceHeight, Twx2Budget& budget);
 
     // The container whose pages lack the image elements that name no picture of the container.
-    // Throws Twx2Exception when the pages show more than Twx2Limits::kMaxShownPictureBytes.
-    // Works in place: the pages are not copied.
+    // Each picture shown is charged once to the budget's shown bytes: Twx2Exception past the
+    // limit. Works in place: the pages are not copied.
     Twx2Container checkImage() &&;
+    Twx2Container checkImage(Twx2Budget& budget) &&;
 
     // Page file name to the XML texts of the elements left out of that page.
     std::map<std::string, std::vector<std::string>> getSkipList() const;

@@ -52,59 +52,59 @@ QByteArray cropToPng(const Twx2Image& picture, const ImageElement& element, std:
     QByteArray png;
     QBuffer output(&png);
     output.open(QIODevice::WriteOnly);
-    if (!image.copy(left, top, width, height).save(&output, "PNG"))
+    // The fastest deflate level: the cut-out is written once per picture and cut, and the
+    // presentation's size matters less than the conversion's time.
+    constexpr int kFastestPngQuality = 80; // deflate level 1
+    if (!image.copy(left, top, width, height).save(&output, "PNG", kFastestPngQuality))
         throw UnsupportedContentError(failure);
     return png;
 }
+
+// A reader of the picture's own type, within the allocation limit.
+struct PictureReader {
+    explicit PictureReader(const Twx2Image& picture)
+        : format(QByteArray::fromStdString(picture.mimeType.substr(picture.mimeType.find('/') + 1)))
+    {
+        input.setData(picture.data);
+        input.open(QIODevice::ReadOnly);
+        reader.setDevice(&input);
+        reader.setFormat(format);
+        reader.setDecideFormatFromContent(false);
+        reader.setAllocationLimit(Twx2Limits::kMaxPictureAllocationMiB);
+    }
+
+    QByteArray format;
+    QBuffer input;
+    QImageReader reader;
+};
 
 } // namespace
 
 namespace Twx2Utils {
 
-std::optional<std::string> pictureFault(const Twx2Image& picture, std::uint64_t& pixels)
+PictureHeader readPictureHeader(const Twx2Image& picture)
 {
-    const QByteArray format = QByteArray::fromStdString(picture.mimeType.substr(picture.mimeType.find('/') + 1));
-    QBuffer input;
-    input.setData(picture.data);
-    input.open(QIODevice::ReadOnly);
-    QImageReader reader(&input, format);
-    reader.setDecideFormatFromContent(false);
-    reader.setAllocationLimit(Twx2Limits::kMaxPictureAllocationMiB);
-    const QSize size = reader.size();
+    PictureReader reading(picture);
+    const QSize size = reading.reader.size();
     if (!size.isValid() || size.isEmpty())
-        return "not a " + format.toStdString() + " picture: " + reader.errorString().toStdString();
-    pixels += static_cast<std::uint64_t>(size.width()) * static_cast<std::uint64_t>(size.height());
-    if (pixels > Twx2Limits::kMaxPicturePixels) {
-        throw Twx2Exception(picture.filename + ": the pictures of the file hold more than "
-                            + std::to_string(Twx2Limits::kMaxPicturePixels) + " pixels");
+        return {0, "not a " + reading.format.toStdString() + " picture: " + reading.reader.errorString().toStdString()};
+    return {static_cast<std::uint64_t>(size.width()) * static_cast<std::uint64_t>(size.height()), std::nullopt};
+}
+
+std::optional<std::string> pictureDecodeFault(const Twx2Image& picture)
+{
+    PictureReader reading(picture);
+    if (reading.reader.read().isNull()) {
+        return "the " + reading.format.toStdString()
+               + " picture does not decode: " + reading.reader.errorString().toStdString();
     }
-    if (reader.read().isNull())
-        return "the " + format.toStdString() + " picture does not decode: " + reader.errorString().toStdString();
     return std::nullopt;
 }
 
-const Twx2Image* findImage(const std::vector<Twx2Image>& images, const std::string& href)
+QByteArray getImageData(const Twx2Image& picture, const ImageElement& element, bool isCrop,
+                        std::optional<Num> screenWidth, std::optional<Num> screenHeight)
 {
-    const auto it = std::find_if(images.begin(), images.end(), [&](const Twx2Image& i) { return i.filename == href; });
-    return it == images.end() ? nullptr : &*it;
-}
-
-std::optional<std::string> getImageBase64String(const std::vector<Twx2Image>& images, const ImageElement& element,
-                                                bool isCrop, std::optional<Num> screenWidth,
-                                                std::optional<Num> screenHeight)
-{
-    const Twx2Image* picture = findImage(images, element.href);
-    if (!picture)
-        return std::nullopt;
-    const QByteArray base64 =
-        (isCrop ? cropToPng(*picture, element, screenWidth, screenHeight) : picture->data).toBase64();
-    std::string uri;
-    uri.reserve(static_cast<size_t>(base64.size()) + picture->mimeType.size() + 13);
-    uri += "data:";
-    uri += picture->mimeType;
-    uri += ";base64,";
-    uri.append(base64.constData(), static_cast<size_t>(base64.size()));
-    return uri;
+    return isCrop ? cropToPng(picture, element, screenWidth, screenHeight) : picture.data;
 }
 
 } // namespace Twx2Utils

@@ -10,19 +10,22 @@
 
 namespace Twx2Utils {
 
-// The first picture whose file name equals the href exactly.
-const Twx2Image* findImage(const std::vector<Twx2Image>& images, const std::string& href);
+// What the picture's header says: its pixels, or why it cannot be used (no size of the type
+// that its mime type names). Reads the header only.
+struct PictureHeader {
+    std::uint64_t pixels = 0;
+    std::optional<std::string> fault;
+};
+PictureHeader readPictureHeader(const Twx2Image& picture);
 
 // Why the picture cannot be used: it does not decode as the type its mime type names. Nothing
-// when it decodes. The picture's pixels are added to `pixels`; throws Twx2Exception when they
-// pass Twx2Limits::kMaxPicturePixels.
-std::optional<std::string> pictureFault(const Twx2Image& picture, std::uint64_t& pixels);
+// when it decodes. Safe to call for several pictures at once from several threads.
+std::optional<std::string> pictureDecodeFault(const Twx2Image& picture);
 
-// "data:<mime>;base64,<bytes>" of the element's picture; none when no picture matches.
+// The bytes of the picture that the element shows, as stored.
 // With crop, the picture is decoded (PNG only), cut to the screen size at the element's negated
 // position and encoded again as PNG; UnsupportedContentError when that is impossible.
-std::optional<std::string> getImageBase64String(const std::vector<Twx2Image>& images, const ImageElement& element,
-                                                bool isCrop = false, std::optional<Num> screenWidth = std::nullopt,
-                                                std::optional<Num> screenHeight = std::nullopt);
+QByteArray getImageData(const Twx2Image& picture, const ImageElement& element, bool isCrop = false,
+                        std::optional<Num> screenWidth = std::nullopt, std::optional<Num> screenHeight = std::nullopt);
 
 } // namespace Twx2Utils

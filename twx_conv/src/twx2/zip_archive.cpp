@@ -26,6 +26,12 @@ std::string errorText(zip_error_t* error)
 
 ZipArchive ZipArchive::decode(const QByteArray& bytes)
 {
+    Twx2Budget budget;
+    return decode(bytes, budget);
+}
+
+ZipArchive ZipArchive::decode(const QByteArray& bytes, Twx2Budget& budget)
+{
     // The reader takes an empty buffer for an empty archive; a received file is never empty.
     if (bytes.isEmpty())
         throw ZipArchiveError("Not a zip archive: no data");
@@ -52,7 +58,6 @@ ZipArchive ZipArchive::decode(const QByteArray& bytes)
 
     ZipArchive result;
     result._entries.reserve(static_cast<size_t>(count));
-    std::uint64_t total = 0;
     for (zip_int64_t index = 0; index < count; ++index) {
         zip_stat_t stat;
         zip_stat_init(&stat);
@@ -60,11 +65,8 @@ ZipArchive ZipArchive::decode(const QByteArray& bytes)
             throw ZipArchiveError(zip_strerror(archive.get()));
         if (!(stat.valid & ZIP_STAT_NAME) || !(stat.valid & ZIP_STAT_SIZE))
             throw ZipArchiveError("Entry without name or size at index " + std::to_string(index));
-        if (stat.size > Twx2Limits::kMaxDecodedBytes - total) {
-            throw ZipArchiveError(std::string("Archive entries uncompress past ")
-                                  + std::to_string(Twx2Limits::kMaxDecodedBytes) + " bytes at entry " + stat.name);
-        }
-        total += stat.size;
+        Twx2Budget::charge(budget.decodedBytes, stat.size, Twx2Limits::kMaxDecodedBytes, stat.name,
+                           "bytes uncompressed");
         ZipEntry& entry = result._entries.emplace_back();
         entry.name = stat.name;
         entry.size = stat.size;

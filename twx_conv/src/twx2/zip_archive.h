@@ -1,5 +1,7 @@
 #pragma once
 
+#include "twx2/twx2_budget.h"
+
 #include <QByteArray>
 
 #include <cstdint>
@@ -24,8 +26,9 @@ struct ZipEntry {
 class ZipArchive {
 public:
     // Throws ZipArchiveError for a broken archive, an entry whose content does not match its
-    // CRC, more than Twx2Limits::kMaxEntries entries or entries that would uncompress past
-    // Twx2Limits::kMaxDecodedBytes in total.
+    // CRC or more than Twx2Limits::kMaxEntries entries. The recorded sizes are charged to the
+    // budget before anything is uncompressed: Twx2Exception when they pass its decoded bytes.
+    static ZipArchive decode(const QByteArray& bytes, Twx2Budget& budget);
     static ZipArchive decode(const QByteArray& bytes);
 
     const std::vector<ZipEntry>& entries() const { return _entries; }

@@ -270,6 +270,7 @@ class ScriptedKeyChangePrompt : public CertificateKeyChangePromptIF {
 public:
     explicit ScriptedKeyChangePrompt(bool answer) : answer(answer) {}
     void setHandler(Handler) override {}
+    void withdraw() override {}
     QCoro::Task<bool> acceptChangedKey(QString address) override
     {
         asked.append(address);

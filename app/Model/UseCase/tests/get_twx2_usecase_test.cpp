@@ -1,5 +1,6 @@
 // The receive run against fakes that write every call into one journal, so the order of
 // requests, storage, conversion and callbacks can be read off directly.
+#include "Model/Driver/certificate_key_change_prompt.h"
 #include "Model/UseCase/get_twx2_usecase.h"
 #include "Utility/background_tasks.h"
 #include "wait_for_task.h"
@@ -37,6 +38,13 @@ public:
     {
         _journal.push_back("check");
         co_await workerTurn();
+        // As the web client does when the projector shows another certificate key.
+        if (keyChangePrompt) {
+            const bool accepted = co_await keyChangePrompt->acceptChangedKey(QStringLiteral("10.0.0.5"));
+            _journal.push_back(accepted ? "key accepted" : "key refused");
+            if (!accepted)
+                co_return CheckTwx2Response::checkFailed;
+        }
         const CheckTwx2Response r = checks.empty() ? CheckTwx2Response::fileNotFound : checks.front();
         if (!checks.empty())
             checks.pop_front();
@@ -61,6 +69,7 @@ public:
     std::deque<CheckTwx2Response> checks;
     std::function<void()> duringInit;
     std::function<void()> afterCheck;
+    std::shared_ptr<CertificateKeyChangePromptIF> keyChangePrompt;
     bool failFetch = false;
 
 private:
@@ -385,6 +394,42 @@ TEST(GetTwx2Usecase, AnEndRequestedWhileTheRunStartsEndsThatRun)
         EXPECT_LE(std::count(f.journal.begin(), f.journal.end(), "check"), 1);
         f.receiver->duringInit = nullptr;
     }
+}
+
+// The user leaves the question about a projector's changed certificate key open, and the
+// connection ends (a Disconnect, or the exit): the run must not wait for the answer.
+TEST(GetTwx2Usecase, TheEndOfARunWithdrawsTheQuestionItsReceiverWaitsOn)
+{
+    Journal journal;
+    const auto receiver = std::make_shared<FakeReceiver>(journal);
+    const auto prompt = std::make_shared<CertificateKeyChangePrompt>(Logger("prompt"));
+    const auto answered = std::make_shared<AsyncEvent>();
+    bool asked = false;
+    prompt->setHandler([answered, &asked](QString) -> QCoro::Task<bool> {
+        asked = true;
+        co_await answered->wait();
+        co_return true;
+    });
+    receiver->keyChangePrompt = prompt;
+    GetTwx2Usecase run{receiver, std::make_shared<FakeSave>(journal), std::make_shared<FakeConvert>(journal),
+                       Logger("run"), std::chrono::milliseconds(1), prompt};
+    BackgroundTasks tasks{Logger("tasks")};
+    waitForTask(run.init("10.0.0.5"));
+    tasks.start(run.startPolling(), "loop");
+    QElapsedTimer timer;
+    timer.start();
+    while (!asked && timer.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(asked);
+
+    run.endPolling();
+    EXPECT_TRUE(endsInTime(run.waitUntilEnd(false))) << "the run waits for the user's answer";
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "key refused"), journal.end());
+    EXPECT_EQ(std::find(journal.begin(), journal.end(), "key accepted"), journal.end());
+
+    // The dialog left open is answered later; nothing waits for it any more.
+    answered->set();
+    EXPECT_TRUE(endsInTime(tasks.waitForAll()));
 }
 
 TEST(GetTwx2Usecase, ANewRunStartedDuringTheLastPassOfTheEndedRunKeepsItsPages)

@@ -36,7 +36,7 @@ void setupSingletons(Twx2Converter::Factory makeConverter)
     std::shared_ptr<PersistenceServiceIF> settings = PersistenceServiceFactory::createPersistenceService(logger);
     auto pins = std::make_shared<CertificatePinStore>(std::make_unique<SupportDirectoryIO>(logger), logger);
     // The screens answer it once they are up (see CertificateKeyChangePromptIF).
-    auto keyChangePrompt = std::make_shared<CertificateKeyChangePrompt>();
+    auto keyChangePrompt = std::make_shared<CertificateKeyChangePrompt>(logger);
     auto registeredReceiver = makeReceiver(logger, settings, pins, keyChangePrompt);
     auto fileService = std::make_shared<FileService>(logger);
     auto storageCheck = std::make_shared<StorageCheck>(logger);
@@ -45,7 +45,7 @@ void setupSingletons(Twx2Converter::Factory makeConverter)
     auto save = std::make_shared<SaveTwx2Usecase>(fileService, storageCheck, settings, logger);
     // The run has a receiver of its own; the registered one is never used by it.
     auto run = std::make_shared<GetTwx2Usecase>(makeReceiver(logger, settings, pins, keyChangePrompt), save, convert,
-                                                logger);
+                                                logger, GetTwx2Usecase::kPause, keyChangePrompt);
 
     auto& locator = ServiceLocator::instance();
     locator.registerSingleton<FileServiceIF>(fileService);

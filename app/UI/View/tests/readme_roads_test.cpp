@@ -28,6 +28,7 @@
 #include "test_time_scale.h"
 #include "testing/connection_manager_road.h"
 #include "testing/fake_certificate_pin_store.h"
+#include "testing/fixed_location_permission.h"
 #include "testing/fake_tray_driver.h"
 #include "testing/fake_window_driver.h"
 #include "testing/widget_test_support.h"
@@ -178,7 +179,8 @@ protected:
     // Starts the manager on the demo scenario with the real dialogs over the main window.
     void startDemo(const Json& scenario)
     {
-        start(scenario, std::make_shared<QtConnectionDialogs>(window.get(), windowDriver, tray));
+        start(scenario, std::make_shared<QtConnectionDialogs>(window.get(), windowDriver, tray,
+                                                     std::make_shared<FixedLocationPermission>()));
         window->show();
     }
 

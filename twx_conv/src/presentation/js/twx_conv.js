@@ -95,7 +95,7 @@ var Twx2Conv = (function (global) {
         return props;
     }
 
-    function addObject(pptx, slide, object, counts) {
+    function addObject(pptx, slide, object, counts, media) {
         var shapes = pptx.ShapeType;
         switch (object.type) {
             case 'rectangle':
@@ -128,6 +128,7 @@ var Twx2Conv = (function (global) {
                     rotate: rotation(object.rotate),
                     transparency: transparency(object.transparency)
                 });
+                media.shareImage(slide, object.data);
                 break;
             default:
                 log('warn', 'Object of unknown type left out.', { type: String(object.type) });
@@ -141,13 +142,51 @@ var Twx2Conv = (function (global) {
         return extension === 'jpg' ? 'jpeg' : extension;
     }
 
-    function addSlide(pptx, model) {
+    // One media part per picture: PptxGenJS writes a part for every image and background and
+    // looks each image's relation up among all of its slide's relations, which made a page of
+    // ten thousand references to one picture cost time quadratic in them and a part each. An
+    // image whose picture its slide already holds takes that relation; a picture that an
+    // earlier slide holds is pointed at that slide's part (PptxGenJS writes a part per target,
+    // so the part is written once).
+    function MediaParts() {
+        this.parts = {};
+    }
+    MediaParts.prototype.startSlide = function () {
+        this.onSlide = {};
+    };
+    MediaParts.prototype.share = function (rel, data) {
+        var first = this.parts[data];
+        if (first) rel.Target = first.Target;
+        else this.parts[data] = rel;
+    };
+    MediaParts.prototype.shareImage = function (slide, data) {
+        var rels = slide._relsMedia;
+        var objects = slide._slideObjects;
+        if (!rels || !objects || !rels.length || !objects.length) return;
+        var held = this.onSlide[data];
+        if (held) {
+            rels.pop();
+            objects[objects.length - 1].imageRid = held.rId;
+            return;
+        }
+        var rel = rels[rels.length - 1];
+        this.onSlide[data] = rel;
+        this.share(rel, data);
+    };
+    MediaParts.prototype.shareBackground = function (slide, data) {
+        var rels = slide._relsMedia;
+        if (rels && rels.length) this.share(rels[rels.length - 1], data);
+    };
+
+    function addSlide(pptx, model, media) {
         var slide = pptx.addSlide();
+        media.startSlide();
         if (model.background) {
             slide.background = { data: model.background, path: 'background.' + extensionOf(model.background) };
+            media.shareBackground(slide, model.background);
         }
         var counts = {};
-        (model.objects || []).forEach(function (object) { addObject(pptx, slide, object, counts); });
+        (model.objects || []).forEach(function (object) { addObject(pptx, slide, object, counts, media); });
     }
 
     function applyOptions(pptx, options) {
@@ -239,7 +278,8 @@ var Twx2Conv = (function (global) {
         var pptx = new PptxGenJS();
         applyOptions(pptx, presentation.options);
         applyLayout(pptx, slides);
-        slides.forEach(function (model) { addSlide(pptx, model); });
+        var media = new MediaParts();
+        slides.forEach(function (model) { addSlide(pptx, model, media); });
         return write(pptx).then(function (answer) {
             log('debug', 'generate done.', { size: answer.length });
             return answer;

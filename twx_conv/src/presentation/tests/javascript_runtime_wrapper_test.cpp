@@ -1,5 +1,7 @@
 #include "presentation/javascript_runtime_wrapper.h"
 
+#include "common/log.h"
+
 #include "presentation/text_asset_reader.h"
 #include "twx2/zip_archive.h"
 
@@ -8,9 +10,11 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QEventLoop>
+#include <QLoggingCategory>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 using namespace std::chrono_literals;
@@ -219,4 +223,61 @@ TEST(JavascriptRuntimeWrapper, EndsWhileAScriptLoops)
         loop.exec();
     ASSERT_TRUE(looping); // the loop runs on the engine's thread now
     runtime.reset();      // returns instead of hanging
+}
+
+namespace {
+
+// Categories of every message written while it lives.
+class CategoryCapture {
+public:
+    CategoryCapture() : _previous(qInstallMessageHandler(&CategoryCapture::handle)) { active() = this; }
+    ~CategoryCapture()
+    {
+        qInstallMessageHandler(_previous);
+        active() = nullptr;
+    }
+    std::vector<std::string> categories() const
+    {
+        std::lock_guard lock(_mutex);
+        return _categories;
+    }
+
+private:
+    static CategoryCapture*& active()
+    {
+        static CategoryCapture* capture = nullptr;
+        return capture;
+    }
+    static void handle(QtMsgType, const QMessageLogContext& context, const QString&)
+    {
+        if (CategoryCapture* capture = active()) {
+            std::lock_guard lock(capture->_mutex);
+            capture->_categories.push_back(context.category ? context.category : "");
+        }
+    }
+
+    QtMessageHandler _previous;
+    mutable std::mutex _mutex;
+    std::vector<std::string> _categories;
+};
+
+} // namespace
+
+// The compiler's remarks on the scripts are not the user's concern; the converter's own log is.
+TEST(JavascriptRuntimeWrapper, ScriptCompilerRemarksStayOutOfTheOutput)
+{
+    CategoryCapture capture;
+    auto runtime = getRuntime();
+    const auto result = evaluate(*runtime, "(function () { function f() { return l; } let l = 2; return f(); })()");
+    EXPECT_EQ(result.stringResult.toStdString(), "2");
+    Log::config();
+    Log::warn("still written");
+    QLoggingCategory::setFilterRules(QStringLiteral("Twx2Convert.Error=false"));
+    Log::error("not written");
+    QLoggingCategory::setFilterRules({});
+
+    const auto categories = capture.categories();
+    EXPECT_EQ(std::count(categories.begin(), categories.end(), "qt.qml.compiler"), 0);
+    EXPECT_EQ(std::count(categories.begin(), categories.end(), "Twx2Convert.Warn"), 1);
+    EXPECT_EQ(std::count(categories.begin(), categories.end(), "Twx2Convert.Error"), 0);
 }

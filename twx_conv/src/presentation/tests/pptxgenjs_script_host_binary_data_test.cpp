@@ -15,12 +15,12 @@ TEST(PptxgenjsScriptHostBinaryData, PicturesOfDataAndBackgroundMembersBecomeByte
     EXPECT_EQ(extracted.json,
               R"({"slides":[{"width":1.0,"background":"data:image/png;base64,twxbin:0","objects":[)"
               R"({"type":"image","data":"data:image/jpeg;base64,twxbin:1","transparency":0},)"
-              R"({"type":"image","data":"data:image/png;base64,twxbin:2","transparency":0}]}],)"
+              R"({"type":"image","data":"data:image/png;base64,twxbin:0","transparency":0}]}],)"
               R"("options":{"title":"data:image/png;base64,AAEC"}})");
-    ASSERT_EQ(extracted.binaryData.size(), 3);
+    // The picture shown twice is handed over once.
+    ASSERT_EQ(extracted.binaryData.size(), 2);
     EXPECT_EQ(extracted.binaryData[0], QByteArray("\x00\x01\x02", 3));
     EXPECT_EQ(extracted.binaryData[1], QByteArray("\xff", 1));
-    EXPECT_EQ(extracted.binaryData[2], QByteArray("\x00\x01\x02", 3));
 }
 
 TEST(PptxgenjsScriptHostBinaryData, ValuesThatAreNoBase64DataUriStayText)

@@ -106,9 +106,63 @@ TEST_F(PresentationConverterTest, FileWithoutPagesAddsNothing)
         parse(makeZip({{"notes.txt", "no pages"}, {"a.png", testfiles::pngPicture(2, 2)}}));
         FAIL() << "no exception";
     } catch (const Twx2Exception& e) {
-        EXPECT_STREQ(e.what(), "The file holds no page.");
+        EXPECT_STREQ(e.what(), "File 1 of the presentation left out: The file holds no page.");
     }
     EXPECT_TRUE(converter->containers().empty());
+}
+
+// One presentation's files share one budget: the file that would pass it is left out, named,
+// and charges nothing; the files before it and a smaller one after it are written.
+TEST_F(PresentationConverterTest, FilesOfOnePresentationShareOneBudget)
+{
+    const QByteArray tiny = testfiles::pngPicture(1, 1);
+    const auto withPictures = [&](int count) {
+        testfiles::Entries entries{{"page_1.svg", svgPage(kRect)}};
+        for (int i = 0; i < count; ++i)
+            entries.push_back({std::to_string(i) + ".png", tiny});
+        return makeZip(entries);
+    };
+    LogCapture quiet;
+    parse(withPictures(1'200)); // each file alone is well within the bound of 2,000
+    try {
+        parse(withPictures(1'200));
+        FAIL() << "no exception";
+    } catch (const Twx2Exception& e) {
+        EXPECT_STREQ(e.what(), "File 2 of the presentation left out: "
+                               "800.png: the files of the presentation hold more than 2000 pictures");
+    }
+    EXPECT_TRUE(quiet.contains("Twx2Convert.Error", R"("data":{"file":"File 2 of the presentation"})"));
+    parse(withPictures(800));
+    EXPECT_EQ(converter->containers().size(), 2u);
+    EXPECT_EQ(convert().presentationData, QByteArray("PPTX"));
+    EXPECT_EQ(PptxgenjsLibrary::toPresentation(converter->containers()).slides.size(), 2u);
+
+    // A converter is one presentation: the next starts with the whole budget.
+    auto next = PresentationConverter::create(std::make_unique<FakeScriptHost>(host));
+    EXPECT_NO_THROW(waitForTask(next->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(withPictures(1'200)))));
+}
+
+// Whether a picture decodes is known when the presentation is made: one that does not is left
+// out with its elements, also when it would have been a background to cut.
+TEST_F(PresentationConverterTest, PicturesThatDoNotDecodeAreLeftOutOfThePresentation)
+{
+    QByteArray truncated = testfiles::pngPicture(64, 64);
+    truncated.chop(truncated.size() / 2);
+    const auto image = [](const std::string& id, const std::string& href) {
+        return R"~(<image id=")~" + id + R"~(" x="-2" y="-2" width="10" height="10" xlink:href=")~" + href
+               + R"~(" transform="matrix(1,0,0,1,0,0)"/>)~";
+    };
+    LogCapture quiet;
+    parse(makeZip({{"page_1.svg", svgPage(image("background", "cut.png") + image("photo", "ok.png") + kRect)},
+                   {"cut.png", truncated},
+                   {"ok.png", testfiles::pngPicture(4, 4)}}));
+    EXPECT_EQ(convert().presentationData, QByteArray("PPTX"));
+    ASSERT_EQ(host.jsons.size(), 1u);
+    EXPECT_NE(host.jsons.front().indexOf(R"("background":null)"), -1) << host.jsons.front().toStdString();
+    EXPECT_EQ(host.jsons.front().count(R"("type":"image")"), 1);
+    EXPECT_EQ(host.binaryData.front().size(), 1);
+    EXPECT_TRUE(quiet.contains("Twx2Convert.Warn", R"~("filename":"cut.png")~"));
+    EXPECT_EQ(converter->containers().front().getSkipList().at("page_1.svg").size(), 1u);
 }
 
 TEST_F(PresentationConverterTest, EmptyPresentationIsStillGenerated)
@@ -126,9 +180,11 @@ TEST_F(PresentationConverterTest, FirstFileWithPagesSetsThePageSizeOfLaterFiles)
         parse(makeZip({{"page_1.svg", svgPage("", "960pt", "720pt")}}));
         FAIL() << "no exception";
     } catch (const Twx2Exception& e) {
-        EXPECT_STREQ(e.what(), "page_1.svg: page size 960pt x 720pt differs from 960pt x 540pt");
+        EXPECT_STREQ(e.what(),
+                     "File 2 of the presentation left out: page_1.svg: page size 960pt x 720pt differs from 960pt x 540pt");
     }
-    EXPECT_TRUE(log.contains("Twx2Convert.Error", R"({"message":"Failed to parse TWX2 file."})"));
+    EXPECT_TRUE(log.contains("Twx2Convert.Error",
+                             R"({"message":"Failed to parse TWX2 file.","data":{"file":"File 2 of the presentation"}})"));
     EXPECT_EQ(converter->containers().size(), 1u);
     parse(makeZip({{"page_9.svg", svgPage("", "960pt", "540pt")}}));
     EXPECT_EQ(converter->containers().size(), 2u);
@@ -141,7 +197,8 @@ TEST_F(PresentationConverterTest, BrokenFilesAreRejectedAndNotKept)
         parse("this is no zip");
         FAIL() << "no exception";
     } catch (const Twx2Exception& e) {
-        EXPECT_TRUE(std::string(e.what()).starts_with("Not a readable ZIP archive: ")) << e.what();
+        EXPECT_TRUE(std::string(e.what()).starts_with("File 1 of the presentation left out: Not a readable ZIP archive: "))
+            << e.what();
     }
     EXPECT_TRUE(log.contains("Twx2Convert.Debug", R"~({"message":"Add TWX2 file from binary.","data":{"size":14}})~"));
     EXPECT_TRUE(log.contains("Twx2Convert.Warn", "\"message\""));

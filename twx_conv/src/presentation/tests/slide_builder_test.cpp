@@ -122,7 +122,8 @@ TEST(SlideBuilderTest, PolygonPointsBecomeRelativeToTheirBox)
 
     PolygonElement noPoints;
     noPoints.transform = TransformAttribute::fromString("matrix(1,0,0,1,0,0)");
-    const auto empty = std::get<PptxgenjsObjectTriangle>(SlideBuilder::toObject(Twx2Container{}, noPoints));
+    PictureUris pictures;
+    const auto empty = std::get<PptxgenjsObjectTriangle>(SlideBuilder::toObject(Twx2Container{}, noPoints, pictures));
     EXPECT_EQ(empty.box, (PptxgenjsObjectBox{0, 0, 0, 0, Num(-0.0)}));
     EXPECT_TRUE(empty.points.empty());
 }

@@ -74,6 +74,23 @@ TEST(ZipWriterTest, EntriesReadBackInOrderWithTheirContents)
     EXPECT_EQ(directory[4].method, ZIP_CM_STORE);
 }
 
+// Enough parts that several threads pack them: each still lands in its place, whole.
+TEST(ZipWriterTest, ManyLargePartsReadBackInOrder)
+{
+    std::vector<QByteArray> parts;
+    ZipWriter writer;
+    for (int i = 0; i < 40; ++i) {
+        parts.push_back(QByteArray("<slide n=\"" + QByteArray::number(i) + "\">").append(QByteArray("<a:pt/>").repeated(40'000 + i)));
+        writer.addFile("ppt/slides/slide" + QString::number(i) + ".xml", parts.back(), i % 3 != 0);
+    }
+    const auto archive = ZipArchive::decode(writer.finish());
+    ASSERT_EQ(archive.entries().size(), parts.size());
+    for (size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_EQ(archive.entries()[i].name, "ppt/slides/slide" + std::to_string(i) + ".xml");
+        EXPECT_EQ(archive.entries()[i].content, parts[i]) << i;
+    }
+}
+
 TEST(ZipWriterTest, FinishLeavesTheWriterEmpty)
 {
     ZipWriter writer;

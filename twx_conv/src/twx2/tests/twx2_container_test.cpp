@@ -6,7 +6,9 @@
 #include "twx2/twx2_limits.h"
 #include "twx_conv/exceptions.h"
 
-#include <QLoggingCategory>
+#include "twx2/svg_parser.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -127,106 +129,103 @@ std::string repeated(const std::string& text, size_t count)
     return result;
 }
 
-TEST(Twx2ContainerTest, FilesPastTheLimitsAreRejectedNamingTheCause)
+// The bounds hold for all files of a presentation: each case starts from a budget that earlier
+// files have used up to a little below the bound, and a small file passes it.
+TEST(Twx2ContainerTest, FilesPastWhatThePresentationHasLeftAreRejectedNamingTheCause)
 {
     const std::string rect = testfiles::rect();
-    const std::string polyline = R"~(<polyline stroke-linecap="round" stroke-linejoin="round" transform="matrix(1,0,0,1,0,0)" points=")~"
-                                 + repeated("1,2 ", 125'001) + "\"/>";
-    // Records of every element would only slow the reading down here.
-    QLoggingCategory::setFilterRules(QStringLiteral("Twx2Convert.Verbose=false\nTwx2Convert.Debug=false"));
-    testfiles::Entries manyPages, manyPictures, manyElements, manyPoints;
-    for (size_t i = 0; i <= Twx2Limits::kMaxPages; ++i)
-        manyPages.push_back({"page_" + std::to_string(i) + ".svg", svgPage("")});
+    const auto polyline = [](size_t points) {
+        return R"~(<polyline stroke-linecap="round" stroke-linejoin="round" transform="matrix(1,0,0,1,0,0)" points=")~"
+               + repeated("1,2 ", points) + "\"/>";
+    };
     const QByteArray tiny = testfiles::pngPicture(1, 1);
-    for (size_t i = 0; i <= Twx2Limits::kMaxPictures; ++i)
-        manyPictures.push_back({std::to_string(i) + ".png", tiny});
-    for (int i = 0; i < 3; ++i) {
-        manyElements.push_back({"page_" + std::to_string(i) + ".svg", svgPage(repeated(rect, 7'000))});
-    }
-    manyPoints.push_back({"page_1.svg", svgPage(repeated(polyline, 4))});
     struct Case {
         const char* name;
+        std::function<void(Twx2Budget&)> usedBefore;
         testfiles::Entries entries;
         std::string message;
     };
     const Case cases[] = {
-        {"pages", manyPages, "page_500.svg: the file holds more than 500 pages"},
-        {"pictures", manyPictures, "500.png: the file holds more than 500 pictures"},
-        {"elements of a page", {{"page_1.svg", svgPage(repeated(rect, 10'001))}},
+        {"pages", [](Twx2Budget& b) { b.pages = Twx2Limits::kMaxPages - 1; },
+         {{"page_1.svg", svgPage("")}, {"page_2.svg", svgPage("")}},
+         "page_2.svg: the files of the presentation hold more than 5000 pages"},
+        {"pictures", [](Twx2Budget& b) { b.pictures = Twx2Limits::kMaxPictures - 1; },
+         {{"a.png", tiny}, {"b.png", tiny}},
+         "b.png: the files of the presentation hold more than 2000 pictures"},
+        {"elements of a page", [](Twx2Budget&) {}, {{"page_1.svg", svgPage(repeated(rect, 10'001))}},
          "page_1.svg: the page holds more than 10000 elements"},
-        {"elements of the file", manyElements, "page_2.svg: the file holds more than 20000 elements"},
-        {"points of the file", manyPoints, "page_1.svg: the file holds more than 500000 points"},
-        {"bytes of a page", {{"page_1.svg", svgPage("<!--" + std::string(16 * 1024 * 1024, 'x') + "-->")}},
+        {"elements", [](Twx2Budget& b) { b.elements = Twx2Limits::kMaxElements - 2; },
+         {{"page_1.svg", svgPage(rect)}, {"page_2.svg", svgPage(rect + rect)}},
+         "page_2.svg: the files of the presentation hold more than 100000 elements"},
+        {"points", [](Twx2Budget& b) { b.points = Twx2Limits::kMaxPoints - 5; },
+         {{"page_1.svg", svgPage(polyline(3))}, {"page_2.svg", svgPage(polyline(3))}},
+         "page_2.svg: the files of the presentation hold more than 500000 points"},
+        {"bytes of a page", [](Twx2Budget&) {},
+         {{"page_1.svg", svgPage("<!--" + std::string(16 * 1024 * 1024, 'x') + "-->")}},
          "page_1.svg: the page is larger than 16777216 bytes"},
-        {"pixels of the pictures",
-         {{"a.png", testfiles::pngHeaderOnly(10'000, 10'000)}, {"b.png", testfiles::pngHeaderOnly(10'000, 10'000)}},
-         "b.png: the pictures of the file hold more than 134217728 pixels"},
+        {"pixels of the pictures", [](Twx2Budget& b) { b.picturePixels = Twx2Limits::kMaxPicturePixels - 99'999'999; },
+         {{"a.png", testfiles::pngHeaderOnly(10'000, 10'000)}},
+         "a.png: the files of the presentation hold more than 536870912 pixels"},
     };
     for (const auto& c : cases) {
         LogCapture quiet;
+        Twx2Budget budget;
+        c.usedBefore(budget);
         try {
-            read(c.entries);
+            Twx2Container::fromArchive(ZipArchive::decode(makeZip(c.entries)), std::nullopt, std::nullopt, budget);
             ADD_FAILURE() << c.name << ": no exception";
         } catch (const Twx2Exception& e) {
             EXPECT_EQ(e.what(), c.message) << c.name;
         }
     }
-    QLoggingCategory::setFilterRules({});
 }
 
-TEST(Twx2ContainerTest, PagesShowingTooManyPictureBytesAreRejected)
+// A page of a million points is refused once the reader passes the bound: the points beyond it
+// are never read (nor logged, which in builds with the verbose log on cost more than the rest).
+TEST(Twx2ContainerTest, PointsPastTheBoundAreNotRead)
 {
-    // Every image element carries its picture into the presentation: one picture shown many
-    // times would multiply the output.
-    QImage noise(128, 128, QImage::Format_RGB32);
-    quint32 seed = 1;
-    for (int y = 0; y < noise.height(); ++y) {
-        for (int x = 0; x < noise.width(); ++x)
-            noise.setPixel(x, y, seed = seed * 1664525u + 1013904223u);
-    }
-    QByteArray picture;
-    QBuffer buffer(&picture);
-    buffer.open(QIODevice::WriteOnly);
-    noise.save(&buffer, "PNG");
-    const size_t allowed = Twx2Limits::kMaxShownPictureBytes / static_cast<size_t>(picture.size());
-    const std::string page = svgPage(repeated(image("i", "a.png"), allowed)).toStdString();
+    const std::string points = repeated("1,2 ", 1'000'000);
+    LogCapture log;
+    SvgParser parser;
+    const std::string page = svgPage(R"~(<polyline stroke-linecap="round" stroke-linejoin="round" )~"
+                                     R"~(transform="matrix(1,0,0,1,0,0)" points=")~" + points + "\"/>").toStdString();
+    EXPECT_THROW(parser.parse(page), Twx2Exception);
+    EXPECT_EQ(parser.pointsRead(), Twx2Limits::kMaxPoints);
+    EXPECT_FALSE(log.contains("Twx2Convert.Verbose", "polyline"));
+}
+
+TEST(Twx2ContainerTest, EachShownPictureIsChargedOnce)
+{
+    // However many elements show a picture, the presentation holds it once.
+    const QByteArray picture = testfiles::pngPicture(64, 64);
+    const std::string page = svgPage(repeated(image("i", "a.png"), 1'000)).toStdString();
     LogCapture quiet;
-    EXPECT_NO_THROW(read({{"page_1.svg", QByteArray::fromStdString(page)}, {"a.png", picture}}).checkImage());
+    Twx2Budget budget;
+    read({{"page_1.svg", QByteArray::fromStdString(page)}, {"page_2.svg", svgPage(image("i", "a.png"))}, {"a.png", picture}})
+        .checkImage(budget);
+    EXPECT_EQ(budget.shownPictureBytes, static_cast<std::uint64_t>(picture.size()));
+
+    budget.shownPictureBytes = Twx2Limits::kMaxShownPictureBytes - picture.size() + 1;
     try {
-        read({{"page_1.svg", QByteArray::fromStdString(page)}, {"page_2.svg", svgPage(image("i", "a.png"))}, {"a.png", picture}})
-            .checkImage();
+        read({{"page_1.svg", svgPage(image("i", "a.png"))}, {"a.png", picture}}).checkImage(budget);
         FAIL() << "no exception";
     } catch (const Twx2Exception& e) {
-        EXPECT_STREQ(e.what(), "page_2.svg: the pages show more than 67108864 bytes of pictures");
+        EXPECT_STREQ(e.what(), "page_1.svg: the files of the presentation hold more than 134217728 bytes of shown pictures");
     }
 }
 
-TEST(Twx2ContainerTest, PicturesThatDoNotDecodeAsTheirTypeAreLeftOutWithTheirElements)
+// Whether a picture decodes is checked apart (PictureChecks); the reader only needs its size.
+TEST(Twx2ContainerTest, PicturesWithoutASizeOfTheirTypeAreLeftOutWithTheirElements)
 {
     LogCapture log;
-    QByteArray truncated = testfiles::pngPicture(64, 64);
-    truncated.chop(truncated.size() / 2);
-    // Decoding it would take more memory than one picture may.
-    QImage huge(4100, 4100, QImage::Format_RGB32);
-    huge.fill(Qt::white);
-    QByteArray hugePng;
-    QBuffer buffer(&hugePng);
-    buffer.open(QIODevice::WriteOnly);
-    huge.save(&buffer, "PNG");
-    const auto container = read({{"page_1.svg", svgPage(image("a", "text.png") + image("b", "cut.png") + image("c", "ok.png")
-                                                        + image("d", "header.png") + image("e", "huge.png"))},
+    const auto container = read({{"page_1.svg", svgPage(image("a", "text.png") + image("b", "header.png"))},
                                  {"text.png", "not a picture"},
-                                 {"cut.png", truncated},
-                                 {"header.png", testfiles::pngHeaderOnly(4, 4)},
-                                 {"huge.png", hugePng},
-                                 {"ok.png", testfiles::pngPicture(2, 2)}})
+                                 {"header.png", testfiles::pngHeaderOnly(4, 4)}})
                                .checkImage();
-    EXPECT_EQ(names(container.images), (std::vector<std::string>{"ok.png"}));
+    EXPECT_EQ(names(container.images), (std::vector<std::string>{"header.png"}));
     ASSERT_EQ(container.pages[0].svg.children.size(), 1u);
-    EXPECT_EQ(std::get<ImageElement>(container.pages[0].svg.children[0]).id, "c");
-    EXPECT_EQ(container.getSkipList().at("page_1.svg").size(), 4u);
-    for (const char* name : {"text.png", "cut.png", "header.png", "huge.png"})
-        EXPECT_TRUE(log.contains("Twx2Convert.Warn", std::string(R"~("filename":")~") + name)) << name;
+    EXPECT_EQ(container.getSkipList().at("page_1.svg").size(), 1u);
+    EXPECT_TRUE(log.contains("Twx2Convert.Warn", R"~("filename":"text.png")~"));
 }
 
 TEST(Twx2ContainerTest, CheckImageRemovesImagesWithoutPictureAndListsThem)

@@ -1,6 +1,8 @@
 #include "twx2/zip_archive.h"
 
 #include "test_twx2_files.h"
+#include "twx2/twx2_limits.h"
+#include "twx_conv/exceptions.h"
 
 #include <gtest/gtest.h>
 
@@ -60,14 +62,27 @@ TEST(ZipArchiveTest, RejectsArchivesBeyondTheLimits)
     const QByteArray big(1024, 'x');
     const QByteArray zip = testfiles::makeZip({{"a.bin", big}, {"b.bin", big}});
     // 2 x 300 MiB claimed: past the total limit before anything is uncompressed.
-    EXPECT_THROW(ZipArchive::decode(withRecordedSize(zip, 300u * 1024 * 1024)), ZipArchiveError);
+    try {
+        ZipArchive::decode(withRecordedSize(zip, 300u * 1024 * 1024));
+        ADD_FAILURE() << "no exception";
+    } catch (const Twx2Exception& e) {
+        EXPECT_STREQ(e.what(), "a.bin: the files of the presentation hold more than 268435456 bytes uncompressed");
+    }
+    // What earlier files of the presentation used counts.
+    Twx2Budget budget;
+    budget.decodedBytes = Twx2Limits::kMaxDecodedBytes - 2'047;
+    Twx2Budget attempt = budget;
+    EXPECT_THROW(ZipArchive::decode(zip, attempt), Twx2Exception);
+    budget.decodedBytes -= 1;
+    EXPECT_EQ(ZipArchive::decode(zip, budget).entries().size(), 2u);
+    EXPECT_EQ(budget.decodedBytes, Twx2Limits::kMaxDecodedBytes);
 
     testfiles::Entries many;
-    for (int i = 0; i <= 2'000; ++i)
+    for (uint64_t i = 0; i <= Twx2Limits::kMaxEntries; ++i)
         many.push_back({"f" + std::to_string(i), {}});
     EXPECT_THROW(ZipArchive::decode(testfiles::makeZip(many)), ZipArchiveError);
     many.pop_back();
-    EXPECT_EQ(ZipArchive::decode(testfiles::makeZip(many)).entries().size(), 2'000u);
+    EXPECT_EQ(ZipArchive::decode(testfiles::makeZip(many)).entries().size(), Twx2Limits::kMaxEntries);
 }
 
 } // namespace

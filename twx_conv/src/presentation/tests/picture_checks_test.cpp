@@ -1,0 +1,94 @@
+#include "presentation/picture_checks.h"
+
+#include "common/tests/log_capture.h"
+#include "test_twx2_files.h"
+#include "twx2/zip_archive.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string image(const std::string& id, const std::string& href)
+{
+    return R"~(<image id=")~" + id + R"~(" xlink:href=")~" + href + R"~(" width="10" height="10" transform="matrix(1,0,0,1,0,0)"/>)~";
+}
+
+Twx2Container read(const testfiles::Entries& entries)
+{
+    return Twx2Container::fromArchive(ZipArchive::decode(testfiles::makeZip(entries)), std::nullopt, std::nullopt)
+        .checkImage();
+}
+
+std::vector<std::string> names(const std::vector<Twx2Image>& images)
+{
+    std::vector<std::string> result;
+    for (const auto& image : images)
+        result.push_back(image.filename);
+    return result;
+}
+
+} // namespace
+
+TEST(PictureChecksTest, PicturesThatDoNotDecodeAreLeftOutWithTheirElements)
+{
+    LogCapture log;
+    QByteArray truncated = testfiles::pngPicture(64, 64);
+    truncated.chop(truncated.size() / 2);
+    // Decoding it would take more memory than one picture may.
+    QImage huge(4100, 4100, QImage::Format_RGB32);
+    huge.fill(Qt::white);
+    QByteArray hugePng;
+    QBuffer buffer(&hugePng);
+    buffer.open(QIODevice::WriteOnly);
+    huge.save(&buffer, "PNG");
+
+    std::vector<Twx2Container> containers;
+    containers.push_back(read({{"page_1.svg", testfiles::svgPage(image("b", "cut.png") + image("c", "ok.png"))},
+                               {"cut.png", truncated},
+                               {"ok.png", testfiles::pngPicture(2, 2)}}));
+    containers.push_back(read({{"page_1.svg", testfiles::svgPage(image("d", "header.png") + image("e", "huge.png") + image("f", "ok.png"))},
+                               {"header.png", testfiles::pngHeaderOnly(4, 4)},
+                               {"huge.png", hugePng},
+                               {"ok.png", testfiles::pngPicture(3, 3)}}));
+    PictureChecks checks;
+    checks.start(0, containers[0]);
+    checks.start(1, containers[1]);
+    checks.apply(containers);
+
+    for (const auto& container : containers) {
+        EXPECT_EQ(names(container.images), (std::vector<std::string>{"ok.png"}));
+        ASSERT_EQ(container.pages[0].svg.children.size(), 1u);
+        EXPECT_EQ(std::get<ImageElement>(container.pages[0].svg.children[0]).href, "ok.png");
+    }
+    EXPECT_EQ(containers[0].getSkipList().at("page_1.svg").size(), 1u);
+    EXPECT_EQ(containers[1].getSkipList().at("page_1.svg").size(), 2u);
+    for (const char* name : {"cut.png", "header.png", "huge.png"})
+        EXPECT_TRUE(log.contains("Twx2Convert.Warn", std::string(R"~("filename":")~") + name)) << name;
+
+    // Applied once: a later conversion finds nothing more to leave out.
+    const auto before = containers;
+    checks.apply(containers);
+    EXPECT_EQ(containers, before);
+}
+
+TEST(PictureChecksTest, EachPictureIsDecodedOnce)
+{
+    const QByteArray picture = testfiles::pngPicture(8, 8);
+    const QByteArray other = testfiles::pngPicture(9, 9);
+    std::vector<Twx2Container> containers;
+    for (int file = 0; file < 5; ++file) {
+        containers.push_back(read({{"page_1.svg", testfiles::svgPage(image("a", "a.png") + image("b", "b.png"))},
+                                   {"a.png", picture},
+                                   {"b.png", file == 4 ? other : picture}}));
+    }
+    PictureChecks checks;
+    for (size_t i = 0; i < containers.size(); ++i)
+        checks.start(i, containers[i]);
+    checks.apply(containers);
+    EXPECT_EQ(checks.decoded(), 2u);
+    for (const auto& container : containers)
+        EXPECT_EQ(container.images.size(), 2u);
+}

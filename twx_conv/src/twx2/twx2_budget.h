@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// What the files of one presentation have used of Twx2Limits so far. A file is charged while it
+// is read; a file refused on the way leaves the presentation's budget as it was (the reader
+// charges a copy, which the converter keeps only for a file it accepts).
+struct Twx2Budget {
+    std::uint64_t decodedBytes = 0;
+    std::size_t pages = 0;
+    std::size_t pictures = 0;
+    std::size_t elements = 0;
+    std::size_t points = 0;
+    std::uint64_t picturePixels = 0;
+    std::uint64_t shownPictureBytes = 0;
+
+    // Adds `amount` to `used`; throws Twx2Exception naming `where` when that passes `limit`.
+    template<typename T>
+    static void charge(T& used, std::uint64_t amount, std::uint64_t limit, const std::string& where, const char* what)
+    {
+        if (amount > limit || used > limit - amount)
+            refuse(where, limit, what);
+        used += static_cast<T>(amount);
+    }
+
+    [[noreturn]] static void refuse(const std::string& where, std::uint64_t limit, const char* what);
+    // "the files of the presentation hold more than <limit> <what>"
+    static std::string refusal(std::uint64_t limit, const char* what);
+};
