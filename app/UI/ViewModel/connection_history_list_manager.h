@@ -54,7 +54,6 @@ public:
 
     int currentIndex() const { return _connectionHistoryListState->currentIndex(); }
     bool isPinned(int id) const;
-    const QList<ManagedConnectionInfo>& managedConnectionInfoList() const { return _connectionHistoryListState->rows(); }
     // Entries in the store, as last read or added.
     int length() const { return _length; }
 

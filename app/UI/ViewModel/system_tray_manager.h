@@ -55,7 +55,6 @@ public:
     bool isTrayActive() const { return _isTrayActive; }
     bool isFirstRunWizardRan() const { return _isFirstRunWizardRan; }
     void setFirstRunWizardRan() { _isFirstRunWizardRan = true; }
-    const QList<TrayMenuItem>& menuItems() const { return _menuItems; }
     const std::optional<ManagedConnectionInfo>& lastHistoryRow() const { return _lastHistoryRow; }
 
     void onTrayIconMouseDown() override;
