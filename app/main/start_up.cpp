@@ -4,6 +4,7 @@
 #include "Model/Driver/tcp_client_driver.h"
 #include "Model/Gateway/projector_control_gateway.h"
 #include "Model/Gateway/windows_system_info_gateway.h"
+#include "Model/UseCase/connection_history_usecase.h"
 #include "Model/UseCase/satisfaction_survey_dialog_usecase.h"
 #include "Model/UseCase/usecaseFactory/analytics_usecase_factory.h"
 #include "Model/UseCase/usecaseFactory/app_option_usecase_factory.h"
@@ -49,6 +50,12 @@ QCoro::Task<> setUpServices(ServiceFactories factories)
     setupSingletons(std::move(factories.converter));
     setupAppOptionSingleton();
     setupStartupUsecaseSingleton();
-    ServiceLocator::instance().registerSingleton(std::make_shared<ConnectionCodeLimitNotifier>(
+    auto& locator = ServiceLocator::instance();
+    locator.registerSingleton(std::make_shared<ConnectionCodeLimitNotifier>(
         createConnectionCodeLimitUsecase(Logger("ConnectionCodeLimitNotifier"))));
+    locator.registerSingleton(std::make_shared<ConnectionHistoryUseCaseProvider>(
+        [] { return ConnectionHistoryUseCase::create(); }));
+    locator.registerSingleton(std::make_shared<SatisfactionSurveyDialogUsecaseFactory>([] {
+        return std::make_shared<SatisfactionSurveyDialogUsecase>(Logger("SatisfactionDialog"));
+    }));
 }

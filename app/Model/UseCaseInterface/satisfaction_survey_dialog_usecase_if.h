@@ -3,6 +3,7 @@
 #include <QCoroTask>
 
 #include <functional>
+#include <memory>
 
 // The satisfaction survey's two stored flags. A flag read as set is not read again.
 class SatisfactionSurveyDialogUsecaseIF {
@@ -18,3 +19,7 @@ public:
     // only when both flags are clear.
     virtual QCoro::Task<bool> isSurveyDue(std::function<QCoro::Task<quint32>()> readConnectionCount) = 0;
 };
+
+// Makes a fresh flag store: each survey dialog has its own. The start-up registers the
+// application's own in the service locator.
+using SatisfactionSurveyDialogUsecaseFactory = std::function<std::shared_ptr<SatisfactionSurveyDialogUsecaseIF>()>;
