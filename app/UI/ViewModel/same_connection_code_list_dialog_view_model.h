@@ -29,6 +29,7 @@ public:
 
     bool isOkButtonEnabled() const { return _isOkButtonEnabled; }
     bool isCancelButtonEnabled() const { return _isCancelButtonEnabled; }
+    const QString& selectedPjName() const { return _selectedPjName; }
     QList<Row> rows() const;
 
     void select(int position);

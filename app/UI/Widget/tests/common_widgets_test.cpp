@@ -4,11 +4,14 @@
 #include "UI/Widget/delay_tween.h"
 #include "UI/Widget/image_button.h"
 #include "UI/Widget/loading_spinner.h"
+#include "UI/Widget/sub_page_header.h"
 #include "UI/Widget/svg_button.h"
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QEnterEvent>
+#include <QHBoxLayout>
 #include <QTest>
 
 #include <cmath>
@@ -63,4 +66,16 @@ TEST(CommonWidgets, SpinnerRunsOnItsOwn)
     LoadingSpinner spinner(Qt::black);
     const double first = spinner.animationValue();
     EXPECT_TRUE(QTest::qWaitFor([&] { return spinner.animationValue() != first; }, 1000));
+}
+
+TEST(CommonWidgets, TheBackButtonIsNamedAndGoesBackBySpace)
+{
+    QWidget page;
+    int backs = 0;
+    page.setLayout(subPageHeader([&] { ++backs; }, QStringLiteral("Settings")));
+    auto* back = page.findChild<CustomIconButton*>(QStringLiteral("backButton"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(back)->text(QAccessible::Name), QStringLiteral("Back"));
+    QTest::keyClick(back, Qt::Key_Space);
+    EXPECT_EQ(backs, 1);
 }
