@@ -93,21 +93,16 @@ ConnectionHistoryListItem::ConnectionHistoryListItem(std::unique_ptr<ConnectionH
     connect(input, &QLineEdit::returnPressed, input, [input] { input->clearFocus(); });
     connect(qApp, &QApplication::focusChanged, this, [this, input](QWidget* old, QWidget* now) {
         const auto within = [this](QWidget* widget) { return widget && (widget == this || isAncestorOf(widget)); };
-        if (old && old == _buttonSlot->button() && !old->isEnabled() && !within(now)) {
-            // A pressed button disables itself until the connection state answers: the row keeps
-            // the focus and hands it to the button that follows.
-            _isButtonFocusPending = true;
-            setFocus(Qt::OtherFocusReason);
+        // A pressed button disables itself until the connection state answers: the button's slot
+        // keeps the focus inside the row meanwhile (this report names where it went before that).
+        if (old && old == _buttonSlot->button() && !old->isEnabled())
             return;
-        }
         if (old == input)
             _viewModel->nicknameFocusLost(input->text());
         if (within(now) && !within(old))
             _viewModel->focusEntered();
-        else if (within(old) && !within(now)) {
-            _isButtonFocusPending = false;
+        else if (within(old) && !within(now))
             _viewModel->focusLeft(underMouse());
-        }
     });
     connect(_viewModel.get(), &ConnectionHistoryListItemViewModel::changed, this, &ConnectionHistoryListItem::render);
     render();
@@ -227,12 +222,6 @@ void ConnectionHistoryListItem::render()
     const auto kind = button == Button::disconnect ? WaitableButton::Kind::disconnect
         : button == Button::cancel                 ? WaitableButton::Kind::cancel
                                                    : WaitableButton::Kind::connect;
-    // A button replaced under the keyboard focus hands the focus to its successor; meanwhile
-    // the row holds it, so that it does not leave the row.
-    if (_buttonSlot->button() && _buttonSlot->button()->hasFocus() && _buttonSlot->button()->kind() != kind) {
-        _isButtonFocusPending = true;
-        setFocus(Qt::OtherFocusReason);
-    }
     const auto action = [this](std::function<void()> press) {
         return _viewModel->isButtonEnabled() ? std::move(press) : std::function<void()>();
     };
@@ -246,10 +235,6 @@ void ConnectionHistoryListItem::render()
     case WaitableButton::Kind::connect:
         _buttonSlot->show(kind, _texts.connect, [this] { _viewModel->pressConnectButton(); });
         break;
-    }
-    if (_isButtonFocusPending && hasFocus() && _buttonSlot->button()->isEnabled()) {
-        _isButtonFocusPending = false;
-        _buttonSlot->button()->setFocus(Qt::OtherFocusReason);
     }
     if (focused != _isStatusShown) {
         _isStatusShown = focused;

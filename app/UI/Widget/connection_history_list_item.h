@@ -66,7 +66,6 @@ private:
     CrossFadeSwitcher* _statusSwitch;
     bool _isStatusShown = false;
     // The action button had the keyboard focus when it was disabled or replaced.
-    bool _isButtonFocusPending = false;
     QPointer<QLabel> _error;
     QPointer<ConnectingLine> _connecting;
 };

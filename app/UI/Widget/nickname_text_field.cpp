@@ -20,7 +20,8 @@ constexpr int kHintPixelSize = 12;
 int hintPixelSize(const QString& hint, QFont font)
 {
     font.setPixelSize(kHintPixelSize);
-    return TextFit::shrunkToWidth(font, hint, kWidth - 2 * kTextMargin).pixelSize();
+    // The whole hint at any size: it is the box's only explanation.
+    return TextFit::shrunkToWidth(font, hint, kWidth - 2 * kTextMargin, 1).pixelSize();
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "UI/Widget/pin_button.h"
 
-#include "UI/Widget/app_theme.h"
+#include "UI/Widget/focus_frame.h"
 #include "Utility/asset_file.h"
 
 #include <QPainter>
@@ -41,9 +41,5 @@ void PinButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawPixmap(rect(), QPixmap(assetFilePath(shownAsset())));
-    if (hasFocus()) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(AppTheme::kAccent, 2));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
-    }
+    drawFocusFrame(painter, *this, 4);
 }

@@ -12,6 +12,7 @@ CustomIconButton* backButton(std::function<void()> back)
     button->setObjectName(QStringLiteral("backButton"));
     // No text key names it.
     button->setAccessibleName(QStringLiteral("Back"));
+    button->setMirroredRightToLeft(true);
     return button;
 }
 

@@ -197,6 +197,20 @@ TEST_F(AnotherConnectionViewTest, AKeystrokeRefusedByAFullFieldChangesNothing)
     EXPECT_EQ(focused(), field(1)) << "a dot after a full part moves on";
 }
 
+TEST_F(AnotherConnectionViewTest, TheKeysAloneConnectAndCancelWithTheFocusOnTheButton)
+{
+    type(QStringLiteral("10.00.0.10"));
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    ASSERT_EQ(focused(), button());
+    QTest::keyClick(focused(), Qt::Key_Space);
+    ASSERT_TRUE(until([&] { return button()->kind() == WaitableButton::Kind::cancel && button()->isEnabled(); }));
+    ASSERT_TRUE(until([&] { return focused() == button(); })) << "the focus follows Connect to Cancel";
+    QTest::keyClick(focused(), Qt::Key_Space);
+    ASSERT_TRUE(until([&] { return state() == Case::canceled; }));
+    ASSERT_TRUE(until([&] { return button()->kind() == WaitableButton::Kind::connect && button()->isEnabled(); }));
+    EXPECT_TRUE(until([&] { return focused() == button(); })) << "and back to Connect";
+}
+
 TEST_F(AnotherConnectionViewTest, CancelDuringConnectingBringsConnectBackAndSuccessLeavesThePage)
 {
     type(QStringLiteral("10.00.0.10"));

@@ -46,7 +46,12 @@ KeyWordDialog::KeyWordDialog(QWidget* context, PjInfoPtr pjInfo, std::shared_ptr
     caption->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(AppTheme::kLabel.name()));
     column->addWidget(caption);
 
-    auto* row = new QHBoxLayout;
+    // A keyword is digits: its boxes read left to right in every language.
+    auto* keyword = new QWidget;
+    keyword->setObjectName(QStringLiteral("keywordBoxes"));
+    keyword->setLayoutDirection(Qt::LeftToRight);
+    auto* row = new QHBoxLayout(keyword);
+    row->setContentsMargins(0, 0, 0, 0);
     row->addStretch(1);
     for (int i = 0; i < KeyWordDialogViewModel::kBoxes; ++i) {
         auto* box = new SegmentField(1, false);
@@ -66,7 +71,7 @@ KeyWordDialog::KeyWordDialog(QWidget* context, PjInfoPtr pjInfo, std::shared_ptr
         row->addWidget(box);
     }
     row->addStretch(1);
-    column->addLayout(row);
+    column->addWidget(keyword);
 
     _status = new QStackedWidget;
     _status->setObjectName(QStringLiteral("keywordStatus"));

@@ -61,6 +61,16 @@ TEST_F(KeyWordDialogTest, EachBoxIsNamedWithItsPosition)
     }
 }
 
+TEST_F(KeyWordDialogTest, TheBoxesReadLeftToRightAlsoInARightToLeftLanguage)
+{
+    const auto x = [&](QWidget* widget) { return widget->mapTo(dialog, QPoint()).x(); };
+    const bool okRightOfCancel = x(ok) > x(cancel);
+    dialog->setLayoutDirection(Qt::RightToLeft);
+    ASSERT_TRUE(waitUntil([&] { return (x(ok) > x(cancel)) != okRightOfCancel; })) << "the dialog is mirrored";
+    for (int i = 1; i < 4; ++i)
+        EXPECT_LT(x(dialog->box(i - 1)), x(dialog->box(i))) << i;
+}
+
 TEST_F(KeyWordDialogTest, AKeystrokeRefusedByAFullBoxChangesNothing)
 {
     type(QStringLiteral("5"));
