@@ -9,6 +9,7 @@
 #include "main/setting_pages.h"
 #include "main/start_up.h"
 #include "main/start_up_error.h"
+#include "Model/Driver/qt_tray_driver.h"
 #include "Model/Driver/single_instance_guard.h"
 #include "UI/ViewModel/system_tray_manager.h"
 #include "Utility/background_tasks.h"
@@ -29,7 +30,8 @@ MainSteps applicationSteps(AppBinding& binding)
     };
     steps.setUpServices = [] { return setUpServices(productionServiceFactories()); };
     steps.registerTray = [](std::shared_ptr<WindowDriverIF> window) {
-        SystemTrayManager::registerSingleton(std::move(window), ServiceLocator::instance().get<GoogleAnalyticsManager>());
+        SystemTrayManager::registerSingleton(std::make_shared<QtTrayDriver>(), std::move(window),
+                                            ServiceLocator::instance().get<GoogleAnalyticsManager>());
     };
     steps.createRootView = [](std::shared_ptr<WindowDriverIF> window) {
         return createRootView(std::move(window), withConnectionPages(withSettingPages(AppBodyPages {})));

@@ -24,7 +24,7 @@ std::unique_ptr<QWidget> createRootView(std::shared_ptr<WindowDriverIF> window, 
     const auto options = locator.get<AppOptionUseCaseIF>();
     const auto tray = locator.get<SystemTrayManager>();
     const auto analytics = locator.get<GoogleAnalyticsManager>();
-    const auto startup = locator.get<StartupUsecase>();
+    const auto startup = locator.get<StartupUsecaseIF>();
     const auto keyChangePrompt = locator.get<CertificateKeyChangePromptIF>();
 
     MainApp::applyApplicationFont();

@@ -2,6 +2,7 @@
 
 #include "main/connection_pages.h"
 #include "Model/Driver/qt_folder_picker.h"
+#include "Model/UseCase/orlm_usecase.h"
 #include "Model/UseCase/startup_usecase.h"
 #include "Model/UseCase/usecaseFactory/open_save_folder_usecase_factory.h"
 #include "Model/UseCaseInterface/get_twx2_usecase_if.h"
@@ -35,7 +36,7 @@ AppBodyPages withSettingPages(AppBodyPages pages)
     const auto options = locator.get<AppOptionUseCaseIF>();
     const auto analytics = locator.get<GoogleAnalyticsManager>();
     const auto tray = locator.get<SystemTrayManager>();
-    const auto startup = locator.get<StartupUsecase>();
+    const auto startup = locator.get<StartupUsecaseIF>();
     const auto picker = std::make_shared<QtFolderPicker>();
 
     pages.setting = [=](ConnectionManager& connection, std::function<void()> back,

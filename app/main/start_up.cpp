@@ -2,12 +2,16 @@
 
 #include "Model/Driver/registry_io.h"
 #include "Model/Driver/tcp_client_driver.h"
+#include "Model/Gateway/projector_control_gateway.h"
 #include "Model/Gateway/windows_system_info_gateway.h"
+#include "Model/UseCase/connection_history_usecase.h"
 #include "Model/UseCase/satisfaction_survey_dialog_usecase.h"
 #include "Model/UseCase/usecaseFactory/analytics_usecase_factory.h"
 #include "Model/UseCase/usecaseFactory/app_option_usecase_factory.h"
+#include "Model/UseCase/usecaseFactory/connection_code_limit_usecase_factory.h"
 #include "Model/UseCase/usecaseFactory/get_twx2_usecase_factory.h"
 #include "Model/UseCase/startup_usecase.h"
+#include "UI/State/connection_code_limit_state.h"
 #include "Utility/service_locator.h"
 #include "twx_conv/twx2_convert.h"
 
@@ -25,7 +29,8 @@ GoogleAnalyticsManager::Dependencies analyticsDependencies()
     d.makeSelectSaveLocationUseCase = [] { return createSelectSaveLocationUsecase(); };
     d.satisfactionSurveyDialogUsecase =
         std::make_shared<SatisfactionSurveyDialogUsecase>(Logger("SatisfactionSurveyDialogUsecase"));
-    d.makeTcpClient = [] { return std::make_unique<TcpClientDriver>(); };
+    d.projectorControlGateway = std::make_shared<ProjectorControlGateway>(
+        [] { return std::make_unique<TcpClientDriver>(); }, quint16(3629), std::chrono::seconds(10));
     return d;
 }
 
@@ -45,4 +50,12 @@ QCoro::Task<> setUpServices(ServiceFactories factories)
     setupSingletons(std::move(factories.converter));
     setupAppOptionSingleton();
     setupStartupUsecaseSingleton();
+    auto& locator = ServiceLocator::instance();
+    locator.registerSingleton(std::make_shared<ConnectionCodeLimitNotifier>(
+        createConnectionCodeLimitUsecase(Logger("ConnectionCodeLimitNotifier"))));
+    locator.registerSingleton(std::make_shared<ConnectionHistoryUseCaseProvider>(
+        [] { return ConnectionHistoryUseCase::create(); }));
+    locator.registerSingleton(std::make_shared<SatisfactionSurveyDialogUsecaseFactory>([] {
+        return std::make_shared<SatisfactionSurveyDialogUsecase>(Logger("SatisfactionDialog"));
+    }));
 }

@@ -19,5 +19,7 @@ ServiceFactories productionServiceFactories();
 // Sets up the process-wide services after the single-instance check, each step ending before
 // the next begins: analytics (made here, kept in the service locator under
 // GoogleAnalyticsManager and initialised), the whiteboard receive road, then the application
-// options and the start-with-Windows registration. No view may be shown before this has run.
+// options, the start-with-Windows registration, the code lock over its stored values, and what
+// makes the history store and the survey dialog's flag store. No view may be shown before this
+// has run.
 QCoro::Task<> setUpServices(ServiceFactories factories);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Model/Driver/tcp_client_driver.h"
+#include "Model/Gateway/projector_control_gateway.h"
 #include "Model/UseCase/connection_code_limit_usecase.h"
 #include "Model/UseCase/connection_code_matching.h"
 #include "Model/UseCase/connection_history_usecase.h"
@@ -97,9 +98,8 @@ public:
             auto d = fakeAnalyticsDependencies(analyticsUseCase);
             d.satisfactionSurveyDialogUsecase =
                 std::make_shared<SatisfactionSurveyDialogUsecase>(std::make_unique<FakePersistenceService>(settings), Logger("test"));
-            d.makeTcpClient = [] { return std::make_unique<TcpClientDriver>(); };
-            d.projectorControlPort = control.port();
-            d.projectorQueryTimeout = 300ms;
+            d.projectorControlGateway = std::make_shared<ProjectorControlGateway>(
+                [] { return std::make_unique<TcpClientDriver>(); }, control.port(), 300ms);
             d.now = [this] { return clock->now(); };
             return d;
         });

@@ -25,7 +25,6 @@ public:
         record("removeCallbackDisconnectReasonDialog");
         reasonCallback = {};
     }
-    bool isConnectionRestrictionDialogShown() const override { return restrictionShown; }
     void setConnectionRestrictionDialogShown(bool value) override { restrictionShown = value; }
 
     QCoro::Task<FirewallSettingResult> setFirewallSetting(FirewallQuestion askUser) override

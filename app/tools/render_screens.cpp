@@ -174,7 +174,7 @@ int main(int argc, char** argv)
     QWidget host;
     host.setWindowFlag(Qt::FramelessWindowHint);
     const auto window = std::make_shared<QtWindowDriver>([&host] { return &host; }, nullptr);
-    SystemTrayManager::registerSingleton(window, ServiceLocator::instance().get<GoogleAnalyticsManager>());
+    SystemTrayManager::registerSingleton(std::make_shared<QtTrayDriver>(), window, ServiceLocator::instance().get<GoogleAnalyticsManager>());
 
     // The pages the application shows.
     std::unique_ptr<QWidget> root = createRootView(window, withConnectionPages(withSettingPages(AppBodyPages {})));

@@ -53,8 +53,8 @@ struct ExampleSaveLocation : SelectSaveLocationUseCaseIF {
     QCoro::Task<bool> checkValidFolderPath(QString) override { co_return true; }
 };
 
-struct NoUpdateCheck : OrlmUsecase {
-    explicit NoUpdateCheck(bool newer) : OrlmUsecase(nullptr, nullptr), _newer(newer) {}
+struct NoUpdateCheck : OrlmUsecaseIF {
+    explicit NoUpdateCheck(bool newer) : _newer(newer) {}
     QCoro::Task<bool> isLatestVerAvailable(AppLocale) override { co_return _newer; }
     QCoro::Task<> openUpdateApp() override { co_return; }
     QCoro::Task<> dispose() override { co_return; }

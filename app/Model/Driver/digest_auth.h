@@ -35,7 +35,6 @@ public:
     explicit DigestSession(DigestCredentials credentials);
 
     void setChallenge(DigestChallenge challenge);
-    bool hasChallenge() const { return _challenge.has_value(); }
     QByteArray authorization(const QByteArray& method, const QByteArray& uri);
 
 private:

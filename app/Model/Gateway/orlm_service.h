@@ -23,9 +23,6 @@ public:
     QCoro::Task<> openUpdateApp() override;
     void dispose() override;
 
-    const QString& lastAddress() const { return _address; }
-    const QString& managerProgramPath() const { return _programPath; }
-
 private:
     QStringList arguments(bool check) const;
 

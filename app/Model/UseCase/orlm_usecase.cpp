@@ -28,7 +28,7 @@ QCoro::Task<> OrlmUsecase::dispose()
     co_return;
 }
 
-std::unique_ptr<OrlmUsecase> createOrlmUsecase()
+std::unique_ptr<OrlmUsecaseIF> createOrlmUsecase()
 {
     const Logger logger("OrlmService");
     auto service = std::make_unique<OrlmService>(OrlmService::baseAddressFor(QStringLiteral(ZT_ORLM_UPDATE_HOST)),

@@ -2,19 +2,18 @@
 
 #include "Model/GatewayInterface/orlm_service_if.h"
 #include "Model/UseCaseInterface/app_option_usecase_if.h"
+#include "Model/UseCaseInterface/orlm_usecase_if.h"
 
 #include <memory>
 
-// The update check as the version screen uses it.
-class OrlmUsecase {
+// The update check over the application manager, with the usage survey consent from the options.
+class OrlmUsecase final : public OrlmUsecaseIF {
 public:
     OrlmUsecase(std::unique_ptr<OrlmServiceIF> service, std::shared_ptr<AppOptionUseCaseIF> options);
-    virtual ~OrlmUsecase() = default;
 
-    // True when the application manager reports a newer version.
-    virtual QCoro::Task<bool> isLatestVerAvailable(AppLocale locale);
-    virtual QCoro::Task<> openUpdateApp();
-    virtual QCoro::Task<> dispose();
+    QCoro::Task<bool> isLatestVerAvailable(AppLocale locale) override;
+    QCoro::Task<> openUpdateApp() override;
+    QCoro::Task<> dispose() override;
 
 private:
     std::unique_ptr<OrlmServiceIF> _service;
@@ -23,4 +22,4 @@ private:
 
 // A new, independent use case with its own store and runners; the options come from the
 // service locator.
-std::unique_ptr<OrlmUsecase> createOrlmUsecase();
+std::unique_ptr<OrlmUsecaseIF> createOrlmUsecase();

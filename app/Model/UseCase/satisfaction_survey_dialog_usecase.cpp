@@ -33,6 +33,19 @@ QCoro::Task<> SatisfactionSurveyDialogUsecase::saveNotShowSatisfactionSurveyDial
 
 QCoro::Task<> SatisfactionSurveyDialogUsecase::saveAnsweredSatisfactionSurveyFlag() { co_await writeFlag(kAnsweredKey, 1); }
 
+QCoro::Task<bool> SatisfactionSurveyDialogUsecase::isSurveyDue(std::function<QCoro::Task<quint32>()> readConnectionCount)
+{
+    const bool answered = co_await getAnsweredSatisfactionSurveyFlag();
+    if (answered)
+        co_return false;
+    const bool notShow = co_await getNotShowSatisfactionSurveyDialogFlag();
+    if (notShow)
+        co_return false;
+    const quint32 count = co_await readConnectionCount();
+    // A count of 0 (none stored, or unreadable) is no tenth connection.
+    co_return count > 0 && count % 10 == 0;
+}
+
 QCoro::Task<bool> SatisfactionSurveyDialogUsecase::readFlag(const char* key, bool& cache)
 {
     if (cache)

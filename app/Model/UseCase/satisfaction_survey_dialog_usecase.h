@@ -22,6 +22,7 @@ public:
     QCoro::Task<bool> getAnsweredSatisfactionSurveyFlag() override;
     QCoro::Task<> saveNotShowSatisfactionSurveyDialogFlag(bool isNotShow) override;
     QCoro::Task<> saveAnsweredSatisfactionSurveyFlag() override;
+    QCoro::Task<bool> isSurveyDue(std::function<QCoro::Task<quint32>()> readConnectionCount) override;
 
 private:
     QCoro::Task<bool> readFlag(const char* key, bool& cache);

@@ -48,5 +48,5 @@ std::shared_ptr<StartupUsecase> createStartupUsecase(const Logger& logger)
 
 void setupStartupUsecaseSingleton()
 {
-    ServiceLocator::instance().registerSingleton(createStartupUsecase(Logger("StartupUsecase")));
+    ServiceLocator::instance().registerSingleton<StartupUsecaseIF>(createStartupUsecase(Logger("StartupUsecase")));
 }

@@ -38,7 +38,6 @@ public:
     void setCallbackDisconnectReasonDialog(DisconnectReasonCallback callback) override;
     void removeCallbackManageConnectionView() override;
     void removeCallbackDisconnectReasonDialog() override;
-    bool isConnectionRestrictionDialogShown() const override { return _isConnectionRestrictionDialogShown; }
     void setConnectionRestrictionDialogShown(bool value) override { _isConnectionRestrictionDialogShown = value; }
 
     QCoro::Task<FirewallSettingResult> setFirewallSetting(FirewallQuestion askUser) override;

@@ -5,6 +5,9 @@
 #include <QCoroTask>
 #include <QList>
 
+#include <functional>
+#include <memory>
+
 // The process's one in-memory copy of the connection history; every change goes through it and
 // is then written to the file without being awaited.
 class ConnectionHistoryUseCaseIF {
@@ -21,3 +24,7 @@ public:
                                                                      bool isUnPinned = false,
                                                                      int prevPinIndex = 100) = 0;
 };
+
+// Gives the process's one history store, loading it on first use; the start-up registers the
+// application's own in the service locator.
+using ConnectionHistoryUseCaseProvider = std::function<QCoro::Task<std::shared_ptr<ConnectionHistoryUseCaseIF>>()>;

@@ -32,9 +32,8 @@ public:
     virtual void removeCallbackManageConnectionView() = 0;
     virtual void removeCallbackDisconnectReasonDialog() = 0;
 
-    // The restriction dialog was shown in this attempt; the connection manager sets
+    // Whether the restriction dialog was shown in this attempt; the connection manager sets
     // it when it shows the dialog and clears it when the attempt's views close.
-    virtual bool isConnectionRestrictionDialogShown() const = 0;
     virtual void setConnectionRestrictionDialogShown(bool value) = 0;
 
     // At start-up, before initialize: asks the user when the firewall needs a change.

@@ -1,6 +1,5 @@
 #include "UI/State/connection_code_limit_state.h"
 
-#include "Model/UseCase/usecaseFactory/connection_code_limit_usecase_factory.h"
 #include "Utility/service_locator.h"
 
 namespace {
@@ -18,10 +17,7 @@ QString ConnectionCodeLimitState::toString() const
            ", lockUntil: " + lockText(lockUntil) + ")";
 }
 
-ConnectionCodeLimitNotifier::ConnectionCodeLimitNotifier()
-    : ConnectionCodeLimitNotifier(createConnectionCodeLimitUsecase(Logger("ConnectionCodeLimitNotifier")))
-{
-}
+ConnectionCodeLimitNotifier::ConnectionCodeLimitNotifier() : ConnectionCodeLimitNotifier(nullptr) {}
 
 ConnectionCodeLimitNotifier::ConnectionCodeLimitNotifier(std::shared_ptr<ConnectionCodeLimitUsecaseIF> repository)
     : PublishedState(std::make_shared<const ConnectionCodeLimitState>()), _repository(std::move(repository))
@@ -35,6 +31,8 @@ void ConnectionCodeLimitNotifier::publish(int attemptCount, std::optional<QDateT
 
 QCoro::Task<> ConnectionCodeLimitNotifier::loadState()
 {
+    if (!_repository)
+        co_return;
     const int count = co_await _repository->getConnectionCodeAttemptCount();
     const std::optional<QDateTime> lockUntil = co_await _repository->getLockUntil();
     _logger.debug("loadState: " + std::to_string(count) + ", " + lockText(lockUntil).toStdString());
@@ -46,26 +44,30 @@ QCoro::Task<> ConnectionCodeLimitNotifier::incrementAttemptCount()
     const int count = value().attemptCount + 1;
     publish(count, std::nullopt);
     _logger.info("incrementAttemptCount: " + std::to_string(count));
-    co_await _repository->setConnectionCodeAttemptCount(count);
+    if (_repository)
+        co_await _repository->setConnectionCodeAttemptCount(count);
 }
 
 QCoro::Task<> ConnectionCodeLimitNotifier::setLockUntilTime(QDateTime lockUntil)
 {
     publish(value().attemptCount, lockUntil);
     _logger.info("setLockUntilTime: " + lockText(lockUntil).toStdString());
-    co_await _repository->setLockUntil(lockUntil);
+    if (_repository)
+        co_await _repository->setLockUntil(lockUntil);
 }
 
 QCoro::Task<> ConnectionCodeLimitNotifier::resetLockUntilTime()
 {
     publish(value().attemptCount, std::nullopt);
-    co_await _repository->setLockUntil(std::nullopt);
+    if (_repository)
+        co_await _repository->setLockUntil(std::nullopt);
 }
 
 QCoro::Task<> ConnectionCodeLimitNotifier::resetState()
 {
     publish(0, std::nullopt);
-    co_await _repository->setConnectionCodeAttemptCount(0);
+    if (_repository)
+        co_await _repository->setConnectionCodeAttemptCount(0);
 }
 
 std::shared_ptr<ConnectionCodeLimitNotifier> connectionCodeLimitProvider()

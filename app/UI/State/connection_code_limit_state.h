@@ -24,8 +24,10 @@ struct ConnectionCodeLimitState {
 // waits for the stored values to follow; every assignment notifies.
 class ConnectionCodeLimitNotifier : public PublishedState<std::shared_ptr<const ConnectionCodeLimitState>> {
 public:
-    // Over the product's settings store.
+    // Without a store the lock lasts for the run only: views built without the start-up's
+    // registration.
     ConnectionCodeLimitNotifier();
+    // Over the store the start-up hands in.
     explicit ConnectionCodeLimitNotifier(std::shared_ptr<ConnectionCodeLimitUsecaseIF> repository);
 
     const ConnectionCodeLimitState& value() const { return *state(); }
@@ -46,5 +48,6 @@ private:
     std::shared_ptr<ConnectionCodeLimitUsecaseIF> _repository;
 };
 
-// The application's one lock notifier, made on first use.
+// The application's one lock notifier, registered at start-up over the product's settings
+// store.
 std::shared_ptr<ConnectionCodeLimitNotifier> connectionCodeLimitProvider();

@@ -26,7 +26,6 @@ public:
 
     const QList<ManagedConnectionInfo>& rows() const { return state(); }
     int currentIndex() const { return _currentIndex; }
-    int nextIndex() const { return _nextIndex; }
     int currentPinIndex() const { return _currentPinIndex; }
     int pinCount() const { return _pinCount; }
     void setRowAnimations(RowAnimations animations) { _animations = std::move(animations); }

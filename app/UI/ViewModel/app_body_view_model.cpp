@@ -1,6 +1,6 @@
 #include "UI/ViewModel/app_body_view_model.h"
 
-#include "Model/UseCase/startup_usecase.h"
+#include "Model/UseCaseInterface/startup_usecase_if.h"
 #include "UI/ViewModel/connection_manager.h"
 #include "UI/ViewModel/google_analytics_manager.h"
 #include "UI/ViewModel/system_tray_manager.h"

@@ -16,7 +16,7 @@ class AppLocalizations;
 class ConnectionDialogs;
 class ConnectionManager;
 class GoogleAnalyticsManager;
-class StartupUsecase;
+class StartupUsecaseIF;
 class SystemTrayManager;
 
 // The main window's body: sets the window up for the main screen, creates the one connection
@@ -41,7 +41,7 @@ public:
         // The system's locale name, for the corner the window goes to.
         QString systemLocaleName;
         // Start with Windows follows the keep-running option; none leaves it alone.
-        std::shared_ptr<StartupUsecase> startup;
+        std::shared_ptr<StartupUsecaseIF> startup;
     };
 
     explicit AppBodyViewModel(Dependencies dependencies);

@@ -1,6 +1,5 @@
 #include "UI/ViewModel/connection_history_list_manager.h"
 
-#include "Model/UseCase/connection_history_usecase.h"
 #include "Utility/service_locator.h"
 #include "l10n/app_localizations.h"
 
@@ -12,7 +11,8 @@ ConnectionHistoryListManager::create(std::optional<Dependencies> dependencies)
         co_return locator.get<ConnectionHistoryListManager>();
     if (!dependencies) {
         dependencies = Dependencies{connectionHistoryListProvider(), locator.get<AppOptionUseCaseIF>(),
-                                    locator.get<GoogleAnalyticsManager>(), systemClock(), {}};
+                                    locator.get<GoogleAnalyticsManager>(), systemClock(),
+                                    *locator.get<ConnectionHistoryUseCaseProvider>()};
     }
     auto manager = std::make_shared<ConnectionHistoryListManager>(std::move(*dependencies));
     // Registered before its init, so a caller that arrives meanwhile gets this instance.
@@ -24,8 +24,6 @@ ConnectionHistoryListManager::create(std::optional<Dependencies> dependencies)
 ConnectionHistoryListManager::ConnectionHistoryListManager(Dependencies dependencies)
     : _deps(std::move(dependencies)), _connectionHistoryListState(_deps.listState)
 {
-    if (!_deps.obtainStore)
-        _deps.obtainStore = [] { return ConnectionHistoryUseCase::create(); };
 }
 
 QCoro::Task<> ConnectionHistoryListManager::init()

@@ -23,8 +23,7 @@ public:
         std::shared_ptr<AppOptionUseCaseIF> appOptionUseCase;
         std::shared_ptr<GoogleAnalyticsManager> analytics;
         std::shared_ptr<Clock> clock;
-        // The store; by default the process's one ConnectionHistoryUseCase.
-        std::function<QCoro::Task<std::shared_ptr<ConnectionHistoryUseCaseIF>>()> obtainStore;
+        ConnectionHistoryUseCaseProvider obtainStore;
     };
 
     // The manager of the process: the first call builds and registers it, then waits for its
@@ -54,7 +53,6 @@ public:
 
     int currentIndex() const { return _connectionHistoryListState->currentIndex(); }
     bool isPinned(int id) const;
-    const QList<ManagedConnectionInfo>& managedConnectionInfoList() const { return _connectionHistoryListState->rows(); }
     // Entries in the store, as last read or added.
     int length() const { return _length; }
 

@@ -19,7 +19,6 @@ public:
     ConnectionRestrictionDialogViewModel(MakeUsecase makeUsecase, std::shared_ptr<GoogleAnalyticsManager> analytics,
                                          BackgroundTasks& tasks, QObject* parent = nullptr);
 
-    bool isNotShowAgain() const { return _isNotShowAgain; }
     void checkBoxChanged(bool value) { _isNotShowAgain = value; }
     void pressOKButton();
     void pressCancelButton();

@@ -3,7 +3,7 @@
 #include "Entity/app_option.h"
 #include "Entity/connect_failed_status_ga.h"
 #include "Entity/pj_param.h"
-#include "Model/DriverInterface/tcp_client_driver_interface.h"
+#include "Model/GatewayInterface/projector_control_gateway_if.h"
 #include "Model/GatewayInterface/windows_system_info_gateway_interface.h"
 #include "Model/UseCaseInterface/app_initialize_usecase_if.h"
 #include "Model/UseCaseInterface/google_analytics_usecase_interface.h"
@@ -16,7 +16,6 @@
 #include <QDateTime>
 #include <QStringList>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,10 +33,7 @@ public:
         std::function<std::unique_ptr<SelectSaveLocationUseCaseIF>()> makeSelectSaveLocationUseCase;
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
         std::shared_ptr<SatisfactionSurveyDialogUsecaseIF> satisfactionSurveyDialogUsecase;
-        // The projector model query: its connection, port and bound on each wait.
-        std::function<std::unique_ptr<TcpClientDriverInterface>()> makeTcpClient;
-        quint16 projectorControlPort = 3629;
-        std::chrono::milliseconds projectorQueryTimeout{10000};
+        std::shared_ptr<ProjectorControlGatewayIF> projectorControlGateway;
     };
 
     static constexpr int kConnectTimeLimitSeconds = 86400;
@@ -84,13 +80,6 @@ public:
 
     // Asks the projector for its model on its control port and reports PJInfo once.
     QCoro::Task<> sendProjectorInfo(PjInfoPtr projector);
-    // Whether a chunk of the projector's reply is a successful model answer.
-    static bool analyzeRecvPackets(const QByteArray& chunk);
-    // The model code (first four characters of the serial number from the offset on), or
-    // nothing when the bytes are not UTF-8 or too short.
-    static std::optional<QString> getPJModelNumber(const QByteArray& chunk, int offset);
-    // The 34-byte model request.
-    static QByteArray projectorInfoRequest();
 
     // Due after every tenth connection while the user takes part in the usage survey and has
     // neither answered nor turned the survey off.

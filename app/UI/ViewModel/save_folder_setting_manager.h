@@ -26,7 +26,6 @@ public:
     // Stores the last pick when it differs from the start folder.
     QCoro::Task<> saveFolderSetting();
 
-    const QString& initialFolderPath() const { return _initialFolderPath; }
     const std::optional<QString>& selectedFolderPath() const { return _selectedFolderPath; }
 
 private:

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Entity/app_option.h"
-#include "Model/UseCase/startup_usecase.h"
 #include "Model/UseCaseInterface/app_option_usecase_if.h"
+#include "Model/UseCaseInterface/startup_usecase_if.h"
 #include "UI/State/connection_state.h"
 #include "UI/State/state_notifier.h"
 #include "UI/State/visible_pj_history_notifier.h"
@@ -40,7 +40,7 @@ public:
         // The tray follows keep-running and history.
         std::function<void(bool)> updateResidentOption;
         std::function<void(bool)> updateHistoryOption;
-        std::shared_ptr<StartupUsecase> startup;
+        std::shared_ptr<StartupUsecaseIF> startup;
     };
 
     enum class Exit { back, saveLocation, versionInfo };

@@ -1,6 +1,5 @@
 #include "UI/ViewModel/system_tray_manager.h"
 
-#include "Model/Driver/qt_tray_driver.h"
 #include "UI/State/connection_state.h"
 #include "UI/State/connection_state_providers.h"
 #include "UI/State/managed_connection_info_list_state.h"
@@ -49,11 +48,11 @@ SystemTrayManager::~SystemTrayManager()
     _removeListeners();
 }
 
-void SystemTrayManager::registerSingleton(std::shared_ptr<WindowDriverIF> window,
+void SystemTrayManager::registerSingleton(std::shared_ptr<TrayDriverIF> tray, std::shared_ptr<WindowDriverIF> window,
                                           std::shared_ptr<GoogleAnalyticsManager> analytics)
 {
     ServiceLocator::instance().registerSingleton(std::make_shared<SystemTrayManager>(
-        std::make_shared<QtTrayDriver>(), std::move(window), std::move(analytics),
+        std::move(tray), std::move(window), std::move(analytics),
         assetFilePath(QStringLiteral("assets/icons/qomb_icon.ico")), connectionStateProvider(),
         connectionHistoryListProvider()));
 }

@@ -36,8 +36,8 @@ public:
                       std::shared_ptr<ManagedConnectionInfoListState> historyList);
     ~SystemTrayManager() override;
 
-    // Creates the manager over the platform's tray and registers it in the service locator.
-    static void registerSingleton(std::shared_ptr<WindowDriverIF> window,
+    // Creates the manager over the given tray and registers it in the service locator.
+    static void registerSingleton(std::shared_ptr<TrayDriverIF> tray, std::shared_ptr<WindowDriverIF> window,
                                   std::shared_ptr<GoogleAnalyticsManager> analytics);
 
     // Called on every rebuild of the main window body; replaces the earlier listeners.
@@ -55,7 +55,6 @@ public:
     bool isTrayActive() const { return _isTrayActive; }
     bool isFirstRunWizardRan() const { return _isFirstRunWizardRan; }
     void setFirstRunWizardRan() { _isFirstRunWizardRan = true; }
-    const QList<TrayMenuItem>& menuItems() const { return _menuItems; }
     const std::optional<ManagedConnectionInfo>& lastHistoryRow() const { return _lastHistoryRow; }
 
     void onTrayIconMouseDown() override;

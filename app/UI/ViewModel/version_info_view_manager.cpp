@@ -9,14 +9,14 @@ QCoro::Task<> runCheck(std::shared_ptr<VersionInfoViewManager> manager, AppLocal
         manager->isNewerVersion().setState(newer);
 }
 
-QCoro::Task<> keep(std::shared_ptr<OrlmUsecase> usecase, QCoro::Task<> task)
+QCoro::Task<> keep(std::shared_ptr<OrlmUsecaseIF> usecase, QCoro::Task<> task)
 {
     co_await std::move(task);
 }
 
 } // namespace
 
-VersionInfoViewManager::VersionInfoViewManager(std::function<std::unique_ptr<OrlmUsecase>()> makeUsecase)
+VersionInfoViewManager::VersionInfoViewManager(std::function<std::unique_ptr<OrlmUsecaseIF>()> makeUsecase)
     : _makeUsecase(std::move(makeUsecase))
 {
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Model/UseCase/orlm_usecase.h"
+#include "Model/UseCaseInterface/orlm_usecase_if.h"
 #include "UI/State/state_notifier.h"
 #include "Utility/background_tasks.h"
 
@@ -10,7 +10,7 @@
 // The version screen: one update check per opening, and the update when one exists.
 class VersionInfoViewManager : public std::enable_shared_from_this<VersionInfoViewManager> {
 public:
-    explicit VersionInfoViewManager(std::function<std::unique_ptr<OrlmUsecase>()> makeUsecase);
+    explicit VersionInfoViewManager(std::function<std::unique_ptr<OrlmUsecaseIF>()> makeUsecase);
 
     // True once the application manager reported a newer version.
     StateNotifier<bool>& isNewerVersion() { return _newer; }
@@ -25,8 +25,8 @@ public:
     QCoro::Task<> waitForPending();
 
 private:
-    std::function<std::unique_ptr<OrlmUsecase>()> _makeUsecase;
-    std::shared_ptr<OrlmUsecase> _usecase;
+    std::function<std::unique_ptr<OrlmUsecaseIF>()> _makeUsecase;
+    std::shared_ptr<OrlmUsecaseIF> _usecase;
     StateNotifier<bool> _newer {false};
     bool _checked = false;
     bool _disposed = false;

@@ -1,7 +1,10 @@
 #include "main/start_up.h"
 
 #include "Model/UseCaseInterface/app_option_usecase_if.h"
+#include "Model/UseCaseInterface/connection_history_usecase_if.h"
 #include "Model/UseCaseInterface/get_twx2_usecase_if.h"
+#include "Model/UseCaseInterface/satisfaction_survey_dialog_usecase_if.h"
+#include "UI/State/connection_code_limit_state.h"
 #include "Utility/service_locator.h"
 #include "testing/fake_analytics.h"
 #include "twx_conv/presentation_converter.h"
@@ -66,6 +69,9 @@ TEST_F(StartUpTest, AnalyticsIsReadyBeforeTheReceiveRoadAndTheOptionsAreRegister
     EXPECT_TRUE(analytics->enabled);
     EXPECT_TRUE(locator.isRegistered<GetTwx2UseCaseIF>());
     EXPECT_TRUE(locator.isRegistered<AppOptionUseCaseIF>());
+    EXPECT_TRUE(locator.isRegistered<ConnectionCodeLimitNotifier>()) << "the lock is kept over the settings store";
+    EXPECT_TRUE(locator.isRegistered<ConnectionHistoryUseCaseProvider>());
+    EXPECT_TRUE(locator.isRegistered<SatisfactionSurveyDialogUsecaseFactory>());
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Model/DriverInterface/http_client_interface.h"
-#include "Model/GatewayInterface/send_failed_ga_data_io_if.h"
+#include "Model/DriverInterface/send_failed_ga_data_io_if.h"
 #include "Utility/background_tasks.h"
 #include "Utility/logger.h"
 

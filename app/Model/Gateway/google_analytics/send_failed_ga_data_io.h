@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Model/DriverInterface/send_failed_ga_data_io_if.h"
 #include "Model/DriverInterface/support_directory_io_if.h"
-#include "Model/GatewayInterface/send_failed_ga_data_io_if.h"
 #include "Utility/logger.h"
 
 #include <memory>

@@ -1,6 +1,7 @@
 // The projector model query against the test projector's control port, through the real
 // socket driver: one PJInfo event per query, whatever the projector does.
 #include "Model/Driver/tcp_client_driver.h"
+#include "Model/Gateway/projector_control_gateway.h"
 #include "UI/ViewModel/google_analytics_manager.h"
 #include "projector_control_simulator.h"
 #include "testing/fake_analytics.h"
@@ -21,9 +22,8 @@ protected:
             GoogleAnalyticsManager::Dependencies d;
             d.googleAnalyticsUseCase = useCase;
             d.appInitializeUseCase = std::make_shared<FakeAppInitialize>();
-            d.makeTcpClient = [] { return std::make_unique<TcpClientDriver>(); };
-            d.projectorControlPort = projector.port();
-            d.projectorQueryTimeout = std::chrono::milliseconds(300);
+            d.projectorControlGateway = std::make_shared<ProjectorControlGateway>(
+                [] { return std::make_unique<TcpClientDriver>(); }, projector.port(), std::chrono::milliseconds(300));
             return d;
         });
         waitForTask(manager->initialize());
@@ -87,22 +87,6 @@ TEST_F(ProjectorModelQueryTest, WithoutConsentTheProjectorIsStillAskedButNothing
     manager->setAnalyticsCollectionEnabled(false);
     EXPECT_TRUE(query().isEmpty());
     EXPECT_EQ(projector.requests().size(), 1);
-}
-
-TEST(ProjectorModelReply, EachHeaderByteDecidesAndTheModelNeedsFourValidCharacters)
-{
-    const QByteArray good = ProjectorControlSimulator::reply(QStringLiteral("AB12345678"));
-    EXPECT_TRUE(GoogleAnalyticsManager::analyzeRecvPackets(good));
-    EXPECT_FALSE(GoogleAnalyticsManager::analyzeRecvPackets(good.left(17)));
-    EXPECT_FALSE(GoogleAnalyticsManager::analyzeRecvPackets(QByteArray("QDR/PL.net")));
-    for (const int at : {0, 9, 10, 11, 12, 13, 14, 15, 16, 17}) {
-        QByteArray changed = good;
-        changed[at] = static_cast<char>(changed[at] ^ 0x7f);
-        EXPECT_FALSE(GoogleAnalyticsManager::analyzeRecvPackets(changed)) << "byte " << at;
-    }
-    EXPECT_EQ(GoogleAnalyticsManager::getPJModelNumber(good, 18), QStringLiteral("AB12"));
-    EXPECT_EQ(GoogleAnalyticsManager::getPJModelNumber(good.left(21), 18), std::nullopt);
-    EXPECT_EQ(GoogleAnalyticsManager::getPJModelNumber(good.left(18) + "\xff\xfe\xfd\xfc", 18), std::nullopt);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The settings screen stores and applies its values only on leaving, and each option
 // reaches what follows it: history list, running band, analytics, tray and start with Windows.
+#include "Model/UseCase/startup_usecase.h"
 #include "Model/UseCase/usecaseFactory/app_option_usecase_factory.h"
 #include "UI/ViewModel/setting_view_manager.h"
 #include "testing/fake_analytics.h"

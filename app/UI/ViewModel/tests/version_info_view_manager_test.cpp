@@ -13,10 +13,10 @@ struct Calls {
     int disposes = 0;
 };
 
-class ScriptedOrlm : public OrlmUsecase {
+class ScriptedOrlm : public OrlmUsecaseIF {
 public:
     ScriptedOrlm(std::shared_ptr<Calls> calls, bool newer, std::chrono::milliseconds delay)
-        : OrlmUsecase(nullptr, nullptr), _calls(std::move(calls)), _newer(newer), _delay(delay)
+        : _calls(std::move(calls)), _newer(newer), _delay(delay)
     {
     }
     QCoro::Task<bool> isLatestVerAvailable(AppLocale) override

@@ -1,10 +1,10 @@
 #include "UI/Widget/Dialog/satisfaction_dialog.h"
 
-#include "Model/UseCase/satisfaction_survey_dialog_usecase.h"
 #include "UI/Widget/Dialog/dialog_button.h"
 #include "UI/Widget/app_theme.h"
 #include "UI/Widget/svg_button.h"
 #include "UI/Widget/wrapped_check_box.h"
+#include "Utility/service_locator.h"
 #include "l10n/app_localizations.h"
 
 #include <QCoroSignal>
@@ -105,8 +105,8 @@ void SatisfactionDialog::showAnswer(const SatisfactionAnswer& answer)
 
 QCoro::Task<> showSatisfactionDialog(QWidget* context, std::shared_ptr<GoogleAnalyticsManager> analytics)
 {
-    auto usecase = std::make_shared<SatisfactionSurveyDialogUsecase>(Logger("SatisfactionDialog"));
-    auto viewModel = std::make_shared<SatisfactionDialogViewModel>(std::move(usecase), std::move(analytics));
+    const auto makeUsecase = ServiceLocator::instance().get<SatisfactionSurveyDialogUsecaseFactory>();
+    auto viewModel = std::make_shared<SatisfactionDialogViewModel>((*makeUsecase)(), std::move(analytics));
     QPointer<SatisfactionDialog> dialog = new SatisfactionDialog(context, viewModel);
     dialog->open();
     co_await qCoro(dialog.data(), &QDialog::finished);

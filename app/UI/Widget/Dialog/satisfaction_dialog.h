@@ -30,6 +30,6 @@ private:
     int _listener = 0;
 };
 
-// Shows the survey over the context's window with a flag store of its own; completes when
-// the dialog has closed.
+// Shows the survey over the context's window with a flag store of its own, made by the
+// factory the start-up registers; completes when the dialog has closed.
 QCoro::Task<> showSatisfactionDialog(QWidget* context, std::shared_ptr<GoogleAnalyticsManager> analytics);

@@ -3,7 +3,8 @@
 #include <QCoroTask>
 #include <QStringList>
 
-// The file of request bodies left unsent by an earlier run. Failures are logged, never raised.
+// The file of request bodies left unsent by an earlier run, as the sender below the gateway
+// keeps it. Failures are logged, never raised.
 class SendFailedGADataIOIF {
 public:
     virtual ~SendFailedGADataIOIF() = default;

@@ -1,9 +1,9 @@
-// When the projector model query reports: not at a matching reply, but at the end of the
+// When the projector model query answers: not at a matching reply, but at the end of the
 // stream with the model of the last matching reply, or at once at a reply that does not match.
+// And how a reply chunk is judged.
 #include "Model/Driver/tcp_client_driver.h"
-#include "UI/ViewModel/google_analytics_manager.h"
+#include "Model/Gateway/projector_control_gateway.h"
 #include "projector_control_simulator.h"
-#include "testing/fake_analytics.h"
 #include "wait_for_task.h"
 
 #include <QTcpServer>
@@ -52,17 +52,8 @@ class ProjectorModelReportTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        manager = std::make_unique<GoogleAnalyticsManager>([this] {
-            auto d = fakeAnalyticsDependencies(useCase);
-            d.makeTcpClient = [] { return std::make_unique<TcpClientDriver>(); };
-            d.projectorControlPort = projector.server.serverPort();
-            d.projectorQueryTimeout = std::chrono::seconds(10);
-            return d;
-        });
-        waitForTask(manager->initialize());
-        auto pj = std::make_shared<PjInfo>();
-        pj->ipAddress = QStringLiteral("127.0.0.1");
-        query = std::make_unique<QCoro::Task<>>(manager->sendProjectorInfo(pj));
+        query = std::make_unique<QCoro::Task<>>(gateway.queryModel(
+            QStringLiteral("127.0.0.1"), [this](std::optional<QString> model) { answers.append(model); }));
         ASSERT_TRUE(projector.connected());
     }
     void TearDown() override
@@ -78,45 +69,61 @@ protected:
             waitForTask(std::move(*std::exchange(query, nullptr)));
     }
 
-    QList<AnalyticsEvent> reports() const { return useCase->named(QStringLiteral("PJInfo")); }
-    // Lets the reply reach the query; a report it causes would be there by then.
+    // Lets the reply reach the query; an answer it causes would be there by then.
     void deliver(const QByteArray& chunk)
     {
         projector.send(chunk);
         QTest::qWait(100);
     }
 
-    std::shared_ptr<FakeAnalyticsUseCase> useCase = std::make_shared<FakeAnalyticsUseCase>();
     HandDrivenProjector projector;
-    std::unique_ptr<GoogleAnalyticsManager> manager;
+    ProjectorControlGateway gateway{[] { return std::make_unique<TcpClientDriver>(); }, projector.server.serverPort(),
+                                    std::chrono::seconds(10)};
+    QList<std::optional<QString>> answers;
     std::unique_ptr<QCoro::Task<>> query;
 };
 
 } // namespace
 
-TEST_F(ProjectorModelReportTest, MatchingRepliesReportNothingUntilTheEndWhichSendsTheLastModel)
+TEST_F(ProjectorModelReportTest, MatchingRepliesAnswerNothingUntilTheEndWhichGivesTheLastModel)
 {
     deliver(ProjectorControlSimulator::reply(QStringLiteral("W23XA00012")));
-    EXPECT_TRUE(reports().isEmpty()) << "a matching reply waits for the end of the stream";
+    EXPECT_TRUE(answers.isEmpty()) << "a matching reply waits for the end of the stream";
     deliver(ProjectorControlSimulator::reply(QStringLiteral("V11BB00034")));
-    EXPECT_TRUE(reports().isEmpty());
+    EXPECT_TRUE(answers.isEmpty());
 
     projector.end();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !reports().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.isEmpty(); }, 5000));
     finish();
-    ASSERT_EQ(reports().size(), 1);
-    EXPECT_EQ(reports()[0].params, (QStringList{"V11B", "Enabled", "Enabled"}));
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_EQ(answers[0], QStringLiteral("V11B"));
 }
 
-TEST_F(ProjectorModelReportTest, AReplyThatDoesNotMatchReportsAtOnceWithTheModelSoFarAndTheEndAddsNothing)
+TEST_F(ProjectorModelReportTest, AReplyThatDoesNotMatchAnswersAtOnceWithTheModelSoFarAndTheEndAddsNothing)
 {
     deliver(ProjectorControlSimulator::reply(QStringLiteral("W23XA00012")));
-    EXPECT_TRUE(reports().isEmpty());
+    EXPECT_TRUE(answers.isEmpty());
     projector.send(ProjectorControlSimulator::reply(QStringLiteral("V11BB00034"), 0x41));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !reports().isEmpty(); }, 5000)) << "reported while the stream is open";
-    EXPECT_EQ(reports()[0].params.first(), "W23X");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.isEmpty(); }, 5000)) << "answered while the stream is open";
+    EXPECT_EQ(answers[0], QStringLiteral("W23X"));
 
     projector.end();
     finish();
-    EXPECT_EQ(reports().size(), 1);
+    EXPECT_EQ(answers.size(), 1);
+}
+
+TEST(ProjectorModelReply, EachHeaderByteDecidesAndTheModelNeedsFourValidCharacters)
+{
+    const QByteArray good = ProjectorControlSimulator::reply(QStringLiteral("AB12345678"));
+    EXPECT_TRUE(ProjectorControlGateway::analyzeRecvPackets(good));
+    EXPECT_FALSE(ProjectorControlGateway::analyzeRecvPackets(good.left(17)));
+    EXPECT_FALSE(ProjectorControlGateway::analyzeRecvPackets(QByteArray("QDR/PL.net")));
+    for (const int at : {0, 9, 10, 11, 12, 13, 14, 15, 16, 17}) {
+        QByteArray changed = good;
+        changed[at] = static_cast<char>(changed[at] ^ 0x7f);
+        EXPECT_FALSE(ProjectorControlGateway::analyzeRecvPackets(changed)) << "byte " << at;
+    }
+    EXPECT_EQ(ProjectorControlGateway::getPJModelNumber(good, 18), QStringLiteral("AB12"));
+    EXPECT_EQ(ProjectorControlGateway::getPJModelNumber(good.left(21), 18), std::nullopt);
+    EXPECT_EQ(ProjectorControlGateway::getPJModelNumber(good.left(18) + "\xff\xfe\xfd\xfc", 18), std::nullopt);
 }
