@@ -84,8 +84,13 @@ void HostWindow::setVisible(bool visible)
 
 bool HostWindow::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowActivate && _childView)
-        _childView->setFocus();
+    if (event->type() == QEvent::WindowActivate && _childView) {
+        // The view keeps the control it had focused (the window manager may activate the
+        // window after the application has put the focus into a field).
+        QWidget* focused = focusWidget();
+        if (focused != _childView && !_childView->isAncestorOf(focused))
+            _childView->setFocus();
+    }
     return QWidget::event(event);
 }
 

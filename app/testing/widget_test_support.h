@@ -7,6 +7,7 @@
 #include "wait_for_task.h"
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QWidget>
 
 #include <memory>
@@ -19,6 +20,18 @@ inline std::unique_ptr<QWidget> localizedWindow(const char* language = "en")
                           AppLocale::fromLanguageTag(QString::fromLatin1(language)));
     window->resize(532, 645);
     return window;
+}
+
+// The pointer enters or leaves the widget.
+inline void hover(QWidget* widget, bool enter)
+{
+    if (enter) {
+        QEnterEvent event(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QCoreApplication::sendEvent(widget, &event);
+    } else {
+        QEvent event(QEvent::Leave);
+        QCoreApplication::sendEvent(widget, &event);
+    }
 }
 
 // The open top-level widget of the type, or null.

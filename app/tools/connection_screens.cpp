@@ -174,7 +174,8 @@ void renderHistoryRows(QWidget* context, const std::shared_ptr<BackgroundTasks>&
     // A failure shows while the pointer is over its row.
     if (view.rows().size() == 3)
         view.rows().at(2)->viewModel().pointerEntered();
-    settle(100);
+    // Past the status line's 100 ms cross-fade.
+    settle(150);
     save(&view, QStringLiteral("history_rows"));
     sharing->setSharingScreen(true);
     settle(50);

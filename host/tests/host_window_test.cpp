@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
@@ -116,6 +117,24 @@ TEST_F(HostWindowTest, TheEngineViewFillsTheClientAreaThroughResizesAndHasTheFoc
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     EXPECT_TRUE(view->hasFocus());
+}
+
+TEST_F(HostWindowTest, ActivatingTheWindowLeavesTheFocusOnTheControlTheApplicationChose)
+{
+    HostWindow window(project());
+    open(window);
+    QWidget* root = waitForRoot(window);
+    ASSERT_NE(root, nullptr);
+    lookUpWindowFrameApi()->window->setShowAllowed(true);
+    window.show();
+
+    // The application focuses a field before the window manager activates the window.
+    auto* field = new QLineEdit(root);
+    field->show();
+    field->setFocus();
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&window, &activate);
+    EXPECT_EQ(window.focusWidget(), field);
 }
 
 TEST_F(HostWindowTest, FailsToOpenWhenTheApplicationLibraryIsMissing)

@@ -2,6 +2,7 @@
 
 #include "UI/Widget/app_theme.h"
 #include "UI/Widget/custom_icon_button.h"
+#include "UI/Widget/sub_page_header.h"
 #include "UI/Widget/ip_address_tab.h"
 #include "l10n/app_localizations.h"
 
@@ -25,9 +26,7 @@ AnotherConnectionView::AnotherConnectionView(std::unique_ptr<IpAddressTabViewMod
     column->setContentsMargins(24, 12, 24, 16);
     column->setSpacing(12);
     auto* top = new QHBoxLayout;
-    auto* backButton = new CustomIconButton([this] { leave(); }, QStringLiteral("assets/images/BackButtonWin.png"), 18, 18);
-    backButton->setObjectName(QStringLiteral("backButton"));
-    top->addWidget(backButton, 0, Qt::AlignTop);
+    top->addWidget(backButton([this] { leave(); }), 0, Qt::AlignTop);
     auto* text = new QLabel(lzd->lzdMsgTryFollowingMethods());
     text->setWordWrap(true);
     text->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(AppTheme::kLabel.name()));

@@ -5,6 +5,7 @@
 #include "UI/ViewModel/connection_manager.h"
 #include "UI/ViewModel/google_analytics_manager.h"
 #include "UI/Widget/custom_icon_button.h"
+#include "UI/Widget/sub_page_header.h"
 #include "UI/Widget/window_title_bar.h"
 #include "Utility/clock.h"
 #include "l10n/app_localizations.h"
@@ -24,9 +25,7 @@ QWidget* backOnlyPage(std::function<void()> back)
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(16, 12, 16, 12);
-    auto* button = new CustomIconButton(std::move(back), QStringLiteral("assets/images/BackButtonWin.png"), 18, 18);
-    button->setObjectName(QStringLiteral("backButton"));
-    column->addWidget(button, 0, Qt::AlignLeft);
+    column->addWidget(backButton(std::move(back)), 0, Qt::AlignLeft);
     column->addStretch(1);
     return page;
 }

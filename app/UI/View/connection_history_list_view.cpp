@@ -1,10 +1,18 @@
 #include "UI/View/connection_history_list_view.h"
 
 #include "UI/Widget/app_theme.h"
+#include "UI/Widget/slide_in_effect.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+namespace {
+
+constexpr int kSlideInMs = 700;
+
+} // namespace
 
 ProjectorListView::ProjectorListView(std::shared_ptr<ManagedConnectionInfoListState> list, MakeRow makeRow,
                                      HistoryRowTexts texts, const QString& heading, QWidget* parent)
@@ -30,6 +38,13 @@ ProjectorListView::ProjectorListView(std::shared_ptr<ManagedConnectionInfoListSt
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
     _listener = _list->addListener([this](const auto&, const auto&) { rebuild(); });
+    // Rows present now appear at once; a row added later slides in. The newest list view on
+    // screen animates; one that is gone (a leaving view may outlive its successor) does nothing.
+    _list->setRowAnimations({[view = QPointer<ProjectorListView>(this)](int position) {
+                                 if (view && position < view->_rows.size())
+                                     SlideInEffect::slideIn(view->_rows.at(position), kSlideInMs);
+                             },
+                             {}});
     rebuild();
 }
 

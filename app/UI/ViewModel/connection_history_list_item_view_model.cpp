@@ -110,14 +110,14 @@ void ConnectionHistoryListItemViewModel::expand()
     emit changed();
 }
 
-void ConnectionHistoryListItemViewModel::collapse(bool nicknameHasFocus)
+void ConnectionHistoryListItemViewModel::collapse()
 {
     const auto found = row();
     if (!found) {
         logNotFound();
         return;
     }
-    if (isActive(found->connectionState) || nicknameHasFocus)
+    if (isActive(found->connectionState) || _hasFocusWithin)
         return;
     _isFocused = false;
     emit changed();
@@ -129,13 +129,26 @@ void ConnectionHistoryListItemViewModel::pointerEntered()
     expand();
 }
 
-void ConnectionHistoryListItemViewModel::pointerLeft(bool nicknameHasFocus)
+void ConnectionHistoryListItemViewModel::pointerLeft()
 {
     _isHovered = false;
-    collapse(nicknameHasFocus);
+    collapse();
 }
 
-void ConnectionHistoryListItemViewModel::nicknameFocusLost(const QString& text, bool pointerOver)
+void ConnectionHistoryListItemViewModel::focusEntered()
+{
+    _hasFocusWithin = true;
+    expand();
+}
+
+void ConnectionHistoryListItemViewModel::focusLeft(bool pointerOver)
+{
+    _hasFocusWithin = false;
+    if (!pointerOver)
+        collapse();
+}
+
+void ConnectionHistoryListItemViewModel::nicknameFocusLost(const QString& text)
 {
     const auto found = row();
     if (!found) {
@@ -151,11 +164,9 @@ void ConnectionHistoryListItemViewModel::nicknameFocusLost(const QString& text, 
             }(_deps.historyListManager, *found, text),
             "nickname update");
     }
-    if (!pointerOver)
-        collapse(false);
 }
 
-QString ConnectionHistoryListItemViewModel::frameCheck(bool nicknameHasFocus)
+QString ConnectionHistoryListItemViewModel::frameCheck()
 {
     const auto found = row();
     if (!found)
@@ -164,7 +175,7 @@ QString ConnectionHistoryListItemViewModel::frameCheck(bool nicknameHasFocus)
         || found->connectionState == ConnectionListState::connecting)
         expand();
     else if (_isFocused && !_isHovered)
-        collapse(nicknameHasFocus);
+        collapse();
     readOptions();
     return found->connectionHistoryInfo.nickname;
 }
@@ -197,7 +208,7 @@ void ConnectionHistoryListItemViewModel::onRows()
     case ConnectionListState::disconnected:
         _isDisconnectRunning = false;
         if (!_isHovered)
-            collapse(false);
+            collapse();
         break;
     case ConnectionListState::canceling:
         _isCancelEnabled = false;
@@ -205,12 +216,12 @@ void ConnectionHistoryListItemViewModel::onRows()
     case ConnectionListState::canceled:
         _isCancelEnabled = true;
         if (!_isHovered)
-            collapse(false);
+            collapse();
         break;
     case ConnectionListState::connectionFailed:
     case ConnectionListState::pjNotFound:
         if (!_isHovered)
-            collapse(false);
+            collapse();
         break;
     default:
         break;

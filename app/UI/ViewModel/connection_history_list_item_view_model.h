@@ -59,10 +59,15 @@ public:
     const std::shared_ptr<ConnectionStateNotifier>& connectionState() const { return _deps.connectionState; }
 
     void pointerEntered();
-    void pointerLeft(bool nicknameHasFocus);
-    void nicknameFocusLost(const QString& text, bool pointerOver);
+    void pointerLeft();
+    // The keyboard focus came into the row (its nickname field, a button, the row itself): the
+    // row expands, so that the keyboard reaches what the pointer reaches, and stays expanded
+    // until the focus leaves it.
+    void focusEntered();
+    void focusLeft(bool pointerOver);
+    void nicknameFocusLost(const QString& text);
     // After the row's first frame and after every rebuild by the list: the nickname to show.
-    QString frameCheck(bool nicknameHasFocus);
+    QString frameCheck();
 
     void pressConnectButton();
     void pressCancelButton();
@@ -75,7 +80,7 @@ signals:
 
 private:
     void expand();
-    void collapse(bool nicknameHasFocus);
+    void collapse();
     void onRows();
     void readOptions();
     static QCoro::Task<> readOptionsInto(QPointer<ConnectionHistoryListItemViewModel> self,
@@ -87,6 +92,7 @@ private:
     Logger _logger {"ConnectionHistoryListItem"};
     bool _isFocused = false;
     bool _isHovered = false;
+    bool _hasFocusWithin = false;
     bool _isDisconnectRunning = false;
     bool _isCancelEnabled = true;
     bool _isHistoryOption = false;

@@ -2,6 +2,7 @@
 
 #include "UI/Widget/app_theme.h"
 #include "UI/Widget/connecting_line.h"
+#include "UI/Widget/cross_fade_switcher.h"
 #include "UI/Widget/nickname_text_field.h"
 #include "UI/Widget/pin_button.h"
 #include "UI/Widget/share_screen_button.h"
@@ -20,6 +21,9 @@
 
 namespace {
 
+constexpr int kStatusFadeMs = 100;
+constexpr int kGapHeight = 4;
+
 // Hidden but still taking its room.
 void keepRoom(QWidget* widget)
 {
@@ -36,6 +40,9 @@ ConnectionHistoryListItem::ConnectionHistoryListItem(std::unique_ptr<ConnectionH
 {
     setObjectName(QStringLiteral("connectionHistoryListItem"));
     setCursor(Qt::PointingHandCursor);
+    // A stop of its own for the keyboard: the row expands there, and its pin, nickname and
+    // button follow in the tab order.
+    setFocusPolicy(Qt::TabFocus);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 6, 10, 6);
     column->setSpacing(4);
@@ -76,23 +83,26 @@ ConnectionHistoryListItem::ConnectionHistoryListItem(std::unique_ptr<ConnectionH
     second->addWidget(_buttonSlot);
     column->addLayout(second);
 
-    _status = new QWidget;
-    auto* status = new QVBoxLayout(_status);
-    status->setContentsMargins(0, 0, 0, 0);
-    _error = new QLabel;
-    _error->setObjectName(QStringLiteral("rowError"));
-    _error->setWordWrap(true);
-    _error->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppTheme::kErrorText.name()));
-    status->addWidget(_error);
-    _connecting = new ConnectingLine(_texts.connecting);
-    status->addWidget(_connecting);
-    column->addWidget(_status);
+    // Collapsed, a small gap; expanded, the status line. Each change cross-fades.
+    _statusSwitch = new CrossFadeSwitcher(kStatusFadeMs);
+    _statusSwitch->setObjectName(QStringLiteral("rowStatus"));
+    _statusSwitch->setChild(makeStatusChild(false));
+    column->addWidget(_statusSwitch);
 
     QLineEdit* input = _nickname->input();
     connect(input, &QLineEdit::returnPressed, input, [input] { input->clearFocus(); });
-    connect(qApp, &QApplication::focusChanged, this, [this, input](QWidget* old, QWidget*) {
+    connect(qApp, &QApplication::focusChanged, this, [this, input](QWidget* old, QWidget* now) {
+        const auto within = [this](QWidget* widget) { return widget && (widget == this || isAncestorOf(widget)); };
+        // A pressed button disables itself until the connection state answers: the button's slot
+        // keeps the focus inside the row meanwhile (this report names where it went before that).
+        if (old && old == _buttonSlot->button() && !old->isEnabled())
+            return;
         if (old == input)
-            _viewModel->nicknameFocusLost(input->text(), underMouse());
+            _viewModel->nicknameFocusLost(input->text());
+        if (within(now) && !within(old))
+            _viewModel->focusEntered();
+        else if (within(old) && !within(now))
+            _viewModel->focusLeft(underMouse());
     });
     connect(_viewModel.get(), &ConnectionHistoryListItemViewModel::changed, this, &ConnectionHistoryListItem::render);
     render();
@@ -103,8 +113,36 @@ ConnectionHistoryListItem::~ConnectionHistoryListItem()
     disconnect(qApp, nullptr, this, nullptr);
 }
 
+QLabel* ConnectionHistoryListItem::errorLine() const
+{
+    return _error;
+}
+
+QWidget* ConnectionHistoryListItem::makeStatusChild(bool statusLine)
+{
+    auto* child = new QWidget;
+    if (!statusLine) {
+        child->setFixedHeight(kGapHeight);
+        return child;
+    }
+    auto* lines = new QVBoxLayout(child);
+    lines->setContentsMargins(0, 0, 0, 0);
+    _error = new QLabel;
+    _error->setObjectName(QStringLiteral("rowError"));
+    _error->setWordWrap(true);
+    _error->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppTheme::kErrorText.name()));
+    lines->addWidget(_error);
+    _connecting = new ConnectingLine(_texts.connecting);
+    lines->addWidget(_connecting);
+    return child;
+}
+
 void ConnectionHistoryListItem::showRow(int itemId)
 {
+    // A nickname under edit belongs to the row it was typed for: it is stored there before
+    // this place shows another row.
+    if (itemId != _viewModel->itemId() && _nickname->input()->hasFocus())
+        _nickname->input()->clearFocus();
     _viewModel->setItemId(itemId);
     scheduleFrameCheck();
 }
@@ -121,8 +159,23 @@ void ConnectionHistoryListItem::scheduleFrameCheck()
         const auto found = _viewModel->row();
         if (!found || !isVisible())
             return;
-        _nickname->input()->setText(_viewModel->frameCheck(_nickname->input()->hasFocus()));
+        const QString nickname = _viewModel->frameCheck();
+        // A nickname being typed is kept: it is stored when the field loses the focus.
+        if (!_nickname->input()->hasFocus())
+            _nickname->input()->setText(nickname);
     });
+}
+
+void ConnectionHistoryListItem::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void ConnectionHistoryListItem::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void ConnectionHistoryListItem::enterEvent(QEnterEvent*)
@@ -132,13 +185,17 @@ void ConnectionHistoryListItem::enterEvent(QEnterEvent*)
 
 void ConnectionHistoryListItem::leaveEvent(QEvent*)
 {
-    _viewModel->pointerLeft(_nickname->input()->hasFocus());
+    _viewModel->pointerLeft();
 }
 
 void ConnectionHistoryListItem::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), _viewModel->isFocused() ? AppTheme::kHover : AppTheme::kHighlight);
+    if (hasFocus()) {
+        painter.setPen(QPen(AppTheme::kAccent, 2));
+        painter.drawRect(rect().adjusted(1, 1, -1, -1));
+    }
 }
 
 void ConnectionHistoryListItem::render()
@@ -153,31 +210,47 @@ void ConnectionHistoryListItem::render()
     _pin->setPinned(info.isPinned);
     _stillPin->setVisible(!_viewModel->isPinButtonShown());
     _name->setText(_name->fontMetrics().elidedText(info.pjName, Qt::ElideRight, 260));
+    setAccessibleName(info.pjName);
     _share->setVisible(_viewModel->isShareButtonShown());
     _share->setSharingScreen(_viewModel->isSharingScreen());
     _date->setText(info.lastConnectionDate);
     _connected->setVisible(row->connectionState == ConnectionListState::connected);
     _nickname->setRowFocused(focused);
     _buttonSlot->setVisible(focused);
+    using Button = ConnectionHistoryListItemViewModel::Button;
+    const Button button = _viewModel->button();
+    const auto kind = button == Button::disconnect ? WaitableButton::Kind::disconnect
+        : button == Button::cancel                 ? WaitableButton::Kind::cancel
+                                                   : WaitableButton::Kind::connect;
     const auto action = [this](std::function<void()> press) {
         return _viewModel->isButtonEnabled() ? std::move(press) : std::function<void()>();
     };
-    switch (_viewModel->button()) {
-    case ConnectionHistoryListItemViewModel::Button::disconnect:
-        _buttonSlot->show(WaitableButton::Kind::disconnect, _texts.disconnect,
-                          action([this] { _viewModel->pressDisconnectButton(); }));
+    switch (kind) {
+    case WaitableButton::Kind::disconnect:
+        _buttonSlot->show(kind, _texts.disconnect, action([this] { _viewModel->pressDisconnectButton(); }));
         break;
-    case ConnectionHistoryListItemViewModel::Button::cancel:
-        _buttonSlot->show(WaitableButton::Kind::cancel, _texts.cancel, action([this] { _viewModel->pressCancelButton(); }));
+    case WaitableButton::Kind::cancel:
+        _buttonSlot->show(kind, _texts.cancel, action([this] { _viewModel->pressCancelButton(); }));
         break;
-    case ConnectionHistoryListItemViewModel::Button::connect:
-        _buttonSlot->show(WaitableButton::Kind::connect, _texts.connect, [this] { _viewModel->pressConnectButton(); });
+    case WaitableButton::Kind::connect:
+        _buttonSlot->show(kind, _texts.connect, [this] { _viewModel->pressConnectButton(); });
         break;
     }
-    _status->setVisible(focused);
-    const QString error = _viewModel->errorMessage();
-    _error->setText(error);
-    _error->setVisible(!error.isEmpty());
-    _connecting->setVisible(_viewModel->isConnectingShown());
+    if (focused != _isStatusShown) {
+        _isStatusShown = focused;
+        _statusSwitch->setChild(makeStatusChild(focused));
+    }
+    if (_error) {
+        const QString error = _viewModel->errorMessage();
+        _error->setText(error);
+        _error->setVisible(!error.isEmpty());
+        _connecting->setVisible(_viewModel->isConnectingShown());
+    }
+    QWidget* status = _statusSwitch->child();
+    const int statusWidth = qMax(_statusSwitch->width(), width() - 20);
+    // An empty status line keeps the gap's room, so an expanded row is never the shorter one.
+    _statusSwitch->setFixedHeight(qMax(kGapHeight, status->hasHeightForWidth() && statusWidth > 0
+                                                       ? status->heightForWidth(statusWidth)
+                                                       : status->sizeHint().height()));
     update();
 }

@@ -2,9 +2,11 @@
 
 #include "UI/ViewModel/connection_history_list_item_view_model.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class ConnectingLine;
+class CrossFadeSwitcher;
 class NicknameTextField;
 class PinButton;
 class QLabel;
@@ -32,11 +34,15 @@ public:
     WaitableButtonSlot* buttonSlot() const { return _buttonSlot; }
     PinButton* pinButton() const { return _pin; }
     ShareScreenButton* shareButton() const { return _share; }
-    QLabel* errorLine() const { return _error; }
+    // Null while the row is collapsed: the status line is made when it fades in.
+    QLabel* errorLine() const;
+    CrossFadeSwitcher* statusSwitch() const { return _statusSwitch; }
     QLabel* nameLabel() const { return _name; }
 
 protected:
     void enterEvent(QEnterEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -44,6 +50,8 @@ protected:
 private:
     void render();
     void scheduleFrameCheck();
+    // The status line (expanded) or the small gap (collapsed).
+    QWidget* makeStatusChild(bool statusLine);
 
     std::unique_ptr<ConnectionHistoryListItemViewModel> _viewModel;
     HistoryRowTexts _texts;
@@ -55,7 +63,9 @@ private:
     QLabel* _connected;
     NicknameTextField* _nickname;
     WaitableButtonSlot* _buttonSlot;
-    QWidget* _status;
-    QLabel* _error;
-    ConnectingLine* _connecting;
+    CrossFadeSwitcher* _statusSwitch;
+    bool _isStatusShown = false;
+    // The action button had the keyboard focus when it was disabled or replaced.
+    QPointer<QLabel> _error;
+    QPointer<ConnectingLine> _connecting;
 };

@@ -46,6 +46,10 @@ void CustomIconButton::paintEvent(QPaintEvent*)
     QRectF target(QPointF(0, 0), _iconSize);
     target.moveCenter(QRectF(rect()).center());
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (_isMirroredRightToLeft && layoutDirection() == Qt::RightToLeft) {
+        painter.translate(target.center().x() * 2, 0);
+        painter.scale(-1, 1);
+    }
     painter.drawPixmap(target, _picture, _picture.rect());
 }
 

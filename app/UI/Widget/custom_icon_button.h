@@ -13,6 +13,8 @@ public:
                      QWidget* parent = nullptr);
 
     const QString& assetPath() const { return _assetPath; }
+    // A picture that points a way (back, say) points the other way right to left.
+    void setMirroredRightToLeft(bool mirrored) { _isMirroredRightToLeft = mirrored; }
     QSize sizeHint() const override;
 
 protected:
@@ -24,4 +26,5 @@ private:
     QString _assetPath;
     QPixmap _picture;
     QSizeF _iconSize;
+    bool _isMirroredRightToLeft = false;
 };

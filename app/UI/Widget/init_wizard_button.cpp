@@ -2,6 +2,8 @@
 
 #include "UI/Widget/app_theme.h"
 
+#include <QMouseEvent>
+
 InitWizardButton::InitWizardButton(const QString& label, std::function<void()> onPressed, QWidget* parent)
     : QPushButton(label, parent)
 {
@@ -17,4 +19,18 @@ InitWizardButton::InitWizardButton(const QString& label, std::function<void()> o
                            AppTheme::kAccent.name()));
     if (onPressed)
         connect(this, &QPushButton::clicked, this, [onPressed = std::move(onPressed)] { onPressed(); });
+}
+
+void InitWizardButton::mousePressEvent(QMouseEvent* event)
+{
+    if (event->flags().testFlag(Qt::MouseEventCreatedDoubleClick)) {
+        event->ignore();
+        return;
+    }
+    QPushButton::mousePressEvent(event);
+}
+
+void InitWizardButton::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->ignore();
 }

@@ -62,14 +62,19 @@ IPAddressTab::IPAddressTab(std::unique_ptr<IpAddressTabViewModel> viewModel, QWi
         }
         auto* field = new SegmentField(3, true);
         field->setObjectName(QStringLiteral("ipAddressField%1").arg(i + 1));
-        field->setAccessibleName(lzd->lzdMsgConnectIp());
+        // No text key tells the position; the tab's heading goes with it as the description.
+        field->setAccessibleName(
+            QStringLiteral("IP address part %1 of %2").arg(i + 1).arg(IpAddressTabViewModel::kFields));
+        field->setAccessibleDescription(lzd->lzdMsgConnectIp());
         field->setAlignment(Qt::AlignCenter);
         // The fields share the entry's width, so the dots stand evenly between them.
         field->setMinimumWidth(52);
         field->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; font-size: 22px; color: %1; }")
                                  .arg(AppTheme::kLabel.name()));
-        connect(field, &SegmentField::userEdited, this, [this, i](const QString& text) { onSegmentChange(i, text); });
-        connect(field, &SegmentField::overflowed, this, [this, i](const QString& rest) { spill(i, rest); });
+        connect(field, &SegmentField::userEdited, this,
+                [this, i](const QString& text, const QString& overflow, const QString& previous) {
+                    onSegmentChange(i, text + overflow, previous);
+                });
         connect(field, &SegmentField::keyDown, this, &IPAddressTab::onKeyEvent);
         connect(field, &SegmentField::valueChanged, this, [this] { _viewModel->fieldsChanged(texts()); });
         connect(field, &QLineEdit::returnPressed, _viewModel.get(), &IpAddressTabViewModel::submit);
@@ -140,44 +145,49 @@ int IPAddressTab::focusedField() const
     return -1;
 }
 
-void IPAddressTab::onSegmentChange(int index, const QString& text)
+void IPAddressTab::onSegmentChange(int index, const QString& edit, const QString& previous)
 {
     const bool last = index == _fields.size() - 1;
-    if (!text.contains(QLatin1Char('.'))) {
-        if (text.size() < 3 || last)
+    if (!edit.contains(QLatin1Char('.'))) {
+        if (edit.size() < 3 || last)
             return;
-    } else {
-        // A "." ends the part; what follows it (a pasted address) goes to the next fields.
-        const QString before = last ? QString(text).remove(QLatin1Char('.')) : text.section(QLatin1Char('.'), 0, 0);
-        const QString after = last ? QString() : text.section(QLatin1Char('.'), 1);
-        _fields.at(index)->setText(before);
-        moveCursorToEnd(index);
-        if (!after.isEmpty()) {
-            spill(index, after);
-            return;
-        }
-        // The dot a user types after three digits, once the focus has moved on by itself,
-        // lands in an empty field: it must not skip that field.
-        if (before.isEmpty())
-            return;
+        // Digits without dots go on in groups of three.
+        QStringList groups;
+        for (int at = 0; at < edit.size(); at += 3)
+            groups.append(edit.mid(at, 3));
+        spread(index, groups, groups.size() == 1);
+        return;
     }
-    if (!last)
-        _fields.at(index + 1)->setFocus();
+    // A typed dot ends the part wherever the caret stood; an empty field keeps the focus, since
+    // that dot followed a part after which the focus had already moved on by itself.
+    if (QString(edit).remove(QLatin1Char('.')) == previous) {
+        spread(index, {previous}, !previous.isEmpty());
+        return;
+    }
+    // A pasted address is split once, so every part lands in its own field.
+    QStringList parts = edit.split(QLatin1Char('.'));
+    // A last dot ends its part and moves on without touching the next field.
+    const bool movesOn = parts.last().isEmpty();
+    if (movesOn)
+        parts.removeLast();
+    if (index + parts.size() > _fields.size()) {
+        // More parts than fields: no address, so the edit is refused.
+        _fields.at(index)->setText(previous);
+        moveCursorToEnd(index);
+        return;
+    }
+    spread(index, parts, movesOn);
 }
 
-void IPAddressTab::spill(int index, const QString& rest)
+void IPAddressTab::spread(int index, const QStringList& parts, bool movesOn)
 {
-    QString remaining = rest;
-    while (remaining.startsWith(QLatin1Char('.')))
-        remaining.remove(0, 1);
-    const bool dotted = remaining.contains(QLatin1Char('.'));
     int target = index;
-    while (!remaining.isEmpty() && target + 1 < _fields.size()) {
-        ++target;
-        QString part = dotted ? remaining.section(QLatin1Char('.'), 0, 0) : remaining.left(3);
-        remaining = dotted ? remaining.section(QLatin1Char('.'), 1) : remaining.mid(3);
-        _fields.at(target)->setText(part.left(3));
+    for (int k = 0; k < parts.size() && index + k < _fields.size(); ++k) {
+        target = index + k;
+        _fields.at(target)->setText(parts.at(k).left(3));
     }
+    if (movesOn && target + 1 < _fields.size())
+        ++target;
     _fields.at(target)->setFocus();
     moveCursorToEnd(target);
 }

@@ -12,7 +12,8 @@ class WaitableButtonSlot;
 
 // The IP-address entry: four fields of up to three digits joined by drawn dots, with the focus
 // moving on after three digits or a ".", the arrow keys and Backspace crossing between fields,
-// a pasted address spread over the fields, and the Connect or Cancel button with the status line.
+// a pasted address split at its dots over the fields (one with more parts than fields refused),
+// and the Connect or Cancel button with the status line.
 class IPAddressTab : public QWidget {
     Q_OBJECT
 public:
@@ -35,8 +36,10 @@ private:
     void render();
     QStringList texts() const;
     int focusedField() const;
-    void onSegmentChange(int index, const QString& text);
-    void spill(int index, const QString& rest);
+    // edit: the field's text with what did not fit; previous: its text before.
+    void onSegmentChange(int index, const QString& edit, const QString& previous);
+    // Puts the parts into the fields from index on and moves the focus after the last one.
+    void spread(int index, const QStringList& parts, bool movesOn);
     void onKeyEvent(QKeyEvent* event);
     void moveFocusRight();
     void moveFocusLeft();

@@ -1,9 +1,11 @@
 #include "UI/Widget/nickname_text_field.h"
 
 #include "UI/Widget/app_theme.h"
+#include "UI/Widget/text_fit.h"
 
 #include <QEvent>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -11,6 +13,16 @@ namespace {
 
 constexpr int kWidth = 150;
 constexpr int kHeight = 28;
+constexpr int kTextMargin = 8;
+constexpr int kHintPixelSize = 12;
+
+// The hint's pixel size: its usual size, scaled down until the whole hint fits the box.
+int hintPixelSize(const QString& hint, QFont font)
+{
+    font.setPixelSize(kHintPixelSize);
+    // The whole hint at any size: it is the box's only explanation.
+    return TextFit::shrunkToWidth(font, hint, kWidth - 2 * kTextMargin, 1).pixelSize();
+}
 
 } // namespace
 
@@ -19,18 +31,21 @@ NicknameTextField::NicknameTextField(const QString& hint, QWidget* parent)
 {
     setFixedSize(kWidth, kHeight);
     _input->setObjectName(QStringLiteral("nicknameInput"));
+    _input->setAccessibleName(hint);
     _input->setMaxLength(kMaxLength);
     _input->setGeometry(rect());
     _input->installEventFilter(this);
     for (QLabel* overlay : {_label, _hint}) {
         overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
-        overlay->setContentsMargins(8, 0, 8, 0);
+        overlay->setContentsMargins(kTextMargin, 0, kTextMargin, 0);
         overlay->setGeometry(rect());
     }
     _label->setObjectName(QStringLiteral("nicknameLabel"));
     _label->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(AppTheme::kLabel.name()));
     _hint->setObjectName(QStringLiteral("nicknameHint"));
-    _hint->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppTheme::kHintText.name()));
+    _hint->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;")
+                             .arg(AppTheme::kHintText.name())
+                             .arg(hintPixelSize(hint, _hint->font())));
     connect(_input, &QLineEdit::textChanged, this, &NicknameTextField::refresh);
     refresh();
 }
@@ -61,7 +76,7 @@ void NicknameTextField::refresh()
     _isTextShown = !editing && !text.isEmpty();
     _isHintShown = text.isEmpty();
     _hint->setVisible(_isHintShown);
-    _label->setText(_label->fontMetrics().elidedText(text, Qt::ElideRight, width() - 16));
+    _label->setText(_label->fontMetrics().elidedText(text, Qt::ElideRight, width() - 2 * kTextMargin));
     _label->setVisible(_isTextShown);
     const bool framed = editing || _isTextShown || _isRowFocused;
     const QString frame = editing ? AppTheme::kAccent.name() : framed ? AppTheme::kDivider.name() : QStringLiteral("transparent");
@@ -78,20 +93,24 @@ ReadOnlyNicknameTextField::ReadOnlyNicknameTextField(const QString& nickname, co
 {
     setFixedSize(kWidth, kHeight);
     _label->setGeometry(rect());
-    _label->setContentsMargins(8, 0, 8, 0);
+    _label->setContentsMargins(kTextMargin, 0, kTextMargin, 0);
     setNickname(nickname);
 }
 
 void ReadOnlyNicknameTextField::setNickname(const QString& nickname)
 {
     const bool empty = nickname.isEmpty();
-    _label->setText(empty ? _hintText : _label->fontMetrics().elidedText(nickname, Qt::ElideRight, kWidth - 16));
     _label->setProperty("isHint", empty);
     _label->setStyleSheet(
-        QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 6px; color: %3; font-size: 12px; }")
+        QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 6px; color: %3;"
+                       " font-size: %4px; }")
             .arg(empty ? QStringLiteral("white") : AppTheme::kHighlight.name(),
                  empty ? AppTheme::kDisabledText.name() : AppTheme::kAccent.name(),
-                 empty ? AppTheme::kHintText.name() : AppTheme::kLabel.name()));
+                 empty ? AppTheme::kHintText.name() : AppTheme::kLabel.name())
+            .arg(empty ? hintPixelSize(_hintText, _label->font()) : kHintPixelSize));
+    _label->ensurePolished();
+    _label->setText(empty ? _hintText
+                          : _label->fontMetrics().elidedText(nickname, Qt::ElideRight, kWidth - 2 * kTextMargin));
 }
 
 QString ReadOnlyNicknameTextField::shownText() const

@@ -4,7 +4,8 @@
 
 #include <functional>
 
-// The pin of a history row: the chosen picture while pinned.
+// The pin of a history row: the chosen picture while pinned, a frame while it has the focus;
+// Space presses it.
 class PinButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -16,6 +17,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void nextCheckState() override;
 
 private:
     bool _isPinned;

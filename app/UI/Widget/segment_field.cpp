@@ -24,8 +24,10 @@ SegmentField::SegmentField(int maxLength, bool allowsDot, QWidget* parent)
     // The field announces a user edit before its own textChanged, so a correction made in
     // between is followed by a stale textChanged of the uncorrected text.
     connect(this, &QLineEdit::textChanged, this, [this](const QString& changed) {
-        if (changed == text())
-            emit valueChanged(changed);
+        if (changed != text())
+            return;
+        _value = changed;
+        emit valueChanged(changed);
     });
 }
 
@@ -65,7 +67,10 @@ void SegmentField::onTextEdited(const QString& text)
     int caret = cursorPosition();
     QString edited = text;
     QString rest;
-    if (_typing && filtered(edited).size() > _maxLength && caret > 0) {
+    // A dot typed after the last character only ends the part: it goes on to the owner.
+    const bool endingDot = _allowsDot && caret > 0 && caret == edited.size()
+        && normalized(edited.at(caret - 1)) == QLatin1Char('.');
+    if (_typing && filtered(edited).size() > _maxLength && caret > 0 && !endingDot) {
         // One typed character into a full field is refused.
         edited.remove(caret - 1, 1);
         --caret;
@@ -76,12 +81,14 @@ void SegmentField::onTextEdited(const QString& text)
         rest = clean.mid(_maxLength);
         clean.truncate(_maxLength);
     }
+    const QString previous = _value;
     if (clean != text) {
         // Not silenced: textChanged listeners must end with the text the field keeps.
         setText(clean);
         setCursorPosition(qMin<int>(keptBeforeCaret, clean.size()));
     }
-    emit userEdited(clean);
-    if (!rest.isEmpty())
-        emit overflowed(rest);
+    // Only dropped or refused characters: the text is as it was, and so is everything else.
+    if (clean != text && clean == previous && rest.isEmpty())
+        return;
+    emit userEdited(clean, rest, previous);
 }

@@ -5,8 +5,10 @@
 // A one-line field for digits (and, where allowed, "."): every other character, typed, pasted
 // or committed by an input method, is dropped; full-width digits and the full-width full stop
 // count as their ASCII forms. The field holds at most maxLength characters; what a paste or an
-// input-method commit brings beyond that is handed on through overflowed(), so a group of
-// fields can pass it to the next field. Key-downs are reported before the field edits.
+// input-method commit brings beyond that is handed on with the edit, so a group of fields can
+// pass it to the next field. A typed character that the full field refuses, or a character the
+// filter drops, is no edit at all: nothing is reported. Key-downs are reported before the field
+// edits.
 class SegmentField : public QLineEdit {
     Q_OBJECT
 public:
@@ -22,10 +24,10 @@ signals:
     // The text changed, by the user or the program, to what the field keeps. Unlike
     // textChanged it never reports a text that the filter is about to replace.
     void valueChanged(const QString& text);
-    // The user changed the text; the text is already filtered and cut.
-    void userEdited(const QString& text);
-    // The accepted characters a multi-character insertion brought beyond the field's room.
-    void overflowed(const QString& rest);
+    // The user changed the text; text is already filtered and cut, overflow holds the accepted
+    // characters a multi-character insertion brought beyond the field's room, and previous the
+    // text before the edit.
+    void userEdited(const QString& text, const QString& overflow, const QString& previous);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -37,5 +39,7 @@ private:
     int _maxLength;
     bool _allowsDot;
     bool _typing = false;
+    // The last text announced by valueChanged: the text before a user edit.
+    QString _value;
     int _edits = 0;
 };

@@ -1,6 +1,7 @@
 #include "UI/Widget/share_screen_button.h"
 
 #include "UI/Widget/app_theme.h"
+#include "UI/Widget/focus_frame.h"
 #include "Utility/asset_file.h"
 
 #include <QPainter>
@@ -57,4 +58,5 @@ void ShareScreenButton::paintEvent(QPaintEvent*)
     painter.drawPixmap(badge.adjusted(5, 5, -5, -5).toRect(), QPixmap(assetFilePath(asset)));
     painter.setPen(ink);
     painter.drawText(textRect(), Qt::AlignCenter, text());
+    drawFocusFrame(painter, *this, area.height() / 2);
 }

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -17,7 +18,8 @@ namespace {
 
 constexpr int kRowHeight = 28;
 
-// One recent tag in the list: grey under the pointer; a press (not the release) chooses it.
+// One recent tag in the list: grey under the pointer or while the arrow keys are on it; a press
+// (not the release) chooses it.
 class HistoryListItem : public QLabel {
 public:
     HistoryListItem(const QString& tag, std::function<void()> onSelected)
@@ -27,12 +29,27 @@ public:
         setFixedHeight(kRowHeight);
         setTextFormat(Qt::PlainText);
         setCursor(Qt::PointingHandCursor);
-        paint(false);
+        paint();
     }
 
+    void setHighlighted(bool highlighted)
+    {
+        _isHighlighted = highlighted;
+        paint();
+    }
+    void select() { _onSelected(); }
+
 protected:
-    void enterEvent(QEnterEvent*) override { paint(true); }
-    void leaveEvent(QEvent*) override { paint(false); }
+    void enterEvent(QEnterEvent*) override
+    {
+        _isHovered = true;
+        paint();
+    }
+    void leaveEvent(QEvent*) override
+    {
+        _isHovered = false;
+        paint();
+    }
     void mousePressEvent(QMouseEvent* event) override
     {
         if (event->button() == Qt::LeftButton)
@@ -40,14 +57,22 @@ protected:
     }
 
 private:
-    void paint(bool hovered)
+    void paint()
     {
         setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; padding-left: 8px; font-size: 13px; }")
-                          .arg(hovered ? QStringLiteral("#E4E6EA") : QStringLiteral("white"), AppTheme::kLabel.name()));
+                          .arg(_isHovered || _isHighlighted ? QStringLiteral("#E4E6EA") : QStringLiteral("white"),
+                               AppTheme::kLabel.name()));
     }
 
     std::function<void()> _onSelected;
+    bool _isHovered = false;
+    bool _isHighlighted = false;
 };
+
+QList<HistoryListItem*> itemsOf(QWidget* list)
+{
+    return list ? list->findChildren<HistoryListItem*>() : QList<HistoryListItem*>();
+}
 
 } // namespace
 
@@ -68,6 +93,8 @@ TagTextField::TagTextField(QLineEdit* controller, std::function<void(QString)> o
     layout->addWidget(_controller);
     _controller->setMaxLength(TagHistoryManager::kMaxLength);
     _controller->installEventFilter(this);
+    // No text key names the field.
+    _controller->setAccessibleName(QStringLiteral("Tag"));
     connect(_controller, &QLineEdit::textEdited, this, &TagTextField::checkAndRemoveForbiddenWords);
     connect(_controller, &QLineEdit::returnPressed, this, &TagTextField::confirm);
     _tooltipTimer->setSingleShot(true);
@@ -108,7 +135,46 @@ bool TagTextField::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == _controller && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         handleFocusChange(event->type() == QEvent::FocusIn);
+    if (watched == _controller && event->type() == QEvent::KeyPress && onListKey(static_cast<QKeyEvent*>(event)))
+        return true;
     return QWidget::eventFilter(watched, event);
+}
+
+bool TagTextField::onListKey(QKeyEvent* event)
+{
+    // The focus stays in the field: the arrow keys walk the list, Enter chooses the row they
+    // are on, Escape closes the list.
+    const QList<HistoryListItem*> items = itemsOf(_historyList);
+    switch (event->key()) {
+    case Qt::Key_Down:
+    case Qt::Key_Up: {
+        if (items.isEmpty()) {
+            if (_recentTags.isEmpty() || event->key() == Qt::Key_Up)
+                return false;
+            showHistoryList();
+            return true;
+        }
+        const int step = event->key() == Qt::Key_Down ? 1 : -1;
+        _highlighted = qBound(0, _highlighted + step, int(items.size()) - 1);
+        for (int i = 0; i < items.size(); ++i)
+            items.at(i)->setHighlighted(i == _highlighted);
+        _historyList->ensureWidgetVisible(items.at(_highlighted), 0, 0);
+        return true;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (_highlighted < 0 || _highlighted >= items.size())
+            return false;
+        items.at(_highlighted)->select();
+        return true;
+    case Qt::Key_Escape:
+        if (items.isEmpty())
+            return false;
+        hideHistoryList();
+        return true;
+    default:
+        return false;
+    }
 }
 
 void TagTextField::handleFocusChange(bool hasFocus)
@@ -158,6 +224,7 @@ void TagTextField::showHistoryList()
 
 void TagTextField::hideHistoryList()
 {
+    _highlighted = -1;
     if (_historyList)
         _historyList->deleteLater();
     _historyList = nullptr;

@@ -13,12 +13,14 @@
 #include <QLabel>
 class QLineEdit;
 #include <QScrollArea>
+class QKeyEvent;
 class QTimer;
 
 // The tag entry of the save-folder strip over the strip's own line edit: at most 16
 // characters, a change that brings in a forbidden character undone as a whole with a tooltip
 // naming them, the recent tags offered above the field while it has the focus, and Enter or a
-// chosen tag confirming, storing and reporting the tag.
+// chosen tag (by the pointer, or by the arrow keys and Enter) confirming, storing and reporting
+// the tag.
 class TagTextField : public QWidget {
     Q_OBJECT
 public:
@@ -48,6 +50,8 @@ private:
     static QCoro::Task<> init(QPointer<TagTextField> self, std::shared_ptr<TagHistoryManager> manager);
     static QCoro::Task<> confirmTag(QPointer<TagTextField> self, std::shared_ptr<TagHistoryManager> manager, QString tag);
     void handleFocusChange(bool hasFocus);
+    // A key for the list while the field has the focus; true when the list took it.
+    bool onListKey(QKeyEvent* event);
     void showHistoryList();
     void hideHistoryList();
     void showMessageTooltip();
@@ -64,6 +68,8 @@ private:
     bool _initStarted = false;
     QString _lastAccepted;
     QPointer<QScrollArea> _historyList;
+    // The row the arrow keys are on, or -1.
+    int _highlighted = -1;
     QPointer<QLabel> _tooltip;
     QTimer* _tooltipTimer;
     QTimer* _hideListTimer;

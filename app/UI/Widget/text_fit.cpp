@@ -46,10 +46,10 @@ int pixelSizeOf(const QFont& font)
 
 } // namespace
 
-QFont TextFit::shrunkToWidth(QFont font, const QString& text, int width)
+QFont TextFit::shrunkToWidth(QFont font, const QString& text, int width, int minimumPixelSize)
 {
     font.setPixelSize(pixelSizeOf(font));
-    while (std::ceil(QFontMetricsF(font).horizontalAdvance(text)) > width && font.pixelSize() > kMinimumPixelSize)
+    while (std::ceil(QFontMetricsF(font).horizontalAdvance(text)) > width && font.pixelSize() > minimumPixelSize)
         font.setPixelSize(font.pixelSize() - 1);
     return font;
 }

@@ -8,9 +8,9 @@ namespace TextFit {
 
 inline constexpr int kMinimumPixelSize = 8;
 
-// The font made smaller, a pixel at a time down to kMinimumPixelSize, until the text fits the
-// width on one line.
-QFont shrunkToWidth(QFont font, const QString& text, int width);
+// The font made smaller, a pixel at a time down to the minimum, until the text fits the width
+// on one line.
+QFont shrunkToWidth(QFont font, const QString& text, int width, int minimumPixelSize = kMinimumPixelSize);
 
 struct Lines {
     QString text; // the lines joined by line breaks

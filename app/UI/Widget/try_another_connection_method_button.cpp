@@ -1,6 +1,7 @@
 #include "UI/Widget/try_another_connection_method_button.h"
 
 #include "UI/Widget/app_theme.h"
+#include "UI/Widget/focus_frame.h"
 #include "UI/Widget/text_fit.h"
 #include "Utility/asset_file.h"
 
@@ -62,6 +63,7 @@ void TryAnotherConnectionMethodButton::paintEvent(QPaintEvent*)
     const QRect textRoom = QStyle::visualRect(direction, rect(), rect().adjusted(kIcon + kGap + 2, 0, -2, 0));
     painter.setFont(TextFit::shrunkToWidth(font(), text(), textRoom.width()));
     painter.drawText(textRoom, QStyle::visualAlignment(direction, Qt::AlignVCenter | Qt::AlignLeft), text());
+    drawFocusFrame(painter, *this, 4);
 }
 
 void TryAnotherConnectionMethodButton::enterEvent(QEnterEvent*)

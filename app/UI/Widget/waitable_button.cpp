@@ -3,6 +3,7 @@
 #include "UI/Widget/app_theme.h"
 #include "UI/Widget/text_fit.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QTimer>
@@ -89,6 +90,38 @@ WaitableButtonSlot::WaitableButtonSlot(std::shared_ptr<ConnectionStateNotifier> 
     : QWidget(parent), _connectionState(std::move(connectionState)), _layout(new QHBoxLayout(this))
 {
     _layout->setContentsMargins(0, 0, 0, 0);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) {
+        // A pressed button disables itself until the connection state answers.
+        if (old && old == _button && !old->isEnabled())
+            holdFocus();
+    });
+}
+
+void WaitableButtonSlot::holdFocus()
+{
+    _isFocusHeld = true;
+    setFocus(Qt::OtherFocusReason);
+}
+
+void WaitableButtonSlot::handFocusOn()
+{
+    if (!_isFocusHeld || !hasFocus() || !_button || !_button->isEnabled())
+        return;
+    _isFocusHeld = false;
+    _button->setFocus(Qt::OtherFocusReason);
+}
+
+bool WaitableButtonSlot::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == _button && event->type() == QEvent::EnabledChange)
+        handFocusOn();
+    return QWidget::eventFilter(watched, event);
+}
+
+void WaitableButtonSlot::focusOutEvent(QFocusEvent* event)
+{
+    _isFocusHeld = false;
+    QWidget::focusOutEvent(event);
 }
 
 QString WaitableButtonSlot::lines(const QString& label) const
@@ -107,6 +140,8 @@ void WaitableButtonSlot::show(WaitableButton::Kind kind, const QString& label, s
         return;
     }
     if (_button) {
+        if (_button->hasFocus())
+            holdFocus();
         // The old button may be the one whose delayed action led here.
         _layout->removeWidget(_button);
         _button->hide();
@@ -124,7 +159,9 @@ void WaitableButtonSlot::show(WaitableButton::Kind kind, const QString& label, s
         break;
     }
     _button->setText(lines(label));
+    _button->installEventFilter(this);
     _layout->addWidget(_button);
     // A child made after its parent was shown stays hidden until shown itself.
     _button->show();
+    handFocusOn();
 }

@@ -75,7 +75,9 @@ public:
 };
 
 // The place of one waitable button in a view. Showing the kind already there only updates its
-// label and action, so a clicked button keeps waiting; another kind takes a fresh button.
+// label and action, so a clicked button keeps waiting; another kind takes a fresh button. The
+// keyboard focus stays in the slot while its button waits or is replaced, and goes to the button
+// once it can be pressed again.
 class WaitableButtonSlot : public QWidget {
     Q_OBJECT
 public:
@@ -86,11 +88,18 @@ public:
     // A label wider than this goes on two lines, centred.
     void setLabelWidth(int width) { _labelWidth = width; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
 private:
     QString lines(const QString& label) const;
+    void holdFocus();
+    void handFocusOn();
 
     std::shared_ptr<ConnectionStateNotifier> _connectionState;
     QHBoxLayout* _layout;
     WaitableButton* _button = nullptr;
     int _labelWidth = 0;
+    bool _isFocusHeld = false;
 };

@@ -222,7 +222,7 @@ TEST(LanguageClasses, EachLanguagePutsTheArgumentWhereItBelongs)
                                     u"ru"_qs, u"sk"_qs, u"sl"_qs, u"th"_qs, u"vi"_qs};
     const QStringList argumentFirst{u"ja"_qs, u"ko"_qs, u"tr"_qs};
     const std::set<std::string> operations{"lzdMenuitemConectNicnamePj", "lzdMsgLimitConnectionCode3",
-                                           "lzdErrConnectionCode"};
+                                           "lzdErrConnectionCode", "lzdMsgProjectorCertificateChanged"};
     for (const Language& language : builtLanguages()) {
         const std::string code = language.code.toStdString();
         for (const auto& [key, text] : language.texts)

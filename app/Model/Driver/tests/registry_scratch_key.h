@@ -8,6 +8,17 @@
 #include <string>
 #include <vector>
 
+// The bytes of a REG_SZ value: the text in UTF-16 little endian with its terminating zero.
+inline std::vector<std::uint8_t> regSzBytes(const std::u16string& text)
+{
+    std::vector<std::uint8_t> bytes;
+    for (char16_t c : text + u'\0') {
+        bytes.push_back(static_cast<std::uint8_t>(c));
+        bytes.push_back(static_cast<std::uint8_t>(c >> 8));
+    }
+    return bytes;
+}
+
 // A test-only key below Software\ZeltTest of the user's root (and, where a test plants there, of
 // the machine's root), removed with everything below it at the end. Off Windows the registry
 // stand-in is pointed at a fresh temporary configuration folder.

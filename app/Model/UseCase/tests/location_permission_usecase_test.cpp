@@ -12,16 +12,6 @@
 
 namespace {
 
-std::vector<std::uint8_t> regSzBytes(const std::u16string& text)
-{
-    std::vector<std::uint8_t> bytes;
-    for (char16_t c : text + u'\0') {
-        bytes.push_back(static_cast<std::uint8_t>(c));
-        bytes.push_back(static_cast<std::uint8_t>(c >> 8));
-    }
-    return bytes;
-}
-
 // One value of each of the four switches; nullopt leaves it out.
 struct Switches {
     std::optional<std::u16string> machine;

@@ -9,6 +9,7 @@
 #include "testing/connection_manager_road.h"
 #include "testing/widget_test_support.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QTest>
 
@@ -139,12 +140,75 @@ TEST_F(AnotherConnectionViewTest, BackspaceAndArrowsCrossBetweenFields)
     EXPECT_EQ(focused(), field(2)) << "the caret moves inside a field first";
 }
 
-TEST_F(AnotherConnectionViewTest, PastedAddressIsSpreadOverTheFields)
+TEST_F(AnotherConnectionViewTest, PastedAddressIsSplitOnceOverTheFields)
 {
-    field(0)->insert(QStringLiteral("192.168.10.20"));
-    EXPECT_EQ(address(), QStringLiteral("192.168.10.20"));
-    EXPECT_EQ(focused(), field(3));
-    EXPECT_TRUE(button()->isEnabled());
+    struct Case {
+        int into;
+        QString pasted;
+        QString address;
+        int focus;
+    };
+    const Case cases[] = {
+        {0, QStringLiteral("1.2.3.4"), QStringLiteral("1.2.3.4"), 3},
+        {0, QStringLiteral("8.8.8.8"), QStringLiteral("8.8.8.8"), 3},
+        {0, QStringLiteral("1.22.3.4"), QStringLiteral("1.22.3.4"), 3},
+        {0, QStringLiteral("192.168.10.20"), QStringLiteral("192.168.10.20"), 3},
+        {0, QStringLiteral("  10.0.100.7 \n"), QStringLiteral("10.0.100.7"), 3},
+        {0, QStringLiteral("10.1.2."), QStringLiteral("10.1.2."), 3},
+        {0, QStringLiteral("1.2.3.4."), QStringLiteral("1.2.3.4"), 3},
+        {1, QStringLiteral("168.0.1"), QStringLiteral(".168.0.1"), 3},
+        {0, QStringLiteral("172.16"), QStringLiteral("172.16.."), 1},
+        {0, QStringLiteral("1.2.3.4.5"), QStringLiteral("..."), 0},
+        {2, QStringLiteral("1.2.3"), QStringLiteral("..."), 2},
+    };
+    for (const auto& c : cases) {
+        for (int i = 0; i < 4; ++i)
+            field(i)->clear();
+        field(c.into)->setFocus();
+        field(c.into)->insert(c.pasted);
+        EXPECT_EQ(address(), c.address) << c.pasted.toStdString();
+        EXPECT_EQ(focused(), field(c.focus)) << c.pasted.toStdString();
+    }
+}
+
+TEST_F(AnotherConnectionViewTest, EachFieldIsNamedWithItsPosition)
+{
+    for (int i = 0; i < 4; ++i) {
+        QAccessibleInterface* part = QAccessible::queryAccessibleInterface(field(i));
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(part->text(QAccessible::Name), QStringLiteral("IP address part %1 of 4").arg(i + 1));
+    }
+}
+
+TEST_F(AnotherConnectionViewTest, AKeystrokeRefusedByAFullFieldChangesNothing)
+{
+    for (int i = 0; i < 3; ++i) {
+        field(i)->setText(QStringLiteral("192"));
+        field(i)->setFocus();
+        field(i)->setCursorPosition(3);
+        QTest::keyClicks(focused(), QStringLiteral("4"));
+        EXPECT_EQ(focused(), field(i)) << "field " << i + 1 << ": the focus stays";
+        EXPECT_EQ(field(i)->text(), QStringLiteral("192"));
+        EXPECT_EQ(field(i + 1)->text(), QString()) << "the refused digit goes nowhere";
+    }
+    field(0)->setFocus();
+    field(0)->setCursorPosition(3);
+    QTest::keyClicks(focused(), QStringLiteral("."));
+    EXPECT_EQ(focused(), field(1)) << "a dot after a full part moves on";
+}
+
+TEST_F(AnotherConnectionViewTest, TheKeysAloneConnectAndCancelWithTheFocusOnTheButton)
+{
+    type(QStringLiteral("10.00.0.10"));
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    ASSERT_EQ(focused(), button());
+    QTest::keyClick(focused(), Qt::Key_Space);
+    ASSERT_TRUE(until([&] { return button()->kind() == WaitableButton::Kind::cancel && button()->isEnabled(); }));
+    ASSERT_TRUE(until([&] { return focused() == button(); })) << "the focus follows Connect to Cancel";
+    QTest::keyClick(focused(), Qt::Key_Space);
+    ASSERT_TRUE(until([&] { return state() == Case::canceled; }));
+    ASSERT_TRUE(until([&] { return button()->kind() == WaitableButton::Kind::connect && button()->isEnabled(); }));
+    EXPECT_TRUE(until([&] { return focused() == button(); })) << "and back to Connect";
 }
 
 TEST_F(AnotherConnectionViewTest, CancelDuringConnectingBringsConnectBackAndSuccessLeavesThePage)

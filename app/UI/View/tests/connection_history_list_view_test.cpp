@@ -2,6 +2,8 @@
 // engine: connect, cancel and disconnect from a row, share on and off, pins up to four, and a
 // nickname stored when the field loses the focus.
 #include "UI/View/connection_history_list_view.h"
+#include "UI/Widget/cross_fade_switcher.h"
+#include "UI/Widget/slide_in_effect.h"
 #include "UI/Widget/nickname_text_field.h"
 #include "UI/Widget/pin_button.h"
 #include "UI/Widget/share_screen_button.h"
@@ -9,7 +11,11 @@
 #include "testing/connection_manager_road.h"
 #include "testing/widget_test_support.h"
 
+#include <QAbstractAnimation>
+#include <QElapsedTimer>
+#include <QGraphicsEffect>
 #include <QLabel>
+#include <QPropertyAnimation>
 #include <QLineEdit>
 #include <QTest>
 
@@ -45,21 +51,23 @@ protected:
             entries.append(storedEntry(i, i + 1, QStringLiteral("Room %1").arg(QChar('A' + i))));
         historyFile->content = "[" + entries.join(',') + "]";
         start(scenario);
-        const auto texts = AppLocalizations::of(window.get());
-        auto makeRow = [this](int itemId) {
+        view = std::make_unique<ProjectorListView>(
+            list, makeRow(),
+            HistoryRowTexts {"Connect", "Cancel", "Disconnect", "Connected", "Share", "Stop", "Nickname", "Connecting..."},
+            QStringLiteral("History"), window.get());
+        view->resize(480, 600);
+        window->show();
+        until([] { return false; }, 300ms);
+    }
+    ProjectorListView::MakeRow makeRow()
+    {
+        return [this](int itemId) {
             ConnectionHistoryListItemViewModel::Dependencies deps {
                 list, states().connectionState, states().disconnectButton, states().connectionSharing,
                 ConnectionViewRequests::of(*manager, tasks), manager->connectionHistoryListManager(), dialogs.get(),
                 appOption, analytics, tasks};
             return std::make_unique<ConnectionHistoryListItemViewModel>(itemId, std::move(deps));
         };
-        view = std::make_unique<ProjectorListView>(
-            list, makeRow,
-            HistoryRowTexts {"Connect", "Cancel", "Disconnect", "Connected", "Share", "Stop", "Nickname", "Connecting..."},
-            QStringLiteral("History"), window.get());
-        view->resize(480, 600);
-        window->show();
-        until([] { return false; }, 300ms);
     }
     ConnectionHistoryListItem* rowNamed(const QString& name) const
     {
@@ -68,17 +76,6 @@ protected:
                 return row;
         return nullptr;
     }
-    void hover(QWidget* widget, bool enter)
-    {
-        if (enter) {
-            QEnterEvent event(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-            QCoreApplication::sendEvent(widget, &event);
-        } else {
-            QEvent event(QEvent::Leave);
-            QCoreApplication::sendEvent(widget, &event);
-        }
-    }
-
     std::unique_ptr<QWidget> window = localizedWindow();
     std::shared_ptr<BackgroundTasks> tasks = std::make_shared<BackgroundTasks>(Logger("test"));
     std::unique_ptr<ProjectorListView> view;
@@ -162,4 +159,138 @@ TEST_F(HistoryListViewTest, NicknameIsStoredWhenTheFieldLosesTheFocus)
     ASSERT_TRUE(until([&] { return historyFile->content && historyFile->content->contains("Seventeen chars!"); }));
     EXPECT_EQ(rowNamed(QStringLiteral("Room B"))->viewModel().row()->connectionHistoryInfo.nickname,
               QStringLiteral("Seventeen chars!"));
+}
+
+TEST_F(HistoryListViewTest, ANewRowSlidesInFromOneRowAboveAndTheRowsOnShowDoNot)
+{
+    show({{"projectors", {lanProjector(1, "Room A")}}});
+    for (auto* row : view->rows())
+        EXPECT_EQ(row->graphicsEffect(), nullptr) << "rows present when the list is built appear at once";
+
+    ConnectionHistoryInfo entry;
+    entry.pjName = QStringLiteral("Room F");
+    list->addItem(entry);
+    ConnectionHistoryListItem* row = view->rows().first();
+    ASSERT_EQ(row->nameLabel()->text(), QStringLiteral("Room F"));
+    auto* slide = row->findChild<QPropertyAnimation*>(QStringLiteral("slideIn"));
+    ASSERT_NE(slide, nullptr);
+    EXPECT_EQ(slide->duration(), 700);
+    auto* effect = qobject_cast<SlideInEffect*>(row->graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(slide->startValue().toReal(), 0.0);
+    EXPECT_EQ(slide->endValue().toReal(), 1.0);
+    effect->setProgress(0);
+    EXPECT_EQ(effect->offset(), -row->height()) << "from one own height above";
+    effect->setProgress(0.5);
+    EXPECT_EQ(effect->offset(), -row->height() / 2.0);
+    EXPECT_EQ(slide->easingCurve().type(), QEasingCurve::BezierSpline);
+    EXPECT_NEAR(slide->easingCurve().valueForProgress(0.5), 0.8024, 0.01) << "the standard ease";
+    EXPECT_EQ(slide->targetObject(), static_cast<QObject*>(effect));
+    EXPECT_EQ(view->rows().at(1)->graphicsEffect(), nullptr) << "only the new row moves";
+    QElapsedTimer clock;
+    clock.start();
+    // Animations run on the real clock.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row->graphicsEffect() == nullptr; }, 3000))
+        << "the effect goes with the slide";
+    EXPECT_GE(clock.elapsed(), 600);
+}
+
+TEST_F(HistoryListViewTest, AListShownAgainStillSlidesAfterTheOldViewIsGone)
+{
+    show({{"projectors", {lanProjector(1, "Room A")}}});
+    // The history hidden and shown again: the new view is made before the old one goes.
+    auto successor = std::make_unique<ProjectorListView>(
+        list, makeRow(),
+        HistoryRowTexts {"Connect", "Cancel", "Disconnect", "Connected", "Share", "Stop", "Nickname", "Connecting..."},
+        QStringLiteral("History"), window.get());
+    successor->resize(480, 600);
+    successor->show();
+    view.reset();
+    ConnectionHistoryInfo entry;
+    entry.pjName = QStringLiteral("Room F");
+    list->addItem(entry);
+    EXPECT_NE(successor->rows().first()->findChild<QPropertyAnimation*>(QStringLiteral("slideIn")), nullptr);
+    view = std::move(successor);
+}
+
+TEST_F(HistoryListViewTest, TheStatusLineCrossFadesIn100Ms)
+{
+    show({{"projectors", {lanProjector(1, "Room A")}}});
+    ConnectionHistoryListItem* row = rowNamed(QStringLiteral("Room B"));
+    QWidget* gap = row->statusSwitch()->child();
+    EXPECT_EQ(row->errorLine(), nullptr) << "collapsed: the small gap";
+    for (bool expanded : {true, false}) {
+        QWidget* before = row->statusSwitch()->child();
+        hover(row, expanded);
+        auto* fade = row->statusSwitch()->findChild<QAbstractAnimation*>();
+        ASSERT_NE(fade, nullptr) << expanded;
+        EXPECT_EQ(fade->duration(), 100);
+        EXPECT_EQ(row->statusSwitch()->leavingChild(), before);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return row->statusSwitch()->leavingChild() == nullptr; }, 2000));
+        EXPECT_EQ(row->errorLine() != nullptr, expanded);
+        if (expanded)
+            EXPECT_TRUE(row->statusSwitch()->child()->isAncestorOf(row->errorLine()));
+    }
+    EXPECT_NE(row->statusSwitch()->child(), gap) << "each change fades to a fresh child";
+}
+
+TEST_F(HistoryListViewTest, ANicknameUnderEditSurvivesEveryRowChangeAndKeepsItsRowExpanded)
+{
+    show({{"projectors", {lanProjector(1, "Room A")}}});
+    const ConnectionListState arrivals[] = {ConnectionListState::disconnected, ConnectionListState::canceled,
+                                            ConnectionListState::connectionFailed, ConnectionListState::pjNotFound};
+    ConnectionHistoryListItem* row = rowNamed(QStringLiteral("Room B"));
+    const int other = rowNamed(QStringLiteral("Room C"))->viewModel().itemId();
+    hover(row, true);
+    QLineEdit* input = row->nickname()->input();
+    input->setFocus();
+    QTest::keyClicks(input, QStringLiteral("Lab"));
+    hover(row, false);
+    ASSERT_TRUE(row->viewModel().isFocused());
+    for (ConnectionListState arrival : arrivals) {
+        list->changeStatus(other, arrival, QStringLiteral("failed"));
+        list->changeStatus(row->viewModel().itemId(), arrival, QStringLiteral("failed"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(input->text(), QStringLiteral("Lab")) << int(arrival) << ": the typed text stays";
+        EXPECT_TRUE(row->viewModel().isFocused()) << int(arrival) << ": the row being renamed stays expanded";
+    }
+    input->clearFocus();
+    ASSERT_TRUE(until([&] { return historyFile->content && historyFile->content->contains("Lab"); }));
+    EXPECT_FALSE(row->viewModel().isFocused()) << "the focus gone with the pointer elsewhere: it collapses";
+}
+
+TEST_F(HistoryListViewTest, KeysAloneReachPinNicknameConnectAndCancelOfARow)
+{
+    appOption->option.isShowHistory = true;
+    show({{"projectors", {lanProjector(1, "Room A")}}, {"callbackDelayMs", 1500}});
+    ConnectionHistoryListItem* row = rowNamed(QStringLiteral("Room A"));
+    window->activateWindow();
+    row->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(until([&] { return row->hasFocus(); }));
+    EXPECT_TRUE(row->viewModel().isFocused()) << "the focus expands the row as the pointer does";
+    EXPECT_EQ(row->accessibleName(), QStringLiteral("Room A"));
+
+    const auto tab = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); };
+    tab();
+    ASSERT_EQ(QApplication::focusWidget(), row->pinButton());
+    EXPECT_EQ(row->pinButton()->accessibleName(), QStringLiteral("Pin"));
+    EXPECT_FALSE(row->pinButton()->isChecked());
+    QTest::keyClick(row->pinButton(), Qt::Key_Space);
+    ASSERT_TRUE(until([&] { return row->viewModel().isPinned(); }));
+    EXPECT_TRUE(row->pinButton()->isChecked()) << "the pinned state is told";
+
+    row = rowNamed(QStringLiteral("Room A"));
+    row->pinButton()->setFocus(Qt::TabFocusReason);
+    tab();
+    ASSERT_EQ(QApplication::focusWidget(), row->nickname()->input());
+    EXPECT_EQ(row->nickname()->input()->accessibleName(), QStringLiteral("Nickname"));
+    tab();
+    ASSERT_EQ(QApplication::focusWidget(), row->buttonSlot()->button());
+    ASSERT_EQ(row->buttonSlot()->button()->kind(), WaitableButton::Kind::connect);
+    QTest::keyClick(row->buttonSlot()->button(), Qt::Key_Space);
+    ASSERT_TRUE(until([&] { return row->buttonSlot()->button()->kind() == WaitableButton::Kind::cancel; }));
+    ASSERT_EQ(QApplication::focusWidget(), row->buttonSlot()->button()) << "Cancel takes the focus from Connect";
+    ASSERT_TRUE(until([&] { return row->buttonSlot()->button()->isEnabled(); }));
+    QTest::keyClick(row->buttonSlot()->button(), Qt::Key_Space);
+    ASSERT_TRUE(until([&] { return state() == Case::canceled; }));
 }

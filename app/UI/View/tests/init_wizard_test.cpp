@@ -284,3 +284,33 @@ TEST_F(InitWizardTest, TitleBarCloseEndsTheFirstRunEvenWithKeepRunningChosen)
     EXPECT_TRUE(driver->calls.contains("close"));
     EXPECT_TRUE(driver->visible);
 }
+
+// A double click lands its second click on the next page's button at the same spot.
+TEST_F(InitWizardTest, ADoubleClickAnswersOnePageOnly)
+{
+    start();
+    ASSERT_EQ(page(), "PrivavcyStatementView");
+    const auto doubleClick = [this](const char* name) {
+        QWidget* button = find(name);
+        const QPoint spot = button->mapTo(window.get(), button->rect().center());
+        QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, spot);
+        settle();
+    };
+    QWidget* agree = find("agreeButton");
+    const QPoint agreeSpot = agree->mapTo(window.get(), agree->rect().center());
+    doubleClick("agreeButton");
+    ASSERT_EQ(page(), "UsageSurveyView");
+    QWidget* allow = find("allowButton");
+    ASSERT_EQ(allow->mapTo(window.get(), allow->rect().center()), agreeSpot) << "Allow sits where Agree was";
+    EXPECT_FALSE(settings->values.contains("ResearchUsageSituation")) << "no consent without a choice";
+
+    click("allowButton");
+    ASSERT_EQ(page(), "ResidentView");
+    QWidget* next = find("nextButton");
+    const QPoint nextSpot = next->mapTo(window.get(), next->rect().center());
+    doubleClick("nextButton");
+    ASSERT_EQ(page(), "SaveLocationView") << "Next does not also press Finish";
+    QWidget* finish = find("finishButton");
+    EXPECT_EQ(finish->mapTo(window.get(), finish->rect().center()), nextSpot);
+    EXPECT_FALSE(settings->values.contains("AnnotationFileFolderPath"));
+}

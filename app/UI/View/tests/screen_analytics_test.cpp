@@ -48,17 +48,6 @@ protected:
         return firsts;
     }
 
-    static void hover(QWidget* widget, bool enter)
-    {
-        if (enter) {
-            QEnterEvent event(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-            QCoreApplication::sendEvent(widget, &event);
-        } else {
-            QEvent event(QEvent::Leave);
-            QCoreApplication::sendEvent(widget, &event);
-        }
-    }
-
     std::unique_ptr<QWidget> window = localizedWindow();
     std::shared_ptr<BackgroundTasks> tasks = std::make_shared<BackgroundTasks>(Logger("test"));
     std::vector<std::unique_ptr<QWidget>> views;

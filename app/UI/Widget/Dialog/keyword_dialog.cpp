@@ -46,17 +46,24 @@ KeyWordDialog::KeyWordDialog(QWidget* context, PjInfoPtr pjInfo, std::shared_ptr
     caption->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(AppTheme::kLabel.name()));
     column->addWidget(caption);
 
-    auto* row = new QHBoxLayout;
+    // A keyword is digits: its boxes read left to right in every language.
+    auto* keyword = new QWidget;
+    keyword->setObjectName(QStringLiteral("keywordBoxes"));
+    keyword->setLayoutDirection(Qt::LeftToRight);
+    auto* row = new QHBoxLayout(keyword);
+    row->setContentsMargins(0, 0, 0, 0);
     row->addStretch(1);
     for (int i = 0; i < KeyWordDialogViewModel::kBoxes; ++i) {
         auto* box = new SegmentField(1, false);
         box->setObjectName(QStringLiteral("keywordBox%1").arg(i + 1));
-        box->setAccessibleName(lzd->lzdCapInputKeyword());
+        // No text key tells the position; the instruction goes with it as the description.
+        box->setAccessibleName(QStringLiteral("Keyword %1 of %2").arg(i + 1).arg(KeyWordDialogViewModel::kBoxes));
+        box->setAccessibleDescription(lzd->lzdCapInputKeyword());
         box->setFixedSize(44, 48);
         box->setAlignment(Qt::AlignCenter);
         box->setStyleSheet(boxStyle());
-        connect(box, &SegmentField::userEdited, this, [this, i](const QString& text) { onBoxEdited(i, text); });
-        connect(box, &SegmentField::overflowed, this, [this, i](const QString& rest) { onOverflow(i, rest); });
+        connect(box, &SegmentField::userEdited, this,
+                [this, i](const QString& text, const QString& overflow) { onBoxEdited(i, text, overflow); });
         connect(box, &SegmentField::keyDown, this, [this, i](QKeyEvent* event) { onKeyDown(i, event); });
         connect(box, &QLineEdit::textChanged, this, [this] { _viewModel->keywordChanged(texts()); });
         connect(box, &QLineEdit::returnPressed, _viewModel, &KeyWordDialogViewModel::pressOkButton);
@@ -64,7 +71,7 @@ KeyWordDialog::KeyWordDialog(QWidget* context, PjInfoPtr pjInfo, std::shared_ptr
         row->addWidget(box);
     }
     row->addStretch(1);
-    column->addLayout(row);
+    column->addWidget(keyword);
 
     _status = new QStackedWidget;
     _status->setObjectName(QStringLiteral("keywordStatus"));
@@ -131,23 +138,18 @@ void KeyWordDialog::render()
                                                                      : kNone);
 }
 
-void KeyWordDialog::onBoxEdited(int index, const QString& text)
-{
-    if (!text.isEmpty() && index + 1 < _boxes.size())
-        _boxes.at(index + 1)->setFocus();
-}
-
-void KeyWordDialog::onOverflow(int index, const QString& rest)
+void KeyWordDialog::onBoxEdited(int index, const QString& text, const QString& overflow)
 {
     // A pasted keyword fills the following boxes.
     int next = index + 1;
-    for (QChar digit : rest) {
+    for (QChar digit : overflow) {
         if (next >= _boxes.size())
             break;
         _boxes.at(next)->setText(QString(digit));
         ++next;
     }
-    _boxes.at(qMin<int>(next, _boxes.size() - 1))->setFocus();
+    if (!text.isEmpty())
+        _boxes.at(qMin<int>(next, _boxes.size() - 1))->setFocus();
 }
 
 void KeyWordDialog::onKeyDown(int index, QKeyEvent* event)

@@ -26,8 +26,7 @@ protected:
 
 private:
     void render();
-    void onBoxEdited(int index, const QString& text);
-    void onOverflow(int index, const QString& rest);
+    void onBoxEdited(int index, const QString& text, const QString& overflow);
     void onKeyDown(int index, QKeyEvent* event);
     QStringList texts() const;
 

@@ -43,7 +43,6 @@ PassPhraseDialog::PassPhraseDialog(QWidget* context, PjInfoPtr pjInfo, std::shar
     // No prediction, no learning and no autocorrection of what is typed here.
     _field->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText
                                 | Qt::ImhNoAutoUppercase);
-    _field->setContextMenuPolicy(Qt::NoContextMenu);
     _field->setAccessibleName(lzd->lzdMsgSoftapPassInput());
     // Every character shows as a bullet, U+2022.
     _field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 4px; padding: 6px;"
@@ -101,9 +100,12 @@ void PassPhraseDialog::render()
     _cancel->setAction(_viewModel->isCancelButtonEnabled()
                            ? std::function<void()>([this] { _viewModel->pressCancelButton(); })
                            : std::function<void()>());
+    // The field takes the focus back only when it comes back after an attempt, to be corrected;
+    // otherwise the focus stays where the user put it.
+    const bool reenabled = _viewModel->isInputEnabled() && !_field->isEnabled();
     _field->setEnabled(_viewModel->isInputEnabled());
     _save->setEnabled(_viewModel->isInputEnabled());
-    if (_viewModel->isInputEnabled() && !_field->hasFocus() && isVisible())
+    if (reenabled && isVisible())
         _field->setFocus();
     _status->setCurrentIndex(_viewModel->isConnecting()              ? kConnecting
                                  : _viewModel->isWifiChangeErrorShown() ? kFailed

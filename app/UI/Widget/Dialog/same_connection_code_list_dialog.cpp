@@ -8,6 +8,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -47,6 +48,7 @@ SameConnectionCodeListDialog::SameConnectionCodeListDialog(QWidget* context, std
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setMaximumHeight(240);
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* list = new QWidget;
     _rows = new QVBoxLayout(list);
     _rows->setContentsMargins(0, 0, 0, 0);
@@ -69,8 +71,61 @@ SameConnectionCodeListDialog::SameConnectionCodeListDialog(QWidget* context, std
     render();
 }
 
+bool SameConnectionCodeListDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    const int position = _radios.indexOf(qobject_cast<QRadioButton*>(watched));
+    if (position < 0 || event->type() != QEvent::KeyPress)
+        return NotificationDialog::eventFilter(watched, event);
+    // The arrow keys move the choice along the list, as in any group of radio buttons.
+    int step = 0;
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+        step = -1;
+        break;
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+        step = 1;
+        break;
+    default:
+        return NotificationDialog::eventFilter(watched, event);
+    }
+    const int target = qBound(0, position + step, int(_radios.size()) - 1);
+    _radios.at(target)->setFocus(Qt::TabFocusReason);
+    _viewModel->select(target);
+    return true;
+}
+
 void SameConnectionCodeListDialog::render()
 {
+    const auto rows = _viewModel->rows();
+    if (!sameContent(rows, _shownRows))
+        rebuildRows(rows);
+    for (int position = 0; position < rows.size(); ++position)
+        _radios.at(position)->setChecked(rows.at(position).isSelected);
+    _ok->setAction(_viewModel->isOkButtonEnabled() ? std::function<void()>([this] { _viewModel->pressOkButton(); })
+                                                   : std::function<void()>());
+    _cancel->setAction(_viewModel->isCancelButtonEnabled()
+                           ? std::function<void()>([this] { _viewModel->pressCancelButton(); })
+                           : std::function<void()>());
+}
+
+bool SameConnectionCodeListDialog::sameContent(const QList<SameConnectionCodeListDialogViewModel::Row>& a,
+                                               const QList<SameConnectionCodeListDialogViewModel::Row>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i)
+        if (a.at(i).pjName != b.at(i).pjName || a.at(i).lastConnectionDate != b.at(i).lastConnectionDate
+            || a.at(i).nickname != b.at(i).nickname)
+            return false;
+    return true;
+}
+
+void SameConnectionCodeListDialog::rebuildRows(const QList<SameConnectionCodeListDialogViewModel::Row>& rows)
+{
+    // Only a change of what the rows show rebuilds them; a choice keeps them and their focus.
+    _shownRows = rows;
     // Rows go later: the radio button that asked for this render may still be in its click.
     while (QLayoutItem* item = _rows->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
@@ -80,7 +135,6 @@ void SameConnectionCodeListDialog::render()
         delete item;
     }
     _radios.clear();
-    const auto rows = _viewModel->rows();
     for (int position = 0; position < rows.size(); ++position) {
         const auto& row = rows.at(position);
         if (position > 0)
@@ -91,8 +145,8 @@ void SameConnectionCodeListDialog::render()
         // Radio buttons of one name are chosen together, so they are not an exclusive group.
         auto* radio = new QRadioButton;
         radio->setAutoExclusive(false);
-        radio->setChecked(row.isSelected);
         radio->setAccessibleName(row.pjName);
+        radio->installEventFilter(this);
         radio->setCursor(Qt::PointingHandCursor);
         connect(radio, &QRadioButton::clicked, _viewModel, [this, position] { _viewModel->select(position); });
         _radios.append(radio);
@@ -114,11 +168,13 @@ void SameConnectionCodeListDialog::render()
         _rows->addWidget(item);
     }
     _rows->addStretch(1);
-    _ok->setAction(_viewModel->isOkButtonEnabled() ? std::function<void()>([this] { _viewModel->pressOkButton(); })
-                                                   : std::function<void()>());
-    _cancel->setAction(_viewModel->isCancelButtonEnabled()
-                           ? std::function<void()>([this] { _viewModel->pressCancelButton(); })
-                           : std::function<void()>());
+    // The keys go down the list and then to the buttons.
+    QWidget* previous = nullptr;
+    for (QWidget* next : QList<QWidget*>(_radios.begin(), _radios.end()) + QList<QWidget*> {_ok, _cancel}) {
+        if (previous)
+            setTabOrder(previous, next);
+        previous = next;
+    }
 }
 
 QCoro::Task<int> showSameConnectionCodeListDialog(QWidget* context, std::vector<PjInfoPtr> pjInfoList,

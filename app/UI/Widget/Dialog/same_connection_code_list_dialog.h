@@ -21,12 +21,20 @@ public:
     SameConnectionCodeListDialogViewModel& viewModel() { return *_viewModel; }
     QList<QRadioButton*> radioButtons() const { return _radios; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void render();
+    void rebuildRows(const QList<SameConnectionCodeListDialogViewModel::Row>& rows);
+    // Whether two lists show the same projectors with the same dates and nicknames.
+    static bool sameContent(const QList<SameConnectionCodeListDialogViewModel::Row>& a,
+                            const QList<SameConnectionCodeListDialogViewModel::Row>& b);
 
     SameConnectionCodeListDialogViewModel* _viewModel;
     QVBoxLayout* _rows;
     QList<QRadioButton*> _radios;
+    QList<SameConnectionCodeListDialogViewModel::Row> _shownRows;
     QString _hint;
     DialogButtonWin* _ok;
     DialogButtonWin* _cancel;

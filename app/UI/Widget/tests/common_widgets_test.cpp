@@ -4,11 +4,17 @@
 #include "UI/Widget/delay_tween.h"
 #include "UI/Widget/image_button.h"
 #include "UI/Widget/loading_spinner.h"
+#include "UI/Widget/pin_button.h"
+#include "UI/Widget/share_screen_button.h"
+#include "UI/Widget/sub_page_header.h"
 #include "UI/Widget/svg_button.h"
+#include "UI/Widget/try_another_connection_method_button.h"
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QEnterEvent>
+#include <QHBoxLayout>
 #include <QTest>
 
 #include <cmath>
@@ -63,4 +69,53 @@ TEST(CommonWidgets, SpinnerRunsOnItsOwn)
     LoadingSpinner spinner(Qt::black);
     const double first = spinner.animationValue();
     EXPECT_TRUE(QTest::qWaitFor([&] { return spinner.animationValue() != first; }, 1000));
+}
+
+TEST(CommonWidgets, TheBackButtonIsNamedAndGoesBackBySpace)
+{
+    QWidget page;
+    int backs = 0;
+    page.setLayout(subPageHeader([&] { ++backs; }, QStringLiteral("Settings")));
+    auto* back = page.findChild<CustomIconButton*>(QStringLiteral("backButton"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(back)->text(QAccessible::Name), QStringLiteral("Back"));
+    QTest::keyClick(back, Qt::Key_Space);
+    EXPECT_EQ(backs, 1);
+}
+
+TEST(CommonWidgets, TheBackArrowPointsTheOtherWayRightToLeft)
+{
+    std::unique_ptr<CustomIconButton> back(backButton([] {}));
+    back->resize(back->sizeHint());
+    const QImage leftToRight = back->grab().toImage();
+    back->setLayoutDirection(Qt::RightToLeft);
+    EXPECT_EQ(back->grab().toImage(), leftToRight.mirrored(true, false));
+}
+
+// Every self-drawn button shows where the keyboard is, as the toolkit's own buttons do.
+TEST(CommonWidgets, SelfDrawnButtonsShowTheKeyboardFocus)
+{
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    const std::pair<const char*, QWidget*> buttons[] = {
+        {"pin", new PinButton(false, [] {})},
+        {"share", new ShareScreenButton(false, QStringLiteral("Share"), QStringLiteral("Stop"), [] {})},
+        {"other methods", new TryAnotherConnectionMethodButton([] {}, QStringLiteral("Try other methods"))},
+    };
+    auto* elsewhere = new QWidget;
+    elsewhere->setFocusPolicy(Qt::StrongFocus);
+    row->addWidget(elsewhere);
+    for (const auto& [name, button] : buttons)
+        row->addWidget(button);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (const auto& [name, button] : buttons) {
+        SCOPED_TRACE(name);
+        elsewhere->setFocus();
+        const QImage unfocused = button->grab().toImage();
+        button->setFocus();
+        ASSERT_TRUE(button->hasFocus());
+        EXPECT_NE(button->grab().toImage(), unfocused);
+    }
 }

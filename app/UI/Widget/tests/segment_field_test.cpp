@@ -39,21 +39,49 @@ TEST(SegmentField, PasteKeepsTheDigitsAndHandsOnWhatDoesNotFit)
     };
     for (const auto& c : cases) {
         SegmentField field(c.maxLength, c.dot);
-        QSignalSpy spilled(&field, &SegmentField::overflowed);
+        QSignalSpy edits(&field, &SegmentField::userEdited);
         QSignalSpy values(&field, &SegmentField::valueChanged);
         field.insert(c.pasted);
         EXPECT_EQ(field.text(), c.kept) << c.pasted.toStdString();
-        EXPECT_EQ(spilled.isEmpty() ? QString() : spilled.first().first().toString(), c.spilled);
+        EXPECT_EQ(edits.isEmpty() ? QString() : edits.first().at(1).toString(), c.spilled);
         for (const auto& value : values)
             EXPECT_LE(value.first().toString().size(), c.maxLength) << "no text the field does not keep is announced";
     }
 }
 
-TEST(SegmentField, TypingIntoAFullFieldIsRefused)
+TEST(SegmentField, RefusedKeystrokesAreNoEdit)
 {
-    SegmentField field(4, false);
-    QTest::keyClicks(&field, QStringLiteral("12345"));
-    EXPECT_EQ(field.text(), QStringLiteral("1234"));
+    struct Case {
+        int maxLength;
+        bool dot;
+        QString typed;
+        int caret;
+    };
+    // Each typed into a field that holds "1" up to its room.
+    const Case cases[] = {
+        {1, false, QStringLiteral("7"), 1}, {1, false, QStringLiteral("7"), 0}, {1, false, QStringLiteral("a"), 1},
+        {3, true, QStringLiteral("4"), 3},  {3, true, QStringLiteral("4"), 1},  {3, true, QStringLiteral("x"), 2},
+        {3, true, QStringLiteral("."), 1},
+    };
+    for (const auto& c : cases) {
+        SegmentField field(c.maxLength, c.dot);
+        field.setText(QString(c.maxLength, QLatin1Char('1')));
+        field.setCursorPosition(c.caret);
+        QSignalSpy edits(&field, &SegmentField::userEdited);
+        QSignalSpy values(&field, &SegmentField::valueChanged);
+        QTest::keyClicks(&field, c.typed);
+        EXPECT_EQ(field.text(), QString(c.maxLength, QLatin1Char('1'))) << c.typed.toStdString() << " at " << c.caret;
+        EXPECT_EQ(field.cursorPosition(), c.caret);
+        EXPECT_TRUE(edits.isEmpty()) << "a refused keystroke is reported as no edit";
+    }
+
+    SegmentField address(3, true);
+    address.setText(QStringLiteral("192"));
+    QSignalSpy edits(&address, &SegmentField::userEdited);
+    QTest::keyClicks(&address, QStringLiteral("."));
+    ASSERT_EQ(edits.size(), 1) << "a dot after the last character ends the part";
+    EXPECT_EQ(edits.first().at(0).toString() + edits.first().at(1).toString(), QStringLiteral("192."));
+    EXPECT_EQ(address.text(), QStringLiteral("192"));
 }
 
 TEST(SegmentField, InputMethodCommitsCountFullWidthDigitsAndDropTheRest)

@@ -108,3 +108,26 @@ TEST_F(TagTextFieldTest, FocusOffersTheRecentTagsAndAPressChoosesOne)
     QTest::keyClicks(edit, QStringLiteral("?"));
     EXPECT_EQ(edit->text(), QString()) << "back to the last text the user typed, not to the chosen tag";
 }
+
+TEST_F(TagTextFieldTest, TheRecentTagsAreChosenByKeysAlone)
+{
+    expectedTags = 3;
+    open(R"([{"name":"room2","id":1},{"name":"math","id":2},{"name":"lab","id":3}])");
+    EXPECT_EQ(edit->accessibleName(), QStringLiteral("Tag"));
+    edit->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return field->historyList() != nullptr; }));
+    QTest::keyClick(edit, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return field->historyList() == nullptr; })) << "Escape closes the list";
+    EXPECT_TRUE(edit->hasFocus());
+    QTest::keyClick(edit, Qt::Key_Down);
+    ASSERT_NE(field->historyList(), nullptr) << "Down opens it again";
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(edit, Qt::Key_Down);
+    QTest::keyClick(edit, Qt::Key_Up);
+    EXPECT_TRUE(edit->hasFocus()) << "the focus stays in the field while the keys walk the list";
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !confirmed.isEmpty(); }));
+    EXPECT_EQ(confirmed, QStringList {"math"}) << "down to lab (the end), up to math";
+    EXPECT_EQ(edit->text(), QStringLiteral("math"));
+    EXPECT_EQ(field->recentTags().first(), QStringLiteral("math"));
+}

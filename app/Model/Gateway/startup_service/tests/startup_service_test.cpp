@@ -9,20 +9,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-std::vector<std::uint8_t> regSzBytes(const std::u16string& text)
-{
-    std::vector<std::uint8_t> bytes;
-    for (char16_t c : text + u'\0') {
-        bytes.push_back(static_cast<std::uint8_t>(c));
-        bytes.push_back(static_cast<std::uint8_t>(c >> 8));
-    }
-    return bytes;
-}
-
-} // namespace
-
 TEST(StartupServicetWin, WritesTheQuotedPathAndDeletesIt)
 {
     ScratchRegistryKey scratch;

@@ -5,6 +5,7 @@
 #include "UI/Widget/segment_field.h"
 #include "testing/simulated_engine.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QTest>
 
@@ -48,6 +49,39 @@ TEST_F(KeyWordDialogTest, FourTypedDigitsMoveAlongAndEnterConnectsWithThemInOrde
     EXPECT_EQ(requests->calls, QStringList {"connect Room A keyword 1234"});
     requests->state->connected();
     EXPECT_EQ(finish(), 0);
+}
+
+TEST_F(KeyWordDialogTest, EachBoxIsNamedWithItsPosition)
+{
+    for (int i = 0; i < 4; ++i) {
+        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(dialog->box(i));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(QAccessible::Name), QStringLiteral("Keyword %1 of 4").arg(i + 1));
+        EXPECT_EQ(box->text(QAccessible::Description), QStringLiteral("Enter the projector keyword."));
+    }
+}
+
+TEST_F(KeyWordDialogTest, TheBoxesReadLeftToRightAlsoInARightToLeftLanguage)
+{
+    const auto x = [&](QWidget* widget) { return widget->mapTo(dialog, QPoint()).x(); };
+    const bool okRightOfCancel = x(ok) > x(cancel);
+    dialog->setLayoutDirection(Qt::RightToLeft);
+    ASSERT_TRUE(waitUntil([&] { return (x(ok) > x(cancel)) != okRightOfCancel; })) << "the dialog is mirrored";
+    for (int i = 1; i < 4; ++i)
+        EXPECT_LT(x(dialog->box(i - 1)), x(dialog->box(i))) << i;
+}
+
+TEST_F(KeyWordDialogTest, AKeystrokeRefusedByAFullBoxChangesNothing)
+{
+    type(QStringLiteral("5"));
+    for (const QString& refused : {QStringLiteral("a"), QStringLiteral("7")}) {
+        dialog->box(0)->setFocus();
+        dialog->box(0)->setCursorPosition(1);
+        QTest::keyClicks(focused(), refused);
+        EXPECT_EQ(focused(), dialog->box(0)) << refused.toStdString() << ": the focus stays";
+        EXPECT_EQ(dialog->box(0)->text(), QStringLiteral("5"));
+        EXPECT_EQ(dialog->box(1)->text(), QString());
+    }
 }
 
 TEST_F(KeyWordDialogTest, PastedKeywordFillsTheBoxes)

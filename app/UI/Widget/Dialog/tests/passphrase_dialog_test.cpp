@@ -7,6 +7,8 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -89,4 +91,31 @@ TEST_F(PassPhraseDialogTest, PassphraseIsNeitherShownNorReadable)
         EXPECT_FALSE(accessible->text(role).contains(QStringLiteral("topsecret"))) << role;
     QTest::mouseClick(cancel, Qt::LeftButton);
     EXPECT_EQ(finish(), -1) << "Cancel without an attempt closes at once";
+}
+
+TEST_F(PassPhraseDialogTest, TheFocusStaysWhereTheUserPutsItAndPasteWorksFromTheMenu)
+{
+    QTest::keyClicks(dialog->field(), QStringLiteral("abc"));
+    QCheckBox* box = dialog->findChild<WrappedCheckBox*>()->box();
+    box->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return box->hasFocus(); }));
+    QTest::keyClick(box, Qt::Key_Space);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(QApplication::focusWidget(), box) << "a change does not pull the focus into the field";
+    EXPECT_EQ(dialog->field()->text(), QStringLiteral("abc")) << "no blank typed into the passphrase";
+    EXPECT_TRUE(box->isChecked()) << "two Spaces, two toggles";
+
+    EXPECT_NE(dialog->field()->contextMenuPolicy(), Qt::NoContextMenu);
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+    dialog->field()->clear();
+    std::unique_ptr<QMenu> menu(dialog->field()->createStandardContextMenu());
+    QAction* paste = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text().contains(QStringLiteral("Paste")))
+            paste = action;
+    ASSERT_NE(paste, nullptr);
+    ASSERT_TRUE(paste->isEnabled());
+    paste->trigger();
+    EXPECT_EQ(dialog->field()->text(), QStringLiteral("pasted"));
+    EXPECT_TRUE(ok->isEnabled());
 }

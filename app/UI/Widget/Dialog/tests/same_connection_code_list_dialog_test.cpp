@@ -58,6 +58,36 @@ TEST_F(SameCodeListTest, EqualNamesAreChosenTogetherAndOkTakesTheEarlierOne)
     EXPECT_EQ(requests->calls, QStringList {"connect Room B"});
 }
 
+TEST_F(SameCodeListTest, ArrowKeysMoveTheChoiceAndTheFocusStaysOnIt)
+{
+    openWith({projectorNamed("Room A"), projectorNamed("Room B"), projectorNamed("Room C")});
+    const QList<QRadioButton*> radios = dialog->radioButtons();
+    dialog->activateWindow();
+    radios.first()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return radios.first()->hasFocus(); }));
+    QTest::keyClick(radios.first(), Qt::Key_Down);
+    EXPECT_EQ(checked(), (QList<bool> {false, true, false}));
+    EXPECT_EQ(QApplication::focusWidget(), radios.at(1));
+    EXPECT_EQ(dialog->radioButtons(), radios) << "a choice keeps the rows";
+    QTest::keyClick(radios.at(1), Qt::Key_Down);
+    QTest::keyClick(radios.at(2), Qt::Key_Down);
+    EXPECT_EQ(checked(), (QList<bool> {false, false, true})) << "the last row is the end";
+    QTest::keyClick(radios.at(2), Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), radios.at(1));
+    EXPECT_EQ(dialog->viewModel().selectedPjName(), QStringLiteral("Room B"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(checked(), (QList<bool> {false, true, false})) << "Space on the chosen one keeps it chosen";
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), ok) << "the Tab goes on to OK";
+    QTest::keyClick(ok, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return !requests->calls.isEmpty(); }));
+    EXPECT_EQ(requests->calls, QStringList {"connect Room B"});
+    requests->state->connected();
+    EXPECT_EQ(finish(), 0);
+}
+
 TEST_F(SameCodeListTest, RowsShowWhatTheHistoryKnowsByName)
 {
     openWith({projectorNamed("Room A"), projectorNamed("Room B")});
