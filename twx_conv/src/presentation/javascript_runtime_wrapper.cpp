@@ -105,7 +105,8 @@ QCoro::Task<JsEvaluationResult> JavascriptRuntimeWrapper::evaluateAsync(QString 
 QCoro::Task<> JavascriptRuntimeWrapper::setGlobalText(QString name, QString text)
 {
     auto* worker = _worker;
-    auto setting = ask<Done>([worker, name = std::move(name), text = std::move(text)] { worker->setGlobalText(name, text); });
+    auto setting =
+        ask<Done>([worker, name = std::move(name), text = std::move(text)] { worker->setGlobalText(name, text); });
     co_await setting;
 }
 

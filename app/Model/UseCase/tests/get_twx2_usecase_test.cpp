@@ -245,7 +245,8 @@ TEST(GetTwx2Usecase, AReceivedFileIsDeletedOnTheProjectorOnlyAfterItIsStored)
     f.receiver->checks = {CheckTwx2Response::fileExist, CheckTwx2Response::fileNotFound};
     f.runChecks(2);
     EXPECT_EQ(f.journal, (Journal{"init 10.0.0.5", "cb polling", "check", "cb fileReceiving", "fetch", "cb fileSaving",
-                                  "save file1", "delete", "cb fileSaveComplete", "add file1 as 143009.twx2", "cb polling", "check",
+                                  "save file1", "delete", "cb fileSaveComplete", "add file1 as 143009.twx2",
+                                  "cb polling", "check",
                                   "dispose", "cb pptxConverting", "output 1", "cb pptxConvertComplete",
                                   "cb pollingEnd"}));
 }
@@ -301,7 +302,8 @@ TEST(GetTwx2Usecase, TheTwentiethFileIsWrittenInItsOwnPass)
     f.convert->pending = 19;
     f.receiver->checks = {CheckTwx2Response::fileExist};
     f.runChecks(2);
-    const Journal expectedTail{"add file1 as 143009.twx2", "cb pptxConverting", "output 20", "cb pptxConvertComplete", "cb polling"};
+    const Journal expectedTail{"add file1 as 143009.twx2", "cb pptxConverting", "output 20", "cb pptxConvertComplete",
+                               "cb polling"};
     const auto at = std::search(f.journal.begin(), f.journal.end(), expectedTail.begin(), expectedTail.end());
     EXPECT_NE(at, f.journal.end());
     // Nothing pending at the end: no second presentation.

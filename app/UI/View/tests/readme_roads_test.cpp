@@ -115,7 +115,8 @@ struct DemoWhiteboard {
         auto storage = std::make_shared<StorageCheck>(Logger("storage"), [](const std::u16string&) { return 500'000'000ull; });
         save = std::make_shared<SaveTwx2Usecase>(files, storage, std::make_shared<FakePersistenceService>(saveSettings),
                                                  Logger("save"));
-        auto converter = std::make_shared<Twx2Converter>(Logger("converter"), &Twx2Convert::createPresentationConverter);
+        auto converter =
+            std::make_shared<Twx2Converter>(Logger("converter"), &Twx2Convert::createPresentationConverter);
         auto convert = std::make_shared<ConvertTwx2UseCase>(converter, files, Logger("convert"));
         // The scenario gives the projector a plain address; its web interface is on a port of its own.
         run = std::make_shared<GetTwx2Usecase>(

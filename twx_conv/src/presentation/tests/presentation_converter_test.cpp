@@ -137,7 +137,8 @@ TEST_F(PresentationConverterTest, FilesOfOnePresentationShareOneBudget)
             parseNamed(withPictures(1'200), file.name);
             ADD_FAILURE() << "no exception for " << file.named;
         } catch (const Twx2Exception& e) {
-            EXPECT_EQ(e.what(), file.named + " left out: 800.png: the files of the presentation hold more than 2000 pictures");
+            EXPECT_EQ(e.what(),
+                      file.named + " left out: 800.png: the files of the presentation hold more than 2000 pictures");
         }
         EXPECT_TRUE(quiet.contains("Twx2Convert.Error", R"("data":{"file":")" + file.named + R"("})")) << file.named;
     }
