@@ -15,8 +15,8 @@
 // is away the dialogs without a handler stay open until the user is back.
 class ScriptedConnectionDialogs : public ConnectionDialogs {
 public:
-    using ConnectionDialog = std::function<QCoro::Task<int>(PjInfoPtr, ConnectionManager&)>;
-    using ListDialog = std::function<QCoro::Task<int>(std::vector<PjInfoPtr>, ConnectionManager&)>;
+    using ConnectionDialog = std::function<QCoro::Task<ConnectionDialogResult>(PjInfoPtr, ConnectionManager&)>;
+    using ListDialog = std::function<QCoro::Task<ConnectionDialogResult>(std::vector<PjInfoPtr>, ConnectionManager&)>;
 
     bool isMounted() const override { return mounted; }
     std::shared_ptr<const AppLocalizations> localizations() const override { return texts; }
@@ -43,27 +43,27 @@ public:
         asked.append("location");
         co_await userTurn();
     }
-    QCoro::Task<int> showPassPhraseDialog(PjInfoPtr pjInfo, ConnectionManager& manager) override
+    QCoro::Task<ConnectionDialogResult> showPassPhraseDialog(PjInfoPtr pjInfo, ConnectionManager& manager) override
     {
         asked.append("passphrase " + pjInfo->name);
-        const int result = co_await answer(passPhraseDialog, pjInfo, manager);
+        const ConnectionDialogResult result = co_await answer(passPhraseDialog, pjInfo, manager);
         co_return result;
     }
-    QCoro::Task<int> showKeyWordDialog(PjInfoPtr pjInfo, ConnectionManager& manager) override
+    QCoro::Task<ConnectionDialogResult> showKeyWordDialog(PjInfoPtr pjInfo, ConnectionManager& manager) override
     {
         asked.append("keyword " + pjInfo->name);
-        const int result = co_await answer(keyWordDialog, pjInfo, manager);
+        const ConnectionDialogResult result = co_await answer(keyWordDialog, pjInfo, manager);
         co_return result;
     }
-    QCoro::Task<int> showSameConnectionCodeListDialog(std::vector<PjInfoPtr> pjInfoList,
-                                                      ConnectionManager& manager) override
+    QCoro::Task<ConnectionDialogResult> showSameConnectionCodeListDialog(std::vector<PjInfoPtr> pjInfoList,
+                                                                         ConnectionManager& manager) override
     {
         asked.append("same code list " + QString::number(pjInfoList.size()));
         if (!listDialog) {
             co_await userTurn();
-            co_return -1;
+            co_return ConnectionDialogResult::closed;
         }
-        const int result = co_await listDialog(std::move(pjInfoList), manager);
+        const ConnectionDialogResult result = co_await listDialog(std::move(pjInfoList), manager);
         co_return result;
     }
     QCoro::Task<bool> showConnectionRestrictionDialog() override
@@ -114,13 +114,13 @@ private:
         else
             co_await QCoro::sleepFor(std::chrono::milliseconds(1));
     }
-    QCoro::Task<int> answer(const ConnectionDialog& script, PjInfoPtr pjInfo, ConnectionManager& manager)
+    QCoro::Task<ConnectionDialogResult> answer(const ConnectionDialog& script, PjInfoPtr pjInfo, ConnectionManager& manager)
     {
         if (!script) {
             co_await userTurn();
-            co_return -1;
+            co_return ConnectionDialogResult::closed;
         }
-        const int result = co_await script(std::move(pjInfo), manager);
+        const ConnectionDialogResult result = co_await script(std::move(pjInfo), manager);
         co_return result;
     }
 };

@@ -1,12 +1,15 @@
 #include "UI/State/connection_standby_state.h"
 
+#include <type_traits>
+#include <variant>
+
 ConnectionStandbyState::Ptr ConnectionStandbyState::idle()
 {
-    static const Ptr value(new ConnectionStandbyState(Case::idle, ConnectionMethod::connectionCode, QVariant()));
+    static const Ptr value(new ConnectionStandbyState(Case::idle, ConnectionMethod::connectionCode, QString()));
     return value;
 }
 
-ConnectionStandbyState::Ptr ConnectionStandbyState::standby(ConnectionMethod method, QVariant connectionInfo)
+ConnectionStandbyState::Ptr ConnectionStandbyState::standby(ConnectionMethod method, ConnectionRequestInfo connectionInfo)
 {
     return Ptr(new ConnectionStandbyState(Case::standby, method, std::move(connectionInfo)));
 }
@@ -15,8 +18,13 @@ QString ConnectionStandbyState::toString() const
 {
     if (_case == Case::idle)
         return QStringLiteral("ConnectionStandbyState.idle()");
-    // A row type shows its text once a converter to QString is registered for it.
-    const QString info = _connectionInfo.canConvert<QString>() ? _connectionInfo.toString()
-                                                               : QString::fromLatin1(_connectionInfo.typeName());
+    const QString info = std::visit(
+        [](const auto& value) -> QString {
+            if constexpr (std::is_same_v<std::decay_t<decltype(value)>, QString>)
+                return value;
+            else
+                return value.toString();
+        },
+        _connectionInfo);
     return QStringLiteral("ConnectionStandbyState.standby(method: %1, connectionInfo: %2)").arg(::toString(_method), info);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Entity/connection_dialog_result.h"
 #include "Entity/dialog_type.h"
 #include "Entity/errror_param.h"
 #include "Entity/pj_param.h"
@@ -39,12 +40,12 @@ public:
     // Location is off, with a link to the system's location privacy settings.
     virtual QCoro::Task<> showLocationDialog() = 0;
 
-    // The connection dialogs end with 0 when the projector got connected, -1 otherwise. They
-    // connect through the manager and follow its connection state while open.
-    virtual QCoro::Task<int> showPassPhraseDialog(PjInfoPtr pjInfo, ConnectionManager& manager) = 0;
-    virtual QCoro::Task<int> showKeyWordDialog(PjInfoPtr pjInfo, ConnectionManager& manager) = 0;
-    virtual QCoro::Task<int> showSameConnectionCodeListDialog(std::vector<PjInfoPtr> pjInfoList,
-                                                              ConnectionManager& manager) = 0;
+    // The connection dialogs connect through the manager and follow its connection state while
+    // open.
+    virtual QCoro::Task<ConnectionDialogResult> showPassPhraseDialog(PjInfoPtr pjInfo, ConnectionManager& manager) = 0;
+    virtual QCoro::Task<ConnectionDialogResult> showKeyWordDialog(PjInfoPtr pjInfo, ConnectionManager& manager) = 0;
+    virtual QCoro::Task<ConnectionDialogResult> showSameConnectionCodeListDialog(std::vector<PjInfoPtr> pjInfoList,
+                                                                                 ConnectionManager& manager) = 0;
     // The notice before the PC joins a projector's access point: true to connect.
     virtual QCoro::Task<bool> showConnectionRestrictionDialog() = 0;
     virtual QCoro::Task<> showSatisfactionDialog() = 0;

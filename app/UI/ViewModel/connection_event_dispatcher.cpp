@@ -1,6 +1,6 @@
-// The connection manager's event dispatcher: every connection notice becomes states, dialogs,
-// history rows, the whiteboard run, analytics and the re-issue of a parked request.
-#include "UI/ViewModel/connection_manager.h"
+#include "UI/ViewModel/connection_event_dispatcher.h"
+
+#include "UI/ViewModel/connection_manager_lifecycle.h"
 
 #include "l10n/app_localizations.h"
 
@@ -26,34 +26,33 @@ QString lockMinutesText(int errorNumber)
 
 } // namespace
 
-ConnectionNotice ConnectionManager::makeNotice(ConnectionViewStatus status)
+ConnectionEventDispatcher::ConnectionEventDispatcher(ConnectionSession& session, ConnectionRequestArbiter& requests,
+                                                     ConnectionManagerLifecycle& lifecycle, ConnectionManager& manager)
+    : _session(session),
+      _requests(requests),
+      _lifecycle(lifecycle),
+      _manager(manager),
+      _dispatch([this](ConnectionNotice notice) { return callbackManageConnectionView(std::move(notice)); })
 {
-    ConnectionNotice n;
-    n.status = status;
-    return n;
 }
 
-QCoro::Task<> ConnectionManager::dispatch(ConnectionNotice notice) { co_await callbackManageConnectionView(std::move(notice)); }
-
-QCoro::Task<> ConnectionManager::dispatchInternalError(ErrorCode code)
+QCoro::Task<> ConnectionEventDispatcher::dispatchInternalError(ErrorCode code)
 {
-    ConnectionNotice notice = makeNotice(Status::internalError);
-    notice.errorCode = code;
-    co_await dispatch(notice);
+    co_await dispatchNotice(_dispatch, Status::internalError, false, std::nullopt, code);
 }
 
-QCoro::Task<> ConnectionManager::callbackManageConnectionView(ConnectionNotice notice)
+QCoro::Task<> ConnectionEventDispatcher::callbackManageConnectionView(ConnectionNotice notice)
 {
     if (!isKnownStatus(notice.status)) {
-        _logger.error("Malformed notice: " + std::to_string(static_cast<int>(notice.status)));
+        _session.logger.error("Malformed notice: " + std::to_string(static_cast<int>(notice.status)));
         co_await dispatchInternalError(ErrorCode::callbackManageConnectionViewError);
         co_return;
     }
-    _logger.info("callbackManageConnectionView: " + toString(notice.status).toStdString());
+    _session.logger.info("callbackManageConnectionView: " + toString(notice.status).toStdString());
     if (notice.status != Status::connecting && notice.status != Status::connected && notice.status != Status::canceled &&
         notice.status != Status::disconnected)
-        _context->openAppWindow();
-    _deps.googleAnalyticsManager->updateConnectionState(notice.status);
+        _session.context->openAppWindow();
+    _session.deps.googleAnalyticsManager->updateConnectionState(notice.status);
 
     bool stop = false;
     // Whether a keyword error ended the attempt; read for the history row afterwards.
@@ -62,10 +61,10 @@ QCoro::Task<> ConnectionManager::callbackManageConnectionView(ConnectionNotice n
     if (stop)
         co_return;
 
-    if (_deps.states.connectionMethod->state() == ConnectionMethodState::connectionHistory) {
-        if (!_connectedHistoryIndex) {
-            _logger.error("No history row for the connection");
-            co_await showInternalError(ErrorCode::disconnectError);
+    if (_session.states().connectionMethod->state() == ConnectionMethodState::connectionHistory) {
+        if (!_session.connectedHistoryIndex) {
+            _session.logger.error("No history row for the connection");
+            co_await _session.showInternalError(ErrorCode::disconnectError);
             co_return;
         }
         co_await updateHistoryRow(notice, keywordAttemptEnds);
@@ -73,202 +72,156 @@ QCoro::Task<> ConnectionManager::callbackManageConnectionView(ConnectionNotice n
     const bool ended = notice.status == Status::canceled || notice.status == Status::disconnected;
     if (ended)
         co_await reissueStandbyRequest();
-    if (_isTerminating && ended) {
-        _logger.info("Connection ended while terminating");
-        _setTerminateFlag();
+    if (_session.isTerminating && ended) {
+        _session.logger.info("Connection ended while terminating");
+        _lifecycle._setTerminateFlag();
     }
 }
 
-QCoro::Task<> ConnectionManager::updateHistoryRow(const ConnectionNotice& notice, bool keywordAttemptEnded)
+QCoro::Task<> ConnectionEventDispatcher::updateHistoryRow(const ConnectionNotice& notice, bool keywordAttemptEnded)
 {
-    const int id = *_connectedHistoryIndex;
-    auto& list = *_connectionHistoryListManager;
+    const int id = *_session.connectedHistoryIndex;
+    auto& list = *_session.connectionHistoryListManager;
     switch (notice.status) {
     case Status::connecting: list.changeStatus(id, ConnectionListState::connecting); break;
     case Status::connected: list.changeStatus(id, ConnectionListState::connected); break;
     case Status::canceled: list.changeStatus(id, ConnectionListState::canceled); break;
     case Status::connectionFailed:
     case Status::dorvVersionError:
-        list.changeStatus(id, ConnectionListState::connectionFailed, lzd().lzdErrFailConnectPrj());
+        list.changeStatus(id, ConnectionListState::connectionFailed, _session.lzd().lzdErrFailConnectPrj());
         break;
     case Status::pjNotFound:
-        list.changeStatus(id, ConnectionListState::connectionFailed, lzd().lzdErrStrNoProjectorWasFound());
+        list.changeStatus(id, ConnectionListState::connectionFailed, _session.lzd().lzdErrStrNoProjectorWasFound());
         break;
     case Status::keywordError:
         if (keywordAttemptEnded)
-            list.changeStatus(id, ConnectionListState::connectionFailed, lzd().lzdErrStrWrongKeywordLimit());
+            list.changeStatus(id, ConnectionListState::connectionFailed, _session.lzd().lzdErrStrWrongKeywordLimit());
         break;
     case Status::alreadyConnected:
-        list.changeStatus(id, ConnectionListState::connectionFailed, lzd().lzdMsgUseByAnother());
+        list.changeStatus(id, ConnectionListState::connectionFailed, _session.lzd().lzdMsgUseByAnother());
         break;
     default: break;
     }
     co_return;
 }
 
-QCoro::Task<> ConnectionManager::reissueStandbyRequest()
+QCoro::Task<> ConnectionEventDispatcher::reissueStandbyRequest()
 {
-    const auto parked = _deps.states.connectionStandby->state();
+    const auto parked = _session.states().connectionStandby->state();
     if (parked->kind() != ConnectionStandbyState::Case::standby) {
-        _logger.info("No parked request");
+        _session.logger.info("No parked request");
         co_return;
     }
-    _logger.info("Re-issuing " + parked->toString().toStdString());
-    switch (parked->method()) {
-    case ConnectionMethod::connectionCode:
-        co_await startConnectionCodeSearch(parked->connectionInfo().toString());
-        break;
-    case ConnectionMethod::history:
-        co_await startHistoryConnectionSearch(parked->connectionInfo().value<ManagedConnectionInfo>());
-        break;
-    case ConnectionMethod::ipAddress:
-        co_await startIPAddressConnectionSearch(parked->connectionInfo().toString());
-        break;
-    }
+    _session.logger.info("Re-issuing " + parked->toString().toStdString());
+    co_await _requests.startSearch(parked->method(), parked->connectionInfo());
 }
 
-QCoro::Task<int> ConnectionManager::withScreenName(QString screenName, std::function<QCoro::Task<int>()> show)
+template <class T>
+QCoro::Task<std::optional<T>> ConnectionEventDispatcher::withScreenName(QString screenName, std::function<QCoro::Task<T>()> show)
 {
-    auto& analytics = *_deps.googleAnalyticsManager;
+    auto& analytics = *_session.deps.googleAnalyticsManager;
     const QString previous = analytics.screenName();
     analytics.sendScreenView(std::move(screenName));
-    // A dialog still open when the exit begins counts as closed without a connection.
-    const std::optional<int> result = co_await _exitGate.answer(show());
+    // A dialog still open when the exit begins counts as closed without an answer.
+    const std::optional<T> result = co_await _session.exitGate.answer(show());
     analytics.sendScreenView(previous);
-    co_return result.value_or(-1);
+    co_return result;
 }
 
-QCoro::Task<> ConnectionManager::handleNotice(const ConnectionNotice& notice, bool& stop)
+QCoro::Task<std::optional<ConnectionDialogResult>> ConnectionEventDispatcher::showConnectionDialog(
+    bool& isShowing, ConnectionDialogKind kind, bool hasArgument, std::function<QCoro::Task<ConnectionDialogResult>()> show)
 {
-    auto& state = *_deps.states.connectionState;
-    auto& analytics = *_deps.googleAnalyticsManager;
+    if (isShowing) {
+        _session.logger.info(std::string(kind.name) + ": already open");
+        co_return std::nullopt;
+    }
+    if (!hasArgument) {
+        co_await dispatchInternalError(kind.missingArgument);
+        co_return std::nullopt;
+    }
+    if (!_session.isMounted()) {
+        _session.logger.error(std::string(kind.name) + ": not mounted");
+        co_return std::nullopt;
+    }
+    isShowing = true;
+    const ConnectionDialogResult result =
+        (co_await withScreenName(kind.screenName, std::move(show))).value_or(ConnectionDialogResult::closed);
+    _session.logger.info(std::string(kind.name) + " result: " + (result == ConnectionDialogResult::connected ? "0" : "-1"));
+    isShowing = false;
+    co_return result;
+}
+
+QCoro::Task<> ConnectionEventDispatcher::handleNotice(const ConnectionNotice& notice, bool& stop)
+{
+    auto& state = *_session.states().connectionState;
+    auto& analytics = *_session.deps.googleAnalyticsManager;
     switch (notice.status) {
     case Status::showPassPhraseInput: {
-        if (_isShowingPassPhraseDialog) {
-            _logger.info("Passphrase dialog already open");
+        const auto result = co_await showConnectionDialog(
+            _isShowingPassPhraseDialog,
+            {"showPassPhraseDialog", QStringLiteral("PassphraseDialog"), ErrorCode::showPassPhraseDialogError},
+            notice.pjInfo != nullptr, [&] { return _session.context->showPassPhraseDialog(notice.pjInfo, _manager); });
+        if (!result) {
             stop = true;
             co_return;
         }
-        _isShowingPassPhraseDialog = true;
-        if (!notice.pjInfo) {
-            _isShowingPassPhraseDialog = false;
-            co_await dispatchInternalError(ErrorCode::showPassPhraseDialogError);
-            stop = true;
-            co_return;
-        }
-        if (!isMounted()) {
-            _isShowingPassPhraseDialog = false;
-            _logger.error("Passphrase dialog while not mounted");
-            stop = true;
-            co_return;
-        }
-        const int result = co_await withScreenName(QStringLiteral("PassphraseDialog"), [&] {
-            return _context->showPassPhraseDialog(notice.pjInfo, *this);
-        });
-        _logger.info("showPassPhraseDialog result: " + std::to_string(result));
-        _isShowingPassPhraseDialog = false;
-        if (result == -1) {
+        if (*result == ConnectionDialogResult::closed) {
             const auto kind = state.state()->kind();
             if (kind == ConnectionState::Case::wifiChangeError)
                 disconnectWLAN();
             if (kind != ConnectionState::Case::connectionError && kind != ConnectionState::Case::connectionCodeError)
-                {
-                    const ConnectionNotice next = makeNotice(Status::canceled);
-                    co_await dispatch(next);
-                }
+                co_await dispatchNotice(_dispatch, Status::canceled);
             _closeManageConnectionView();
         }
         break;
     }
     case Status::showKeywordInput: {
-        if (_isShowingKeyWordDialog) {
-            _logger.info("Keyword dialog already open");
+        const auto result = co_await showConnectionDialog(
+            _isShowingKeyWordDialog, {"showKeyWordDialog", QStringLiteral("KeywordDialog"), ErrorCode::showKeyWordDialogError},
+            notice.pjInfo != nullptr, [&] { return _session.context->showKeyWordDialog(notice.pjInfo, _manager); });
+        if (!result) {
             stop = true;
             co_return;
         }
-        _isShowingKeyWordDialog = true;
-        if (!notice.pjInfo) {
-            _isShowingKeyWordDialog = false;
-            co_await dispatchInternalError(ErrorCode::showKeyWordDialogError);
-            stop = true;
-            co_return;
-        }
-        if (!isMounted()) {
-            _isShowingKeyWordDialog = false;
-            _logger.error("Keyword dialog while not mounted");
-            stop = true;
-            co_return;
-        }
-        const int result = co_await withScreenName(QStringLiteral("KeywordDialog"), [&] {
-            return _context->showKeyWordDialog(notice.pjInfo, *this);
-        });
-        _logger.info("showKeyWordDialog result: " + std::to_string(result));
-        _isShowingKeyWordDialog = false;
         _keywordErrorCount = 0;
-        if (result == -1) {
+        if (*result == ConnectionDialogResult::closed) {
             if (state.state()->kind() != ConnectionState::Case::connectionError)
-                {
-                    const ConnectionNotice next = makeNotice(Status::canceled);
-                    co_await dispatch(next);
-                }
+                co_await dispatchNotice(_dispatch, Status::canceled);
             if (!notice.pjInfo->isFindManualMode)
                 disconnectWLAN();
         }
         break;
     }
     case Status::showConnectionListDialog: {
-        if (_isShowingConnectionListDialog) {
-            _logger.info("Same-code list dialog already open");
+        const auto result = co_await showConnectionDialog(
+            _isShowingConnectionListDialog,
+            {"showSameConnectionCodeListDialog", QStringLiteral("SameConnectionCodeDialog"),
+             ErrorCode::showConnectionListDialogError},
+            !notice.pjInfoList.empty(), [&] { return _session.context->showSameConnectionCodeListDialog(notice.pjInfoList, _manager); });
+        if (!result) {
             stop = true;
             co_return;
         }
-        _isShowingConnectionListDialog = true;
-        if (notice.pjInfoList.empty()) {
-            _isShowingConnectionListDialog = false;
-            co_await dispatchInternalError(ErrorCode::showConnectionListDialogError);
-            stop = true;
-            co_return;
-        }
-        if (!isMounted()) {
-            _isShowingConnectionListDialog = false;
-            _logger.error("Same-code list dialog while not mounted");
-            stop = true;
-            co_return;
-        }
-        const int result = co_await withScreenName(QStringLiteral("SameConnectionCodeDialog"), [&] {
-            return _context->showSameConnectionCodeListDialog(notice.pjInfoList, *this);
-        });
-        _logger.info("showSameConnectionCodeListDialog result: " + std::to_string(result));
-        _isShowingConnectionListDialog = false;
-        if (result == -1)
-            {
-                const ConnectionNotice next = makeNotice(Status::canceled);
-                co_await dispatch(next);
-            }
+        if (*result == ConnectionDialogResult::closed)
+            co_await dispatchNotice(_dispatch, Status::canceled);
         break;
     }
     case Status::showConnectionRestrictionDialog: {
-        _vexaUtilsUseCase->setConnectionRestrictionDialogShown(true);
-        const int agreed = co_await withScreenName(QStringLiteral("ConnectionRestrictionDialog"),
-                                                   [&]() -> QCoro::Task<int> {
-                                                       const bool yes = co_await _context->showConnectionRestrictionDialog();
-                                                       co_return yes ? 1 : 0;
-                                                   });
-        if (agreed != 1) {
-            {
-                const ConnectionNotice next = makeNotice(Status::canceled);
-                co_await dispatch(next);
-            }
+        _session.vexaUtilsUseCase->setConnectionRestrictionDialogShown(true);
+        const std::optional<bool> agreed = co_await withScreenName<bool>(
+            QStringLiteral("ConnectionRestrictionDialog"), [&] { return _session.context->showConnectionRestrictionDialog(); });
+        if (!agreed.value_or(false)) {
+            co_await dispatchNotice(_dispatch, Status::canceled);
             break;
         }
         if (!notice.pjInfo) {
-            _logger.error("Restriction notice without its projector");
+            _session.logger.error("Restriction notice without its projector");
             co_await dispatchInternalError(ErrorCode::showConnectionRestrictionDialogError);
             stop = true;
             co_return;
         }
-        if (!isExiting("restriction connect"))
-            co_await _vexaUtilsUseCase->startConnect(notice.pjInfo, QString());
+        if (!_session.isExiting("restriction connect"))
+            co_await _session.vexaUtilsUseCase->startConnect(notice.pjInfo, QString());
         break;
     }
     case Status::connecting: state.connecting(); break;
@@ -279,11 +232,11 @@ QCoro::Task<> ConnectionManager::handleNotice(const ConnectionNotice& notice, bo
         break;
     case Status::disconnected: co_await handleDisconnected(); break;
     case Status::connectionFailed:
-        state.connectionError(lzd().lzdErrFailConnectPrj());
+        state.connectionError(_session.lzd().lzdErrFailConnectPrj());
         _closeManageConnectionView();
         analytics.incrementConnectionFailedCount();
         if (!notice.failedStatus) {
-            _logger.error("connectionFailed without its failure kind");
+            _session.logger.error("connectionFailed without its failure kind");
             break;
         }
         if (!notice.flag)
@@ -291,7 +244,7 @@ QCoro::Task<> ConnectionManager::handleNotice(const ConnectionNotice& notice, bo
         _sendConnectionFailedGA(*notice.failedStatus, notice.flag);
         break;
     case Status::pjNotFound:
-        state.connectionError(lzd().lzdErrStrNoProjectorWasFound());
+        state.connectionError(_session.lzd().lzdErrStrNoProjectorWasFound());
         _closeManageConnectionView();
         analytics.incrementConnectionFailedCount();
         _sendConnectionFailedGA(ConnectFailedStatusGA::pjNotFound, notice.flag);
@@ -302,19 +255,19 @@ QCoro::Task<> ConnectionManager::handleNotice(const ConnectionNotice& notice, bo
             ++_keywordErrorCount;
             break;
         }
-        state.connectionError(lzd().lzdErrStrWrongKeywordLimit());
+        state.connectionError(_session.lzd().lzdErrStrWrongKeywordLimit());
         _closeManageConnectionView();
         _sendConnectionFailedGA(ConnectFailedStatusGA::keywordError, notice.flag);
         break;
     case Status::connectionCodeSearchFailed: {
-        const int errorNumber = _deps.states.connectionCodeLimit->value().attemptCount + 1;
-        _logger.info("count: " + std::to_string(errorNumber));
-        state.connectionCodeError(lzd().lzdErrConnectionCode(lockMinutesText(errorNumber)));
+        const int errorNumber = _session.states().connectionCodeLimit->value().attemptCount + 1;
+        _session.logger.info("count: " + std::to_string(errorNumber));
+        state.connectionCodeError(_session.lzd().lzdErrConnectionCode(lockMinutesText(errorNumber)));
         _sendConnectionFailedGA(ConnectFailedStatusGA::connectionCodeSearchFailed, notice.flag);
         break;
     }
     case Status::alreadyConnected:
-        state.connectionError(lzd().lzdMsgUseByAnother());
+        state.connectionError(_session.lzd().lzdMsgUseByAnother());
         _closeManageConnectionView();
         if (!notice.flag)
             disconnectWLAN();
@@ -325,28 +278,24 @@ QCoro::Task<> ConnectionManager::handleNotice(const ConnectionNotice& notice, bo
             state.wifiChangeError();
             break;
         }
-        {
-            ConnectionNotice failed = makeNotice(Status::connectionFailed);
-            failed.flag = false;
-            failed.failedStatus = ConnectFailedStatusGA::wifiChangeFailed;
-            co_await dispatch(failed);
-        }
+        co_await dispatchNotice(_dispatch, Status::connectionFailed, false, ConnectFailedStatusGA::wifiChangeFailed);
         break;
     case Status::internalError: {
         ErrorCode code = ErrorCode::unknown;
         if (notice.errorCode)
             code = *notice.errorCode;
         else
-            _logger.error("internalError without its code");
-        co_await showInternalError(code);
-        if (!_isTerminating)
-            terminateApp();
+            _session.logger.error("internalError without its code");
+        co_await _session.showInternalError(code);
+        if (!_session.isTerminating)
+            _session.terminateApp();
         stop = true;
         co_return;
     }
     case Status::dorvVersionError:
-        co_await showOneButtonDialog(DialogType::error, lzd().lzdErrAppVersion1() + "\n" + lzd().lzdErrAppVersion2());
-        state.connectionError(lzd().lzdErrFailConnectPrj());
+        co_await _session.showOneButtonDialog(DialogType::error,
+                                              _session.lzd().lzdErrAppVersion1() + "\n" + _session.lzd().lzdErrAppVersion2());
+        state.connectionError(_session.lzd().lzdErrFailConnectPrj());
         _closeManageConnectionView();
         analytics.incrementConnectionFailedCount();
         if (!notice.flag)
@@ -356,141 +305,144 @@ QCoro::Task<> ConnectionManager::handleNotice(const ConnectionNotice& notice, bo
     }
 }
 
-QCoro::Task<> ConnectionManager::handleConnected(const ConnectionNotice& notice, bool& stop)
+QCoro::Task<> ConnectionEventDispatcher::handleConnected(const ConnectionNotice& notice, bool& stop)
 {
-    auto& states = _deps.states;
-    auto& analytics = *_deps.googleAnalyticsManager;
+    const auto& states = _session.states();
+    auto& analytics = *_session.deps.googleAnalyticsManager;
     states.connectionState->connected();
-    _connectedTime = _deps.clock->monotonicNow();
-    const int connection = ++_connectionSerial;
+    _session.connectedTime = _session.deps.clock->monotonicNow();
+    const int connection = ++_session.connectionSerial;
     if (!notice.pjInfo) {
-        co_await startDisconnect();
-        _logger.error("connected without its projector");
+        co_await _requests.startDisconnect();
+        _session.logger.error("connected without its projector");
         co_await dispatchInternalError(ErrorCode::connectedError);
         stop = true;
         co_return;
     }
     // After each wait: a connection that ended meanwhile gets no row, index or reports.
     const auto ended = [&] {
-        if (states.connectionState->state()->kind() == ConnectionState::Case::connected && _connectionSerial == connection)
+        if (states.connectionState->state()->kind() == ConnectionState::Case::connected && _session.connectionSerial == connection)
             return false;
-        _logger.info("The connection ended while its connected notice was handled");
+        _session.logger.info("The connection ended while its connected notice was handled");
         stop = true;
         return true;
     };
     analytics.getConnectedTime();
     const PjInfoPtr pjInfo = notice.pjInfo;
-    _isWirelessPath = pjInfo->bNetworkPathWireless;
+    _session.isWirelessPath = pjInfo->bNetworkPathWireless;
     try {
         co_await _startFileReceive(pjInfo);
     } catch (const std::exception& e) {
-        _logger.error(std::string("The whiteboard run did not start: ") + e.what());
+        _session.logger.error(std::string("The whiteboard run did not start: ") + e.what());
     }
     if (ended())
         co_return;
     const bool isHistoryShown = states.visiblePjHistory->state();
     const ConnectionMethodState method = states.connectionMethod->state();
-    const AppOption option = co_await _deps.appOptionUseCase->getAppOption();
+    const AppOption option = co_await _session.deps.appOptionUseCase->getAppOption();
     if (ended())
         co_return;
     states.connectionSharing->setSharingScreen(option.isConnectAndProjection);
     states.disconnectButton->disable();
     if (!isHistoryShown) {
         states.visiblePjHistory->show();
-        co_await _deps.clock->sleepFor(kAddHistoryDelayAfterShow);
+        co_await _session.deps.clock->sleepFor(kAddHistoryDelayAfterShow);
     } else if (method == ConnectionMethodState::ipAddress) {
-        co_await _deps.clock->sleepFor(kAddHistoryDelayForIpAddress);
+        co_await _session.deps.clock->sleepFor(kAddHistoryDelayForIpAddress);
     }
     if (ended())
         co_return;
-    co_await _connectionHistoryListManager->addItem(pjInfo);
+    co_await _session.connectionHistoryListManager->addItem(pjInfo);
     if (ended())
         co_return;
-    _connectedHistoryIndex = _connectionHistoryListManager->currentIndex();
-    _logger.info("ConnectedListIndex: " + std::to_string(*_connectedHistoryIndex));
+    _session.connectedHistoryIndex = _session.connectionHistoryListManager->currentIndex();
+    _session.logger.info("ConnectedListIndex: " + std::to_string(*_session.connectedHistoryIndex));
     co_await waitDisconnectButtonDelay();
     if (ended())
         co_return;
 
-    runInBackground(analytics.sendConnected(states.connectionMethod->state(), _connectionHistoryListManager->length() > 1,
+    _session.runInBackground(analytics.sendConnected(states.connectionMethod->state(), _session.connectionHistoryListManager->length() > 1,
                                             pjInfo->isFindManualMode,
-                                            _connectionHistoryListManager->isPinned(*_connectedHistoryIndex)),
+                                            _session.connectionHistoryListManager->isPinned(*_session.connectedHistoryIndex)),
                     "Connection event");
-    const AppOption current = co_await _deps.appOptionUseCase->getAppOption();
+    const AppOption current = co_await _session.deps.appOptionUseCase->getAppOption();
     analytics.sendConnectedSettings(current);
-    runInBackground(analytics.sendProjectorInfo(pjInfo), "projector model query");
+    _session.runInBackground(analytics.sendProjectorInfo(pjInfo), "projector model query");
 }
 
-QCoro::Task<> ConnectionManager::waitDisconnectButtonDelay()
+QCoro::Task<> ConnectionEventDispatcher::waitDisconnectButtonDelay()
 {
-    co_await _deps.clock->sleepFor(kDisconnectButtonDelay);
-    auto& states = _deps.states;
+    co_await _session.deps.clock->sleepFor(kDisconnectButtonDelay);
+    const auto& states = _session.states();
     if (states.connectionStandby->state()->kind() == ConnectionStandbyState::Case::standby) {
         states.disconnectButton->disable();
         co_return;
     }
     const auto current = states.connectionState->state();
-    _logger.info("waitDisconnectTime connectionStatus: " + current->toString().toStdString());
+    _session.logger.info("waitDisconnectTime connectionStatus: " + current->toString().toStdString());
     if (current->kind() == ConnectionState::Case::connected)
         states.disconnectButton->enable();
     else
         states.disconnectButton->disable();
 }
 
-QCoro::Task<> ConnectionManager::handleDisconnected()
+QCoro::Task<> ConnectionEventDispatcher::handleDisconnected()
 {
-    auto& states = _deps.states;
-    if (_connectedHistoryIndex)
-        _connectionHistoryListManager->changeStatus(*_connectedHistoryIndex, ConnectionListState::disconnected);
-    _deps.getTwx2Usecase->endPolling();
-    const AppOption option = co_await _deps.appOptionUseCase->getAppOption();
+    const auto& states = _session.states();
+    if (_session.connectedHistoryIndex)
+        _session.connectionHistoryListManager->changeStatus(*_session.connectedHistoryIndex, ConnectionListState::disconnected);
+    _session.deps.getTwx2Usecase->endPolling();
+    const AppOption option = co_await _session.deps.appOptionUseCase->getAppOption();
     if (option.isShowHistory) {
-        _connectionHistoryListManager->moveUnderPinnedItem();
+        _session.connectionHistoryListManager->moveUnderPinnedItem();
     } else {
-        _connectionHistoryListManager->clear();
+        _session.connectionHistoryListManager->clear();
         states.visiblePjHistory->hide();
     }
     states.connectionState->disconnect();
     _closeManageConnectionView();
-    const bool due = co_await _deps.googleAnalyticsManager->isShowSatisfactionSurveyDialog();
-    if (due && isMounted())
-        co_await _exitGate.closed(_context->showSatisfactionDialog());
-    _deps.googleAnalyticsManager->sendConnectTimeEvent();
+    const bool due = co_await _session.deps.googleAnalyticsManager->isShowSatisfactionSurveyDialog();
+    if (due && _session.isMounted())
+        co_await _session.exitGate.closed(_session.context->showSatisfactionDialog());
+    _session.deps.googleAnalyticsManager->sendConnectTimeEvent();
 }
 
-QCoro::Task<> ConnectionManager::callbackDisconnectReasonDialog(DisconnectReason reason)
+QCoro::Task<> ConnectionEventDispatcher::callbackDisconnectReasonDialog(DisconnectReason reason)
 {
-    if (!isMounted()) {
-        _logger.info("Disconnect reason while not mounted: " + toString(reason).toStdString());
+    if (!_session.isMounted()) {
+        _session.logger.info("Disconnect reason while not mounted: " + toString(reason).toStdString());
         co_return;
     }
     switch (reason) {
     case DisconnectReason::none: break;
     case DisconnectReason::networkError:
-        co_await showOneButtonDialog(DialogType::error, lzd().lzdErrStrNetworkError());
+        co_await _session.showOneButtonDialog(DialogType::error, _session.lzd().lzdErrStrNetworkError());
         break;
     case DisconnectReason::pjPowerOff:
-        co_await showOneButtonDialog(DialogType::information, lzd().lzdErrStrNsDisconnectedFromPrj());
+        co_await _session.showOneButtonDialog(DialogType::information,
+                                              _session.lzd().lzdErrStrNsDisconnectedFromPrj());
         break;
     case DisconnectReason::internalError:
-        co_await showOneButtonDialog(DialogType::error, lzd().lzdErrAppVersion1() + "\n" + lzd().lzdErrAppVersion2());
+        co_await _session.showOneButtonDialog(DialogType::error,
+                                              _session.lzd().lzdErrAppVersion1() + "\n" + _session.lzd().lzdErrAppVersion2());
         break;
     case DisconnectReason::other:
-        co_await showInternalError(ErrorCode::disconnectError);
+        co_await _session.showInternalError(ErrorCode::disconnectError);
         break;
     }
 }
 
-void ConnectionManager::_closeManageConnectionView() { _vexaUtilsUseCase->setConnectionRestrictionDialogShown(false); }
+void ConnectionEventDispatcher::_closeManageConnectionView() { _session.vexaUtilsUseCase->setConnectionRestrictionDialogShown(false); }
 
-void ConnectionManager::disconnectWLAN()
+void ConnectionEventDispatcher::disconnectWLAN()
 {
-    if (!isExiting("disconnectWLAN"))
-        _vexaUtilsUseCase->disconnectWLAN();
+    if (!_session.isExiting("disconnectWLAN"))
+        _session.vexaUtilsUseCase->disconnectWLAN();
 }
 
-void ConnectionManager::_sendConnectionFailedGA(ConnectFailedStatusGA kind, bool isManual)
+void ConnectionEventDispatcher::_sendConnectionFailedGA(ConnectFailedStatusGA kind, bool isManual)
 {
-    const bool isPinned = _connectedHistoryIndex ? _connectionHistoryListManager->isPinned(*_connectedHistoryIndex) : false;
-    _deps.googleAnalyticsManager->sendConnectionFailed(_deps.states.connectionMethod->state(), kind, isManual, isPinned);
+    const bool isPinned = _session.connectedHistoryIndex ? _session.connectionHistoryListManager->isPinned(*_session.connectedHistoryIndex) : false;
+    _session.deps.googleAnalyticsManager->sendConnectionFailed(_session.states().connectionMethod->state(), kind,
+                                                               isManual, isPinned);
 }

@@ -3,68 +3,36 @@
 #include "Entity/connection_method.h"
 #include "Entity/connection_notice.h"
 #include "Entity/managed_connection_info.h"
-#include "Model/UseCaseInterface/app_option_usecase_if.h"
-#include "Model/UseCaseInterface/get_twx2_usecase_if.h"
-#include "Model/UseCaseInterface/vexa_utils_use_case_interface.h"
-#include "UI/State/connection_code_limit_state.h"
-#include "UI/State/connection_state_providers.h"
-#include "UI/State/file_receive_callbacks.h"
-#include "UI/State/file_receive_state.h"
-#include "UI/State/folder_image_state_controller.h"
-#include "UI/ViewModel/connection_dialogs.h"
-#include "UI/ViewModel/connection_history_list_manager.h"
-#include "UI/ViewModel/connection_manager_exit_gate.h"
-#include "UI/ViewModel/google_analytics_manager.h"
-#include "Utility/async_event.h"
-#include "Utility/background_tasks.h"
-#include "Utility/clock.h"
+#include "UI/ViewModel/connection_event_dispatcher.h"
+#include "UI/ViewModel/connection_manager_lifecycle.h"
+#include "UI/ViewModel/connection_request_arbiter.h"
+#include "UI/ViewModel/connection_session.h"
 #include "Utility/logger.h"
 
 #include <QCoroTask>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 
 // The connection view model: the one object through which the screens start, cancel and end
 // connections, one at a time. It owns the engine use case, writes the connection states and
 // turns every notice of the use case into states, dialogs, history rows, the whiteboard run
-// and analytics.
+// and analytics. Three parts do the work over one shared record: the requests and their
+// arbitration, the notice dispatch, and the start-up and exit.
 class ConnectionManager {
 public:
-    // The observable states the manager reads and writes.
-    struct States {
-        std::shared_ptr<ConnectionStateNotifier> connectionState;
-        std::shared_ptr<ConnectionMethodStateNotifier> connectionMethod;
-        std::shared_ptr<ConnectionStandbyStateNotifier> connectionStandby;
-        std::shared_ptr<DisconnectButtonStateNotifier> disconnectButton;
-        std::shared_ptr<ConnectionSharingNotifier> connectionSharing;
-        std::shared_ptr<VisiblePjHistoryNotifier> visiblePjHistory;
-        std::shared_ptr<ConnectionCodeLimitNotifier> connectionCodeLimit;
-        std::shared_ptr<FileReceiveStateNotifier> fileReceive;
-        std::shared_ptr<FolderImageStateController> folderImage;
-    };
+    using States = ConnectionManagerStates;
+    using Dependencies = ConnectionManagerDependencies;
 
-    struct Dependencies {
-        States states;
-        // Makes (or returns) the engine use case with the OS suspend handler; throws when the
-        // engine library cannot be opened.
-        std::function<std::shared_ptr<VexaUtilsUseCaseInterface>(std::function<void()> onSuspendOS)> createVexaUtilsUseCase;
-        std::function<QCoro::Task<std::shared_ptr<ConnectionHistoryListManager>>()> createConnectionHistoryListManager;
-        std::shared_ptr<AppOptionUseCaseIF> appOptionUseCase;
-        std::shared_ptr<GoogleAnalyticsManager> googleAnalyticsManager;
-        std::shared_ptr<GetTwx2UseCaseIF> getTwx2Usecase;
-        std::shared_ptr<Clock> clock;
-    };
-
-    static constexpr std::chrono::milliseconds kStartConnectInterval{5000};
-    static constexpr std::chrono::milliseconds kDisconnectButtonDelay{4000};
-    static constexpr std::chrono::milliseconds kMinConnectedTime{8000};
-    static constexpr std::chrono::milliseconds kTerminateWaitTime{30000};
-    static constexpr std::chrono::milliseconds kAddHistoryDelayAfterShow{1200};
-    static constexpr std::chrono::milliseconds kAddHistoryDelayForIpAddress{500};
-    static constexpr int kKeywordErrorLimit = 3;
+    static constexpr std::chrono::milliseconds kStartConnectInterval = ConnectionRequestArbiter::kStartConnectInterval;
+    static constexpr std::chrono::milliseconds kDisconnectButtonDelay = ConnectionEventDispatcher::kDisconnectButtonDelay;
+    static constexpr std::chrono::milliseconds kMinConnectedTime = ConnectionRequestArbiter::kMinConnectedTime;
+    static constexpr std::chrono::milliseconds kTerminateWaitTime = ConnectionManagerLifecycle::kTerminateWaitTime;
+    static constexpr std::chrono::milliseconds kAddHistoryDelayAfterShow = ConnectionEventDispatcher::kAddHistoryDelayAfterShow;
+    static constexpr std::chrono::milliseconds kAddHistoryDelayForIpAddress =
+        ConnectionEventDispatcher::kAddHistoryDelayForIpAddress;
+    static constexpr int kKeywordErrorLimit = ConnectionEventDispatcher::kKeywordErrorLimit;
 
     // The application's states and singletons.
     static Dependencies applicationDependencies();
@@ -75,110 +43,64 @@ public:
 
     // Start-up, in this order: the engine use case and the history list, then the firewall,
     // the engine's initialisation, Wi-Fi and location.
-    QCoro::Task<> connectionManagerInitialize();
-    QCoro::Task<> initialize();
+    QCoro::Task<> connectionManagerInitialize() { return _lifecycle.connectionManagerInitialize(); }
+    QCoro::Task<> initialize() { return _lifecycle.initialize(); }
 
     // Requests; each completes when its own work is done, the outcome arrives as notices.
-    QCoro::Task<> startConnectionCodeSearch(QString code);
-    QCoro::Task<> startIPAddressConnectionSearch(QString ipAddress);
-    QCoro::Task<> startHistoryConnectionSearch(ManagedConnectionInfo row);
+    QCoro::Task<> startConnectionCodeSearch(QString code) { return _requests.startConnectionCodeSearch(std::move(code)); }
+    QCoro::Task<> startIPAddressConnectionSearch(QString ipAddress)
+    {
+        return _requests.startIPAddressConnectionSearch(std::move(ipAddress));
+    }
+    QCoro::Task<> startHistoryConnectionSearch(ManagedConnectionInfo row)
+    {
+        return _requests.startHistoryConnectionSearch(std::move(row));
+    }
     // The OK of the keyword and same-code list dialogs: 0 handed to the engine or a notice sent.
-    QCoro::Task<int> startConnect(PjInfoPtr pjInfo, std::optional<QString> keyword = std::nullopt);
+    QCoro::Task<int> startConnect(PjInfoPtr pjInfo, std::optional<QString> keyword = std::nullopt)
+    {
+        return _requests.startConnect(std::move(pjInfo), std::move(keyword));
+    }
     // The Connect of the passphrase dialog.
-    QCoro::Task<int> startSimpleAPConnect(PjInfoPtr pjInfo, QString passPhrase, bool isSavePassPhrase);
-    void cancelConnect();
-    QCoro::Task<> startDisconnect();
-    void setBandwidthControl(BandwidthControl control);
-    void setScreenSharingStatus(bool isSharing);
-    int historyLength() const;
+    QCoro::Task<int> startSimpleAPConnect(PjInfoPtr pjInfo, QString passPhrase, bool isSavePassPhrase)
+    {
+        return _requests.startSimpleAPConnect(std::move(pjInfo), std::move(passPhrase), isSavePassPhrase);
+    }
+    void cancelConnect() { _requests.cancelConnect(); }
+    QCoro::Task<> startDisconnect() { return _requests.startDisconnect(); }
+    void setBandwidthControl(BandwidthControl control) { _requests.setBandwidthControl(control); }
+    void setScreenSharingStatus(bool isSharing) { _requests.setScreenSharingStatus(isSharing); }
+    int historyLength() const { return _session.historyLength(); }
 
     // At exit: ends the connection (waiting at most 30 s), waits for the whiteboard run and
     // releases the engine.
-    QCoro::Task<> dispose();
-    void terminateApp();
+    QCoro::Task<> dispose() { return _lifecycle.dispose(); }
+    void terminateApp() { _session.terminateApp(); }
 
     // Every connection notice; completes when it and the notices its handling sent are handled.
-    QCoro::Task<> callbackManageConnectionView(ConnectionNotice notice);
+    QCoro::Task<> callbackManageConnectionView(ConnectionNotice notice)
+    {
+        return _dispatcher.callbackManageConnectionView(std::move(notice));
+    }
     // Why a connection ended; completes when its dialog, if any, was closed.
-    QCoro::Task<> callbackDisconnectReasonDialog(DisconnectReason reason);
+    QCoro::Task<> callbackDisconnectReasonDialog(DisconnectReason reason)
+    {
+        return _dispatcher.callbackDisconnectReasonDialog(reason);
+    }
 
-    ConnectionHistoryListManager* connectionHistoryListManager() const { return _connectionHistoryListManager.get(); }
-    const States& states() const { return _deps.states; }
+    ConnectionHistoryListManager* connectionHistoryListManager() const
+    {
+        return _session.connectionHistoryListManager.get();
+    }
+    const States& states() const { return _session.states(); }
     // The screens' dialogs; the history rows show the pin refusal through them.
-    ConnectionDialogs& dialogs() const { return *_context; }
-    GoogleAnalyticsManager& googleAnalyticsManager() const { return *_deps.googleAnalyticsManager; }
+    ConnectionDialogs& dialogs() const { return *_session.context; }
+    GoogleAnalyticsManager& googleAnalyticsManager() const { return *_session.deps.googleAnalyticsManager; }
 
 private:
-    class FileReceiveNotices;
-    friend class FileReceiveNotices;
-
-    bool isMounted() const { return _context->isMounted(); }
-    const AppLocalizations& lzd() const { return *_lzd; }
-    void runInBackground(QCoro::Task<> task, std::string name);
-    // True, with a log line, once the exit has begun: from then on only the exit itself
-    // calls the engine, which it releases at its end.
-    bool isExiting(const char* request) const;
-
-    // The connection manager's own operations.
-    QCoro::Task<bool> _isNeedExclusiveConnection(QVariant connectionInfo, ConnectionMethod method, int request);
-    QCoro::Task<> startSearch(ConnectionMethod method, QVariant connectionInfo);
-    void cancelAttempt();
-    QCoro::Task<> disconnect();
-    QCoro::Task<> _waitForTerminate();
-    void _setTerminateFlag();
-    QCoro::Task<> locationCheck();
-    QCoro::Task<bool> showCheckFirewallDialog();
-    QCoro::Task<> showWLANSettingSoftNotAvailableDialog();
-    QCoro::Task<> showInternalError(ErrorCode code);
-    QCoro::Task<> showOneButtonDialog(DialogType type, QString message);
-
-    // The event dispatcher's private operations.
-    QCoro::Task<> handleNotice(const ConnectionNotice& notice, bool& stop);
-    QCoro::Task<> handleConnected(const ConnectionNotice& notice, bool& stop);
-    QCoro::Task<> handleDisconnected();
-    QCoro::Task<> updateHistoryRow(const ConnectionNotice& notice, bool keywordAttemptEnded);
-    QCoro::Task<> reissueStandbyRequest();
-    QCoro::Task<> waitDisconnectButtonDelay();
-    static ConnectionNotice makeNotice(ConnectionViewStatus status);
-    QCoro::Task<> dispatch(ConnectionNotice notice);
-    QCoro::Task<> dispatchInternalError(ErrorCode code);
-    QCoro::Task<int> withScreenName(QString screenName, std::function<QCoro::Task<int>()> show);
-    void _closeManageConnectionView();
-    void _sendConnectionFailedGA(ConnectFailedStatusGA kind, bool isManual);
-    // Leaves the projector's access point, unless the exit has begun.
-    void disconnectWLAN();
-
-    // The whiteboard run of a connected projector.
-    QCoro::Task<> _startFileReceive(PjInfoPtr pjInfo);
-
-    std::shared_ptr<ConnectionDialogs> _context;
-    Dependencies _deps;
-    Logger _logger;
-    bool _isShowingPassPhraseDialog = false;
-    bool _isShowingKeyWordDialog = false;
-    bool _isShowingConnectionListDialog = false;
-    bool _isWifiNoticeShown = false;
-    int _keywordErrorCount = 0;
-    std::shared_ptr<VexaUtilsUseCaseInterface> _vexaUtilsUseCase;
-    std::shared_ptr<ConnectionHistoryListManager> _connectionHistoryListManager;
-    std::shared_ptr<const AppLocalizations> _lzd;
-    std::optional<int> _connectedHistoryIndex;
-    std::optional<bool> _isWirelessPath;
-    // Durations are measured on the monotonic clock, which a change of the system time leaves alone.
-    std::optional<std::chrono::milliseconds> _lastStartConnectTime;
-    bool _isTerminating = false;
-    AsyncEvent _terminateCompleter;
-    std::optional<std::chrono::milliseconds> _connectedTime;
-    // Counts the connected notices: work started for one connection checks it is still the current one.
-    int _connectionSerial = 0;
-    // Counts the search requests: a request that waited checks that no newer one came meanwhile.
-    int _requestSerial = 0;
-    bool _isWaitTimedOut = false;
-    std::shared_ptr<FileReceiveNotices> _fileReceiveNotices;
-    // Every wait on a dialog; the exit ends them.
-    ConnectionManagerExitGate _exitGate{Logger("ConnectionManager")};
-    // Notices the use case sends, and reports nobody waits for.
-    BackgroundTasks _tasks{Logger("ConnectionManager")};
-    // Expires with this manager, for actions that the screens run later.
-    std::shared_ptr<void> _alive = std::make_shared<int>(0);
+    ConnectionSession _session;
+    ConnectionRequestArbiter _requests;
+    // The lifecycle and the dispatcher name each other; neither calls the other while being built.
+    ConnectionManagerLifecycle _lifecycle;
+    ConnectionEventDispatcher _dispatcher;
 };

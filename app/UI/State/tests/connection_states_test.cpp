@@ -140,13 +140,18 @@ TEST_F(ConnectionStatesTest, StandbyParksEachRequestAndComparesItsArgumentDeeply
     notifier.standby(ConnectionMethod::connectionCode, QString("1234"));
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(notifier.state()->method(), ConnectionMethod::connectionCode);
-    EXPECT_EQ(notifier.state()->connectionInfo().toString(), "1234");
+    EXPECT_EQ(std::get<QString>(notifier.state()->connectionInfo()), "1234");
 
-    const auto list = [](QString last) { return QVariant(QVariantList{QString("a"), 2, last}); };
-    EXPECT_EQ(*ConnectionStandbyState::standby(ConnectionMethod::history, list("z")),
-              *ConnectionStandbyState::standby(ConnectionMethod::history, list("z")));
-    EXPECT_FALSE(*ConnectionStandbyState::standby(ConnectionMethod::history, list("z")) ==
-                 *ConnectionStandbyState::standby(ConnectionMethod::history, list("y")));
+    const auto row = [](QString ssid) {
+        ManagedConnectionInfo r;
+        r.index = 2;
+        r.connectionHistoryInfo.ssid = ssid;
+        return r;
+    };
+    EXPECT_EQ(*ConnectionStandbyState::standby(ConnectionMethod::history, row("z")),
+              *ConnectionStandbyState::standby(ConnectionMethod::history, row("z")));
+    EXPECT_FALSE(*ConnectionStandbyState::standby(ConnectionMethod::history, row("z")) ==
+                 *ConnectionStandbyState::standby(ConnectionMethod::history, row("y")));
     EXPECT_FALSE(*ConnectionStandbyState::standby(ConnectionMethod::history, QString("1")) ==
                  *ConnectionStandbyState::standby(ConnectionMethod::ipAddress, QString("1")));
 

@@ -79,9 +79,9 @@ TEST_F(ConnectionManagerRoadsTest, TheRestrictionNoticeAsksOnceAndConnectsOrCanc
         screens->analytics = analytics;
         start({{"projectors", {kAccessPoint}}});
         dialogs->restrictionAnswer = agree;
-        dialogs->passPhraseDialog = [](PjInfoPtr pj, ConnectionManager& m) -> QCoro::Task<int> {
+        dialogs->passPhraseDialog = [](PjInfoPtr pj, ConnectionManager& m) -> QCoro::Task<ConnectionDialogResult> {
             co_await m.startSimpleAPConnect(pj, QStringLiteral("secret"), false);
-            co_return 0;
+            co_return ConnectionDialogResult::connected;
         };
         drive(manager->startConnectionCodeSearch(accessPointCode()));
         ASSERT_TRUE(until([&] { return state() == (agree ? Case::connected : Case::canceled); }));
@@ -169,9 +169,9 @@ TEST_F(ConnectionManagerRoadsTest, AConnectTheEngineRefusesFailsTheAttempt)
     start({{"projectors", {lanProjector(1, "Room A", {{"needKeyword", 1}, {"keyword", "RIGHTKEY"}})}},
            {"returns", {{"VexaUtils_StartConnect", 5}}}});
     auto results = std::make_shared<QList<int>>();
-    dialogs->keyWordDialog = [results](PjInfoPtr pj, ConnectionManager& m) -> QCoro::Task<int> {
+    dialogs->keyWordDialog = [results](PjInfoPtr pj, ConnectionManager& m) -> QCoro::Task<ConnectionDialogResult> {
         results->append(co_await m.startConnect(pj, QStringLiteral("RIGHTKEY")));
-        co_return -1;
+        co_return ConnectionDialogResult::closed;
     };
     drive(manager->startIPAddressConnectionSearch(QStringLiteral("10.0.0.1")));
     ASSERT_TRUE(until([&] { return !results->isEmpty() && state() == Case::connectionError; }));
@@ -216,10 +216,10 @@ TEST_F(ConnectionManagerRoadsTest, TheKeywordDialogClosingWithoutAConnectionCanc
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const bool fails = c.failsMeanwhile;
-        dialogs->keyWordDialog = [fails](PjInfoPtr, ConnectionManager& m) -> QCoro::Task<int> {
+        dialogs->keyWordDialog = [fails](PjInfoPtr, ConnectionManager& m) -> QCoro::Task<ConnectionDialogResult> {
             if (fails)
                 co_await m.callbackManageConnectionView(noticeOf(Status::pjNotFound, true));
-            co_return -1;
+            co_return ConnectionDialogResult::closed;
         };
         drive(manager->callbackManageConnectionView(noticeOf(Status::connecting)));
         const int wlan = count("VexaUtils_DisconnectWLAN");
@@ -253,12 +253,12 @@ TEST_F(ConnectionManagerRoadsTest, ThePassphraseDialogClosingWithoutAConnectionL
         SCOPED_TRACE(c.name);
         const auto meanwhile = c.meanwhile;
         auto stateInDialog = std::make_shared<std::optional<Case>>();
-        dialogs->passPhraseDialog = [meanwhile, stateInDialog](PjInfoPtr, ConnectionManager& m) -> QCoro::Task<int> {
+        dialogs->passPhraseDialog = [meanwhile, stateInDialog](PjInfoPtr, ConnectionManager& m) -> QCoro::Task<ConnectionDialogResult> {
             if (meanwhile) {
                 co_await m.callbackManageConnectionView(*meanwhile);
                 *stateInDialog = m.states().connectionState->state()->kind();
             }
-            co_return -1;
+            co_return ConnectionDialogResult::closed;
         };
         drive(manager->callbackManageConnectionView(noticeOf(Status::connecting)));
         const int wlan = count("VexaUtils_DisconnectWLAN");

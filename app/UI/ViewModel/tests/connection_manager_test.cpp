@@ -295,7 +295,7 @@ TEST_F(ConnectionManagerTest, TwoKeywordTriesOneSecondApartReachTheEngineFiveSec
     start({{"projectors", {lanProjector(1, "Room A", {{"needKeyword", 1}, {"keyword", "RIGHTKEY"}})}}});
     // When each try reached the engine; shared with the dialog script, which may outlive this body.
     const auto reached = std::make_shared<QList<QDateTime>>();
-    dialogs->keyWordDialog = [this, reached](PjInfoPtr pj, ConnectionManager& m) -> QCoro::Task<int> {
+    dialogs->keyWordDialog = [this, reached](PjInfoPtr pj, ConnectionManager& m) -> QCoro::Task<ConnectionDialogResult> {
         const int first = co_await m.startConnect(pj, QStringLiteral("WRONGKEY"));
         EXPECT_EQ(first, 0);
         reached->append(clock->now());
@@ -303,7 +303,7 @@ TEST_F(ConnectionManagerTest, TwoKeywordTriesOneSecondApartReachTheEngineFiveSec
         const int again = co_await m.startConnect(pj, QStringLiteral("RIGHTKEY"));
         EXPECT_EQ(again, 0);
         reached->append(clock->now());
-        co_return 0;
+        co_return ConnectionDialogResult::connected;
     };
     const auto times = recordStateTimes();
     drive(manager->startIPAddressConnectionSearch(QStringLiteral("10.0.0.1")));
@@ -317,16 +317,16 @@ TEST_F(ConnectionManagerTest, TwoKeywordTriesOneSecondApartReachTheEngineFiveSec
 TEST_F(ConnectionManagerTest, TheFourthWrongKeywordEndsTheAttempt)
 {
     start({{"projectors", {lanProjector(1, "Room A", {{"needKeyword", 1}, {"keyword", "RIGHTKEY"}})}}});
-    dialogs->keyWordDialog = [&](PjInfoPtr pj, ConnectionManager& m) -> QCoro::Task<int> {
+    dialogs->keyWordDialog = [&](PjInfoPtr pj, ConnectionManager& m) -> QCoro::Task<ConnectionDialogResult> {
         const std::vector<Case> answers{Case::keywordError, Case::connectionError};
         for (int i = 0; i < 4; ++i) {
             co_await m.startConnect(pj, QStringLiteral("WRONGKEY"));
             const bool answered = co_await waitForState(*m.states().connectionState, answers, *clock);
             EXPECT_TRUE(answered);
             if (m.states().connectionState->state()->kind() == Case::connectionError)
-                co_return -1;
+                co_return ConnectionDialogResult::closed;
         }
-        co_return -1;
+        co_return ConnectionDialogResult::closed;
     };
     drive(manager->startIPAddressConnectionSearch(QStringLiteral("10.0.0.1")));
     ASSERT_TRUE(until([&] { return state() == Case::connectionError; }));
@@ -696,11 +696,12 @@ TEST_F(ConnectionManagerTest, ExitWithADialogLeftOpenEndsInTimeAndLeavesTheRelea
         dialogs = std::make_shared<ScriptedConnectionDialogs>();
         const auto back = dialogs->userBack = std::make_shared<AsyncEvent>();
         // The user comes back after the exit and answers the dialog as if to connect.
-        const auto pressOk = [back](PjInfoPtr pj, ConnectionManager& m, bool accessPoint) -> QCoro::Task<int> {
+        const auto pressOk = [back](PjInfoPtr pj, ConnectionManager& m,
+                                    bool accessPoint) -> QCoro::Task<ConnectionDialogResult> {
             co_await back->wait();
             const int result = accessPoint ? co_await m.startSimpleAPConnect(pj, QStringLiteral("secret"), false)
                                            : co_await m.startConnect(pj, QStringLiteral("2468"));
-            co_return result;
+            co_return result == 0 ? ConnectionDialogResult::connected : ConnectionDialogResult::closed;
         };
         dialogs->keyWordDialog = [pressOk](PjInfoPtr pj, ConnectionManager& m) { return pressOk(pj, m, false); };
         dialogs->passPhraseDialog = [pressOk](PjInfoPtr pj, ConnectionManager& m) { return pressOk(pj, m, true); };

@@ -81,27 +81,30 @@ QCoro::Task<> QtConnectionDialogs::showLocationDialog()
     Q_UNUSED(closed);
 }
 
-QCoro::Task<int> QtConnectionDialogs::showPassPhraseDialog(PjInfoPtr pjInfo, ConnectionManager& manager)
+QCoro::Task<ConnectionDialogResult> QtConnectionDialogs::dialogResult(QCoro::Task<int> dialog)
 {
-    const int result = co_await ::showPassPhraseDialog(_context, std::move(pjInfo),
-                                                       std::make_shared<ConnectionManagerRequests>(manager), _tasks);
-    co_return result;
+    const int result = co_await std::move(dialog);
+    co_return result == 0 ? ConnectionDialogResult::connected : ConnectionDialogResult::closed;
 }
 
-QCoro::Task<int> QtConnectionDialogs::showKeyWordDialog(PjInfoPtr pjInfo, ConnectionManager& manager)
+QCoro::Task<ConnectionDialogResult> QtConnectionDialogs::showPassPhraseDialog(PjInfoPtr pjInfo, ConnectionManager& manager)
 {
-    const int result = co_await ::showKeyWordDialog(_context, std::move(pjInfo),
-                                                    std::make_shared<ConnectionManagerRequests>(manager), _tasks);
-    co_return result;
+    return dialogResult(::showPassPhraseDialog(_context, std::move(pjInfo),
+                                               std::make_shared<ConnectionManagerRequests>(manager), _tasks));
 }
 
-QCoro::Task<int> QtConnectionDialogs::showSameConnectionCodeListDialog(std::vector<PjInfoPtr> pjInfoList,
-                                                                       ConnectionManager& manager)
+QCoro::Task<ConnectionDialogResult> QtConnectionDialogs::showKeyWordDialog(PjInfoPtr pjInfo, ConnectionManager& manager)
 {
-    const int result = co_await ::showSameConnectionCodeListDialog(
-        _context, std::move(pjInfoList), std::make_shared<ConnectionManagerRequests>(manager),
-        connectionHistoryListProvider(), _tasks);
-    co_return result;
+    return dialogResult(
+        ::showKeyWordDialog(_context, std::move(pjInfo), std::make_shared<ConnectionManagerRequests>(manager), _tasks));
+}
+
+QCoro::Task<ConnectionDialogResult>
+QtConnectionDialogs::showSameConnectionCodeListDialog(std::vector<PjInfoPtr> pjInfoList, ConnectionManager& manager)
+{
+    return dialogResult(::showSameConnectionCodeListDialog(_context, std::move(pjInfoList),
+                                                           std::make_shared<ConnectionManagerRequests>(manager),
+                                                           connectionHistoryListProvider(), _tasks));
 }
 
 QCoro::Task<bool> QtConnectionDialogs::showConnectionRestrictionDialog()

@@ -19,6 +19,10 @@ public:
                         std::shared_ptr<SystemTrayManager> tray,
                         std::shared_ptr<LocationPermissionUsecaseIF> locationPermission);
 
+    // A connection dialog's end as the manager reads it: the dialogs end with 0 when the
+    // projector got connected, -1 otherwise.
+    static QCoro::Task<ConnectionDialogResult> dialogResult(QCoro::Task<int> dialog);
+
     bool isMounted() const override;
     std::shared_ptr<const AppLocalizations> localizations() const override;
     QString localeName() const override;
@@ -28,10 +32,10 @@ public:
     QCoro::Task<> showInternalErrorNotificationDialog(ErrorCode code) override;
     QCoro::Task<> showLocationDialog() override;
 
-    QCoro::Task<int> showPassPhraseDialog(PjInfoPtr pjInfo, ConnectionManager& manager) override;
-    QCoro::Task<int> showKeyWordDialog(PjInfoPtr pjInfo, ConnectionManager& manager) override;
-    QCoro::Task<int> showSameConnectionCodeListDialog(std::vector<PjInfoPtr> pjInfoList,
-                                                      ConnectionManager& manager) override;
+    QCoro::Task<ConnectionDialogResult> showPassPhraseDialog(PjInfoPtr pjInfo, ConnectionManager& manager) override;
+    QCoro::Task<ConnectionDialogResult> showKeyWordDialog(PjInfoPtr pjInfo, ConnectionManager& manager) override;
+    QCoro::Task<ConnectionDialogResult> showSameConnectionCodeListDialog(std::vector<PjInfoPtr> pjInfoList,
+                                                                         ConnectionManager& manager) override;
     QCoro::Task<bool> showConnectionRestrictionDialog() override;
     QCoro::Task<> showSatisfactionDialog() override;
 

@@ -3,6 +3,7 @@
 #include "UI/ViewModel/connection_manager_requests.h"
 #include "UI/Widget/Dialog/keyword_dialog.h"
 #include "UI/Widget/Dialog/passphrase_dialog.h"
+#include "UI/Widget/Dialog/qt_connection_dialogs.h"
 #include "UI/Widget/Dialog/same_connection_code_list_dialog.h"
 #include "UI/Widget/segment_field.h"
 #include "UI/Widget/wrapped_check_box.h"
@@ -28,15 +29,16 @@ protected:
         setUp();
         window->show();
         dialogs->keyWordDialog = [this](PjInfoPtr pj, ConnectionManager& m) {
-            return showKeyWordDialog(window.get(), std::move(pj), std::make_shared<ConnectionManagerRequests>(m), *tasks);
+            return QtConnectionDialogs::dialogResult(
+                showKeyWordDialog(window.get(), std::move(pj), std::make_shared<ConnectionManagerRequests>(m), *tasks));
         };
         dialogs->passPhraseDialog = [this](PjInfoPtr pj, ConnectionManager& m) {
-            return showPassPhraseDialog(window.get(), std::move(pj), std::make_shared<ConnectionManagerRequests>(m),
-                                        *tasks);
+            return QtConnectionDialogs::dialogResult(showPassPhraseDialog(
+                window.get(), std::move(pj), std::make_shared<ConnectionManagerRequests>(m), *tasks));
         };
         dialogs->listDialog = [this](std::vector<PjInfoPtr> list, ConnectionManager& m) {
-            return showSameConnectionCodeListDialog(window.get(), std::move(list),
-                                                    std::make_shared<ConnectionManagerRequests>(m), this->list, *tasks);
+            return QtConnectionDialogs::dialogResult(showSameConnectionCodeListDialog(
+                window.get(), std::move(list), std::make_shared<ConnectionManagerRequests>(m), this->list, *tasks));
         };
     }
     void TearDown() override

@@ -1,0 +1,91 @@
+// The start-up and the exit over a recorded engine use case: the test decides what the engine
+// answers and when a connection ends.
+#include "UI/ViewModel/connection_manager_lifecycle.h"
+
+#include "l10n/app_localizations.h"
+#include "testing/fake_engine_manager.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Status = ConnectionViewStatus;
+
+class ConnectionManagerLifecycleTest : public ::testing::Test, public FakeEngineManager {
+protected:
+    void SetUp() override { setUp(); }
+    void TearDown() override { tearDown(); }
+};
+
+TEST_F(ConnectionManagerLifecycleTest, TheFirewallAnswerDecidesWhetherTheStartUpGoesOn)
+{
+    const auto& lzd = *dialogs->texts;
+    const QString question = "question: " + lzd.lzdQstnDeactivateFireWall() + " [" + lzd.lzdBtnOk() + "|" +
+                             lzd.lzdBtnCancel() + "]";
+    struct FirewallCase {
+        const char* name;
+        bool asks;
+        bool userAgrees;
+        FirewallSettingResult result;
+        QStringList asked;
+        bool initializes;
+        int closes;
+    };
+    const FirewallCase cases[] = {
+        {"no change needed", false, false, FirewallSettingResult::success, {}, true, 0},
+        {"the user allows the change", true, true, FirewallSettingResult::success, {question}, true, 0},
+        {"the user refuses", true, false, FirewallSettingResult::success, {question}, false, 1},
+        {"the change fails", false, false, FirewallSettingResult::error,
+         {"DialogType.error: " + lzd.lzdErrFailedSettingFirewall()}, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs = std::make_shared<ScriptedConnectionDialogs>();
+        useCase = std::make_shared<FakeVexaUtilsUseCase>();
+        useCase->firewallAsks = c.asks;
+        dialogs->questionAnswer = c.userAgrees;
+        useCase->firewall = c.result;
+        startWithFakeEngine();
+        EXPECT_EQ(dialogs->take(), c.asked);
+        EXPECT_EQ(useCase->calls.contains(QStringLiteral("initialize en_US")), c.initializes);
+        EXPECT_EQ(dialogs->closeRequests, c.closes);
+        exit();
+    }
+}
+
+TEST_F(ConnectionManagerLifecycleTest, TheExitEndsTheAttemptWithinItsBoundThenReleasesTheEngineInOrder)
+{
+    struct ExitCase {
+        const char* name;
+        std::optional<std::chrono::milliseconds> endComesAfter;
+        std::chrono::milliseconds exitTakes;
+        bool forcesTheRunsEnd;
+    };
+    const ExitCase cases[] = {
+        {"the end comes", 2s, 2s, false},
+        {"the end never comes", std::nullopt, ConnectionManagerLifecycle::kTerminateWaitTime, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        useCase = std::make_shared<FakeVexaUtilsUseCase>();
+        receiveRun = std::make_shared<FakeReceiveRun>();
+        startWithFakeEngine();
+        drive(manager->callbackManageConnectionView(noticeOf(Status::connecting)));
+        useCase->take();
+
+        std::unique_ptr<ClockTimer> end;
+        if (c.endComesAfter)
+            end = clock->startTimer(*c.endComesAfter, [this] { useCase->noticeCallback(noticeOf(Status::canceled)); });
+        const auto exitAt = clock->monotonicNow();
+        exit();
+        const auto took = clock->monotonicNow() - exitAt;
+        EXPECT_GE(took, c.exitTakes);
+        EXPECT_LT(took, c.exitTakes + 1s);
+        EXPECT_EQ(useCase->take(), (QStringList{"cancelConnect", "removeCallbackDisconnectReasonDialog",
+                                                "removeCallbackManageConnectionView", "uninitialize", "dispose"}));
+        EXPECT_EQ(fakeRun().waits, QList<bool>{c.forcesTheRunsEnd});
+    }
+}
+
+} // namespace
