@@ -3,6 +3,7 @@
 #include "Model/GatewayInterface/twx2_converter_if.h"
 
 #include <QList>
+#include <QStringList>
 
 #include <memory>
 #include <stdexcept>
@@ -10,6 +11,7 @@
 // Records what each converter instance was given; a presentation is the files joined by "|".
 struct FakeConverterState {
     QList<QByteArray> pending; // files of the current converter
+    QStringList names;         // the names every file was handed with
     QList<QList<QByteArray>> built;
     int inits = 0;
     bool failInit = false;
@@ -28,8 +30,9 @@ public:
         ++_state->inits;
         _state->pending.clear();
     }
-    QCoro::Task<> addSlide(QByteArray bytes) override
+    QCoro::Task<> addSlide(QByteArray bytes, QString filename) override
     {
+        _state->names.append(filename);
         if (!_state->rejected.isEmpty() && bytes == _state->rejected)
             throw std::runtime_error("not a TWX2 container");
         _state->pending.append(bytes);

@@ -3,7 +3,10 @@
 #include <QMetaObject>
 #include <QObject>
 
+#include <atomic>
 #include <coroutine>
+#include <exception>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -26,7 +29,23 @@ public:
             waiter = _waiter;
         }
         if (waiter)
-            QMetaObject::invokeMethod(_context, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                _context, [waiter, resumed = _resumed] { resumeOnce(waiter, *resumed); }, Qt::QueuedConnection);
+    }
+
+    // Ends the wait without the answer, for an owner whose worker has stopped: the waiting
+    // coroutine resumes on this call (a later one at once) and its wait throws `error`. It
+    // does not need the caller's event loop, which may not run again.
+    void abandon(std::exception_ptr error)
+    {
+        std::coroutine_handle<> waiter;
+        {
+            std::lock_guard lock(_mutex);
+            _error = std::move(error);
+            waiter = _waiter;
+        }
+        if (waiter)
+            resumeOnce(waiter, *_resumed);
     }
 
     struct Awaiter {
@@ -35,23 +54,37 @@ public:
         bool await_ready() const
         {
             std::lock_guard lock(answer->_mutex);
-            return answer->_value.has_value();
+            return answer->_value || answer->_error;
         }
         bool await_suspend(std::coroutine_handle<> waiter)
         {
             std::lock_guard lock(answer->_mutex);
-            if (answer->_value)
+            if (answer->_value || answer->_error)
                 return false;
             answer->_waiter = waiter;
             return true;
         }
-        T await_resume() { return std::move(*answer->_value); }
+        T await_resume()
+        {
+            if (answer->_error)
+                std::rethrow_exception(answer->_error);
+            return std::move(*answer->_value);
+        }
     };
     Awaiter wait() { return Awaiter{this}; }
 
 private:
+    // The queued resume may still arrive after an abandoned waiter has resumed and gone.
+    static void resumeOnce(std::coroutine_handle<> waiter, std::atomic_bool& resumed)
+    {
+        if (!resumed.exchange(true))
+            waiter.resume();
+    }
+
     QObject* const _context;
     std::mutex _mutex;
     std::optional<T> _value;
+    std::exception_ptr _error;
     std::coroutine_handle<> _waiter;
+    const std::shared_ptr<std::atomic_bool> _resumed = std::make_shared<std::atomic_bool>(false);
 };

@@ -1,14 +1,21 @@
 #include "Model/Gateway/twx2_converter.h"
 
+#include "twx_conv/exceptions.h"
 #include "twx_conv/presentation_converter.h"
 
 namespace {
 
-// The library loads in the background; a file added meanwhile waits inside the converter.
-QCoro::Task<> loadLibrary(std::shared_ptr<PresentationConverter> converter)
+// The library loads in the background; a file added meanwhile waits inside the converter. The
+// converter is not held here: when it goes, it ends this loading on the spot.
+QCoro::Task<> loadLibrary(PresentationConverter& converter)
 {
     const PresentationParam noOptions;
-    co_await converter->init(noOptions);
+    try {
+        auto loading = converter.init(noOptions);
+        co_await loading;
+    } catch (const ConverterClosedError&) {
+        // Replaced, or the application exits, before the library was up: it is not needed.
+    }
 }
 
 } // namespace
@@ -24,7 +31,7 @@ void Twx2Converter::init()
     if (!fresh)
         throw std::runtime_error("no presentation converter");
     _presConverter = fresh;
-    _tasks.start(loadLibrary(std::move(fresh)), "Loading the presentation library");
+    _tasks.start(loadLibrary(*fresh), "Loading the presentation library");
 }
 
 std::shared_ptr<PresentationConverter> Twx2Converter::current() const
@@ -34,11 +41,15 @@ std::shared_ptr<PresentationConverter> Twx2Converter::current() const
     return _presConverter;
 }
 
-QCoro::Task<> Twx2Converter::addSlide(QByteArray bytes)
+QCoro::Task<> Twx2Converter::addSlide(QByteArray bytes, QString filename)
 {
     const std::shared_ptr<PresentationConverter> converter = current();
-    const PresentationParam param = PresentationParam::parseFromBytes(bytes);
-    co_await converter->parseTwx2FileFromBytes(param);
+    std::optional<QString> name;
+    if (!filename.isEmpty())
+        name = filename;
+    const PresentationParam param = PresentationParam::parseFromBytes(bytes, name);
+    auto parsing = converter->parseTwx2FileFromBytes(param);
+    co_await parsing;
 }
 
 QCoro::Task<QByteArray> Twx2Converter::convertToPptx()

@@ -18,7 +18,7 @@ public:
     Twx2Converter(Logger logger, Factory factory);
 
     void init() override;
-    QCoro::Task<> addSlide(QByteArray bytes) override;
+    QCoro::Task<> addSlide(QByteArray bytes, QString filename) override;
     QCoro::Task<QByteArray> convertToPptx() override;
 
 private:
@@ -26,7 +26,8 @@ private:
 
     Logger _logger;
     Factory _factory;
-    // Shared with work in flight, so a replaced converter lives until that work is done.
-    std::shared_ptr<PresentationConverter> _presConverter;
     BackgroundTasks _tasks{_logger};
+    // Shared with work in flight, so a replaced converter lives until that work is done. Goes
+    // before the tasks: going, it ends the loading of its library.
+    std::shared_ptr<PresentationConverter> _presConverter;
 };

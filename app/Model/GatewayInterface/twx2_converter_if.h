@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QString>
 
 // The application's hold on the presentation converter: collects the pages of whiteboard
 // files and builds one presentation of everything collected since the last init.
@@ -11,8 +12,9 @@ public:
 
     // Replaces the converter with a fresh, empty one; fails when none can be created.
     virtual void init() = 0;
-    // Adds the pages of one whiteboard file; fails when it cannot be read.
-    virtual QCoro::Task<> addSlide(QByteArray bytes) = 0;
+    // Adds the pages of one whiteboard file; fails when it cannot be read. The failure names the
+    // file by `filename`, the name it was stored under, or by its place when that is empty.
+    virtual QCoro::Task<> addSlide(QByteArray bytes, QString filename) = 0;
     // The PPTX bytes of every page added since init.
     virtual QCoro::Task<QByteArray> convertToPptx() = 0;
 };

@@ -21,11 +21,12 @@ QCoro::Task<> ConvertTwx2UseCase::init(int limitSlideNum)
     _slideNum = 0;
 }
 
-QCoro::Task<bool> ConvertTwx2UseCase::addSlide(QByteArray bytes)
+QCoro::Task<bool> ConvertTwx2UseCase::addSlide(QByteArray bytes, QString filename)
 {
     const auto guard = co_await _busy.lock();
     try {
-        co_await _twx2Conv->addSlide(bytes);
+        auto adding = _twx2Conv->addSlide(bytes, filename);
+        co_await adding;
         ++_slideNum;
     } catch (const std::exception& e) {
         _logger.error(std::string("Exception addSlide Num: ") + e.what());

@@ -19,7 +19,7 @@ public:
                        Logger logger, Clock clock = {});
 
     QCoro::Task<> init(int limitSlideNum) override;
-    QCoro::Task<bool> addSlide(QByteArray bytes) override;
+    QCoro::Task<bool> addSlide(QByteArray bytes, QString filename) override;
     QCoro::Task<> outputPptx() override;
     QCoro::Task<bool> updateSaveFolderPath(QString path) override;
     int slideNum() const override { return _slideNum; }

@@ -1,6 +1,7 @@
 #include "Model/UseCase/get_twx2_usecase.h"
 
 #include <QCoroTimer>
+#include <QFileInfo>
 
 GetTwx2Usecase::GetTwx2Usecase(std::shared_ptr<Twx2ReceiverIF> receiver,
                                std::shared_ptr<SaveTwx2UsecaseIF> saveUsecase,
@@ -98,8 +99,10 @@ QCoro::Task<> GetTwx2Usecase::handleFile(QByteArray bytes)
     call(_callbacks.fileSaving);
     std::optional<SaveFileErrorCode> failure;
     bool storageFull = false;
+    QString storedName;
     try {
-        co_await _saveTwx2Usecase->saveTwx2File(bytes);
+        const QString storedPath = co_await _saveTwx2Usecase->saveTwx2File(bytes);
+        storedName = QFileInfo(storedPath).fileName();
     } catch (const FolderCreationException& e) {
         _logger.error(e.toString());
         failure = SaveFileErrorCode::createFolderError;
@@ -132,7 +135,9 @@ QCoro::Task<> GetTwx2Usecase::handleFile(QByteArray bytes)
     if (deleted == FileReceiveResult::failed)
         _logger.error("The projector did not delete the stored file; it may be received again");
     call(_callbacks.fileSaveComplete);
-    const bool presentationDue = co_await _convertTwx2Usecase->addSlide(bytes);
+    // Named as stored, so a file that the presentation leaves out can be found in the folder.
+    auto adding = _convertTwx2Usecase->addSlide(bytes, storedName);
+    const bool presentationDue = co_await adding;
     if (presentationDue)
         co_await outputPptx();
 }

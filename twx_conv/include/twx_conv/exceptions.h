@@ -54,3 +54,10 @@ class UnsupportedContentError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The converter went while this work of it was in flight; the work ended unfinished. Not a
+// converter exception: it reaches only work that its owner started and did not wait for.
+class ConverterClosedError : public std::runtime_error {
+public:
+    ConverterClosedError() : std::runtime_error("The converter was closed.") {}
+};

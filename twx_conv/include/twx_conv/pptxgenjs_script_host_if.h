@@ -8,6 +8,7 @@
 
 // Runs the presentation scripts in a JavaScript engine of its own.
 // Failures: LibraryInitializeException (scripts do not load), LibraryProcessException (generation failed).
+// Destroying the host ends its work in flight at once: a caller still waiting gets ConverterClosedError.
 class PptxgenjsScriptHostIF {
 public:
     virtual ~PptxgenjsScriptHostIF() = default;

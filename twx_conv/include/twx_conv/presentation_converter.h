@@ -16,7 +16,8 @@ struct Twx2Budget;
 struct Twx2Container;
 
 // Collects parsed whiteboard files and turns them all into one presentation.
-// Failures of a whole file or of the library surface as Twx2Exception.
+// Failures of a whole file or of the library surface as Twx2Exception. Destroying the converter
+// ends an init or convert still in flight, on that call, with ConverterClosedError.
 class PresentationConverter {
 public:
     // Configures the log and builds a converter whose library runs on the given script host.

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-// Argument of the converter's operations; only bytes is ever set.
+// Argument of the converter's operations; bytes and, for the messages about a file, its filename.
 struct PresentationParam {
     std::optional<PresentationOption> options;
     std::optional<QString> filename;
@@ -16,7 +16,10 @@ struct PresentationParam {
     std::optional<QString> password;
 
     static PresentationParam convert() { return {}; }
-    static PresentationParam parseFromBytes(QByteArray bytes) { return {std::nullopt, std::nullopt, std::move(bytes), std::nullopt}; }
+    static PresentationParam parseFromBytes(QByteArray bytes, std::optional<QString> filename = std::nullopt)
+    {
+        return {std::nullopt, std::move(filename), std::move(bytes), std::nullopt};
+    }
 
     std::string toString() const;
 

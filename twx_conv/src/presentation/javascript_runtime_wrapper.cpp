@@ -1,27 +1,53 @@
 #include "presentation/javascript_runtime_wrapper.h"
 
 #include "common/log.h"
-
-#include "runtime/thread_answer.h"
+#include "twx_conv/exceptions.h"
 
 #include <QJSEngine>
 #include <QTimer>
 
 #include <atomic>
 
-#include <variant>
-
 namespace {
 
-using Done = std::monostate;
+// What work without a result answers.
+struct Done {};
 
-// Runs `work` on the worker's thread and sets its result on `answer`.
-template <typename Work, typename T>
-void onEngineThread(QObject* worker, std::shared_ptr<ThreadAnswer<T>> answer, Work work)
+} // namespace
+
+struct JavascriptRuntimeWrapper::Wait {
+    Wait(JavascriptRuntimeWrapper& owner, quint64 id) : owner(owner), id(id) {}
+    Wait(const Wait&) = delete;
+    Wait& operator=(const Wait&) = delete;
+    ~Wait() { owner._waits.erase(id); }
+
+    JavascriptRuntimeWrapper& owner;
+    const quint64 id;
+};
+
+template <typename T>
+JavascriptRuntimeWrapper::Wait JavascriptRuntimeWrapper::track(const std::shared_ptr<ThreadAnswer<T>>& answer)
 {
+    if (_closed)
+        throw ConverterClosedError();
+    const quint64 id = _nextWait++;
+    _waits.emplace(id, [weak = std::weak_ptr<ThreadAnswer<T>>(answer)] {
+        if (const auto answer = weak.lock())
+            answer->abandon(std::make_exception_ptr(ConverterClosedError()));
+    });
+    return Wait(*this, id);
+}
+
+// The answers are named and awaited by reference: GCC 12 destroys temporaries of a co_await
+// expression twice.
+template <typename T, typename Work>
+QCoro::Task<T> JavascriptRuntimeWrapper::ask(Work work)
+{
+    auto answer = std::make_shared<ThreadAnswer<T>>(this);
+    const Wait wait = track(answer);
     QMetaObject::invokeMethod(
-        worker,
-        [answer = std::move(answer), work = std::move(work)]() mutable {
+        _worker,
+        [answer, work = std::move(work)]() mutable {
             if constexpr (std::is_void_v<std::invoke_result_t<Work>>) {
                 work();
                 answer->set(Done{});
@@ -30,9 +56,9 @@ void onEngineThread(QObject* worker, std::shared_ptr<ThreadAnswer<T>> answer, Wo
             }
         },
         Qt::QueuedConnection);
+    T result = co_await answer->wait();
+    co_return result;
 }
-
-} // namespace
 
 JavascriptRuntimeWrapper::JavascriptRuntimeWrapper() : _worker(new JavascriptRuntimeWrapperWorker)
 {
@@ -48,56 +74,61 @@ JavascriptRuntimeWrapper::JavascriptRuntimeWrapper() : _worker(new JavascriptRun
 
 JavascriptRuntimeWrapper::~JavascriptRuntimeWrapper()
 {
+    close();
+}
+
+void JavascriptRuntimeWrapper::close()
+{
+    if (_closed)
+        return;
+    _closed = true;
     // A script caught in a loop would keep the thread from ending.
     if (QJSEngine* engine = _engine.load())
         engine->setInterrupted(true);
     _thread.quit();
     _thread.wait();
+    // Nothing answers any more. Whoever still waits resumes now, and does not need this
+    // thread's event loop for it: at the application's exit that loop has ended.
+    const auto waits = std::exchange(_waits, {});
+    for (const auto& [id, abandon] : waits)
+        abandon();
 }
 
-// The answers are named and awaited by reference: GCC 12 destroys temporaries of a co_await
-// expression twice.
 QCoro::Task<JsEvaluationResult> JavascriptRuntimeWrapper::evaluateAsync(QString code)
 {
     auto* worker = _worker;
-    auto answer = std::make_shared<ThreadAnswer<JsEvaluationResult>>(this);
-    onEngineThread(worker, answer, [worker, code = std::move(code)] { return worker->evaluate(code); });
-    JsEvaluationResult result = co_await answer->wait();
+    auto evaluating = ask<JsEvaluationResult>([worker, code = std::move(code)] { return worker->evaluate(code); });
+    JsEvaluationResult result = co_await evaluating;
     co_return result;
 }
 
 QCoro::Task<> JavascriptRuntimeWrapper::setGlobalText(QString name, QString text)
 {
     auto* worker = _worker;
-    auto answer = std::make_shared<ThreadAnswer<Done>>(this);
-    onEngineThread(worker, answer, [worker, name = std::move(name), text = std::move(text)] {
-        worker->setGlobalText(name, text);
-    });
-    co_await answer->wait();
+    auto setting =
+        ask<Done>([worker, name = std::move(name), text = std::move(text)] { worker->setGlobalText(name, text); });
+    co_await setting;
 }
 
 QCoro::Task<> JavascriptRuntimeWrapper::setBinaryData(QList<QByteArray> data)
 {
     auto* worker = _worker;
-    auto answer = std::make_shared<ThreadAnswer<Done>>(this);
-    onEngineThread(worker, answer, [worker, data = std::move(data)]() mutable { worker->setBinaryData(std::move(data)); });
-    co_await answer->wait();
+    auto setting = ask<Done>([worker, data = std::move(data)]() mutable { worker->setBinaryData(std::move(data)); });
+    co_await setting;
 }
 
 QCoro::Task<> JavascriptRuntimeWrapper::executePendingJob()
 {
     auto* worker = _worker;
-    auto answer = std::make_shared<ThreadAnswer<Done>>(this);
-    onEngineThread(worker, answer, [worker] { worker->runPendingJobs(); });
-    co_await answer->wait();
+    auto running = ask<Done>([worker] { worker->runPendingJobs(); });
+    co_await running;
 }
 
 QCoro::Task<QByteArray> JavascriptRuntimeWrapper::takeResult()
 {
     auto* worker = _worker;
-    auto answer = std::make_shared<ThreadAnswer<QByteArray>>(this);
-    onEngineThread(worker, answer, [worker] { return worker->takeResult(); });
-    QByteArray bytes = co_await answer->wait();
+    auto taking = ask<QByteArray>([worker] { return worker->takeResult(); });
+    QByteArray bytes = co_await taking;
     co_return bytes;
 }
 
@@ -109,6 +140,7 @@ QCoro::Task<JsEvaluationResult> JavascriptRuntimeWrapper::handlePromise(JsEvalua
 
     // The limit is kept on this thread: the engine's thread does not take events while a script runs.
     auto answer = std::make_shared<ThreadAnswer<JsSettlement>>(this);
+    const Wait wait = track(answer);
     auto answered = std::make_shared<std::atomic_flag>();
     const auto answerOnce = [answer, answered](JsSettlement settlement) {
         if (!answered->test_and_set())

@@ -2,6 +2,8 @@
 
 #include "presentation/javascript_runtime_wrapper_worker.h"
 
+#include "runtime/thread_answer.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
@@ -31,7 +33,13 @@ public:
     using MessageHandler = std::function<void(const nlohmann::ordered_json& message)>;
 
     JavascriptRuntimeWrapper();
+    // Closes first.
     ~JavascriptRuntimeWrapper() override;
+
+    // Stops the engine: a running script is interrupted, the thread ends, and every operation
+    // still waited for ends here, on this call, with ConverterClosedError, as does every later
+    // one. Waiting for the script's end is all it blocks for.
+    void close();
 
     QCoro::Task<JsEvaluationResult> evaluateAsync(QString code);
     // Makes a text a global of the engine without compiling it as code.
@@ -53,6 +61,13 @@ public:
     bool hasMessageHandler(const QString& channel) const;
 
 private:
+    // Runs `work` on the engine's thread and answers its result (Done for none) on this one.
+    template <typename T, typename Work>
+    QCoro::Task<T> ask(Work work);
+    // An answer waited for, which close() abandons while the guard lives.
+    struct Wait;
+    template <typename T>
+    Wait track(const std::shared_ptr<ThreadAnswer<T>>& answer);
     void deliverMessage(const QString& channel, const QString& text);
     void interrupt();
 
@@ -60,6 +75,10 @@ private:
     JavascriptRuntimeWrapperWorker* _worker;
     std::atomic<QJSEngine*> _engine{nullptr};
     std::map<QString, MessageHandler> _handlers;
+    bool _closed = false;
+    // Answers waited for, by a number of their own: what close() abandons.
+    std::map<quint64, std::function<void()>> _waits;
+    quint64 _nextWait = 1;
 };
 
 // A new engine with promise handling and timers, ready for scripts.

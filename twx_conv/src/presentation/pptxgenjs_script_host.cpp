@@ -55,6 +55,12 @@ PptxgenjsScriptHost::PptxgenjsScriptHost(std::unique_ptr<JavascriptRuntimeWrappe
 {
 }
 
+// The engine is closed while this host is still whole: the work waiting on it ends here.
+PptxgenjsScriptHost::~PptxgenjsScriptHost()
+{
+    _runtime->close();
+}
+
 QCoro::Task<> PptxgenjsScriptHost::init()
 {
     co_await loadScript();

@@ -18,6 +18,7 @@ public:
 
     PptxgenjsScriptHost(std::unique_ptr<JavascriptRuntimeWrapper> runtime, TextAssetReader& assets,
                         std::chrono::milliseconds promiseLimit = kDefaultPromiseLimit);
+    ~PptxgenjsScriptHost() override;
 
     QCoro::Task<> init() override;
     // Takes the model over; moving it in lets its memory go as soon as the engine has it.
@@ -29,7 +30,6 @@ public:
 
 private:
     QCoro::Task<> loadScript();
-
 
     std::unique_ptr<JavascriptRuntimeWrapper> _runtime;
     TextAssetReader& _assets;

@@ -2,6 +2,7 @@
 #include "Model/Gateway/twx2_converter.h"
 #include "test_twx2_files.h"
 #include "twx_conv/presentation_converter.h"
+#include "twx_conv/twx2_convert.h"
 #include "wait_for_task.h"
 
 #include <gtest/gtest.h>
@@ -50,8 +51,8 @@ TEST(Twx2Converter, CollectsFilesUntilTheNextInitWhichStartsEmpty)
 {
     Fixture f;
     f.converter.init();
-    waitForTask(f.converter.addSlide(f.page));
-    waitForTask(f.converter.addSlide(f.page));
+    waitForTask(f.converter.addSlide(f.page, ""));
+    waitForTask(f.converter.addSlide(f.page, ""));
     EXPECT_EQ(waitForTask(f.converter.convertToPptx()), "PPTX");
     f.converter.init();
     waitForTask(f.converter.convertToPptx());
@@ -65,15 +66,60 @@ TEST(Twx2Converter, CollectsFilesUntilTheNextInitWhichStartsEmpty)
 TEST(Twx2Converter, AnUnreadableFileFailsAndAFailedCreationKeepsTheConverter)
 {
     Fixture f;
-    EXPECT_THROW(waitForTask(f.converter.addSlide(f.page)), std::logic_error);
+    EXPECT_THROW(waitForTask(f.converter.addSlide(f.page, "")), std::logic_error);
     f.converter.init();
-    EXPECT_THROW(waitForTask(f.converter.addSlide("not a zip")), std::exception);
-    waitForTask(f.converter.addSlide(f.page));
+    EXPECT_THROW(waitForTask(f.converter.addSlide("not a zip", "")), std::exception);
+    waitForTask(f.converter.addSlide(f.page, ""));
     f.failCreation = true;
     EXPECT_THROW(f.converter.init(), std::runtime_error);
     waitForTask(f.converter.convertToPptx());
     ASSERT_EQ(f.host.jsons.size(), 1u);
     EXPECT_FALSE(f.host.jsons[0].contains(QStringLiteral("\"slides\":[]")));
+}
+
+// A file that the converter refuses is named as it was stored; without a name, by its place.
+TEST(Twx2Converter, ARefusedFileIsNamedAsStored)
+{
+    Fixture f;
+    f.converter.init();
+    const struct {
+        QString filename;
+        std::string named;
+    } cases[] = {{"143009.twx2", "143009.twx2"}, {"", "File 2 of the presentation"}};
+    for (const auto& file : cases) {
+        try {
+            waitForTask(f.converter.addSlide("not a zip", file.filename));
+            ADD_FAILURE() << "no exception for " << file.named;
+        } catch (const std::exception& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(file.named + " left out: Not a readable ZIP archive", 0), 0u)
+                << e.what();
+        }
+    }
+}
+
+// The real converter loads its scripts on its engine's thread. Going (or being replaced) while
+// that loading runs ends it at once: nothing is left waiting for an event loop that may never
+// run again, and the engines are freed (the sanitizer build's leak check sees what is left).
+TEST(Twx2Converter, GoingWhileTheLibraryLoadsEndsTheLoadingAndFreesTheEngines)
+{
+    const QByteArray previousAssets = qgetenv("ZT_ASSET_DIR");
+    qputenv("ZT_ASSET_DIR", ZT_TEST_ASSET_DIR);
+    std::vector<std::string> errors;
+    Logger::setSink([&](Logger::Level level, std::string_view, std::string_view message) {
+        if (level == Logger::Level::error)
+            errors.emplace_back(message);
+    });
+    {
+        Twx2Converter converter(Logger("conv"), &Twx2Convert::createPresentationConverter);
+        converter.init();
+        converter.init();
+    }
+    Logger::setSink({});
+    if (previousAssets.isNull())
+        qunsetenv("ZT_ASSET_DIR");
+    else
+        qputenv("ZT_ASSET_DIR", previousAssets);
+    EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 } // namespace

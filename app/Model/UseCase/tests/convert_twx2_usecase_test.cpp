@@ -1,7 +1,11 @@
-// Presentation output with a fake converter and the real file service on a temporary folder.
+// Presentation output with a fake converter (once the real one) and the real file service on a
+// temporary folder.
 #include "Model/Driver/file_service.h"
+#include "Model/Gateway/twx2_converter.h"
 #include "Model/UseCase/convert_twx2_usecase.h"
+#include "test_twx2_files.h"
 #include "testing/fake_twx2_converter.h"
+#include "twx_conv/presentation_converter.h"
 #include "wait_for_task.h"
 
 #include <QDir>
@@ -28,8 +32,10 @@ struct Fixture {
     }
     void add(int count)
     {
-        for (int i = 0; i < count; ++i)
-            waitForTask(useCase.addSlide("f" + QByteArray::number(++added)));
+        for (int i = 0; i < count; ++i) {
+            ++added;
+            waitForTask(useCase.addSlide("f" + QByteArray::number(added), QStringLiteral("f%1.twx2").arg(added)));
+        }
     }
 
     QTemporaryDir folder;
@@ -45,7 +51,7 @@ TEST(ConvertTwx2UseCase, AsksForAPresentationAtTheTwentiethFileAndWritesThemAll)
 {
     Fixture f;
     for (int i = 1; i <= 20; ++i)
-        EXPECT_EQ(waitForTask(f.useCase.addSlide("f" + QByteArray::number(i))), i == 20) << i;
+        EXPECT_EQ(waitForTask(f.useCase.addSlide("f" + QByteArray::number(i), {})), i == 20) << i;
     waitForTask(f.useCase.outputPptx());
     ASSERT_EQ(f.presentations(f.folder.path()), QStringList{"140009.pptx"});
     ASSERT_EQ(f.converter->built.size(), 1);
@@ -76,7 +82,7 @@ TEST(ConvertTwx2UseCase, AFailedBuildKeepsThePagesForTheNextPresentation)
     f.converter->failConvert = true;
     EXPECT_THROW(waitForTask(f.useCase.outputPptx()), std::exception);
     EXPECT_EQ(f.useCase.slideNum(), 20);
-    EXPECT_TRUE(waitForTask(f.useCase.addSlide("f21")));
+    EXPECT_TRUE(waitForTask(f.useCase.addSlide("f21", {})));
     f.converter->failConvert = false;
     waitForTask(f.useCase.outputPptx());
     ASSERT_EQ(f.converter->built.size(), 1);
@@ -87,8 +93,46 @@ TEST(ConvertTwx2UseCase, AnUnreadableFileIsNotCounted)
 {
     Fixture f;
     f.converter->rejected = "bad";
-    EXPECT_FALSE(waitForTask(f.useCase.addSlide("bad")));
+    EXPECT_FALSE(waitForTask(f.useCase.addSlide("bad", {})));
     EXPECT_EQ(f.useCase.slideNum(), 0);
+}
+
+// With the real converter: the log names a refused file as the receive run stored it.
+TEST(ConvertTwx2UseCase, ARefusedFileIsLoggedUnderTheNameItWasStoredUnder)
+{
+    class Host : public PptxgenjsScriptHostIF {
+        QCoro::Task<> init() override { co_return; }
+        QCoro::Task<QByteArray> convert(PresentationBinaryData) override { co_return "PPTX"; }
+    };
+    std::vector<std::string> errors;
+    Logger::setSink([&](Logger::Level level, std::string_view, std::string_view message) {
+        if (level == Logger::Level::error)
+            errors.emplace_back(message);
+    });
+    {
+        QTemporaryDir folder;
+        ConvertTwx2UseCase useCase{std::make_shared<Twx2Converter>(
+                                       Logger("conv"),
+                                       [] { return PresentationConverter::create(std::make_unique<Host>()); }),
+                                   std::make_shared<FileService>(Logger("files")), Logger("convert")};
+        waitForTask(useCase.init(20));
+        waitForTask(useCase.updateSaveFolderPath(folder.path()));
+        const QByteArray page = testfiles::makeZip({{"page_1.svg", testfiles::svgPage(testfiles::rect())}});
+        EXPECT_FALSE(waitForTask(useCase.addSlide(page, "143000.twx2")));
+        EXPECT_FALSE(waitForTask(useCase.addSlide("not a zip", "143009.twx2")));
+        EXPECT_EQ(useCase.slideNum(), 1);
+    }
+    Logger::setSink({});
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("Exception addSlide Num: 143009.twx2 left out: Not a readable ZIP archive", 0), 0u)
+        << errors[0];
+}
+
+TEST(ConvertTwx2UseCase, HandsEachFileToTheConverterWithItsName)
+{
+    Fixture f;
+    f.add(2);
+    EXPECT_EQ(f.converter->names, (QStringList{"f1.twx2", "f2.twx2"}));
 }
 
 TEST(ConvertTwx2UseCase, AFolderChangeWritesThePendingPagesIntoThePreviousFolder)

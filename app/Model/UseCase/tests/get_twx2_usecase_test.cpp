@@ -103,7 +103,7 @@ public:
         case SaveFailure::file: throw FileCreationException("x");
         case SaveFailure::other: throw std::runtime_error("x");
         }
-        co_return "/stored";
+        co_return "/base/20260307/.cache/143009.twx2";
     }
 
     SaveFailure failure = SaveFailure::none;
@@ -125,9 +125,9 @@ public:
         _limit = limit;
         pending = 0;
     }
-    QCoro::Task<bool> addSlide(QByteArray bytes) override
+    QCoro::Task<bool> addSlide(QByteArray bytes, QString filename) override
     {
-        _journal.push_back("add " + bytes.toStdString());
+        _journal.push_back("add " + bytes.toStdString() + " as " + filename.toStdString());
         co_await workerTurn();
         ++pending;
         co_return pending >= _limit;
@@ -245,7 +245,8 @@ TEST(GetTwx2Usecase, AReceivedFileIsDeletedOnTheProjectorOnlyAfterItIsStored)
     f.receiver->checks = {CheckTwx2Response::fileExist, CheckTwx2Response::fileNotFound};
     f.runChecks(2);
     EXPECT_EQ(f.journal, (Journal{"init 10.0.0.5", "cb polling", "check", "cb fileReceiving", "fetch", "cb fileSaving",
-                                  "save file1", "delete", "cb fileSaveComplete", "add file1", "cb polling", "check",
+                                  "save file1", "delete", "cb fileSaveComplete", "add file1 as 143009.twx2",
+                                  "cb polling", "check",
                                   "dispose", "cb pptxConverting", "output 1", "cb pptxConvertComplete",
                                   "cb pollingEnd"}));
 }
@@ -301,7 +302,8 @@ TEST(GetTwx2Usecase, TheTwentiethFileIsWrittenInItsOwnPass)
     f.convert->pending = 19;
     f.receiver->checks = {CheckTwx2Response::fileExist};
     f.runChecks(2);
-    const Journal expectedTail{"add file1", "cb pptxConverting", "output 20", "cb pptxConvertComplete", "cb polling"};
+    const Journal expectedTail{"add file1 as 143009.twx2", "cb pptxConverting", "output 20", "cb pptxConvertComplete",
+                               "cb polling"};
     const auto at = std::search(f.journal.begin(), f.journal.end(), expectedTail.begin(), expectedTail.end());
     EXPECT_NE(at, f.journal.end());
     // Nothing pending at the end: no second presentation.
@@ -446,7 +448,7 @@ TEST(GetTwx2Usecase, ANewRunStartedDuringTheLastPassOfTheEndedRunKeepsItsPages)
     f.startLoop();
     ASSERT_TRUE(endsInTime(f.tasks.waitForAll()));
     const Journal firstRun{"fetch",   "cb fileSaving", "save file1",        "delete",
-                           "cb fileSaveComplete", "add file1", "dispose", "cb pptxConverting",
+                           "cb fileSaveComplete", "add file1 as 143009.twx2", "dispose", "cb pptxConverting",
                            "output 3", "cb pptxConvertComplete", "cb pollingEnd", "folder ",
                            "convert init 20"};
     EXPECT_NE(std::search(f.journal.begin(), f.journal.end(), firstRun.begin(), firstRun.end()), f.journal.end())

@@ -101,8 +101,6 @@ struct DemoWhiteboard {
             QFile file(QDir(samples()).filePath(name));
             file.open(QIODevice::ReadOnly);
             const QByteArray bytes = file.readAll();
-            if (firstSample.isEmpty())
-                firstSample = bytes;
             projector->enqueueFile(bytes);
             ++sampleCount;
         }
@@ -117,20 +115,13 @@ struct DemoWhiteboard {
         auto storage = std::make_shared<StorageCheck>(Logger("storage"), [](const std::u16string&) { return 500'000'000ull; });
         save = std::make_shared<SaveTwx2Usecase>(files, storage, std::make_shared<FakePersistenceService>(saveSettings),
                                                  Logger("save"));
-        converter = std::make_shared<Twx2Converter>(Logger("converter"), &Twx2Convert::createPresentationConverter);
+        auto converter =
+            std::make_shared<Twx2Converter>(Logger("converter"), &Twx2Convert::createPresentationConverter);
         auto convert = std::make_shared<ConvertTwx2UseCase>(converter, files, Logger("convert"));
         // The scenario gives the projector a plain address; its web interface is on a port of its own.
         run = std::make_shared<GetTwx2Usecase>(
             std::make_shared<Twx2Receiver>(Logger("receiver"), client, Twx2Receiver::kTimeout, projector->port()), save,
             convert, Logger("run"), 50ms);
-    }
-
-    // After a presentation the converter loads its library afresh; a presentation made now
-    // waits for that, so the road ends with no loading left behind.
-    void settle()
-    {
-        waitForTask(converter->addSlide(firstSample));
-        waitForTask(converter->convertToPptx());
     }
 
     ~DemoWhiteboard()
@@ -152,8 +143,6 @@ struct DemoWhiteboard {
     QTemporaryDir root;
     std::unique_ptr<ProjectorSimulator> projector;
     int sampleCount = 0;
-    QByteArray firstSample;
-    std::shared_ptr<Twx2Converter> converter;
     std::shared_ptr<FakeSettings> saveSettings = std::make_shared<FakeSettings>();
     std::shared_ptr<SaveTwx2Usecase> save;
     std::shared_ptr<GetTwx2Usecase> run;
@@ -283,7 +272,6 @@ TEST_F(ReadmeRoadsTest, Code4638ReceivesTheSampleFilesAndDisconnectWritesSlidesT
         pictures += xml.find("<p:pic>") != std::string::npos ? 1 : 0;
     }
     EXPECT_EQ(pictures, 3) << "one placed picture in each sample file";
-    whiteboard.settle();
 }
 
 TEST_F(ReadmeRoadsTest, Code8331ShowsTheTwinRoomsAndTheChosenOneConnects)

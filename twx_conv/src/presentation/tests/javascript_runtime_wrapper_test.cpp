@@ -4,6 +4,7 @@
 
 #include "presentation/text_asset_reader.h"
 #include "twx2/zip_archive.h"
+#include "twx_conv/exceptions.h"
 
 #include "wait_for_task.h"
 
@@ -223,6 +224,44 @@ TEST(JavascriptRuntimeWrapper, EndsWhileAScriptLoops)
         loop.exec();
     ASSERT_TRUE(looping); // the loop runs on the engine's thread now
     runtime.reset();      // returns instead of hanging
+}
+
+namespace {
+
+struct Ending {
+    bool ended = false;
+    bool closed = false;
+};
+
+template <typename T>
+QCoro::Task<> recordEnd(QCoro::Task<T> task, Ending& ending)
+{
+    try {
+        co_await task;
+    } catch (const ConverterClosedError&) {
+        ending.closed = true;
+    }
+    ending.ended = true;
+}
+
+} // namespace
+
+// Closing must not need the caller's event loop (at the application's exit it has ended): every
+// wait ends on the close call itself, and later calls fail at once.
+TEST(JavascriptRuntimeWrapper, ClosingEndsEveryWaitOnTheSpot)
+{
+    auto runtime = runtimeWithPolyfill();
+    const auto neverSettles = evaluate(*runtime, "new Promise(function () {})");
+    Ending promise;
+    Ending loop;
+    auto waitingForPromise = recordEnd(runtime->handlePromise(neverSettles, 60s), promise);
+    auto waitingForLoop = recordEnd(runtime->evaluateAsync("for (;;) {}"), loop);
+    ASSERT_FALSE(promise.ended || loop.ended);
+
+    runtime->close();
+    EXPECT_TRUE(promise.ended && promise.closed);
+    EXPECT_TRUE(loop.ended && loop.closed);
+    EXPECT_THROW(waitForTask(runtime->evaluateAsync("1")), ConverterClosedError);
 }
 
 namespace {

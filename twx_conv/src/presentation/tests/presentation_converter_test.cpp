@@ -111,8 +111,9 @@ TEST_F(PresentationConverterTest, FileWithoutPagesAddsNothing)
     EXPECT_TRUE(converter->containers().empty());
 }
 
-// One presentation's files share one budget: the file that would pass it is left out, named,
-// and charges nothing; the files before it and a smaller one after it are written.
+// One presentation's files share one budget: the file that would pass it is left out, named
+// as it was stored (by its place when it comes without a name), and charges nothing; the files
+// before it and a smaller one after it are written.
 TEST_F(PresentationConverterTest, FilesOfOnePresentationShareOneBudget)
 {
     const QByteArray tiny = testfiles::pngPicture(1, 1);
@@ -122,16 +123,25 @@ TEST_F(PresentationConverterTest, FilesOfOnePresentationShareOneBudget)
             entries.push_back({std::to_string(i) + ".png", tiny});
         return makeZip(entries);
     };
+    const auto parseNamed = [&](const QByteArray& bytes, std::optional<QString> name) {
+        return waitForTask(converter->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(bytes, name)));
+    };
     LogCapture quiet;
-    parse(withPictures(1'200)); // each file alone is well within the bound of 2,000
-    try {
-        parse(withPictures(1'200));
-        FAIL() << "no exception";
-    } catch (const Twx2Exception& e) {
-        EXPECT_STREQ(e.what(), "File 2 of the presentation left out: "
-                               "800.png: the files of the presentation hold more than 2000 pictures");
+    parseNamed(withPictures(1'200), "140000.twx2"); // each file alone is well within the bound of 2,000
+    const struct {
+        std::optional<QString> name;
+        std::string named;
+    } refused[] = {{"140005.twx2", "140005.twx2"}, {std::nullopt, "File 3 of the presentation"}};
+    for (const auto& file : refused) {
+        try {
+            parseNamed(withPictures(1'200), file.name);
+            ADD_FAILURE() << "no exception for " << file.named;
+        } catch (const Twx2Exception& e) {
+            EXPECT_EQ(e.what(),
+                      file.named + " left out: 800.png: the files of the presentation hold more than 2000 pictures");
+        }
+        EXPECT_TRUE(quiet.contains("Twx2Convert.Error", R"("data":{"file":")" + file.named + R"("})")) << file.named;
     }
-    EXPECT_TRUE(quiet.contains("Twx2Convert.Error", R"("data":{"file":"File 2 of the presentation"})"));
     parse(withPictures(800));
     EXPECT_EQ(converter->containers().size(), 2u);
     EXPECT_EQ(convert().presentationData, QByteArray("PPTX"));
