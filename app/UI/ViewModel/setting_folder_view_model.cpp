@@ -4,7 +4,9 @@
 
 namespace {
 
-QCoro::Task<> saveKeepingAlive(std::shared_ptr<SettingFolderViewModel> viewModel, SaveFolderSettingManger* manager)
+// The view model is held until the save ends.
+QCoro::Task<> saveKeepingAlive([[maybe_unused]] std::shared_ptr<SettingFolderViewModel> viewModel,
+                               SaveFolderSettingManger* manager)
 {
     co_await manager->saveFolderSetting();
 }

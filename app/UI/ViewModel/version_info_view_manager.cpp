@@ -9,7 +9,7 @@ QCoro::Task<> runCheck(std::shared_ptr<VersionInfoViewManager> manager, AppLocal
         manager->isNewerVersion().setState(newer);
 }
 
-QCoro::Task<> keep(std::shared_ptr<OrlmUsecaseIF> usecase, QCoro::Task<> task)
+QCoro::Task<> keep([[maybe_unused]] std::shared_ptr<OrlmUsecaseIF> usecase, QCoro::Task<> task)
 {
     co_await std::move(task);
 }

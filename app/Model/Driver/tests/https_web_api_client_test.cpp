@@ -46,7 +46,7 @@ protected:
     {
         auto c = std::make_unique<HttpsWebApiClient>(
             Logger("web"), [credentials]() -> QCoro::Task<DigestCredentials> { co_return credentials; }, pins,
-            HttpsWebApiClient::Options{certificates->caCertificate});
+            HttpsWebApiClient::Options{certificates->caCertificate, nullptr});
         waitForTask(c->init());
         return c;
     }

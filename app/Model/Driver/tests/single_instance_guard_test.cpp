@@ -131,7 +131,7 @@ TEST(SingleInstanceGuardProbe, RunsOnlyWhenStartedByTheProcessTest)
     std::printf(first ? "probe:first\n" : "probe:second\n");
     std::fflush(stdout);
     if (first)
-        QTest::qWaitFor([&] { return stop; }, 60000);
+        (void)QTest::qWaitFor([&] { return stop; }, 60000);
 }
 
 TEST(SingleInstanceGuard, StartsAtTheSameMomentLeaveExactlyOneInstance)

@@ -228,8 +228,9 @@ TEST_F(HistoryListViewTest, TheStatusLineCrossFadesIn100Ms)
         EXPECT_EQ(row->statusSwitch()->leavingChild(), before);
         ASSERT_TRUE(QTest::qWaitFor([&] { return row->statusSwitch()->leavingChild() == nullptr; }, 2000));
         EXPECT_EQ(row->errorLine() != nullptr, expanded);
-        if (expanded)
+        if (expanded) {
             EXPECT_TRUE(row->statusSwitch()->child()->isAncestorOf(row->errorLine()));
+        }
     }
     EXPECT_NE(row->statusSwitch()->child(), gap) << "each change fades to a fresh child";
 }

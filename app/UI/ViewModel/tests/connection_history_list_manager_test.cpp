@@ -137,7 +137,7 @@ TEST_F(ConnectionHistoryListManagerTest, AFifthPinIsRefusedAndAnUnpinClosesTheGa
                 return row.index;
         return -1;
     };
-    for (const QString& name : {"C", "A", "E", "B"})
+    for (const char* name : {"C", "A", "E", "B"})
         waitForTask(manager->pinItem(dialogs, idOf(name), true));
     EXPECT_EQ(names(), (QStringList{"C", "A", "E", "B", "D"}));
     waitForTask(manager->pinItem(dialogs, idOf("D"), true));

@@ -1,33 +1,23 @@
 #include "UI/Widget/Dialog/qt_connection_dialogs.h"
 
-#include "UI/ViewModel/system_tray_manager.h"
 #include "Model/UseCase/connection_restriction_dialog_usecase.h"
 #include "UI/State/managed_connection_info_list_state.h"
 #include "UI/ViewModel/connection_manager_requests.h"
+#include "UI/ViewModel/google_analytics_manager.h"
+#include "UI/ViewModel/system_tray_manager.h"
 #include "UI/Widget/Dialog/common_notification_dialog.h"
 #include "UI/Widget/Dialog/connection_restriction_dialog.h"
 #include "UI/Widget/Dialog/keyword_dialog.h"
 #include "UI/Widget/Dialog/passphrase_dialog.h"
 #include "UI/Widget/Dialog/same_connection_code_list_dialog.h"
 #include "UI/Widget/Dialog/satisfaction_dialog.h"
-#include "UI/ViewModel/google_analytics_manager.h"
-#include "Utility/service_locator.h"
 #include "Utility/logger.h"
+#include "Utility/service_locator.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 
 #include <QSysInfo>
 #include <QTimer>
-
-namespace {
-
-const Logger& log()
-{
-    static const Logger logger("ConnectionDialogs");
-    return logger;
-}
-
-} // namespace
 
 QtConnectionDialogs::QtConnectionDialogs(QWidget* context, std::shared_ptr<WindowDriverIF> window,
                                          std::shared_ptr<SystemTrayManager> tray,
