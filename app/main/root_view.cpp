@@ -3,8 +3,11 @@
 #include "Model/UseCase/usecaseFactory/analytics_usecase_factory.h"
 #include "Model/Driver/qt_folder_picker.h"
 #include "Model/DriverInterface/certificate_key_change_prompt_if.h"
+#include "Model/UseCase/connection_restriction_dialog_usecase.h"
 #include "Model/UseCase/startup_usecase.h"
 #include "Model/UseCase/usecaseFactory/location_permission_usecase_factory.h"
+#include "Model/UseCase/vexa_utils_use_case_factory.h"
+#include "UI/State/file_receive_providers.h"
 #include "UI/View/InitWizardView/init_wizard_view.h"
 #include "UI/View/app_view.h"
 #include "UI/View/main_app.h"
@@ -17,6 +20,30 @@
 #include "Utility/service_locator.h"
 
 #include <QLocale>
+
+namespace {
+
+// The connection manager over the application's states and singletons.
+ConnectionManager::Dependencies connectionManagerDependencies()
+{
+    auto& locator = ServiceLocator::instance();
+    ConnectionManager::Dependencies d;
+    d.states = ConnectionManager::States{
+        connectionStateProvider(),      connectionMethodStateProvider(), connectionStandbyStateProvider(),
+        disconnectButtonStateProvider(), connectionSharingProvider(),    visiblePjHistoryProvider(),
+        connectionCodeLimitProvider(),   fileReceiveStateProvider(),     folderImageStateProvider()};
+    d.createVexaUtilsUseCase = [](std::function<void()> onSuspendOS) {
+        return VexaUtilsUseCaseFactory::obtain(std::move(onSuspendOS));
+    };
+    d.createConnectionHistoryListManager = [] { return ConnectionHistoryListManager::create(); };
+    d.appOptionUseCase = locator.get<AppOptionUseCaseIF>();
+    d.googleAnalyticsManager = locator.get<GoogleAnalyticsManager>();
+    d.getTwx2Usecase = locator.get<GetTwx2UseCaseIF>();
+    d.clock = systemClock();
+    return d;
+}
+
+} // namespace
 
 std::unique_ptr<QWidget> createRootView(std::shared_ptr<WindowDriverIF> window, AppBodyPages pages)
 {
@@ -36,7 +63,7 @@ std::unique_ptr<QWidget> createRootView(std::shared_ptr<WindowDriverIF> window, 
             tray,
             analytics,
             [](std::shared_ptr<ConnectionDialogs> dialogs) {
-                return std::make_shared<ConnectionManager>(std::move(dialogs), ConnectionManager::applicationDependencies(),
+                return std::make_shared<ConnectionManager>(std::move(dialogs), connectionManagerDependencies(),
                                                            Logger("ConnectionManager"));
             },
             QLocale::system().name(),
@@ -45,7 +72,9 @@ std::unique_ptr<QWidget> createRootView(std::shared_ptr<WindowDriverIF> window, 
         return new AppBody(
             std::make_unique<AppBodyViewModel>(std::move(deps)), pages,
             [window, tray, keyChangePrompt, locationPermission = createLocationPermissionUsecase()](QWidget* context) {
-                auto dialogs = std::make_shared<QtConnectionDialogs>(context, window, tray, locationPermission);
+                auto dialogs = std::make_shared<QtConnectionDialogs>(context, window, tray, locationPermission, [] {
+                    return std::make_unique<ConnectionRestrictionDialogUsecase>(Logger("ConnectionRestrictionDialog"));
+                });
                 keyChangePrompt->setHandler(certificateKeyChangeQuestion(dialogs, connectionHistoryListProvider()));
                 return dialogs;
             },

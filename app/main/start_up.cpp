@@ -1,5 +1,6 @@
 #include "main/start_up.h"
 
+#include "Model/Driver/desktop_url_launcher.h"
 #include "Model/Driver/registry_io.h"
 #include "Model/Driver/tcp_client_driver.h"
 #include "Model/Gateway/projector_control_gateway.h"
@@ -55,6 +56,7 @@ QCoro::Task<> setUpServices(ServiceFactories factories)
         createConnectionCodeLimitUsecase(Logger("ConnectionCodeLimitNotifier"))));
     locator.registerSingleton(std::make_shared<ConnectionHistoryUseCaseProvider>(
         [] { return ConnectionHistoryUseCase::create(); }));
+    locator.registerSingleton<UrlLauncherIF>(std::make_shared<DesktopUrlLauncher>());
     locator.registerSingleton(std::make_shared<SatisfactionSurveyDialogUsecaseFactory>([] {
         return std::make_shared<SatisfactionSurveyDialogUsecase>(Logger("SatisfactionDialog"));
     }));

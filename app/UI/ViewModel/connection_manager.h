@@ -34,9 +34,6 @@ public:
         ConnectionEventDispatcher::kAddHistoryDelayForIpAddress;
     static constexpr int kKeywordErrorLimit = ConnectionEventDispatcher::kKeywordErrorLimit;
 
-    // The application's states and singletons.
-    static Dependencies applicationDependencies();
-
     ConnectionManager(std::shared_ptr<ConnectionDialogs> context, Dependencies dependencies, Logger logger);
     ConnectionManager(const ConnectionManager&) = delete;
     ConnectionManager& operator=(const ConnectionManager&) = delete;

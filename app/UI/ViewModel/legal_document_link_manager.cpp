@@ -1,6 +1,6 @@
 #include "UI/ViewModel/legal_document_link_manager.h"
 
-#include "Model/Driver/desktop_url_launcher.h"
+#include "Utility/service_locator.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -102,6 +102,6 @@ QCoro::Task<bool> LegalDocumentLinkManager::open(LegalDocument document, AppLoca
 
 std::unique_ptr<LegalDocumentLinkManager> createLegalDocumentLinkManager()
 {
-    return std::make_unique<LegalDocumentLinkManager>(std::make_shared<DesktopUrlLauncher>(),
+    return std::make_unique<LegalDocumentLinkManager>(ServiceLocator::instance().get<UrlLauncherIF>(),
                                                       QCoreApplication::applicationDirPath(), QDir::currentPath());
 }

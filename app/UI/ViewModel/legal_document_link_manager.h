@@ -34,5 +34,5 @@ private:
     QString _workingFolder;
 };
 
-// Over the desktop's launcher, from the running program's folder and the working folder.
+// Over the launcher the start-up registered, from the running program's folder and the working folder.
 std::unique_ptr<LegalDocumentLinkManager> createLegalDocumentLinkManager();

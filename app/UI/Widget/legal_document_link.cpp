@@ -33,7 +33,7 @@ QCoro::Task<> openDocument(QPointer<LegalDocumentLink> link, std::shared_ptr<Leg
 } // namespace
 
 LegalDocumentLink::LegalDocumentLink(LegalDocument document, const QString& text, int pixelSize, QWidget* parent)
-    : LegalDocumentLink(document, text, pixelSize, createLegalDocumentLinkManager(), parent)
+    : LegalDocumentLink(document, text, pixelSize, nullptr, parent)
 {
 }
 
@@ -57,6 +57,8 @@ LegalDocumentLink::LegalDocumentLink(LegalDocument document, const QString& text
 
 void LegalDocumentLink::open()
 {
+    if (!_manager)
+        _manager = createLegalDocumentLinkManager();
     // The sequence touches nothing of the link once the link is gone.
     _tasks.start(openDocument(this, _manager, _document, currentLocale(this)), "open a legal document");
 }

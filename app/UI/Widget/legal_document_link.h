@@ -12,6 +12,8 @@
 class LegalDocumentLink : public QLabel {
     Q_OBJECT
 public:
+    // Over the application's launcher, taken at the first tap: views make their links without
+    // the start-up having run.
     LegalDocumentLink(LegalDocument document, const QString& text, int pixelSize, QWidget* parent = nullptr);
     // For tests: another place to look for the documents.
     LegalDocumentLink(LegalDocument document, const QString& text, int pixelSize,

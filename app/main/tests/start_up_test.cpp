@@ -1,5 +1,6 @@
 #include "main/start_up.h"
 
+#include "Model/DriverInterface/url_launcher_if.h"
 #include "Model/UseCaseInterface/app_option_usecase_if.h"
 #include "Model/UseCaseInterface/connection_history_usecase_if.h"
 #include "Model/UseCaseInterface/get_twx2_usecase_if.h"
@@ -72,6 +73,7 @@ TEST_F(StartUpTest, AnalyticsIsReadyBeforeTheReceiveRoadAndTheOptionsAreRegister
     EXPECT_TRUE(locator.isRegistered<ConnectionCodeLimitNotifier>()) << "the lock is kept over the settings store";
     EXPECT_TRUE(locator.isRegistered<ConnectionHistoryUseCaseProvider>());
     EXPECT_TRUE(locator.isRegistered<SatisfactionSurveyDialogUsecaseFactory>());
+    EXPECT_TRUE(locator.isRegistered<UrlLauncherIF>()) << "the legal-document links open through it";
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "Model/Driver/storage_check.h"
 #include "Model/Driver/twx2_receiver.h"
 #include "Model/Gateway/twx2_converter.h"
+#include "Model/UseCase/connection_restriction_dialog_usecase.h"
 #include "Model/UseCase/convert_twx2_usecase.h"
 #include "Model/UseCase/get_twx2_usecase.h"
 #include "Model/UseCase/save_twx2_usecase.h"
@@ -169,7 +170,10 @@ protected:
     void startDemo(const Json& scenario)
     {
         start(scenario, std::make_shared<QtConnectionDialogs>(window.get(), windowDriver, tray,
-                                                     std::make_shared<FixedLocationPermission>()));
+                                                     std::make_shared<FixedLocationPermission>(), [] {
+                                                         return std::make_unique<ConnectionRestrictionDialogUsecase>(
+                                                             Logger("ConnectionRestrictionDialog"));
+                                                     }));
         window->show();
     }
 

@@ -1,6 +1,5 @@
 #include "UI/Widget/Dialog/qt_connection_dialogs.h"
 
-#include "Model/UseCase/connection_restriction_dialog_usecase.h"
 #include "UI/State/managed_connection_info_list_state.h"
 #include "UI/ViewModel/connection_manager_requests.h"
 #include "UI/ViewModel/google_analytics_manager.h"
@@ -21,11 +20,13 @@
 
 QtConnectionDialogs::QtConnectionDialogs(QWidget* context, std::shared_ptr<WindowDriverIF> window,
                                          std::shared_ptr<SystemTrayManager> tray,
-                                         std::shared_ptr<LocationPermissionUsecaseIF> locationPermission)
+                                         std::shared_ptr<LocationPermissionUsecaseIF> locationPermission,
+                                         ConnectionRestrictionDialogViewModel::MakeUsecase makeRestrictionUsecase)
     : _context(context)
     , _window(std::move(window))
     , _tray(std::move(tray))
     , _locationPermission(std::move(locationPermission))
+    , _makeRestrictionUsecase(std::move(makeRestrictionUsecase))
 {
 }
 
@@ -100,7 +101,7 @@ QtConnectionDialogs::showSameConnectionCodeListDialog(std::vector<PjInfoPtr> pjI
 QCoro::Task<bool> QtConnectionDialogs::showConnectionRestrictionDialog()
 {
     const bool connect = co_await ::showConnectionRestrictionDialog(
-        _context, [] { return std::make_unique<ConnectionRestrictionDialogUsecase>(Logger("ConnectionRestrictionDialog")); },
+        _context, _makeRestrictionUsecase,
         ServiceLocator::instance().get<GoogleAnalyticsManager>(), _tasks);
     co_return connect;
 }

@@ -3,6 +3,7 @@
 #include "Model/DriverInterface/window_driver_if.h"
 #include "Model/UseCaseInterface/location_permission_usecase_if.h"
 #include "UI/ViewModel/connection_dialogs.h"
+#include "UI/ViewModel/connection_restriction_dialog_view_model.h"
 #include "Utility/background_tasks.h"
 
 #include <QPointer>
@@ -15,9 +16,11 @@ class SystemTrayManager;
 // The connection logic's dialogs and window services on screen, over the main window body.
 class QtConnectionDialogs : public ConnectionDialogs {
 public:
+    // makeRestrictionUsecase gives each showing of the access-point warning its own use case.
     QtConnectionDialogs(QWidget* context, std::shared_ptr<WindowDriverIF> window,
                         std::shared_ptr<SystemTrayManager> tray,
-                        std::shared_ptr<LocationPermissionUsecaseIF> locationPermission);
+                        std::shared_ptr<LocationPermissionUsecaseIF> locationPermission,
+                        ConnectionRestrictionDialogViewModel::MakeUsecase makeRestrictionUsecase);
 
     // A connection dialog's end as the manager reads it: the dialogs end with 0 when the
     // projector got connected, -1 otherwise.
@@ -51,6 +54,7 @@ private:
     std::shared_ptr<WindowDriverIF> _window;
     std::shared_ptr<SystemTrayManager> _tray;
     std::shared_ptr<LocationPermissionUsecaseIF> _locationPermission;
+    ConnectionRestrictionDialogViewModel::MakeUsecase _makeRestrictionUsecase;
     // The connect requests the connection dialogs start and leave running when they close.
     BackgroundTasks _tasks {Logger("ConnectionDialogs")};
 };

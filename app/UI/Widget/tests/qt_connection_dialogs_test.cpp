@@ -1,4 +1,5 @@
 // The connection logic's dialog port on screen.
+#include "Model/UseCase/connection_restriction_dialog_usecase.h"
 #include "UI/ViewModel/system_tray_manager.h"
 #include "UI/Widget/Dialog/dialog_button.h"
 #include "UI/Widget/Dialog/qt_connection_dialogs.h"
@@ -24,7 +25,10 @@ struct PortFixture {
         connectionStateProvider(), connectionHistoryListProvider());
     std::unique_ptr<QWidget> context = localizedWindow("de");
     std::shared_ptr<FixedLocationPermission> locationPermission = std::make_shared<FixedLocationPermission>();
-    QtConnectionDialogs port {context.get(), window, tray, locationPermission};
+    QtConnectionDialogs port {context.get(), window, tray, locationPermission, [] {
+                                   return std::make_unique<ConnectionRestrictionDialogUsecase>(
+                                       Logger("ConnectionRestrictionDialog"));
+                               }};
 };
 
 } // namespace

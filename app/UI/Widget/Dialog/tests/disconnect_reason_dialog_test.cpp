@@ -1,5 +1,6 @@
 // Why a connection ended, on screen: the engine's disconnect reason reaches the manager over the
 // stand-in engine and the dialog port shows its message.
+#include "Model/UseCase/connection_restriction_dialog_usecase.h"
 #include "UI/ViewModel/system_tray_manager.h"
 #include "UI/Widget/Dialog/dialog_button.h"
 #include "UI/Widget/Dialog/qt_connection_dialogs.h"
@@ -26,7 +27,10 @@ protected:
                                                               QStringLiteral("tray.ico"),
                                                               std::make_shared<ConnectionStateNotifier>(), list);
         const auto port = std::make_shared<QtConnectionDialogs>(context.get(), window, tray,
-                                                                std::make_shared<FixedLocationPermission>());
+                                                                std::make_shared<FixedLocationPermission>(), [] {
+                                                                    return std::make_unique<ConnectionRestrictionDialogUsecase>(
+                                                                        Logger("ConnectionRestrictionDialog"));
+                                                                });
         context->show();
         using Json = nlohmann::json;
         start({{"projectors", {lanProjector(1, "Room A")}},
