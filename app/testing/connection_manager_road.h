@@ -50,6 +50,12 @@ public:
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     }
     void registerCallbacks(GetTwx2Callbacks) override {}
+    // Records the projector's address as the manager hands it over, whatever network it was found on.
+    QCoro::Task<> startFileReceive(QString ipAddress, bool, GetTwx2Callbacks, BackgroundTasks& tasks) override
+    {
+        co_await init(std::move(ipAddress));
+        tasks.start(startPolling(), "The receive run");
+    }
     QCoro::Task<> startPolling() override
     {
         const auto ended = _runEnded;

@@ -50,6 +50,19 @@ QCoro::Task<> GetTwx2Usecase::init(QString ipAddr)
 
 void GetTwx2Usecase::registerCallbacks(GetTwx2Callbacks callbacks) { _callbacks = std::move(callbacks); }
 
+QString GetTwx2Usecase::fileReceiveAddress(const QString& ipAddress, bool isFindManualMode)
+{
+    return isFindManualMode ? ipAddress : QStringLiteral("192.168.88.1");
+}
+
+QCoro::Task<> GetTwx2Usecase::startFileReceive(QString ipAddress, bool isFindManualMode, GetTwx2Callbacks callbacks,
+                                               BackgroundTasks& tasks)
+{
+    co_await init(fileReceiveAddress(ipAddress, isFindManualMode));
+    registerCallbacks(std::move(callbacks));
+    tasks.start(startPolling(), "The receive run");
+}
+
 QCoro::Task<> GetTwx2Usecase::startPolling()
 {
     const auto run = _run;

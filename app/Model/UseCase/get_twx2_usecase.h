@@ -23,7 +23,13 @@ public:
                    std::chrono::milliseconds pause = kPause,
                    std::shared_ptr<CertificateKeyChangePromptIF> keyChangePrompt = nullptr);
 
+    // The address a run polls: the projector's own when it was found on the PC's network, else
+    // its address on its own access point.
+    static QString fileReceiveAddress(const QString& ipAddress, bool isFindManualMode);
+
     QCoro::Task<> init(QString ipAddr) override;
+    QCoro::Task<> startFileReceive(QString ipAddress, bool isFindManualMode, GetTwx2Callbacks callbacks,
+                                   BackgroundTasks& tasks) override;
     void registerCallbacks(GetTwx2Callbacks callbacks) override;
     QCoro::Task<> startPolling() override;
     void endPolling() override;

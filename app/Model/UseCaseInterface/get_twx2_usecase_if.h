@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utility/background_tasks.h"
+
 #include <QCoroTask>
 #include <QString>
 
@@ -29,6 +31,11 @@ public:
     virtual ~GetTwx2UseCaseIF() = default;
 
     virtual QCoro::Task<> init(QString ipAddr) = 0;
+    // Starts the run for the connected projector: prepares it, registers the callbacks and hands
+    // the loop to `tasks` without waiting for it. A failure of the preparation passes out; then
+    // nothing is registered and no loop starts.
+    virtual QCoro::Task<> startFileReceive(QString ipAddress, bool isFindManualMode, GetTwx2Callbacks callbacks,
+                                           BackgroundTasks& tasks) = 0;
     virtual void registerCallbacks(GetTwx2Callbacks callbacks) = 0;
     // Runs the polling loop; completes when it has ended.
     virtual QCoro::Task<> startPolling() = 0;

@@ -41,16 +41,3 @@ GetTwx2Callbacks makeFileReceiveCallbacks(FileReceiveStateNotifier& state, Folde
     };
     return c;
 }
-
-QString fileReceiveAddress(const QString& ipAddress, bool isFindManualMode)
-{
-    return isFindManualMode ? ipAddress : QStringLiteral("192.168.88.1");
-}
-
-QCoro::Task<> startFileReceive(GetTwx2UseCaseIF& run, QString address, GetTwx2Callbacks callbacks,
-                               BackgroundTasks& tasks)
-{
-    co_await run.init(std::move(address));
-    run.registerCallbacks(std::move(callbacks));
-    tasks.start(run.startPolling(), "The receive run");
-}

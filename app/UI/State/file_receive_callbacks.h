@@ -3,10 +3,7 @@
 #include "Model/UseCaseInterface/get_twx2_usecase_if.h"
 #include "UI/State/file_receive_state.h"
 #include "UI/State/folder_image_state_controller.h"
-#include "Utility/background_tasks.h"
 #include "Utility/logger.h"
-
-#include <QString>
 
 // What the receive callbacks need of the connection manager: its error dialogs (awaited
 // until the user closes them) and its analytics reports.
@@ -26,12 +23,3 @@ public:
 // dialogs and analytics. The three objects must outlive the run.
 GetTwx2Callbacks makeFileReceiveCallbacks(FileReceiveStateNotifier& state, FolderImageStateController& folderImage,
                                           FileReceiveNoticesIF& notices, Logger logger);
-
-// Address of the receive run: the projector's own address when it was found on the PC's
-// network, else its address on its own access point.
-QString fileReceiveAddress(const QString& ipAddress, bool isFindManualMode);
-
-// Prepares the run, registers the callbacks and hands the loop to `tasks` without waiting for it.
-// A failure of the preparation passes out; then nothing is registered and no loop starts.
-QCoro::Task<> startFileReceive(GetTwx2UseCaseIF& run, QString address, GetTwx2Callbacks callbacks,
-                               BackgroundTasks& tasks);

@@ -39,6 +39,6 @@ QCoro::Task<> ConnectionEventDispatcher::_startFileReceive(PjInfoPtr pjInfo)
     const auto& states = _session.states();
     GetTwx2Callbacks callbacks =
         makeFileReceiveCallbacks(*states.fileReceive, *states.folderImage, *_fileReceiveNotices, Logger("FileReceive"));
-    const QString address = fileReceiveAddress(pjInfo->ipAddress, pjInfo->isFindManualMode);
-    co_await startFileReceive(*_session.deps.getTwx2Usecase, address, std::move(callbacks), _session.tasks);
+    co_await _session.deps.getTwx2Usecase->startFileReceive(pjInfo->ipAddress, pjInfo->isFindManualMode,
+                                                            std::move(callbacks), _session.tasks);
 }

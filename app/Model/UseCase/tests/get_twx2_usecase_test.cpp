@@ -88,6 +88,8 @@ public:
         _journal.push_back("folder " + tag.toStdString());
         // The base folder comes from the settings store.
         co_await workerTurn();
+        if (failFolderPath)
+            throw std::runtime_error("settings store unreadable");
         const bool changed = tag != _tag;
         _tag = tag;
         co_return changed;
@@ -107,6 +109,7 @@ public:
     }
 
     SaveFailure failure = SaveFailure::none;
+    bool failFolderPath = false;
 
 private:
     Journal& _journal;
@@ -176,7 +179,7 @@ bool endsInTime(QCoro::Task<> task)
 struct Fixture {
     Fixture()
     {
-        GetTwx2Callbacks c;
+        GetTwx2Callbacks& c = callbacks;
         const auto note = [this](const char* name) { return [this, name] { journal.push_back(std::string("cb ") + name); }; };
         c.pptxConvertFailed = note("pptxConvertFailed");
         c.pptxConvertComplete = note("pptxConvertComplete");
@@ -223,6 +226,7 @@ struct Fixture {
     }
 
     Journal journal;
+    GetTwx2Callbacks callbacks;
     std::shared_ptr<FakeReceiver> receiver = std::make_shared<FakeReceiver>(journal);
     std::shared_ptr<FakeSave> save = std::make_shared<FakeSave>(journal);
     std::shared_ptr<FakeConvert> convert = std::make_shared<FakeConvert>(journal);
@@ -237,6 +241,32 @@ TEST(GetTwx2Usecase, InitPreparesFolderAndConverterInOrder)
                        std::make_shared<FakeConvert>(journal), Logger("run")};
     waitForTask(run.init("10.0.0.5"));
     EXPECT_EQ(journal, (Journal{"folder ", "convert init 20", "convert folder /base/20260307"}));
+}
+
+TEST(GetTwx2Usecase, ARunStartedForAProjectorPollsItsOwnAddressOnlyWhenFoundOnThePcsNetwork)
+{
+    const struct {
+        bool isFindManualMode;
+        std::string polled;
+    } cases[] = {{true, "init 10.0.0.7"}, {false, "init 192.168.88.1"}};
+    for (const auto& c : cases) {
+        Fixture f;
+        f.receiver->afterCheck = [&f] { f.run.endPolling(); };
+        waitForTask(f.run.startFileReceive(QStringLiteral("10.0.0.7"), c.isFindManualMode, f.callbacks, f.tasks));
+        waitForTask(f.run.waitUntilEnd(false));
+        EXPECT_EQ(std::count(f.journal.begin(), f.journal.end(), c.polled), 1) << c.polled;
+        EXPECT_EQ(std::count(f.journal.begin(), f.journal.end(), "cb pollingEnd"), 1) << "the callbacks were registered";
+    }
+}
+
+TEST(GetTwx2Usecase, AFailedPreparationPassesOutAndStartsNoLoop)
+{
+    Fixture f;
+    f.save->failFolderPath = true;
+    EXPECT_THROW(waitForTask(f.run.startFileReceive(QStringLiteral("10.0.0.7"), true, f.callbacks, f.tasks)),
+                 std::runtime_error);
+    EXPECT_EQ(f.tasks.running(), 0);
+    EXPECT_EQ(std::count(f.journal.begin(), f.journal.end(), "init 10.0.0.7"), 0);
 }
 
 TEST(GetTwx2Usecase, AReceivedFileIsDeletedOnTheProjectorOnlyAfterItIsStored)

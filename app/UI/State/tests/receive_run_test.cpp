@@ -85,9 +85,9 @@ protected:
 
     void start()
     {
-        waitForTask(startFileReceive(*run, QStringLiteral("127.0.0.1:%1").arg(projector->port()),
-                                     makeFileReceiveCallbacks(state, folderImage, notices, Logger("callbacks")),
-                                     tasks));
+        waitForTask(run->startFileReceive(QStringLiteral("127.0.0.1:%1").arg(projector->port()), true,
+                                          makeFileReceiveCallbacks(state, folderImage, notices, Logger("callbacks")),
+                                          tasks));
     }
     bool runUntil(const std::function<bool()>& done, int timeoutMs = 20000 * kTestTimeScale)
     {
