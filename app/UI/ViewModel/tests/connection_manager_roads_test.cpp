@@ -226,8 +226,9 @@ TEST_F(ConnectionManagerRoadsTest, TheKeywordDialogClosingWithoutAConnectionCanc
         const auto times = recordStateTimes();
         drive(manager->callbackManageConnectionView(noticeFor(Status::showKeywordInput, projector(c.foundInManualMode))));
         EXPECT_EQ(state(), c.state);
-        if (c.failsMeanwhile)
+        if (c.failsMeanwhile) {
             EXPECT_FALSE(times->contains(Case::canceled)) << "canceled is held back";
+        }
         EXPECT_EQ(count("VexaUtils_DisconnectWLAN") - wlan, c.leavesAccessPoint);
         EXPECT_EQ(dialogs->take(), QStringList{"keyword Room A"});
     }
@@ -265,10 +266,12 @@ TEST_F(ConnectionManagerRoadsTest, ThePassphraseDialogClosingWithoutAConnectionL
         const auto times = recordStateTimes();
         drive(manager->callbackManageConnectionView(noticeFor(Status::showPassPhraseInput, projector(false))));
         EXPECT_EQ(state(), c.state);
-        if (c.state != Case::canceled)
+        if (c.state != Case::canceled) {
             EXPECT_FALSE(times->contains(Case::canceled)) << "canceled is held back";
-        if (c.leavesAccessPoint)
+        }
+        if (c.leavesAccessPoint) {
             EXPECT_EQ(*stateInDialog, Case::wifiChangeError) << "the dialog stayed open for another passphrase";
+        }
         EXPECT_EQ(count("VexaUtils_DisconnectWLAN") - wlan, c.leavesAccessPoint);
         EXPECT_EQ(dialogs->take(), QStringList{"passphrase Room A"});
     }
