@@ -196,10 +196,10 @@ public:
     std::shared_ptr<QMap<Case, QDateTime>> recordStateTimes()
     {
         auto times = std::make_shared<QMap<Case, QDateTime>>();
-        states().connectionState->addListener([this, times](const auto&, const ConnectionState::Ptr& next) {
+        subscriptions.push_back(states().connectionState->addListener([this, times](const auto&, const ConnectionState::Ptr& next) {
             if (!times->contains(next->kind()))
                 times->insert(next->kind(), clock->now());
-        });
+        }));
         return times;
     }
 
@@ -227,6 +227,8 @@ public:
     std::shared_ptr<GetTwx2UseCaseIF> receiveRun = std::make_shared<FakeReceiveRun>();
     bool engineMissing = false;
     std::unique_ptr<ConnectionManager> manager;
+    // Listeners a test adds for its whole run.
+    std::vector<Subscription> subscriptions;
 
     FakeReceiveRun& fakeRun() { return static_cast<FakeReceiveRun&>(*receiveRun); }
 };

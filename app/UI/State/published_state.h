@@ -17,9 +17,8 @@ public:
     PublishedState& operator=(const PublishedState&) = delete;
 
     using StateNotifier<T>::state;
-    using StateNotifier<T>::removeListener;
 
-    int addListener(Listener listener)
+    [[nodiscard]] Subscription addListener(Listener listener)
     {
         return StateNotifier<T>::addListener(
             [this, listener = std::move(listener)](const T& next) { listener(*_previous, next); });

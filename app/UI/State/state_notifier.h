@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UI/State/subscription.h"
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,6 +28,10 @@ public:
     explicit StateNotifier(T initial = T{}) : _state(std::move(initial)) {}
     virtual ~StateNotifier() = default;
 
+    // Subscriptions point at this notifier's listeners, which a copy would share.
+    StateNotifier(const StateNotifier&) = delete;
+    StateNotifier& operator=(const StateNotifier&) = delete;
+
     const T& state() const { return _state; }
 
     void setState(T value)
@@ -33,25 +39,29 @@ public:
         if (state_detail::sameState(_state, value))
             return;
         _state = std::move(value);
-        // Copy so a listener may remove itself while being notified; one that an earlier
-        // listener removed (its owner gone) is not called.
-        auto listeners = _listeners;
-        for (auto& [id, listener] : listeners)
-            if (_listeners.count(id))
+        // Copy so a listener may drop its own subscription while being notified; one whose
+        // subscription an earlier listener dropped (its owner gone) is not called.
+        const auto listeners = _listeners;
+        auto current = *listeners;
+        for (auto& [id, listener] : current)
+            if (listeners->count(id))
                 listener(_state);
     }
 
-    int addListener(Listener listener)
+    // The listener stays registered for as long as the returned subscription lives.
+    [[nodiscard]] Subscription addListener(Listener listener)
     {
         const int id = _nextId++;
-        _listeners.emplace(id, std::move(listener));
-        return id;
+        _listeners->emplace(id, std::move(listener));
+        return Subscription([table = std::weak_ptr(_listeners), id] {
+            if (const auto listeners = table.lock())
+                listeners->erase(id);
+        });
     }
-
-    void removeListener(int id) { _listeners.erase(id); }
 
 private:
     T _state;
-    std::map<int, Listener> _listeners;
+    // Shared so subscriptions can hold it weakly and outlive this notifier.
+    std::shared_ptr<std::map<int, Listener>> _listeners = std::make_shared<std::map<int, Listener>>();
     int _nextId = 1;
 };

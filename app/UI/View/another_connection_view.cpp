@@ -43,11 +43,6 @@ AnotherConnectionView::AnotherConnectionView(std::unique_ptr<IpAddressTabViewMod
     });
 }
 
-AnotherConnectionView::~AnotherConnectionView()
-{
-    _connectionState->removeListener(_listener);
-}
-
 void AnotherConnectionView::leave()
 {
     _back();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/State/subscription.h"
 #include "UI/ViewModel/ip_address_tab_view_model.h"
 
 #include <QWidget>
@@ -16,7 +17,6 @@ public:
     AnotherConnectionView(std::unique_ptr<IpAddressTabViewModel> tabViewModel,
                           std::shared_ptr<GoogleAnalyticsManager> analytics, std::function<void()> back,
                           QWidget* textContext, QWidget* parent = nullptr);
-    ~AnotherConnectionView() override;
 
     IPAddressTab* tab() const { return _tab; }
 
@@ -28,5 +28,6 @@ private:
     std::shared_ptr<ConnectionStateNotifier> _connectionState;
     std::shared_ptr<ConnectionMethodStateNotifier> _connectionMethod;
     IPAddressTab* _tab;
-    int _listener = 0;
+    // Last, so each listener ends before the members it uses.
+    Subscription _listener;
 };

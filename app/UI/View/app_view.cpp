@@ -26,11 +26,6 @@ AppView::AppView(std::shared_ptr<GoogleAnalyticsManager> analytics, std::shared_
     _tasks.start(_wizards->initialize(), "read the first-run state");
 }
 
-AppView::~AppView()
-{
-    _wizards->removeListener(_listener);
-}
-
 void AppView::rebuild(const WizardsState& state)
 {
     if (_showsBody)

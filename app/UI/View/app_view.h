@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/State/subscription.h"
 #include "UI/View/InitWizardView/init_wizard_pages.h"
 #include "Utility/background_tasks.h"
 
@@ -21,7 +22,6 @@ public:
             std::function<InitWizardPage(const WizardsState&, QWidget* parent)> makeWizardPage,
             std::function<void()> residentPageShown, std::function<QWidget*(QWidget* parent)> makeAppBody,
             QWidget* parent = nullptr);
-    ~AppView() override;
 
     QWidget* currentPage() const { return _current; }
 
@@ -35,6 +35,7 @@ private:
     std::function<QWidget*(QWidget*)> _makeAppBody;
     QPointer<QWidget> _current;
     bool _showsBody = false;
-    int _listener = 0;
     BackgroundTasks _tasks {Logger("AppView")};
+    // Last, so each listener ends before the members it uses.
+    Subscription _listener;
 };

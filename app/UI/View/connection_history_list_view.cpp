@@ -48,11 +48,6 @@ ProjectorListView::ProjectorListView(std::shared_ptr<ManagedConnectionInfoListSt
     rebuild();
 }
 
-ProjectorListView::~ProjectorListView()
-{
-    _list->removeListener(_listener);
-}
-
 void ProjectorListView::rebuild()
 {
     const auto& rows = _list->rows();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/State/subscription.h"
 #include "UI/Widget/connection_history_list_item.h"
 
 #include <QWidget>
@@ -17,7 +18,6 @@ public:
 
     ProjectorListView(std::shared_ptr<ManagedConnectionInfoListState> list, MakeRow makeRow, HistoryRowTexts texts,
                       const QString& heading, QWidget* parent = nullptr);
-    ~ProjectorListView() override;
 
     QList<ConnectionHistoryListItem*> rows() const { return _rows; }
 
@@ -29,5 +29,6 @@ private:
     HistoryRowTexts _texts;
     QVBoxLayout* _column;
     QList<ConnectionHistoryListItem*> _rows;
-    int _listener = 0;
+    // Last, so each listener ends before the members it uses.
+    Subscription _listener;
 };

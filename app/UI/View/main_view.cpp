@@ -126,8 +126,6 @@ void MainView::showTexts()
 
 MainView::~MainView()
 {
-    _viewModel->viewState().removeListener(_stateListener);
-    _visibleHistory->removeListener(_historyListener);
     delete _tooltip;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/State/subscription.h"
 #include "UI/ViewModel/main_view_model.h"
 
 #include <QLabel>
@@ -64,6 +65,7 @@ private:
     QWidget* _lockNotice = nullptr;
     QLabel* _lockLines[3] {};
     QPointer<QLabel> _tooltip;
-    int _stateListener = 0;
-    int _historyListener = 0;
+    // Last, so each listener ends before the members it uses.
+    Subscription _stateListener;
+    Subscription _historyListener;
 };

@@ -74,11 +74,6 @@ SaveFolderView::SaveFolderView(std::shared_ptr<SaveFolderViewManger> manager,
     rebuild();
 }
 
-SaveFolderView::~SaveFolderView()
-{
-    _manager->folderImage()->removeListener(_pictureListener);
-}
-
 void SaveFolderView::rebuild()
 {
     _date->setText(QStringLiteral("/ ") + _manager->getNowDate() + QStringLiteral(" _ "));

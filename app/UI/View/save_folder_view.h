@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/State/subscription.h"
 #include "UI/ViewModel/save_folder_view_manager.h"
 
 #include <QWidget>
@@ -24,7 +25,6 @@ public:
     SaveFolderView(std::shared_ptr<SaveFolderViewManger> manager, std::shared_ptr<GoogleAnalyticsManager> analytics,
                    std::function<QWidget*(QLineEdit* edit, std::function<void(QString)> onConfirm)> makeTagField,
                    QWidget* parent = nullptr);
-    ~SaveFolderView() override;
 
 protected:
     void enterEvent(QEnterEvent* event) override;
@@ -40,5 +40,6 @@ private:
     QLabel* _date = nullptr;
     QLineEdit* _tag = nullptr;
     bool _isEntered = false;
-    int _pictureListener = 0;
+    // Last, so each listener ends before the members it uses.
+    Subscription _pictureListener;
 };

@@ -72,8 +72,3 @@ SettingFolderView::SettingFolderView(std::shared_ptr<SettingFolderViewModel> vie
     _listener = _viewModel->shownFolder().addListener([this](const QString& folder) { _path->setText(folder); });
     QTimer::singleShot(0, this, [this] { _tasks.start(start(_viewModel), "read the save folder"); });
 }
-
-SettingFolderView::~SettingFolderView()
-{
-    _viewModel->shownFolder().removeListener(_listener);
-}

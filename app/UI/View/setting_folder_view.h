@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/State/subscription.h"
 #include "UI/ViewModel/setting_folder_view_model.h"
 
 #include <QWidget>
@@ -15,11 +16,11 @@ class SettingFolderView : public QWidget {
 public:
     SettingFolderView(std::shared_ptr<SettingFolderViewModel> viewModel, std::function<void()> back,
                       QWidget* parent = nullptr);
-    ~SettingFolderView() override;
 
 private:
     std::shared_ptr<SettingFolderViewModel> _viewModel;
     ShowFolderPathText* _path = nullptr;
-    int _listener = 0;
     BackgroundTasks _tasks {Logger("SettingFolderView")};
+    // Last, so each listener ends before the members it uses.
+    Subscription _listener;
 };

@@ -172,13 +172,6 @@ SettingView::SettingView(std::shared_ptr<SettingViewManager> manager, std::funct
     QTimer::singleShot(0, this, [this] { _tasks.start(loadAfterFirstFrame(_manager, this), "load the settings"); });
 }
 
-SettingView::~SettingView()
-{
-    _manager->values().removeListener(_valuesListener);
-    if (_connectionState)
-        _connectionState->removeListener(_stateListener);
-}
-
 QWidget* SettingView::row(int height, QLayout* content)
 {
     auto* band = new QWidget;

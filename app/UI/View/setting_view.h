@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/State/subscription.h"
 #include "UI/ViewModel/setting_view_manager.h"
 
 #include <QWidget>
@@ -19,7 +20,6 @@ public:
     SettingView(std::shared_ptr<SettingViewManager> manager, std::function<void()> back,
                 std::function<void()> openSaveLocation, std::function<void()> openVersionInfo,
                 QWidget* parent = nullptr);
-    ~SettingView() override;
 
 private:
     void show(const AppOption& values);
@@ -34,7 +34,8 @@ private:
     SwitchButton* _showHistory = nullptr;
     QWidget* _saveLocationRow = nullptr;
     QComboBox* _band = nullptr;
-    int _valuesListener = 0;
-    int _stateListener = 0;
     BackgroundTasks _tasks {Logger("SettingView")};
+    // Last, so each listener ends before the members it uses.
+    Subscription _valuesListener;
+    Subscription _stateListener;
 };

@@ -94,8 +94,3 @@ VersionInfoView::VersionInfoView(std::shared_ptr<VersionInfoViewManager> manager
         _manager->start(scope ? scope->locale() : AppLocale(QStringLiteral("en")));
     });
 }
-
-VersionInfoView::~VersionInfoView()
-{
-    _manager->isNewerVersion().removeListener(_listener);
-}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/State/subscription.h"
 #include "UI/ViewModel/version_info_view_manager.h"
 
 #include <QWidget>
@@ -16,10 +17,10 @@ class VersionInfoView : public QWidget {
 public:
     VersionInfoView(std::shared_ptr<VersionInfoViewManager> manager, std::function<void()> back,
                     QWidget* parent = nullptr);
-    ~VersionInfoView() override;
 
 private:
     std::shared_ptr<VersionInfoViewManager> _manager;
     QWidget* _update = nullptr;
-    int _listener = 0;
+    // Last, so each listener ends before the members it uses.
+    Subscription _listener;
 };

@@ -13,21 +13,9 @@ ConnectionCodeViewModel::ConnectionCodeViewModel(States states, ConnectionViewRe
         [this](const auto&, const ConnectionState::Ptr& next) { onConnectionState(next); });
     // The views that only show these states rebuild on every change.
     const auto rebuild = [this](const auto&, const auto&) { emit changed(); };
-    const int method = _states.connectionMethod->addListener(rebuild);
-    const int standby = _states.connectionStandby->addListener(rebuild);
-    const int visible = _states.visiblePjHistory->addListener(rebuild);
-    _rebuildListeners = {
-        {[this](int id) { _states.connectionMethod->removeListener(id); }, method},
-        {[this](int id) { _states.connectionStandby->removeListener(id); }, standby},
-        {[this](int id) { _states.visiblePjHistory->removeListener(id); }, visible},
-    };
-}
-
-ConnectionCodeViewModel::~ConnectionCodeViewModel()
-{
-    _states.connectionState->removeListener(_stateListener);
-    for (const auto& [remove, id] : _rebuildListeners)
-        remove(id);
+    _rebuildListeners.push_back(_states.connectionMethod->addListener(rebuild));
+    _rebuildListeners.push_back(_states.connectionStandby->addListener(rebuild));
+    _rebuildListeners.push_back(_states.visiblePjHistory->addListener(rebuild));
 }
 
 bool ConnectionCodeViewModel::isCodeConnectionRunning() const

@@ -3,12 +3,15 @@
 #include "UI/State/connection_method_state.h"
 #include "UI/State/connection_standby_state.h"
 #include "UI/State/connection_state.h"
+#include "UI/State/subscription.h"
 #include "UI/State/visible_pj_history_notifier.h"
 #include "UI/ViewModel/connection_view_requests.h"
 #include "UI/ViewModel/google_analytics_manager.h"
 #include "Utility/logger.h"
 
 #include <QObject>
+
+#include <vector>
 
 // The connection code box: expands and collapses with the pointer while the history list is
 // shown, starts and cancels connections by code, and follows the connection states.
@@ -27,7 +30,6 @@ public:
     ConnectionCodeViewModel(States states, ConnectionViewRequests requests,
                             std::shared_ptr<GoogleAnalyticsManager> analytics, std::function<bool()> isConnectionLimitShown,
                             QObject* parent = nullptr);
-    ~ConnectionCodeViewModel() override;
 
     const States& states() const { return _states; }
     bool isExpanded() const { return _isExpanded; }
@@ -76,6 +78,7 @@ private:
     bool _isConnectButtonEnabled = false;
     bool _isCancelButtonEnabled = true;
     Background _background = Background::highlight;
-    int _stateListener = 0;
-    QList<std::pair<std::function<void(int)>, int>> _rebuildListeners;
+    // Last, so each listener ends before the members it uses.
+    Subscription _stateListener;
+    std::vector<Subscription> _rebuildListeners;
 };

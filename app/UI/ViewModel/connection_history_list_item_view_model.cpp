@@ -20,13 +20,6 @@ ConnectionHistoryListItemViewModel::ConnectionHistoryListItemViewModel(int itemI
     readOptions();
 }
 
-ConnectionHistoryListItemViewModel::~ConnectionHistoryListItemViewModel()
-{
-    _deps.list->removeListener(_listListener);
-    _deps.disconnectButton->removeListener(_disconnectListener);
-    _deps.connectionSharing->removeListener(_sharingListener);
-}
-
 void ConnectionHistoryListItemViewModel::setItemId(int itemId)
 {
     _itemId = itemId;

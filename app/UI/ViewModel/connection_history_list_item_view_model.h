@@ -5,6 +5,7 @@
 #include "UI/State/connection_state.h"
 #include "UI/State/disconnect_button_state.h"
 #include "UI/State/managed_connection_info_list_state.h"
+#include "UI/State/subscription.h"
 #include "UI/ViewModel/connection_history_list_manager.h"
 #include "UI/ViewModel/connection_view_requests.h"
 #include "UI/ViewModel/google_analytics_manager.h"
@@ -39,7 +40,6 @@ public:
     enum class Button { connect, cancel, disconnect };
 
     ConnectionHistoryListItemViewModel(int itemId, Dependencies dependencies, QObject* parent = nullptr);
-    ~ConnectionHistoryListItemViewModel() override;
 
     int itemId() const { return _itemId; }
     // Another row at this place after a re-sort.
@@ -97,7 +97,8 @@ private:
     bool _isCancelEnabled = true;
     bool _isHistoryOption = false;
     bool _isAutoShareOption = false;
-    int _listListener = 0;
-    int _disconnectListener = 0;
-    int _sharingListener = 0;
+    // Last, so each listener ends before the members it uses.
+    Subscription _listListener;
+    Subscription _disconnectListener;
+    Subscription _sharingListener;
 };

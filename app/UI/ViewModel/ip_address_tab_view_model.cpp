@@ -14,13 +14,6 @@ IpAddressTabViewModel::IpAddressTabViewModel(States states, ConnectionViewReques
     _standbyListener = _states.connectionStandby->addListener([this](const auto&, const auto&) { emit changed(); });
 }
 
-IpAddressTabViewModel::~IpAddressTabViewModel()
-{
-    _states.connectionState->removeListener(_stateListener);
-    _states.connectionMethod->removeListener(_methodListener);
-    _states.connectionStandby->removeListener(_standbyListener);
-}
-
 bool IpAddressTabViewModel::isIpRequestParked() const
 {
     const auto& standby = _states.connectionStandby->state();

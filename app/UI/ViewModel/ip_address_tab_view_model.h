@@ -3,6 +3,7 @@
 #include "UI/State/connection_method_state.h"
 #include "UI/State/connection_standby_state.h"
 #include "UI/State/connection_state.h"
+#include "UI/State/subscription.h"
 #include "UI/ViewModel/connection_view_requests.h"
 #include "UI/ViewModel/google_analytics_manager.h"
 #include "Utility/logger.h"
@@ -25,7 +26,6 @@ public:
 
     IpAddressTabViewModel(States states, ConnectionViewRequests requests, std::shared_ptr<GoogleAnalyticsManager> analytics,
                           QString invalidAddressText, QObject* parent = nullptr);
-    ~IpAddressTabViewModel() override;
 
     const States& states() const { return _states; }
     bool isConnectEnabled() const { return _isConnectEnabled; }
@@ -61,7 +61,8 @@ private:
     bool _isConnectEnabled = false;
     // The last shown states were a cancelled connection by address.
     bool _showedCanceledIp = false;
-    int _stateListener = 0;
-    int _methodListener = 0;
-    int _standbyListener = 0;
+    // Last, so each listener ends before the members it uses.
+    Subscription _stateListener;
+    Subscription _methodListener;
+    Subscription _standbyListener;
 };

@@ -13,11 +13,6 @@ KeyWordDialogViewModel::KeyWordDialogViewModel(PjInfoPtr pjInfo, std::shared_ptr
         [this](const auto&, const ConnectionState::Ptr& next) { onConnectionState(next); });
 }
 
-KeyWordDialogViewModel::~KeyWordDialogViewModel()
-{
-    _requests->connectionState()->removeListener(_listener);
-}
-
 bool KeyWordDialogViewModel::isKeywordErrorShown() const
 {
     return !_isConnecting && _requests->connectionState()->state()->kind() == ConnectionState::Case::keywordError;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/State/subscription.h"
 #include "UI/ViewModel/connection_requests.h"
 #include "Utility/background_tasks.h"
 
@@ -17,7 +18,6 @@ public:
 
     KeyWordDialogViewModel(PjInfoPtr pjInfo, std::shared_ptr<ConnectionRequests> requests, BackgroundTasks& tasks,
                            QObject* parent = nullptr);
-    ~KeyWordDialogViewModel() override;
 
     bool isOkButtonEnabled() const { return _isOkButtonEnabled; }
     bool isCancelButtonEnabled() const { return _isCancelButtonEnabled; }
@@ -48,5 +48,6 @@ private:
     bool _isOkButtonEnabled = false;
     bool _isCancelButtonEnabled = true;
     bool _isConnecting = false;
-    int _listener = 0;
+    // Last, so each listener ends before the members it uses.
+    Subscription _listener;
 };

@@ -10,12 +10,6 @@ MainViewModel::MainViewModel(Dependencies dependencies, std::function<void()> op
 {
 }
 
-MainViewModel::~MainViewModel()
-{
-    if (_stateListener)
-        _deps.connectionState->removeListener(_stateListener);
-}
-
 void MainViewModel::setUp()
 {
     _connectionCodeLimitManager = std::make_unique<ConnectionCodeLimitManager>(

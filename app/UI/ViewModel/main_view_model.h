@@ -4,6 +4,7 @@
 #include "UI/State/connection_method_state.h"
 #include "UI/State/connection_state.h"
 #include "UI/State/state_notifier.h"
+#include "UI/State/subscription.h"
 #include "UI/ViewModel/connection_code_limit_manager.h"
 #include "Utility/background_tasks.h"
 #include "Utility/clock.h"
@@ -47,7 +48,6 @@ public:
 
     MainViewModel(Dependencies dependencies, std::function<void()> openAnotherConnection,
                   std::function<void()> openSettings);
-    ~MainViewModel();
 
     // Makes the lock manager and restores a running lock; listens to the connection state.
     void setUp();
@@ -75,8 +75,9 @@ private:
     std::unique_ptr<ConnectionCodeLimitManager> _connectionCodeLimitManager;
     StateNotifier<MainViewState> _viewState;
     int _failureCount = 0;
-    int _stateListener = 0;
     // Every showing has its own timer and none is cancelled while the view lives.
     std::vector<std::unique_ptr<ClockTimer>> _tooltipTimers;
     BackgroundTasks _tasks {Logger("MainView")};
+    // Last, so each listener ends before the members it uses.
+    Subscription _stateListener;
 };

@@ -12,11 +12,6 @@ PassPhraseDialogViewModel::PassPhraseDialogViewModel(PjInfoPtr pjInfo, std::shar
         [this](const auto&, const ConnectionState::Ptr& next) { onConnectionState(next); });
 }
 
-PassPhraseDialogViewModel::~PassPhraseDialogViewModel()
-{
-    _requests->connectionState()->removeListener(_listener);
-}
-
 bool PassPhraseDialogViewModel::isWifiChangeErrorShown() const
 {
     return _requests->connectionState()->state()->kind() == ConnectionState::Case::wifiChangeError;

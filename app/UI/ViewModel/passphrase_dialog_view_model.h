@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/State/subscription.h"
 #include "UI/ViewModel/connection_requests.h"
 #include "Utility/background_tasks.h"
 
@@ -17,7 +18,6 @@ public:
 
     PassPhraseDialogViewModel(PjInfoPtr pjInfo, std::shared_ptr<ConnectionRequests> requests, BackgroundTasks& tasks,
                               QObject* parent = nullptr);
-    ~PassPhraseDialogViewModel() override;
 
     bool isConnectButtonEnabled() const { return _isConnectButtonEnabled; }
     bool isCancelButtonEnabled() const { return _isCancelButtonEnabled; }
@@ -49,5 +49,6 @@ private:
     bool _isInputEnabled = true;
     bool _isSavePassphrase = true;
     bool _isConnecting = false;
-    int _listener = 0;
+    // Last, so each listener ends before the members it uses.
+    Subscription _listener;
 };

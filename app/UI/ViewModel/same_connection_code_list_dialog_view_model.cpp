@@ -16,12 +16,6 @@ SameConnectionCodeListDialogViewModel::SameConnectionCodeListDialogViewModel(
     _historyListener = _history->addListener([this](const auto&, const auto&) { emit changed(); });
 }
 
-SameConnectionCodeListDialogViewModel::~SameConnectionCodeListDialogViewModel()
-{
-    _requests->connectionState()->removeListener(_stateListener);
-    _history->removeListener(_historyListener);
-}
-
 QList<SameConnectionCodeListDialogViewModel::Row> SameConnectionCodeListDialogViewModel::rows() const
 {
     QList<Row> rows;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UI/State/managed_connection_info_list_state.h"
+#include "UI/State/subscription.h"
 #include "UI/ViewModel/connection_requests.h"
 #include "Utility/background_tasks.h"
 
@@ -25,7 +26,6 @@ public:
     SameConnectionCodeListDialogViewModel(std::vector<PjInfoPtr> pjInfoList, std::shared_ptr<ConnectionRequests> requests,
                                           std::shared_ptr<ManagedConnectionInfoListState> history, BackgroundTasks& tasks,
                                           QObject* parent = nullptr);
-    ~SameConnectionCodeListDialogViewModel() override;
 
     bool isOkButtonEnabled() const { return _isOkButtonEnabled; }
     bool isCancelButtonEnabled() const { return _isCancelButtonEnabled; }
@@ -51,6 +51,7 @@ private:
     bool _isOkButtonEnabled = true;
     bool _isCancelButtonEnabled = true;
     QString _selectedPjName;
-    int _stateListener = 0;
-    int _historyListener = 0;
+    // Last, so each listener ends before the members it uses.
+    Subscription _stateListener;
+    Subscription _historyListener;
 };

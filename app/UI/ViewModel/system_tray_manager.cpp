@@ -43,11 +43,6 @@ SystemTrayManager::SystemTrayManager(std::shared_ptr<TrayDriverIF> tray, std::sh
 {
 }
 
-SystemTrayManager::~SystemTrayManager()
-{
-    _removeListeners();
-}
-
 void SystemTrayManager::registerSingleton(std::shared_ptr<TrayDriverIF> tray, std::shared_ptr<WindowDriverIF> window,
                                           std::shared_ptr<GoogleAnalyticsManager> analytics)
 {
@@ -57,19 +52,10 @@ void SystemTrayManager::registerSingleton(std::shared_ptr<TrayDriverIF> tray, st
         connectionHistoryListProvider()));
 }
 
-void SystemTrayManager::_removeListeners()
-{
-    if (_stateListener)
-        _connectionState->removeListener(std::exchange(_stateListener, 0));
-    if (_historyListener)
-        _historyList->removeListener(std::exchange(_historyListener, 0));
-}
-
 void SystemTrayManager::init(std::shared_ptr<const AppLocalizations> texts, ConnectionActions actions)
 {
     _appLocalizations = std::move(texts);
     _connectionActions = std::move(actions);
-    _removeListeners();
     _stateListener = _connectionState->addListener([this](const auto&, const auto&) {
         if (_isTrayActive)
             _buildMenu();

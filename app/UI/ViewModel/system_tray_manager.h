@@ -3,6 +3,7 @@
 #include "Entity/managed_connection_info.h"
 #include "Model/DriverInterface/tray_driver_if.h"
 #include "Model/DriverInterface/window_driver_if.h"
+#include "UI/State/subscription.h"
 #include "Utility/background_tasks.h"
 
 #include <QCoroTask>
@@ -34,7 +35,6 @@ public:
                       std::shared_ptr<GoogleAnalyticsManager> analytics, QString iconPath,
                       std::shared_ptr<ConnectionStateNotifier> connectionState,
                       std::shared_ptr<ManagedConnectionInfoListState> historyList);
-    ~SystemTrayManager() override;
 
     // Creates the manager over the given tray and registers it in the service locator.
     static void registerSingleton(std::shared_ptr<TrayDriverIF> tray, std::shared_ptr<WindowDriverIF> window,
@@ -64,7 +64,6 @@ public:
 private:
     void _initSystemTray();
     void _buildMenu();
-    void _removeListeners();
 
     std::shared_ptr<TrayDriverIF> _tray;
     std::shared_ptr<WindowDriverIF> _window;
@@ -74,8 +73,6 @@ private:
     std::shared_ptr<ManagedConnectionInfoListState> _historyList;
     std::shared_ptr<const AppLocalizations> _appLocalizations;
     ConnectionActions _connectionActions;
-    int _stateListener = 0;
-    int _historyListener = 0;
     bool _isTrayActive = false;
     bool _isFirstRunWizardRan = false;
     bool _isShowHistory = false;
@@ -84,4 +81,7 @@ private:
     // Owns the timers, so none fires after the manager has gone.
     QObject _timerContext;
     BackgroundTasks _tasks {Logger("SystemTrayManager")};
+    // Last, so each listener ends before the members it uses.
+    Subscription _stateListener;
+    Subscription _historyListener;
 };

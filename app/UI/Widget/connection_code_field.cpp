@@ -39,11 +39,6 @@ ConnectionCodeField::ConnectionCodeField(std::shared_ptr<ConnectionStateNotifier
     refresh();
 }
 
-ConnectionCodeField::~ConnectionCodeField()
-{
-    _connectionState->removeListener(_listener);
-}
-
 void ConnectionCodeField::setExpanded(bool expanded)
 {
     if (expanded == _isExpanded)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UI/State/connection_state.h"
+#include "UI/State/subscription.h"
 
 #include <QWidget>
 
@@ -20,7 +21,6 @@ public:
 
     ConnectionCodeField(std::shared_ptr<ConnectionStateNotifier> connectionState, const QString& hint,
                         QWidget* parent = nullptr);
-    ~ConnectionCodeField() override;
 
     SegmentField* input() const { return _input; }
     QLabel* hint() const { return _hint; }
@@ -41,5 +41,6 @@ private:
     bool _isExpanded = false;
     bool _isOutlined = true;
     bool _isHintVisible = false;
-    int _listener = 0;
+    // Last, so each listener ends before the members it uses.
+    Subscription _listener;
 };

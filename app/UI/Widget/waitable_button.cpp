@@ -56,12 +56,6 @@ WaitableButton::WaitableButton(Kind kind, std::shared_ptr<ConnectionStateNotifie
     setAction(std::move(onPressed));
 }
 
-WaitableButton::~WaitableButton()
-{
-    if (_listener)
-        _connectionState->removeListener(_listener);
-}
-
 void WaitableButton::setAction(std::function<void()> onPressed)
 {
     _onPressed = std::move(onPressed);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UI/State/connection_state.h"
+#include "UI/State/subscription.h"
 
 #include <QPushButton>
 #include <QWidget>
@@ -19,7 +20,6 @@ public:
     enum class Kind { connect, cancel, disconnect };
     static constexpr int kActionDelayMs = 100;
 
-    ~WaitableButton() override;
 
     Kind kind() const { return _kind; }
     bool isWaiting() const { return _isWaiting; }
@@ -38,7 +38,8 @@ private:
     std::shared_ptr<ConnectionStateNotifier> _connectionState;
     std::function<void()> _onPressed;
     bool _isWaiting = false;
-    int _listener = 0;
+    // Last, so each listener ends before the members it uses.
+    Subscription _listener;
 };
 
 // Re-enabled by the first connection state after the click that is not connecting.

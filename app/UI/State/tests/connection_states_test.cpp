@@ -58,7 +58,7 @@ TEST_F(ConnectionStatesTest, RepeatingAFieldlessCaseNotifiesNobody)
         {"wifiChangeError", [&] { notifier.wifiChangeError(); }},
     };
     int calls = 0;
-    notifier.addListener([&](const ConnectionState::Ptr&, const ConnectionState::Ptr&) { ++calls; });
+    const auto subscription = notifier.addListener([&](const ConnectionState::Ptr&, const ConnectionState::Ptr&) { ++calls; });
     for (const auto& [name, operation] : operations) {
         calls = 0;
         operation();
@@ -71,7 +71,7 @@ TEST_F(ConnectionStatesTest, ACaseWithAMessageAlwaysNotifies)
 {
     ConnectionStateNotifier notifier;
     std::vector<ConnectionState::Ptr> seen;
-    notifier.addListener([&](const ConnectionState::Ptr&, const ConnectionState::Ptr& state) { seen.push_back(state); });
+    const auto subscription = notifier.addListener([&](const ConnectionState::Ptr&, const ConnectionState::Ptr& state) { seen.push_back(state); });
     notifier.connectionError("Failed");
     notifier.connectionError("Failed");
     notifier.connectionCodeError("No match");
@@ -91,7 +91,7 @@ TEST_F(ConnectionStatesTest, MethodAndHistoryFlagNotifyOnlyOnChange)
 {
     ConnectionMethodStateNotifier method;
     std::vector<ConnectionMethodState> methods;
-    method.addListener([&](ConnectionMethodState, ConnectionMethodState m) { methods.push_back(m); });
+    const auto methodSubscription = method.addListener([&](ConnectionMethodState, ConnectionMethodState m) { methods.push_back(m); });
     method.useConnectionCodeConnection();
     method.useIPAddressConnection();
     method.useIPAddressConnection();
@@ -100,7 +100,7 @@ TEST_F(ConnectionStatesTest, MethodAndHistoryFlagNotifyOnlyOnChange)
 
     VisiblePjHistoryNotifier visible;
     std::vector<bool> shown;
-    visible.addListener([&](bool, bool v) { shown.push_back(v); });
+    const auto visibleSubscription = visible.addListener([&](bool, bool v) { shown.push_back(v); });
     visible.hide();
     visible.show();
     visible.show();
@@ -112,7 +112,7 @@ TEST_F(ConnectionStatesTest, ButtonAndSharingValuesAlwaysNotify)
 {
     DisconnectButtonStateNotifier button;
     std::vector<bool> enabled;
-    button.addListener([&](const auto&, const auto& state) { enabled.push_back(state->enable); });
+    const auto buttonSubscription = button.addListener([&](const auto&, const auto& state) { enabled.push_back(state->enable); });
     button.disable();
     button.enable();
     button.enable();
@@ -120,7 +120,7 @@ TEST_F(ConnectionStatesTest, ButtonAndSharingValuesAlwaysNotify)
 
     ConnectionSharingNotifier sharing;
     std::vector<bool> shared;
-    sharing.addListener([&](const auto&, const auto& state) { shared.push_back(state->isSharingScreen); });
+    const auto sharingSubscription = sharing.addListener([&](const auto&, const auto& state) { shared.push_back(state->isSharingScreen); });
     sharing.toggleSharingScreen();
     sharing.toggleSharingScreen();
     sharing.setSharingScreen(false);
@@ -132,7 +132,7 @@ TEST_F(ConnectionStatesTest, StandbyParksEachRequestAndComparesItsArgumentDeeply
 {
     ConnectionStandbyStateNotifier notifier;
     int calls = 0;
-    notifier.addListener([&](const auto&, const auto&) { ++calls; });
+    const auto subscription = notifier.addListener([&](const auto&, const auto&) { ++calls; });
     notifier.reset();
     EXPECT_EQ(calls, 0);
 
@@ -165,13 +165,13 @@ TEST_F(ConnectionStatesTest, ListenersHearThePreviousValueEvenWhenOnePublishesAg
     ConnectionStateNotifier notifier;
     std::vector<std::pair<ConnectionState::Case, ConnectionState::Case>> first;
     std::vector<std::pair<ConnectionState::Case, ConnectionState::Case>> second;
-    notifier.addListener([&](const auto& previous, const auto& next) {
+    const auto firstSubscription = notifier.addListener([&](const auto& previous, const auto& next) {
         first.emplace_back(previous->kind(), next->kind());
         // Like a dispatcher that re-issues a request once the last one has ended.
         if (next->kind() == ConnectionState::Case::canceled)
             notifier.connecting();
     });
-    notifier.addListener([&](const auto& previous, const auto&) { second.emplace_back(previous->kind(), notifier.state()->kind()); });
+    const auto secondSubscription = notifier.addListener([&](const auto& previous, const auto&) { second.emplace_back(previous->kind(), notifier.state()->kind()); });
 
     notifier.canceled();
     using C = ConnectionState::Case;

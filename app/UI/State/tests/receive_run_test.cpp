@@ -59,7 +59,7 @@ protected:
                                                             Logger("convert"));
         run = std::make_unique<GetTwx2Usecase>(std::make_shared<Twx2Receiver>(Logger("receiver"), client, 400ms * kTestTimeScale),
                                                save, convert, Logger("run"), 10ms);
-        state.addListener([this](const FileReceiveState& s) { states.push_back(s); });
+        stateSubscription = state.addListener([this](const FileReceiveState& s) { states.push_back(s); });
     }
 
     QString base() const { return root.filePath("base"); }
@@ -118,6 +118,7 @@ protected:
     FolderImageStateController folderImage;
     FakeFileReceiveNotices notices;
     std::vector<FileReceiveState> states;
+    Subscription stateSubscription;
 };
 
 TEST_F(ReceiveRunTest, FilesArriveByteIdenticalAndPresentationsFollowTheTwentiethFileAndTheEnd)
@@ -137,7 +138,7 @@ TEST_F(ReceiveRunTest, FilesArriveByteIdenticalAndPresentationsFollowTheTwentiet
             ++deletesBeforeStoring;
     });
     std::vector<std::string> pictures;
-    folderImage.addListener([&](const std::string& picture) { pictures.push_back(picture); });
+    const auto subscription = folderImage.addListener([&](const std::string& picture) { pictures.push_back(picture); });
 
     start();
     ASSERT_TRUE(runUntil([&] { return projector->waitingFiles() == 0 && !converter->built.isEmpty(); }));

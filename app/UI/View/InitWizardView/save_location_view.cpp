@@ -79,11 +79,6 @@ SaveLocationView::SaveLocationView(InitWizardDependencies dependencies, QWidget*
     _listener = _viewModel->shownFolder().addListener([this](const QString& folder) { _path->setText(folder); });
 }
 
-SaveLocationView::~SaveLocationView()
-{
-    _viewModel->shownFolder().removeListener(_listener);
-}
-
 void SaveLocationView::afterFirstFrame()
 {
     _deps.wizardWindow->setViewSetting();

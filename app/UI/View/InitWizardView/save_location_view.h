@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/State/subscription.h"
 #include "UI/View/InitWizardView/init_wizard_pages.h"
 #include "UI/View/InitWizardView/wizard_page_frame.h"
 #include "UI/ViewModel/save_location_view_model.h"
@@ -11,7 +12,6 @@ class SaveLocationView : public WizardPageFrame {
     Q_OBJECT
 public:
     SaveLocationView(InitWizardDependencies dependencies, QWidget* parent);
-    ~SaveLocationView() override;
 
 protected:
     void afterFirstFrame() override;
@@ -20,5 +20,6 @@ private:
     InitWizardDependencies _deps;
     std::shared_ptr<SaveLocationViewModel> _viewModel;
     ShowFolderPathText* _path = nullptr;
-    int _listener = 0;
+    // Last, so each listener ends before the members it uses.
+    Subscription _listener;
 };

@@ -139,7 +139,7 @@ TEST_F(ConnectionManagerRoadsTest, ASearchTheEngineRefusesShowsItsInternalErrorT
             dialogs->mounted = mounted;
             // What the screens had shown when the failure reached the state.
             auto shownAtFailure = std::make_shared<QStringList>();
-            states().connectionState->addListener([this, shownAtFailure](const auto&, const ConnectionState::Ptr& next) {
+            const auto subscription = states().connectionState->addListener([this, shownAtFailure](const auto&, const ConnectionState::Ptr& next) {
                 if (next->kind() == Case::connectionError)
                     *shownAtFailure = dialogs->asked;
             });

@@ -57,12 +57,11 @@ QCoro::Task<bool> waitForState(ConnectionStateNotifier& notifier, std::vector<Ca
     if (matches())
         co_return true;
     AsyncEvent reached;
-    const int id = notifier.addListener([&](const auto&, const auto&) {
+    const auto subscription = notifier.addListener([&](const auto&, const auto&) {
         if (matches())
             reached.set();
     });
     const bool ok = co_await reached.waitFor(clock, std::chrono::minutes(1));
-    notifier.removeListener(id);
     co_return ok;
 }
 
@@ -116,18 +115,18 @@ TEST_F(ConnectionManagerTest, TheNewRowWaitsForTheListToShowAndTheDisconnectButt
         QDateTime shown, row, enabled;
     };
     const auto at = std::make_shared<Moments>();
-    states().visiblePjHistory->addListener([this, at](bool, bool shown) {
+    subscriptions.push_back(states().visiblePjHistory->addListener([this, at](bool, bool shown) {
         if (shown && !at->shown.isValid())
             at->shown = clock->now();
-    });
-    list->addListener([this, at](const auto&, const QList<ManagedConnectionInfo>& rows) {
+    }));
+    subscriptions.push_back(list->addListener([this, at](const auto&, const QList<ManagedConnectionInfo>& rows) {
         if (!rows.isEmpty() && rows.first().connectionState == ConnectionListState::connected && !at->row.isValid())
             at->row = clock->now();
-    });
-    states().disconnectButton->addListener([this, at](const auto&, const auto& button) {
+    }));
+    subscriptions.push_back(states().disconnectButton->addListener([this, at](const auto&, const auto& button) {
         if (button->enable && !at->enabled.isValid())
             at->enabled = clock->now();
-    });
+    }));
     connectByCode("Room A");
     EXPECT_EQ(at->shown.msecsTo(at->row), 1200) << "the list is shown first";
     EXPECT_EQ(at->row.msecsTo(at->enabled), 4000);

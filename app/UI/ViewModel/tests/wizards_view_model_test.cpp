@@ -41,10 +41,11 @@ protected:
                             [this] { ++closes; }};
     // Writes already made each time the state changed.
     QList<int> writesAtChange;
+    Subscription subscription;
 
     void SetUp() override
     {
-        model.addListener([this](const WizardsState&) { writesAtChange.append(int(writes.size())); });
+        subscription = model.addListener([this](const WizardsState&) { writesAtChange.append(int(writes.size())); });
     }
 };
 

@@ -81,11 +81,6 @@ SatisfactionDialog::SatisfactionDialog(QWidget* context, std::shared_ptr<Satisfa
     showAnswer(_viewModel->answer().state());
 }
 
-SatisfactionDialog::~SatisfactionDialog()
-{
-    _viewModel->answer().removeListener(_listener);
-}
-
 void SatisfactionDialog::reject()
 {
     // Escape leaves the survey open; only its buttons close it.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/State/subscription.h"
 #include "UI/ViewModel/satisfaction_dialog_view_model.h"
 
 #include <QCoroTask>
@@ -16,7 +17,6 @@ public:
     static constexpr QSize kSize {455, 343};
 
     SatisfactionDialog(QWidget* context, std::shared_ptr<SatisfactionDialogViewModel> viewModel);
-    ~SatisfactionDialog() override;
 
     void reject() override;
 
@@ -27,7 +27,8 @@ private:
     QList<SvgButton*> _levels;
     WrappedCheckBox* _doNotShow = nullptr;
     DialogButtonWin* _send = nullptr;
-    int _listener = 0;
+    // Last, so each listener ends before the members it uses.
+    Subscription _listener;
 };
 
 // Shows the survey over the context's window with a flag store of its own, made by the
