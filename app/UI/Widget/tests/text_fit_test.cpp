@@ -119,8 +119,9 @@ TEST(ConnectionCodeField, TheHintIsScaledDownToFitTheBox)
         QLabel* label = field.hint();
         const int room = label->contentsRect().width();
         EXPECT_LE(label->fontMetrics().horizontalAdvance(hint), room) << width;
-        if (width == 400)
+        if (width == 400) {
             EXPECT_EQ(label->font().pixelSize(), ConnectionCodeField::kHintPixelSize);
+        }
     }
 }
 
