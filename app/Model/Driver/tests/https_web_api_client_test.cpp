@@ -10,6 +10,7 @@
 #include "testing/fake_support_directory_io.h"
 #include "wait_for_task.h"
 
+#include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -265,7 +266,7 @@ TEST_F(HttpsWebApiClientTest, OnlyAnAnswerThatAcceptedOurCredentialsPinsTheKey)
     EXPECT_EQ(pins->pins.count(host), 1u);
 }
 
-// The user's answer to a changed key, given from a script; records whom it was asked about.
+// The user's answer to a changed key, given from a script after a turn of the event loop; records whom it was asked about.
 class ScriptedKeyChangePrompt : public CertificateKeyChangePromptIF {
 public:
     explicit ScriptedKeyChangePrompt(bool answer) : answer(answer) {}
@@ -274,6 +275,8 @@ public:
     QCoro::Task<bool> acceptChangedKey(QString address) override
     {
         asked.append(address);
+        // The user answers a dialog later, on the event loop.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
         co_return answer;
     }
 
