@@ -6,6 +6,8 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <stdexcept>
+
 // Runs the presentation scripts in a JavaScript engine of its own.
 // Failures: LibraryInitializeException (scripts do not load), LibraryProcessException (generation failed).
 // Destroying the host ends its work in flight at once: a caller still waiting gets ConverterClosedError.
@@ -17,4 +19,14 @@ public:
     // Presentation model as compact JSON text, its pictures and points as bytes (see
     // PresentationBinaryData), in; PPTX bytes out.
     virtual QCoro::Task<QByteArray> convert(PresentationBinaryData model) = 0;
+
+    // Slides handed over ahead, in the form convert takes, while later files are still read:
+    // the engine builds them meanwhile. False when this host takes whole models only.
+    virtual bool addSlides(PresentationBinaryData) { return false; }
+    // PPTX bytes of the slides added since the last write or convert. A slide part that failed
+    // in the engine fails the write with LibraryProcessException.
+    virtual QCoro::Task<QByteArray> writeAddedSlides()
+    {
+        throw std::logic_error("This script host takes whole models only.");
+    }
 };

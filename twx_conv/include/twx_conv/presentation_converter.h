@@ -11,6 +11,7 @@
 
 class PictureChecks;
 class PptxgenjsLibrary;
+class StagedSlides;
 class ZipArchive;
 struct Twx2Budget;
 struct Twx2Container;
@@ -33,7 +34,9 @@ public:
     // among the files handed over) and charges nothing; the files before it stay.
     QCoro::Task<PresentationResult> parseTwx2FileFromBytes(PresentationParam param);
     // All files parsed so far, in parse order; the list is kept. Pictures that do not decode
-    // (checked in the background since their file was parsed) are left out here.
+    // (checked in the background since their file was parsed) are left out here. The first
+    // conversion writes the slides the engine built while the files were read, unless a
+    // picture was left out or a file's slides could not be built ahead.
     QCoro::Task<PresentationResult> convert(PresentationParam param);
 
     const std::vector<Twx2Container>& containers() const { return _containers; }
@@ -46,5 +49,7 @@ private:
     std::vector<Twx2Container> _containers;
     std::unique_ptr<Twx2Budget> _budget; // what the accepted files use together
     std::unique_ptr<PictureChecks> _pictureChecks;
+    // The slides of the files so far, built by the engine while later files are read.
+    std::unique_ptr<StagedSlides> _staged;
     int _filesHanded = 0;
 };

@@ -117,6 +117,23 @@ QCoro::Task<> JavascriptRuntimeWrapper::setBinaryData(QList<QByteArray> data)
     co_await setting;
 }
 
+void JavascriptRuntimeWrapper::queueScript(QueuedScript script)
+{
+    if (_closed)
+        throw ConverterClosedError();
+    QMetaObject::invokeMethod(
+        _worker, [worker = _worker, script = std::move(script)]() mutable { worker->runQueued(std::move(script)); },
+        Qt::QueuedConnection);
+}
+
+QCoro::Task<std::optional<QString>> JavascriptRuntimeWrapper::takeQueuedFailure()
+{
+    auto* worker = _worker;
+    auto taking = ask<std::optional<QString>>([worker] { return worker->takeQueuedFailure(); });
+    std::optional<QString> failure = co_await taking;
+    co_return failure;
+}
+
 QCoro::Task<> JavascriptRuntimeWrapper::executePendingJob()
 {
     auto* worker = _worker;

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 
 class QJSEngine;
@@ -48,6 +49,13 @@ public:
     // twxHost.writeZip writes takes, each once; replaces what an earlier call left.
     QCoro::Task<> setBinaryData(QList<QByteArray> data);
     QCoro::Task<> executePendingJob();
+    // Hands a script over behind the work handed over before and returns at once, so the engine
+    // runs it while the caller goes on. See QueuedScript; the first queued script that throws
+    // is kept for takeQueuedFailure, and the ones after it still run.
+    void queueScript(QueuedScript script);
+    // Once the scripts queued before have run: the error text of the first of them that threw
+    // since the last call, or nothing.
+    QCoro::Task<std::optional<QString>> takeQueuedFailure();
     // The archive that a script last had twxHost.writeZip write; empty when there is none.
     QCoro::Task<QByteArray> takeResult();
     // A promise result is waited for until it settles: fulfilled gives its value's text,

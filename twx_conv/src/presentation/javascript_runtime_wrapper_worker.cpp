@@ -75,6 +75,19 @@ void JavascriptRuntimeWrapperWorker::setBinaryData(QList<QByteArray> data)
     _binaryData = std::move(data);
 }
 
+void JavascriptRuntimeWrapperWorker::runQueued(QueuedScript script)
+{
+    if (script.freshBinaryData)
+        _binaryData = std::move(script.binaryData);
+    else
+        _binaryData.append(std::move(script.binaryData));
+    setGlobalText(script.globalName, script.globalText);
+    script.globalText = QString();
+    const JsEvaluationResult result = evaluate(script.code);
+    if (result.isError && !_queuedFailure)
+        _queuedFailure = result.stringResult;
+}
+
 int JavascriptRuntimeWrapperWorker::binaryDataSize(int index) const
 {
     return index < 0 || index >= _binaryData.size() ? 0 : static_cast<int>(_binaryData[index].size());
@@ -157,8 +170,14 @@ QString JavascriptRuntimeWrapperWorker::writeZip(const QJSValue& entries)
             if (member("dir").toBool()) {
                 writer.addDirectory(name);
             } else if (const QJSValue text = member("text"); text.isString()) {
-                writer.addFile(name, writePathPoints(text.toString().toUtf8(), [this](int i) { return takeBinaryData(i); }),
-                               true);
+                // Encoded and given its points on the packing threads, which only read the
+                // binary data: nothing else touches it until the archive is finished.
+                writer.addFileMadeLater(
+                    name,
+                    [this, xml = text.toString()] {
+                        return writePathPoints(xml.toUtf8(), [this](int i) { return _binaryData.value(i); });
+                    },
+                    true);
             } else if (const QJSValue index = member("binaryData"); index.isNumber()) {
                 writer.addFile(name, takeBinaryData(index.toInt()), false);
             } else if (const QJSValue base64 = member("base64"); base64.isString()) {
@@ -171,6 +190,7 @@ QString JavascriptRuntimeWrapperWorker::writeZip(const QJSValue& entries)
             }
         }
         _result = writer.finish();
+        _binaryData.clear();
     } catch (const ZipWriteError& error) {
         _engine->throwError(QJSValue::RangeError, QString::fromStdString(error.what()));
         return {};

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class QJSEngine;
 
@@ -21,6 +23,17 @@ struct JsEvaluationResult {
     QString stringResult;  // text form of the value (for an error, its message)
     bool isError = false;  // the evaluation threw
     quint64 promiseId = 0; // non-zero when the value is a promise, kept by the engine until handled
+};
+
+// A script run without waiting for it (JavascriptRuntimeWrapper::queueScript): its bytes are
+// added to the binary data, numbered on from what is there (or in place of it, with
+// freshBinaryData), and its text is made the global `globalName`, before `code` runs.
+struct QueuedScript {
+    QString code;
+    QString globalName;
+    QString globalText;
+    QList<QByteArray> binaryData;
+    bool freshBinaryData = false;
 };
 
 // How a promise ended.
@@ -42,6 +55,8 @@ public:
     JsEvaluationResult evaluate(const QString& code);
     void setGlobalText(const QString& name, const QString& text);
     void setBinaryData(QList<QByteArray> data);
+    void runQueued(QueuedScript script);
+    std::optional<QString> takeQueuedFailure() { return std::exchange(_queuedFailure, std::nullopt); }
     void runPendingJobs();
     // Calls `done` once, on this thread, when the promise settles.
     void awaitPromise(quint64 promiseId, std::function<void(JsSettlement)> done);
@@ -87,6 +102,7 @@ private:
     QHash<int, int> _timerByScriptId;  // script timer id -> Qt timer id
     QHash<quint64, QJSValue> _promises;
     QList<QByteArray> _binaryData;
+    std::optional<QString> _queuedFailure;
     QByteArray _result;
     QHash<quint64, std::function<void(JsSettlement)>> _pending;
     quint64 _nextPromiseId = 1;

@@ -21,16 +21,34 @@ QCoro::Task<QByteArray> PptxgenjsLibrary::convert(PresentationBinaryData input)
     co_return bytes;
 }
 
+bool PptxgenjsLibrary::addSlides(PresentationBinaryData slides)
+{
+    return _scriptHost->addSlides(std::move(slides));
+}
+
+QCoro::Task<QByteArray> PptxgenjsLibrary::writeAddedSlides()
+{
+    auto writing = _scriptHost->writeAddedSlides();
+    QByteArray bytes = co_await writing;
+    co_return bytes;
+}
+
 PresentationBinaryData PptxgenjsLibrary::toGeneratorInput(const PptxgenjsPresentation& presentation)
+{
+    BinaryDataSink sink;
+    return toGeneratorInput(presentation, sink);
+}
+
+PresentationBinaryData PptxgenjsLibrary::toGeneratorInput(const PptxgenjsPresentation& presentation,
+                                                          BinaryDataSink& sink)
 {
     // Pictures and points go over as bytes, never as base64 or decimal text that the engine
     // would have to read back.
-    BinaryDataSink sink;
     const std::string text = toCompactJson(presentation.toJson(&sink));
     return {QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), sink.take()};
 }
 
-PptxgenjsPresentation PptxgenjsLibrary::toPresentation(const std::vector<Twx2Container>& containers)
+PptxgenjsPresentation PptxgenjsLibrary::toPresentation(std::span<const Twx2Container> containers)
 {
     return SlideBuilder::toPresentation(containers);
 }

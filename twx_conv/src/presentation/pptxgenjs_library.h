@@ -11,7 +11,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <span>
 #include <vector>
+
+class BinaryDataSink;
 
 // The presentation library: builds the model of the containers and has the script host write it.
 class PptxgenjsLibrary {
@@ -23,10 +26,15 @@ public:
     // The PPTX bytes of the generator input made of containers (toGeneratorInput). Library
     // exceptions come from the host.
     QCoro::Task<QByteArray> convert(PresentationBinaryData input);
+    // Slides handed to the script host ahead of writeAddedSlides (see PptxgenjsScriptHostIF).
+    bool addSlides(PresentationBinaryData slides);
+    QCoro::Task<QByteArray> writeAddedSlides();
 
-    static PptxgenjsPresentation toPresentation(const std::vector<Twx2Container>& containers);
+    static PptxgenjsPresentation toPresentation(std::span<const Twx2Container> containers);
     // What the script host takes: the model's JSON with its pictures and points as bytes.
     static PresentationBinaryData toGeneratorInput(const PptxgenjsPresentation& presentation);
+    // The same, numbering the bytes on after what the sink took before.
+    static PresentationBinaryData toGeneratorInput(const PptxgenjsPresentation& presentation, BinaryDataSink& sink);
 
     std::string toString() const { return "PptxgenjsLibrary"; }
 

@@ -17,6 +17,10 @@ const QString kModelGlobal = QStringLiteral("__twxPresentationJson");
 const QString kGenerateCall = QStringLiteral(
     "(function () { var text = __twxPresentationJson; __twxPresentationJson = undefined;"
     " return Twx2Conv.generate(JSON.parse(text)); })()");
+const QString kAddSlidesCall = QStringLiteral(
+    "(function () { var text = __twxPresentationJson; __twxPresentationJson = undefined;"
+    " Twx2Conv.addSlides(JSON.parse(text), %1); })()");
+const QString kWriteAddedCall = QStringLiteral("Twx2Conv.writeAdded()");
 
 std::string grouped(qint64 value)
 {
@@ -73,6 +77,7 @@ QCoro::Task<> PptxgenjsScriptHost::loadScript()
     const JsEvaluationResult check = co_await checking;
     if (!check.isError && check.stringResult == QLatin1String("true")) {
         Log::debug("loaded JavaScipt files.");
+        _loaded = true;
         co_return;
     }
     Log::debug("Start loading scripts.");
@@ -90,6 +95,7 @@ QCoro::Task<> PptxgenjsScriptHost::loadScript()
     }
     Log::debug("Finish loading the script.");
     _runtime->onMessage(kChannel, writeScriptLog);
+    _loaded = true;
 }
 
 // GCC 12 destroys temporaries of a co_await expression twice (argument copies among them), so
@@ -106,6 +112,7 @@ QCoro::Task<QByteArray> PptxgenjsScriptHost::convert(QString json)
 QCoro::Task<QByteArray> PptxgenjsScriptHost::convert(PresentationBinaryData model)
 {
     co_await loadScript();
+    _adding = false;
     if (Log::isEnabled(LogLevel::debug))
         Log::debug("Presentation JSON size: " + grouped(model.json.size()) + " bytes.");
 
@@ -117,6 +124,43 @@ QCoro::Task<QByteArray> PptxgenjsScriptHost::convert(PresentationBinaryData mode
     const QString generateCall = kGenerateCall;
     auto calling = _runtime->evaluateAsync(generateCall);
     const JsEvaluationResult call = co_await calling;
+    auto settling = settle(call);
+    QByteArray bytes = co_await settling;
+    co_return bytes;
+}
+
+bool PptxgenjsScriptHost::addSlides(PresentationBinaryData slides)
+{
+    // Queued behind the scripts' loading only once it is known to have ended.
+    if (!_loaded)
+        return false;
+    const bool first = !_adding;
+    _adding = true;
+    _runtime->queueScript(QueuedScript{kAddSlidesCall.arg(first ? QStringLiteral("true") : QStringLiteral("false")), kModelGlobal,
+                                       std::move(slides.json), std::move(slides.binaryData), first});
+    return true;
+}
+
+QCoro::Task<QByteArray> PptxgenjsScriptHost::writeAddedSlides()
+{
+    _adding = false;
+    auto taking = _runtime->takeQueuedFailure();
+    const std::optional<QString> failure = co_await taking;
+    if (failure) {
+        Log::error("Runtime threw an error while adding slides.",
+                   [&] { return Log::Data{{"result", failure->toStdString()}}; });
+        throw LibraryProcessException("Failed to generate presentation file. (" + failure->toStdString() + ")");
+    }
+    const QString writeCall = kWriteAddedCall;
+    auto calling = _runtime->evaluateAsync(writeCall);
+    const JsEvaluationResult call = co_await calling;
+    auto settling = settle(call);
+    QByteArray bytes = co_await settling;
+    co_return bytes;
+}
+
+QCoro::Task<QByteArray> PptxgenjsScriptHost::settle(JsEvaluationResult call)
+{
     auto running = _runtime->executePendingJob();
     co_await running;
     auto waiting = _runtime->handlePromise(call, _promiseLimit);

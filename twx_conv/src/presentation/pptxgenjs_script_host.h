@@ -25,15 +25,22 @@ public:
     QCoro::Task<QByteArray> convert(PresentationBinaryData model) override;
     // The model as JSON text, its pictures and points written in it.
     QCoro::Task<QByteArray> convert(QString json);
+    bool addSlides(PresentationBinaryData slides) override;
+    QCoro::Task<QByteArray> writeAddedSlides() override;
 
     JavascriptRuntimeWrapper& runtime() { return *_runtime; }
 
 private:
     QCoro::Task<> loadScript();
+    // The presentation that a generator call's promise settles with.
+    QCoro::Task<QByteArray> settle(JsEvaluationResult call);
 
     std::unique_ptr<JavascriptRuntimeWrapper> _runtime;
     TextAssetReader& _assets;
     const std::chrono::milliseconds _promiseLimit;
+    bool _loaded = false;
+    // Slides were added since the last write: the next part adds to them.
+    bool _adding = false;
 };
 
 // A script host on the given engine, reading the scripts from the application's assets.

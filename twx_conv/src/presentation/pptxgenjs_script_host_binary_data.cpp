@@ -165,7 +165,7 @@ PresentationBinaryData extractBinaryData(const QString& json)
 std::string BinaryDataSink::token(QByteArray bytes)
 {
     _binaryData.append(std::move(bytes));
-    return QString::fromUtf16(kBinaryDataToken).toStdString() + std::to_string(_binaryData.size() - 1);
+    return QString::fromUtf16(kBinaryDataToken).toStdString() + std::to_string(_taken + _binaryData.size() - 1);
 }
 
 std::string BinaryDataSink::points(const std::vector<PptxgenjsPoint>& points)

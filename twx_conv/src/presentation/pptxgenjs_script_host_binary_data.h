@@ -26,11 +26,17 @@ public:
     // base64 data URI. A URI shared by several objects is decoded once and written with one
     // index, so the generator can write its picture once.
     std::string dataUri(const DataUri& uri);
-    QList<QByteArray> take() { return std::exchange(_binaryData, {}); }
+    // The bytes handed over since the last take; later indices number on after them.
+    QList<QByteArray> take()
+    {
+        _taken += _binaryData.size();
+        return std::exchange(_binaryData, {});
+    }
 
 private:
     std::string token(QByteArray bytes);
 
     QList<QByteArray> _binaryData;
+    qsizetype _taken = 0;
     std::unordered_map<const void*, std::string> _written;
 };

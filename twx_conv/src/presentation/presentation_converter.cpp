@@ -3,6 +3,7 @@
 #include "common/log.h"
 #include "presentation/picture_checks.h"
 #include "presentation/pptxgenjs_library.h"
+#include "presentation/staged_slides.h"
 #include "twx2/twx2_budget.h"
 #include "twx2/twx2_container.h"
 #include "twx2/zip_archive.h"
@@ -24,7 +25,7 @@ std::unique_ptr<PresentationConverter> PresentationConverter::create(std::unique
 
 PresentationConverter::PresentationConverter(std::unique_ptr<PptxgenjsLibrary> library)
     : _library(std::move(library)), _budget(std::make_unique<Twx2Budget>()),
-      _pictureChecks(std::make_unique<PictureChecks>())
+      _pictureChecks(std::make_unique<PictureChecks>()), _staged(std::make_unique<StagedSlides>(*_library))
 {
 }
 
@@ -56,6 +57,7 @@ QCoro::Task<PresentationResult> PresentationConverter::parseTwx2FileFromBytes(Pr
         _containers.push_back(std::move(container));
         *_budget = budget;
         _pictureChecks->start(_containers.size() - 1, _containers.back());
+        _staged->add(_containers.back());
         co_return PresentationResult::parse(std::move(skipList));
     } catch (const Twx2Exception& e) {
         // Named, as the files before it are written and it is not.
@@ -98,13 +100,28 @@ ZipArchive PresentationConverter::toArchive(const QByteArray& bytes, Twx2Budget&
 
 QCoro::Task<PresentationResult> PresentationConverter::convert(PresentationParam)
 {
+    // Staging serves the first conversion only.
+    const bool staged = _staged->holds(_containers.size());
+    _staged->stop();
+    if (staged && !_pictureChecks->apply(_containers)) {
+        try {
+            auto writing = _staged->write();
+            QByteArray bytes = co_await writing;
+            co_return PresentationResult::convert(std::move(bytes));
+        } catch (const LibraryProcessException& e) {
+            Log::warn("Staged slides not written; writing the whole model.",
+                      [&] { return Log::Data{{"reason", e.what()}}; });
+        }
+    }
     // The model is built while the last pictures may still be checked; it is built again only
     // when a picture fails and is left out (a picture that fails may also fail the building).
     // Building and writing it raise UnsupportedContentError and JsonWriteError.
     std::optional<PresentationBinaryData> input;
-    try {
-        input = PptxgenjsLibrary::toGeneratorInput(PptxgenjsLibrary::toPresentation(_containers));
-    } catch (const UnsupportedContentError&) {
+    if (!staged) {
+        try {
+            input = PptxgenjsLibrary::toGeneratorInput(PptxgenjsLibrary::toPresentation(_containers));
+        } catch (const UnsupportedContentError&) {
+        }
     }
     if (_pictureChecks->apply(_containers) || !input)
         input = PptxgenjsLibrary::toGeneratorInput(PptxgenjsLibrary::toPresentation(_containers));

@@ -209,13 +209,13 @@ bool pageBefore(const Twx2Page* a, const Twx2Page* b)
 
 namespace SlideBuilder {
 
-PptxgenjsPresentation toPresentation(const std::vector<Twx2Container>& containers)
+PptxgenjsPresentation toPresentation(std::span<const Twx2Container> containers)
 {
     PictureUris pictures;
     return toPresentation(containers, pictures);
 }
 
-PptxgenjsPresentation toPresentation(const std::vector<Twx2Container>& containers, PictureUris& pictures)
+PptxgenjsPresentation toPresentation(std::span<const Twx2Container> containers, PictureUris& pictures)
 {
     PptxgenjsPresentation presentation;
     for (const Twx2Container& container : containers) {

@@ -4,6 +4,7 @@
 #include "presentation/pptxgenjs_presentation.h"
 #include "twx2/twx2_container.h"
 
+#include <span>
 #include <vector>
 
 // Turns parsed whiteboard containers into the presentation model: one slide per page, one
@@ -11,8 +12,8 @@
 namespace SlideBuilder {
 
 // Each picture and background cut is encoded once per presentation (see PictureUris).
-PptxgenjsPresentation toPresentation(const std::vector<Twx2Container>& containers);
-PptxgenjsPresentation toPresentation(const std::vector<Twx2Container>& containers, PictureUris& pictures);
+PptxgenjsPresentation toPresentation(std::span<const Twx2Container> containers);
+PptxgenjsPresentation toPresentation(std::span<const Twx2Container> containers, PictureUris& pictures);
 PptxgenjsSlide toSlide(const Twx2Container& container, const Twx2Page& page);
 PptxgenjsSlide toSlide(const Twx2Container& container, const Twx2Page& page, PictureUris& pictures);
 PptxgenjsObject toObject(const Twx2Container& container, const ChildElement& element, PictureUris& pictures);

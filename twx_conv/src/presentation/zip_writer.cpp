@@ -97,17 +97,36 @@ void ZipWriter::addFile(const QString& name, QByteArray content, bool compress)
 {
     Entry entry;
     entry.name = name.toUtf8();
-    entry.size = static_cast<quint64>(content.size());
+    entry.data = std::move(content);
+    entry.compress = compress;
+    takeContent(entry);
+    add(std::move(entry));
+}
+
+void ZipWriter::addFileMadeLater(const QString& name, std::function<QByteArray()> make, bool compress)
+{
+    Entry entry;
+    entry.name = name.toUtf8();
+    entry.make = std::move(make);
+    entry.compress = compress;
+    add(std::move(entry));
+}
+
+void ZipWriter::takeContent(Entry& entry)
+{
+    entry.size = static_cast<quint64>(entry.data.size());
     // Checked before deflate, whose input length is 32 bits.
     if (entry.size >= std::numeric_limits<quint32>::max())
         throw ZipWriteError("ZIP entry too large: " + entry.name.toStdString());
-    entry.data = std::move(content);
-    entry.compress = compress && !entry.data.isEmpty();
-    add(std::move(entry));
+    entry.compress = entry.compress && !entry.data.isEmpty();
 }
 
 void ZipWriter::pack(Entry& entry)
 {
+    if (entry.make) {
+        entry.data = std::exchange(entry.make, nullptr)();
+        takeContent(entry);
+    }
     entry.crc = crcOf(entry.data);
     if (entry.compress) {
         QByteArray packed = deflated(entry.data);
@@ -126,7 +145,7 @@ void ZipWriter::packAll()
     constexpr qsizetype kBytesPerThread = 1024 * 1024;
     qsizetype total = 0;
     for (const Entry& entry : _entries)
-        total += entry.data.size();
+        total += entry.make ? kBytesPerThread : entry.data.size();
     const size_t threads = std::min<size_t>({static_cast<size_t>(total / kBytesPerThread) + 1,
                                              std::max(1u, std::thread::hardware_concurrency()), kMaxPackThreads});
     std::vector<std::exception_ptr> failures(threads);

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -22,6 +23,9 @@ public:
 
     void addDirectory(const QString& name); // a trailing "/" is added when missing
     void addFile(const QString& name, QByteArray content, bool compress);
+    // An entry whose content `make` answers on one of the packing threads, when the archive is
+    // finished: making it may be the larger part of the work.
+    void addFileMadeLater(const QString& name, std::function<QByteArray()> make, bool compress);
     // The whole archive; the writer is empty afterwards.
     QByteArray finish();
 
@@ -31,6 +35,7 @@ private:
     struct Entry {
         QByteArray name; // UTF-8
         QByteArray data; // as added, and once packed as written: deflated or stored
+        std::function<QByteArray()> make; // the content, when it is made while packing
         bool compress = false;
         qsizetype packedSize = 0;
         quint32 crc = 0;
@@ -40,6 +45,8 @@ private:
     };
 
     void add(Entry entry);
+    // Records the size of the entry's content; throws for one too large for the format.
+    static void takeContent(Entry& entry);
     static void pack(Entry& entry);
     void packAll();
 

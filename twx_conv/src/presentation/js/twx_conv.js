@@ -271,20 +271,43 @@ var Twx2Conv = (function (global) {
         JSZip.prototype.generateAsync = generateAsync;
     }
 
-    function generate(presentation) {
+    // The presentation being built: slides are added as their files arrive, and written once.
+    var building = null;
+
+    // Adds the slides of a model ({slides, options}) to the presentation being built, or to a new
+    // one when there is none or `restart` is true; the options of the last call are written.
+    function addSlides(presentation, restart) {
         var slides = presentation.slides || [];
-        log('debug', 'generate start.', { slides: slides.length });
-        installHostZip();
-        var pptx = new PptxGenJS();
-        applyOptions(pptx, presentation.options);
-        applyLayout(pptx, slides);
-        var media = new MediaParts();
-        slides.forEach(function (model) { addSlide(pptx, model, media); });
-        return write(pptx).then(function (answer) {
+        if (!building || restart) {
+            installHostZip();
+            building = { pptx: new PptxGenJS(), media: new MediaParts(), sized: false, options: null };
+        }
+        if (!building.sized && slides.length) {
+            applyLayout(building.pptx, slides);
+            building.sized = true;
+        }
+        if (presentation.options) building.options = presentation.options;
+        slides.forEach(function (model) { addSlide(building.pptx, model, building.media); });
+        log('debug', 'slides added.', { slides: slides.length });
+    }
+
+    // Writes the presentation built so far; the next addSlides starts a new one.
+    function writeAdded() {
+        var done = building;
+        building = null;
+        if (!done) return Promise.reject(new Error('No slides were added.'));
+        applyOptions(done.pptx, done.options);
+        return write(done.pptx).then(function (answer) {
             log('debug', 'generate done.', { size: answer.length });
             return answer;
         });
     }
 
-    return { generate: generate };
+    function generate(presentation) {
+        log('debug', 'generate start.', { slides: (presentation.slides || []).length });
+        addSlides(presentation, true);
+        return writeAdded();
+    }
+
+    return { generate: generate, addSlides: addSlides, writeAdded: writeAdded };
 })(this);

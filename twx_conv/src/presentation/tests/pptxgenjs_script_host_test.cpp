@@ -1,5 +1,7 @@
 #include "presentation/pptxgenjs_script_host.h"
 
+#include "presentation/pptxgenjs_library.h"
+
 #include "twx_conv/exceptions.h"
 #include "common/log.h"
 #include "common/tests/log_capture.h"
@@ -487,4 +489,82 @@ TEST_F(PptxgenjsScriptHostTest, WholeConversionThroughTheFactory)
     const QString slide = QString::fromUtf8(entries.at("ppt/slides/slide1.xml"));
     EXPECT_TRUE(slide.contains(QRegularExpression(R"(<a:off x="914400" y="1828800"/>\s*<a:ext cx="1828800" cy="914400"/>)")))
         << slide.toStdString();
+}
+
+// Slides handed over ahead, file by file, make the presentation that the whole model makes; a
+// picture two files share is one media part.
+TEST_F(PptxgenjsScriptHostTest, SlidesAddedAheadMakeThePresentationOfTheWholeModel)
+{
+    qputenv("ZT_ASSET_DIR", TWX_CONV_TEST_ASSET_DIR);
+    auto converter = Twx2Convert::createPresentationConverter();
+    waitForTask(converter->init(PresentationParam::convert()));
+    const QByteArray shared = pngBytes(6, 4, Qt::green);
+    const std::string photo =
+        R"~(<image id="photo" x="10" y="10" width="60" height="40" xlink:href="p.png" transform="matrix(1,0,0,1,0,0)"/>)~";
+    const std::string stroke = R"~(<polyline points="1,1 50,50 90,10" stroke="#ff0080" stroke-width="3" stroke-linecap="round" stroke-linejoin="round" fill="none" transform="matrix(1,0,0,1,0,0)"/>)~";
+    const std::vector<QByteArray> files = {
+        testfiles::makeZip({{"page_1.svg", testfiles::svgPage(photo + stroke)},
+                            {"page_2.svg", testfiles::svgPage(testfiles::rect())},
+                            {"p.png", shared}}),
+        testfiles::makeZip({{"page_1.svg", testfiles::svgPage(stroke + photo)}, {"p.png", shared}}),
+    };
+    for (const QByteArray& file : files)
+        waitForTask(converter->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(file)));
+    const auto staged = unzip(waitForTask(converter->convert(PresentationParam::convert())).presentationData);
+
+    ScriptAssets assets;
+    PptxgenjsScriptHost host(getRuntime(), assets.reader());
+    const auto whole = unzip(waitForTask(host.convert(
+        PptxgenjsLibrary::toGeneratorInput(PptxgenjsLibrary::toPresentation(converter->containers())))));
+
+    EXPECT_EQ(slideCount(staged), 3);
+    std::vector<std::string> names;
+    for (const auto& [name, content] : whole) {
+        names.push_back(name);
+        // The core properties hold the time of writing.
+        if (name != "docProps/core.xml" && staged.count(name)) {
+            EXPECT_EQ(staged.at(name), content) << name;
+        }
+    }
+    std::vector<std::string> stagedNames;
+    for (const auto& entry : staged)
+        stagedNames.push_back(entry.first);
+    EXPECT_EQ(stagedNames, names);
+    EXPECT_EQ(std::count_if(staged.begin(), staged.end(), [&](const auto& e) { return e.second == shared; }), 1);
+}
+
+// A staged part that fails in the engine fails the write, not the slides added after the next
+// write; a whole model written meanwhile holds its own slides only.
+TEST_F(PptxgenjsScriptHostTest, StagedSlidesFailAtTheWriteAndStartAfreshAfterIt)
+{
+    ScriptAssets assets;
+    PptxgenjsScriptHost host(getRuntime(), assets.reader());
+    const auto part = [](int slides) {
+        QStringList list;
+        for (int i = 0; i < slides; ++i)
+            list << slideJson(10.0, 5.625, {}, {});
+        return PresentationBinaryData{presentationJson(list), {}};
+    };
+    ASSERT_FALSE(host.addSlides(part(1))) << "scripts not loaded yet";
+    waitForTask(host.init());
+
+    ASSERT_TRUE(host.addSlides(part(1)));
+    ASSERT_TRUE(host.addSlides(PresentationBinaryData{"{not json", {}}));
+    ASSERT_TRUE(host.addSlides(part(1)));
+    try {
+        waitForTask(host.writeAddedSlides());
+        ADD_FAILURE() << "no exception";
+    } catch (const LibraryProcessException& e) {
+        EXPECT_TRUE(QString(e.what()).contains("SyntaxError")) << e.what();
+    }
+
+    ASSERT_TRUE(host.addSlides(part(2)));
+    EXPECT_EQ(slideCount(unzip(waitForTask(host.convert(part(1))))), 1);
+    ASSERT_TRUE(host.addSlides(part(2)));
+    ASSERT_TRUE(host.addSlides(part(1)));
+    EXPECT_EQ(slideCount(unzip(waitForTask(host.writeAddedSlides()))), 3);
+
+    // The host goes with slides still queued: the engine drops them.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(host.addSlides(part(50)));
 }

@@ -30,6 +30,11 @@ struct FakeScriptHostState {
     std::function<void()> initFailure;
     std::function<void()> convertFailure;
     QByteArray answer = "PPTX";
+    // Takes slides ahead, as the real host does.
+    bool stages = false;
+    std::vector<PresentationBinaryData> stagedParts;
+    int writes = 0;
+    std::function<void()> writeFailure;
 };
 
 class FakeScriptHost : public PptxgenjsScriptHostIF {
@@ -54,6 +59,22 @@ public:
         if (_state.convertFailure)
             _state.convertFailure();
         co_return _state.answer;
+    }
+
+    bool addSlides(PresentationBinaryData slides) override
+    {
+        if (_state.stages)
+            _state.stagedParts.push_back(std::move(slides));
+        return _state.stages;
+    }
+
+    QCoro::Task<QByteArray> writeAddedSlides() override
+    {
+        ++_state.writes;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (_state.writeFailure)
+            _state.writeFailure();
+        co_return "STAGED";
     }
 
 private:
@@ -298,3 +319,86 @@ TEST_F(PresentationConverterTest, ModelFailuresPassThroughWithoutReachingTheGene
 }
 
 } // namespace
+
+// Slides go to a host that takes them ahead file by file, as the whole model would hold them: the
+// parts together are its slides, with the pictures and points numbered on across the parts, and
+// a picture two files share is handed over once.
+TEST_F(PresentationConverterTest, SlidesAreHandedOverFileByFileWhileFilesAreRead)
+{
+    host.stages = true;
+    const QByteArray shared = testfiles::pngPicture(4, 4);
+    const std::string photo =
+        R"~(<image id="photo" x="1" y="1" width="4" height="4" xlink:href="p.png" transform="matrix(1,0,0,1,0,0)"/>)~";
+    const std::string stroke = R"~(<polyline points="1,1 5,5 9,1" stroke="#000000" stroke-linecap="round" stroke-linejoin="round" fill="none" transform="matrix(1,0,0,1,0,0)"/>)~";
+    parse(makeZip({{"page_1.svg", svgPage(photo + stroke)}, {"page_2.svg", svgPage(kRect)}, {"p.png", shared}}));
+    EXPECT_EQ(host.stagedParts.size(), 1u);
+    parse(makeZip({{"page_1.svg", svgPage(stroke + photo)}, {"p.png", shared}}));
+    ASSERT_EQ(host.stagedParts.size(), 2u);
+
+    EXPECT_EQ(convert().presentationData, QByteArray("STAGED"));
+    EXPECT_EQ(host.writes, 1);
+    EXPECT_TRUE(host.jsons.empty());
+
+    const auto whole = PptxgenjsLibrary::toGeneratorInput(PptxgenjsLibrary::toPresentation(converter->containers()));
+    const auto wholeJson = nlohmann::ordered_json::parse(whole.json.toStdString());
+    nlohmann::ordered_json slides = nlohmann::ordered_json::array();
+    QList<QByteArray> bytes;
+    for (const auto& part : host.stagedParts) {
+        const auto json = nlohmann::ordered_json::parse(part.json.toStdString());
+        EXPECT_EQ(json["options"], wholeJson["options"]);
+        for (const auto& slide : json["slides"])
+            slides.push_back(slide);
+        bytes += part.binaryData;
+    }
+    EXPECT_EQ(slides, wholeJson["slides"]);
+    EXPECT_EQ(bytes, whole.binaryData);
+    EXPECT_EQ(bytes.count(shared), 1);
+
+    // Staging serves the first conversion; the next writes the whole model.
+    convert();
+    EXPECT_EQ(host.writes, 1);
+    ASSERT_EQ(host.jsons.size(), 1u);
+    EXPECT_EQ(host.jsons.front(), whole.json);
+}
+
+// The whole model is written instead when a staged slide no longer holds (a picture left out),
+// when the engine failed a staged part, or when a file could not be staged.
+TEST_F(PresentationConverterTest, WholeModelIsWrittenWhenStagedSlidesDoNotHold)
+{
+    QByteArray truncated = testfiles::pngPicture(64, 64);
+    truncated.chop(truncated.size() / 2);
+    const std::string image =
+        R"~(<image id="photo" x="1" y="1" width="4" height="4" xlink:href="p.png" transform="matrix(1,0,0,1,0,0)"/>)~";
+    const struct {
+        const char* name;
+        QByteArray picture;
+        bool failWrite;
+        bool stagesSecond;
+    } cases[] = {
+        {"picture left out", truncated, false, true},
+        {"staged part failed in the engine", testfiles::pngPicture(4, 4), true, true},
+        {"a file not staged", testfiles::pngPicture(4, 4), false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeScriptHostState state;
+        state.stages = true;
+        if (c.failWrite)
+            state.writeFailure = [] { throw LibraryProcessException("Failed to generate presentation file. (x)"); };
+        LogCapture quiet;
+        auto subject = PresentationConverter::create(std::make_unique<FakeScriptHost>(state));
+        const auto parseOne = [&](const QByteArray& bytes) {
+            waitForTask(subject->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(bytes)));
+        };
+        parseOne(makeZip({{"page_1.svg", svgPage(image + kRect)}, {"p.png", c.picture}}));
+        state.stages = c.stagesSecond;
+        parseOne(makeZip({{"page_1.svg", svgPage(kRect)}}));
+
+        EXPECT_EQ(waitForTask(subject->convert(PresentationParam::convert())).presentationData, QByteArray("PPTX"));
+        ASSERT_EQ(state.jsons.size(), 1u);
+        const auto whole = PptxgenjsLibrary::toGeneratorInput(PptxgenjsLibrary::toPresentation(subject->containers()));
+        EXPECT_EQ(state.jsons.front(), whole.json);
+        EXPECT_EQ(state.writes, c.failWrite ? 1 : 0);
+        EXPECT_EQ(quiet.contains("Twx2Convert.Warn", "Staged slides not written"), c.failWrite);
+    }
+}

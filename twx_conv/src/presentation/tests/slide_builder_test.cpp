@@ -40,8 +40,8 @@ constexpr double kPt = 1.0 / 72;
 
 TEST(SlideBuilderTest, RectangleWithIdentityMatrixGivesTheDocumentedJson)
 {
-    const auto presentation = SlideBuilder::toPresentation(
-        {container({page("page_1.svg", R"~(<rect x="72" y="144" width="144" height="72" transform="matrix(1,0,0,1,0,0)"/>)~")})});
+    const auto presentation = SlideBuilder::toPresentation(std::vector{
+        container({page("page_1.svg", R"~(<rect x="72" y="144" width="144" height="72" transform="matrix(1,0,0,1,0,0)"/>)~")})});
     EXPECT_EQ(toCompactJson(presentation.toJson()),
               R"~({"slides":[{"width":13.333333333333334,"height":7.5,"background":null,"objects":[)~"
               R"~({"type":"rectangle","x":1.0,"y":2.0,"w":2.0,"h":1.0,"rotate":-0.0,)~"
@@ -171,7 +171,7 @@ TEST(SlideBuilderTest, PagesAreSortedByNumberWithinEachContainer)
                                   page("page_1.svg", "", "100pt"), page("page_011.svg", "", "1100pt"),
                                   page("page_.svg", "", "700pt")});
     const auto second = container({page("page_0.svg", "", "300pt")});
-    const auto presentation = SlideBuilder::toPresentation({first, second});
+    const auto presentation = SlideBuilder::toPresentation(std::vector{first, second});
     std::vector<double> widths;
     for (const auto& slide : presentation.slides)
         widths.push_back(slide.width * 72);

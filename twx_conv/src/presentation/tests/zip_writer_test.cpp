@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <atomic>
 #include <vector>
 
 namespace {
@@ -74,21 +75,37 @@ TEST(ZipWriterTest, EntriesReadBackInOrderWithTheirContents)
     EXPECT_EQ(directory[4].method, ZIP_CM_STORE);
 }
 
-// Enough parts that several threads pack them: each still lands in its place, whole.
+// Enough parts that several threads pack them: each still lands in its place, whole, also the
+// parts made on those threads (each made once).
 TEST(ZipWriterTest, ManyLargePartsReadBackInOrder)
 {
     std::vector<QByteArray> parts;
+    std::atomic<int> made = 0;
     ZipWriter writer;
     for (int i = 0; i < 40; ++i) {
         parts.push_back(QByteArray("<slide n=\"" + QByteArray::number(i) + "\">").append(QByteArray("<a:pt/>").repeated(40'000 + i)));
-        writer.addFile("ppt/slides/slide" + QString::number(i) + ".xml", parts.back(), i % 3 != 0);
+        const QString name = "ppt/slides/slide" + QString::number(i) + ".xml";
+        if (i % 2)
+            writer.addFile(name, parts.back(), i % 3 != 0);
+        else
+            writer.addFileMadeLater(name, [&made, part = parts.back()] { ++made; return part; }, i % 3 != 0);
     }
+    EXPECT_EQ(made, 0);
     const auto archive = ZipArchive::decode(writer.finish());
+    EXPECT_EQ(made, 20);
     ASSERT_EQ(archive.entries().size(), parts.size());
     for (size_t i = 0; i < parts.size(); ++i) {
         EXPECT_EQ(archive.entries()[i].name, "ppt/slides/slide" + std::to_string(i) + ".xml");
         EXPECT_EQ(archive.entries()[i].content, parts[i]) << i;
     }
+}
+
+TEST(ZipWriterTest, FailureToMakeAPartFailsTheArchive)
+{
+    ZipWriter writer;
+    writer.addFile("a.xml", "<a/>", true);
+    writer.addFileMadeLater("b.xml", []() -> QByteArray { throw ZipWriteError("no part"); }, true);
+    EXPECT_THROW(writer.finish(), ZipWriteError);
 }
 
 TEST(ZipWriterTest, FinishLeavesTheWriterEmpty)

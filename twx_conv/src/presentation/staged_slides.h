@@ -1,0 +1,39 @@
+#pragma once
+
+#include "presentation/picture_uris.h"
+#include "presentation/pptxgenjs_script_host_binary_data.h"
+#include "twx2/twx2_container.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+
+#include <cstddef>
+
+class PptxgenjsLibrary;
+
+// The slides of the files read so far, handed to the script engine file by file while later
+// files are still read, so that converting only writes them. The slides are the ones the whole
+// model would hold: pictures are shared across files and numbered on as one model numbers them.
+// A file whose slides cannot be handed over (content the model refuses, a host that takes whole
+// models only) ends the staging, and the presentation is then built from the whole model.
+class StagedSlides {
+public:
+    explicit StagedSlides(PptxgenjsLibrary& library);
+
+    // Hands the slides of the next file over; a file it cannot hand over ends the staging.
+    void add(const Twx2Container& container);
+    // True while all of the first `containers` files, one at least, are staged and nothing
+    // went wrong.
+    bool holds(std::size_t containers) const { return _open && _added > 0 && _added == containers; }
+    // Files read from now on are not staged.
+    void stop() { _open = false; }
+    // Writes the staged slides.
+    QCoro::Task<QByteArray> write();
+
+private:
+    PptxgenjsLibrary& _library;
+    PictureUris _pictures;
+    BinaryDataSink _sink;
+    std::size_t _added = 0;
+    bool _open = true;
+};
