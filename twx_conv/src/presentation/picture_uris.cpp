@@ -20,7 +20,7 @@ const DataUri& PictureUris::of(const Twx2Container& container, const ImageElemen
 
 const Twx2Image* PictureUris::find(const Twx2Container& container, const std::string& href)
 {
-    auto [names, added] = _byName.try_emplace(&container);
+    auto [names, added] = _byName.try_emplace(container.images.data());
     if (added) {
         // The first picture of a name is the one an href names.
         for (const Twx2Image& picture : container.images)

@@ -29,5 +29,8 @@ private:
     std::map<Key, DataUri> _uris;
     // Equal pictures of different files share one URI as well.
     std::map<std::pair<std::string, QByteArray>, DataUri> _byContent;
-    std::unordered_map<const Twx2Container*, std::unordered_map<std::string_view, const Twx2Image*>> _byName;
+    // By the container's pictures, which stay where they are when the container itself is
+    // moved (a list of containers grows while its slides are built) and another may take
+    // its old place.
+    std::unordered_map<const Twx2Image*, std::unordered_map<std::string_view, const Twx2Image*>> _byName;
 };

@@ -128,6 +128,29 @@ TEST(SlideBuilderTest, PolygonPointsBecomeRelativeToTheirBox)
     EXPECT_TRUE(empty.points.empty());
 }
 
+// The pictures of one presentation are looked up across its files while the list of files
+// grows: a file that takes the place another file was moved away from shows its own pictures.
+TEST(SlideBuilderTest, PicturesAreThoseOfTheirOwnFileWhenFilesMove)
+{
+    const std::string photo = R"~(<image id="photo" x="0" y="0" width="8" height="8" xlink:href="p.png" transform="matrix(1,0,0,1,0,0)"/>)~";
+    const auto withPicture = [&](const QByteArray& png) {
+        return container({page("page_1.svg", photo)}, {Twx2Image{"p.png", "image/png", png}});
+    };
+    const QByteArray first = testfiles::pngPicture(2, 2);
+    const QByteArray second = testfiles::pngPicture(3, 3);
+    PictureUris pictures;
+    std::optional<Twx2Container> place;
+    place.emplace(withPicture(first));
+    const auto firstSlide = SlideBuilder::toSlide(*place, place->pages.front(), pictures);
+    const Twx2Container moved = std::move(*place);
+    place.emplace(withPicture(second));
+    const auto secondSlide = SlideBuilder::toSlide(*place, place->pages.front(), pictures);
+
+    EXPECT_EQ(std::get<PptxgenjsObjectImage>(firstSlide.objects.at(0)).data.bytes(), first);
+    EXPECT_EQ(std::get<PptxgenjsObjectImage>(secondSlide.objects.at(0)).data.bytes(), second);
+    EXPECT_EQ(SlideBuilder::toSlide(moved, moved.pages.front(), pictures).objects.size(), 1u);
+}
+
 TEST(SlideBuilderTest, EllipseBoxSurroundsTheRadii)
 {
     const auto oval = objectOf<PptxgenjsObjectOval>(R"~(<ellipse cx="50" cy="60" rx="10" ry="5" transform="matrix(1,0,0,1,0,0)"/>)~");
