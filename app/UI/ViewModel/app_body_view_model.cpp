@@ -99,6 +99,8 @@ QCoro::Task<> AppBodyViewModel::applyOptionsToTray()
 
 QCoro::Task<> AppBodyViewModel::onExitRequested()
 {
+    // Stored settings still reach the connection, analytics and the tray before they end.
+    co_await _deps.lastingTasks->waitForAll();
     if (_connectionManager)
         co_await _connectionManager->dispose();
     co_await _deps.analytics->dispose();

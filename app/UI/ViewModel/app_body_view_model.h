@@ -42,6 +42,9 @@ public:
         QString systemLocaleName;
         // Start with Windows follows the keep-running option; none leaves it alone.
         std::shared_ptr<StartupUsecaseIF> startup;
+        // Where the pages leave the work that runs on after they go (storing their values,
+        // ending their own tasks); the exit awaits it before anything else ends.
+        std::shared_ptr<BackgroundTasks> lastingTasks;
     };
 
     explicit AppBodyViewModel(Dependencies dependencies);

@@ -15,6 +15,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 
+#include <QPointer>
 #include <QSysInfo>
 #include <QTimer>
 
@@ -122,9 +123,12 @@ void QtConnectionDialogs::closeApplication()
     QTimer::singleShot(0, [window = _window] { window->close(); });
 }
 
-void QtConnectionDialogs::runAfterNextFrame(std::function<void()> action)
+void QtConnectionDialogs::runAfterNextFrame(QObject* context, std::function<void()> action)
 {
-    _window->whenReady([action = std::move(action)] { QTimer::singleShot(0, action); });
+    _window->whenReady([context = QPointer<QObject>(context), action = std::move(action)] {
+        if (context)
+            QTimer::singleShot(0, context.data(), action);
+    });
 }
 
 int QtConnectionDialogs::windowsBuildNumber() const
