@@ -45,7 +45,7 @@ QCoro::Task<> AppBodyViewModel::applyOptionsAfterFirstFrame()
     } else if (_wizardRan) {
         _setViewSetting();
     } else {
-        _deps.window->whenReady([this] { _setViewSetting(); });
+        _deps.window->whenReady(&_timerContext, [this] { _setViewSetting(); });
     }
 }
 

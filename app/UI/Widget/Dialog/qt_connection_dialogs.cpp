@@ -15,7 +15,6 @@
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 
-#include <QPointer>
 #include <QSysInfo>
 #include <QTimer>
 
@@ -125,10 +124,7 @@ void QtConnectionDialogs::closeApplication()
 
 void QtConnectionDialogs::runAfterNextFrame(QObject* context, std::function<void()> action)
 {
-    _window->whenReady([context = QPointer<QObject>(context), action = std::move(action)] {
-        if (context)
-            QTimer::singleShot(0, context.data(), action);
-    });
+    _window->whenReady(context, [context, action = std::move(action)] { QTimer::singleShot(0, context, action); });
 }
 
 int QtConnectionDialogs::windowsBuildNumber() const
