@@ -60,7 +60,8 @@ public:
     // Every rebuild: the tray follows the texts and the options.
     void rebuild(std::shared_ptr<const AppLocalizations> texts);
 
-    // Ends the connection, analytics and the tray; the window may close afterwards.
+    // Awaits the work the pages left running, then ends the connection, analytics and the
+    // tray; the window may close afterwards.
     QCoro::Task<> onExitRequested();
     // The window was asked to close: runs the exit handler once, then closeWindow.
     void exitRequested(std::function<void()> closeWindow);

@@ -70,10 +70,12 @@ TEST(SaveFolderView, OpenAndTagFromTheStrip)
 TEST(SaveFolderView, StripGoingDuringAnOpeningOrTheLock)
 {
     for (const bool explorerStillOpen : {true, false}) {
+        // The use case goes with the manager.
         auto* open = new RecordingOpen;
-        open->explorerEnded = std::make_shared<AsyncEvent>();
+        const auto explorerEnded = std::make_shared<AsyncEvent>();
+        open->explorerEnded = explorerEnded;
         if (!explorerStillOpen)
-            open->explorerEnded->set();
+            explorerEnded->set();
         SaveFolderViewManger::Dependencies d;
         d.openSaveFolder = std::unique_ptr<OpenSaveFolderUseCaseIF>(open);
         d.setFolderTag = [](QString) -> QCoro::Task<bool> { co_return false; };
@@ -91,7 +93,7 @@ TEST(SaveFolderView, StripGoingDuringAnOpeningOrTheLock)
 
         window.reset();
         EXPECT_EQ(lastingTasks->running(), explorerStillOpen ? 1 : 0);
-        open->explorerEnded->set();
+        explorerEnded->set();
         waitForTask(lastingTasks->waitForAll());
         EXPECT_TRUE(gone.expired()) << explorerStillOpen;
         // The lock's end falls due after the manager went.
