@@ -34,11 +34,24 @@ public:
     ~BackgroundTasks();
 
     void start(QCoro::Task<> task, std::string name);
+    // For an owner that lets object go while the object's own tasks may still run: keeps it
+    // until the task its dispose returns (which awaits those tasks) has ended.
+    template <class T>
+    void startDisposal(std::shared_ptr<T> object, QCoro::Task<> (T::*dispose)(), std::string name)
+    {
+        start(disposeHolding(std::move(object), dispose), std::move(name));
+    }
     int running() const { return _count->running; }
     // Completes once no task runs, including tasks started while it waits.
     QCoro::Task<> waitForAll();
 
 private:
+    template <class T>
+    static QCoro::Task<> disposeHolding(std::shared_ptr<T> object, QCoro::Task<> (T::*dispose)())
+    {
+        co_await (object.get()->*dispose)();
+    }
+
     std::shared_ptr<background_tasks_detail::Count> _count = std::make_shared<background_tasks_detail::Count>();
     Logger _logger;
 };

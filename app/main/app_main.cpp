@@ -34,7 +34,9 @@ MainSteps applicationSteps(AppBinding& binding)
                                             ServiceLocator::instance().get<GoogleAnalyticsManager>());
     };
     steps.createRootView = [](std::shared_ptr<WindowDriverIF> window) {
-        return createRootView(std::move(window), withConnectionPages(withSettingPages(AppBodyPages {})));
+        const auto lastingTasks = std::make_shared<BackgroundTasks>(Logger("Pages"));
+        return createRootView(std::move(window), withConnectionPages(withSettingPages(AppBodyPages {}, lastingTasks)),
+                              lastingTasks);
     };
     steps.runApp = [&binding](std::unique_ptr<QWidget> root) { binding.runApp(std::move(root)); };
     steps.showStartUpError = [] { return showStartUpError(); };

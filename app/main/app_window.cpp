@@ -25,7 +25,7 @@ SingleInstanceGuard* ensureSingleInstance(const QStringList& arguments, std::sha
     // Serves later starts for the whole run.
     auto* guard = new SingleInstanceGuard(QCoreApplication::instance());
     const bool first = guard->ensureSingleInstance(arguments, name, [guard, window](const QStringList&) {
-        window->whenReady([guard, window] {
+        window->whenReady(guard, [guard, window] {
             QTimer::singleShot(kLaterStartDelayMs, guard, [window] {
                 window->restore();
                 window->show();

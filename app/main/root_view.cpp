@@ -45,7 +45,8 @@ ConnectionManager::Dependencies connectionManagerDependencies()
 
 } // namespace
 
-std::unique_ptr<QWidget> createRootView(std::shared_ptr<WindowDriverIF> window, AppBodyPages pages)
+std::unique_ptr<QWidget> createRootView(std::shared_ptr<WindowDriverIF> window, AppBodyPages pages,
+                                        std::shared_ptr<BackgroundTasks> lastingTasks)
 {
     auto& locator = ServiceLocator::instance();
     const auto options = locator.get<AppOptionUseCaseIF>();
@@ -68,6 +69,7 @@ std::unique_ptr<QWidget> createRootView(std::shared_ptr<WindowDriverIF> window, 
             },
             QLocale::system().name(),
             startup,
+            lastingTasks,
         };
         return new AppBody(
             std::make_unique<AppBodyViewModel>(std::move(deps)), pages,

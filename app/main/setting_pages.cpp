@@ -30,7 +30,7 @@ QCoro::Task<SettingViewManager::HistoryList> historyList()
 
 } // namespace
 
-AppBodyPages withSettingPages(AppBodyPages pages)
+AppBodyPages withSettingPages(AppBodyPages pages, std::shared_ptr<BackgroundTasks> lastingTasks)
 {
     auto& locator = ServiceLocator::instance();
     const auto options = locator.get<AppOptionUseCaseIF>();
@@ -52,21 +52,23 @@ AppBodyPages withSettingPages(AppBodyPages pages)
         deps.updateResidentOption = [tray](bool on) { tray->updateRedidentOption(on); };
         deps.updateHistoryOption = [tray](bool on) { tray->updateHistoryOption(on); };
         deps.startup = startup;
+        deps.lastingTasks = lastingTasks;
         return new SettingView(std::make_shared<SettingViewManager>(std::move(deps)), std::move(back),
                                std::move(openSaveLocation), std::move(openVersionInfo), parent);
     };
-    pages.versionInfo = [](std::function<void()> back, QWidget* parent) -> QWidget* {
-        return new VersionInfoView(std::make_shared<VersionInfoViewManager>(&createOrlmUsecase), std::move(back), parent);
+    pages.versionInfo = [lastingTasks](std::function<void()> back, QWidget* parent) -> QWidget* {
+        return new VersionInfoView(std::make_shared<VersionInfoViewManager>(&createOrlmUsecase), std::move(back),
+                                   lastingTasks, parent);
     };
     pages.settingFolder = [=](std::function<void()> back, QWidget* parent) -> QWidget* {
         auto manager = std::make_unique<SaveFolderSettingManger>(createSelectSaveLocationUsecase(), picker);
-        return new SettingFolderView(std::make_shared<SettingFolderViewModel>(std::move(manager), analytics),
+        return new SettingFolderView(std::make_shared<SettingFolderViewModel>(std::move(manager), analytics, lastingTasks),
                                      std::move(back), parent);
     };
     const auto otherParts = pages.mainParts;
     pages.mainParts = [=](ConnectionManager& manager, QWidget* parent) {
         MainViewParts parts = otherParts ? otherParts(manager, parent) : MainViewParts {};
-        parts.saveFolderView = [analytics, parent]() -> QWidget* {
+        parts.saveFolderView = [analytics, lastingTasks, parent]() -> QWidget* {
             SaveFolderViewManger::Dependencies deps;
             deps.openSaveFolder = createOpenSaveFolderUseCase();
             deps.setFolderTag = [](QString tag) {
@@ -75,7 +77,7 @@ AppBodyPages withSettingPages(AppBodyPages pages)
             deps.folderImage = folderImageStateProvider();
             deps.clock = systemClock();
             return new SaveFolderView(std::make_shared<SaveFolderViewManger>(std::move(deps)), analytics,
-                                      tagTextFieldBuilder(analytics), parent);
+                                      tagTextFieldBuilder(analytics), lastingTasks, parent);
         };
         return parts;
     };

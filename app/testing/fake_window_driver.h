@@ -2,6 +2,7 @@
 
 #include "Model/DriverInterface/window_driver_if.h"
 
+#include <QPointer>
 #include <QStringList>
 
 // Records the window operations; the window is "ready" once markReady is called.
@@ -18,21 +19,22 @@ public:
     QRect rect {10, 10, 1280, 720};
     QList<ScreenInfo> screenList {{QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040), 1.0}};
     QColor effect;
-    std::vector<std::function<void()>> waiting;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> waiting;
 
     void markReady()
     {
         ready = true;
-        for (auto& callback : std::exchange(waiting, {}))
-            callback();
+        for (auto& [context, callback] : std::exchange(waiting, {}))
+            if (context)
+                callback();
     }
 
-    void whenReady(std::function<void()> callback) override
+    void whenReady(QObject* context, std::function<void()> callback) override
     {
         if (ready)
             callback();
         else
-            waiting.push_back(std::move(callback));
+            waiting.emplace_back(context, std::move(callback));
     }
     bool isReady() const override { return ready; }
     void show() override { calls << "show"; visible = true; }

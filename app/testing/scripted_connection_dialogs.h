@@ -80,7 +80,10 @@ public:
 
     void openAppWindow() override { ++windowOpens; }
     void closeApplication() override { ++closeRequests; }
-    void runAfterNextFrame(std::function<void()> action) override { QTimer::singleShot(0, std::move(action)); }
+    void runAfterNextFrame(QObject* context, std::function<void()> action) override
+    {
+        QTimer::singleShot(0, context, std::move(action));
+    }
     int windowsBuildNumber() const override { return buildNumber; }
     QCoro::Task<bool> isLocationPermissionDenied() override
     {

@@ -177,7 +177,9 @@ int main(int argc, char** argv)
     SystemTrayManager::registerSingleton(std::make_shared<QtTrayDriver>(), window, ServiceLocator::instance().get<GoogleAnalyticsManager>());
 
     // The pages the application shows.
-    std::unique_ptr<QWidget> root = createRootView(window, withConnectionPages(withSettingPages(AppBodyPages {})));
+    const auto lastingTasks = std::make_shared<BackgroundTasks>(Logger("Pages"));
+    std::unique_ptr<QWidget> root =
+        createRootView(window, withConnectionPages(withSettingPages(AppBodyPages {}, lastingTasks)), lastingTasks);
     root->setParent(&host);
     host.resize(AppBodyViewModel::kMainWindowSize);
     root->resize(host.size());

@@ -106,6 +106,8 @@ public:
         _save(&window, name);
     }
 
+    QCoro::Task<> waitForPages() { return _lastingTasks->waitForAll(); }
+
     void all()
     {
         const QSize wizardSize(650, 600);
@@ -128,23 +130,24 @@ public:
                        d.options = _options;
                        d.analytics = _analytics;
                        d.connectionState = state;
+                       d.lastingTasks = _lastingTasks;
                        return new SettingView(std::make_shared<SettingViewManager>(std::move(d)), {}, {}, {}, p);
                    });
         }
         for (const bool newer : {false, true}) {
             render(newer ? QStringLiteral("version_info_update") : QStringLiteral("version_info"), page,
-                   [newer](QWidget* p) {
+                   [this, newer](QWidget* p) {
                        return new VersionInfoView(std::make_shared<VersionInfoViewManager>(
                                                       [newer] { return std::make_unique<NoUpdateCheck>(newer); }),
-                                                  {}, p);
+                                                  {}, _lastingTasks, p);
                    });
         }
         renderSurvey();
         render(QStringLiteral("save_folder_settings"), page, [this](QWidget* p) {
             auto manager = std::make_unique<SaveFolderSettingManger>(std::make_unique<ExampleSaveLocation>(),
                                                                      std::make_shared<NoPicker>());
-            return new SettingFolderView(std::make_shared<SettingFolderViewModel>(std::move(manager), _analytics), {},
-                                         p);
+            return new SettingFolderView(
+                std::make_shared<SettingFolderViewModel>(std::move(manager), _analytics, _lastingTasks), {}, p);
         });
     }
 
@@ -172,11 +175,15 @@ private:
     std::shared_ptr<FakeWindowDriver> _window = std::make_shared<FakeWindowDriver>();
     std::shared_ptr<GoogleAnalyticsManager> _analytics;
     InitWizardDependencies _wizard;
+    // Outlives every page rendered; what a page leaves running ends here.
+    std::shared_ptr<BackgroundTasks> _lastingTasks = std::make_shared<BackgroundTasks>(Logger("screens"));
 };
 
 } // namespace
 
 void renderSettingScreens(const AppLocale& locale, const std::function<void(QWidget*, const QString&)>& save)
 {
-    Screens(locale, save).all();
+    Screens screens(locale, save);
+    screens.all();
+    waitForTask(screens.waitForPages());
 }

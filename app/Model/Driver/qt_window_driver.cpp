@@ -20,16 +20,17 @@ void QtWindowDriver::markReady()
     if (_frameApi)
         _frameApi->window->setShowAllowed(true);
     auto waiting = std::exchange(_waiting, {});
-    for (auto& callback : waiting)
-        callback();
+    for (auto& [context, callback] : waiting)
+        if (context)
+            callback();
 }
 
-void QtWindowDriver::whenReady(std::function<void()> callback)
+void QtWindowDriver::whenReady(QObject* context, std::function<void()> callback)
 {
     if (_ready)
         callback();
     else
-        _waiting.push_back(std::move(callback));
+        _waiting.emplace_back(context, std::move(callback));
 }
 
 void QtWindowDriver::show()

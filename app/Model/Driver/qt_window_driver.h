@@ -20,7 +20,7 @@ public:
     // The first frame has been rendered: allow showing and run the waiting callbacks.
     void markReady();
 
-    void whenReady(std::function<void()> callback) override;
+    void whenReady(QObject* context, std::function<void()> callback) override;
     bool isReady() const override { return _ready; }
     void show() override;
     void hide() override;
@@ -48,7 +48,7 @@ private:
     std::function<QWidget*()> _window;
     const WindowFrameApi* _frameApi;
     bool _ready = false;
-    std::vector<std::function<void()>> _waiting;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> _waiting;
     QSize _minimum;
     QSize _maximum;
 };

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QObject>
 #include <QRect>
 #include <QString>
 
@@ -24,8 +25,9 @@ public:
     virtual ~WindowDriverIF() = default;
 
     // Runs callback once the first frame has been rendered (from then on showing is
-    // allowed); at once when that has happened already.
-    virtual void whenReady(std::function<void()> callback) = 0;
+    // allowed); at once when that has happened already. A callback whose context has gone
+    // by then is dropped.
+    virtual void whenReady(QObject* context, std::function<void()> callback) = 0;
     virtual bool isReady() const = 0;
 
     virtual void show() = 0;

@@ -14,8 +14,9 @@
 SaveFolderView::SaveFolderView(std::shared_ptr<SaveFolderViewManger> manager,
                                std::shared_ptr<GoogleAnalyticsManager> analytics,
                                std::function<QWidget*(QLineEdit* edit, std::function<void(QString)> onConfirm)> makeTagField,
-                               QWidget* parent)
-    : QWidget(parent), _manager(std::move(manager)), _analytics(std::move(analytics))
+                               std::shared_ptr<BackgroundTasks> lastingTasks, QWidget* parent)
+    : QWidget(parent), _manager(std::move(manager)), _analytics(std::move(analytics)),
+      _lastingTasks(std::move(lastingTasks))
 {
     setObjectName(QStringLiteral("SaveFolderView"));
     const auto texts = AppLocalizations::of(parent);
@@ -80,6 +81,12 @@ void SaveFolderView::rebuild()
     _picture->setAssetPath(QString::fromStdString(_manager->folderImage()->state()));
     _strip->setStyleSheet(QStringLiteral("#saveFolderStrip { background: %1; border-radius: 4px; }")
                               .arg((_isEntered ? AppTheme::kHover : AppTheme::kHighlight).name()));
+}
+
+SaveFolderView::~SaveFolderView()
+{
+    // An open or a tag change may still run in the manager; it ends there before the manager goes.
+    _lastingTasks->startDisposal(std::move(_manager), &SaveFolderViewManger::dispose, "end the save-folder strip");
 }
 
 void SaveFolderView::enterEvent(QEnterEvent* event)

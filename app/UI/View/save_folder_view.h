@@ -21,10 +21,12 @@ public:
     static constexpr int kStripHeight = 55;
 
     // makeTagField builds the tag entry over the strip's line edit; without it the line
-    // edit itself is the entry, confirmed by Enter.
+    // edit itself is the entry, confirmed by Enter. lastingTasks outlive the strip: the
+    // manager's disposal runs there once the strip has gone.
     SaveFolderView(std::shared_ptr<SaveFolderViewManger> manager, std::shared_ptr<GoogleAnalyticsManager> analytics,
                    std::function<QWidget*(QLineEdit* edit, std::function<void(QString)> onConfirm)> makeTagField,
-                   QWidget* parent = nullptr);
+                   std::shared_ptr<BackgroundTasks> lastingTasks, QWidget* parent = nullptr);
+    ~SaveFolderView() override;
 
 protected:
     void enterEvent(QEnterEvent* event) override;
@@ -35,6 +37,7 @@ private:
 
     std::shared_ptr<SaveFolderViewManger> _manager;
     std::shared_ptr<GoogleAnalyticsManager> _analytics;
+    std::shared_ptr<BackgroundTasks> _lastingTasks;
     QWidget* _strip = nullptr;
     ImageButton* _picture = nullptr;
     QLabel* _date = nullptr;

@@ -28,8 +28,8 @@ QLabel* text(const QString& value, const QString& style)
 } // namespace
 
 VersionInfoView::VersionInfoView(std::shared_ptr<VersionInfoViewManager> manager, std::function<void()> back,
-                                 QWidget* parent)
-    : QWidget(parent), _manager(std::move(manager))
+                                 std::shared_ptr<BackgroundTasks> lastingTasks, QWidget* parent)
+    : QWidget(parent), _manager(std::move(manager)), _lastingTasks(std::move(lastingTasks))
 {
     setObjectName(QStringLiteral("VersionInfoView"));
     const auto texts = AppLocalizations::of(parent);
@@ -93,4 +93,11 @@ VersionInfoView::VersionInfoView(std::shared_ptr<VersionInfoViewManager> manager
         const LocalizationScope* scope = LocalizationScope::nearest(this);
         _manager->start(scope ? scope->locale() : AppLocale(QStringLiteral("en")));
     });
+}
+
+VersionInfoView::~VersionInfoView()
+{
+    // Gone without its back button: the check stops all the same.
+    _manager->dispose();
+    _lastingTasks->startDisposal(std::move(_manager), &VersionInfoViewManager::waitForPending, "end the version screen");
 }

@@ -15,11 +15,14 @@ class QLabel;
 class VersionInfoView : public QWidget {
     Q_OBJECT
 public:
+    // lastingTasks outlive the screen: the manager's disposal runs there once the screen has gone.
     VersionInfoView(std::shared_ptr<VersionInfoViewManager> manager, std::function<void()> back,
-                    QWidget* parent = nullptr);
+                    std::shared_ptr<BackgroundTasks> lastingTasks, QWidget* parent = nullptr);
+    ~VersionInfoView() override;
 
 private:
     std::shared_ptr<VersionInfoViewManager> _manager;
+    std::shared_ptr<BackgroundTasks> _lastingTasks;
     QWidget* _update = nullptr;
     // Last, so each listener ends before the members it uses.
     Subscription _listener;

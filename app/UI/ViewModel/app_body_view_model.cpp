@@ -45,7 +45,7 @@ QCoro::Task<> AppBodyViewModel::applyOptionsAfterFirstFrame()
     } else if (_wizardRan) {
         _setViewSetting();
     } else {
-        _deps.window->whenReady([this] { _setViewSetting(); });
+        _deps.window->whenReady(&_timerContext, [this] { _setViewSetting(); });
     }
 }
 
@@ -99,6 +99,8 @@ QCoro::Task<> AppBodyViewModel::applyOptionsToTray()
 
 QCoro::Task<> AppBodyViewModel::onExitRequested()
 {
+    // Stored settings still reach the connection, analytics and the tray before they end.
+    co_await _deps.lastingTasks->waitForAll();
     if (_connectionManager)
         co_await _connectionManager->dispose();
     co_await _deps.analytics->dispose();

@@ -42,6 +42,9 @@ public:
         QString systemLocaleName;
         // Start with Windows follows the keep-running option; none leaves it alone.
         std::shared_ptr<StartupUsecaseIF> startup;
+        // Where the pages leave the work that runs on after they go (storing their values,
+        // ending their own tasks); the exit awaits it before anything else ends.
+        std::shared_ptr<BackgroundTasks> lastingTasks;
     };
 
     explicit AppBodyViewModel(Dependencies dependencies);
@@ -57,7 +60,8 @@ public:
     // Every rebuild: the tray follows the texts and the options.
     void rebuild(std::shared_ptr<const AppLocalizations> texts);
 
-    // Ends the connection, analytics and the tray; the window may close afterwards.
+    // Awaits the work the pages left running, then ends the connection, analytics and the
+    // tray; the window may close afterwards.
     QCoro::Task<> onExitRequested();
     // The window was asked to close: runs the exit handler once, then closeWindow.
     void exitRequested(std::function<void()> closeWindow);

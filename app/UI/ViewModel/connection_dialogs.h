@@ -6,6 +6,7 @@
 #include "Entity/pj_param.h"
 
 #include <QCoroTask>
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -54,8 +55,8 @@ public:
     virtual void openAppWindow() = 0;
     // Asks the application window to close; the application exits through its exit handler.
     virtual void closeApplication() = 0;
-    // Runs the action once the next frame has been drawn.
-    virtual void runAfterNextFrame(std::function<void()> action) = 0;
+    // Runs the action once the next frame has been drawn, unless context has gone by then.
+    virtual void runAfterNextFrame(QObject* context, std::function<void()> action) = 0;
 
     // The Windows build number; 0 where there is none.
     virtual int windowsBuildNumber() const = 0;

@@ -18,9 +18,9 @@ QCoro::Task<> ConnectionManagerLifecycle::connectionManagerInitialize()
     } catch (const std::exception& e) {
         s.logger.error(std::string("VexaUtilsUseCase Initialize Error: ") + e.what());
         // The frame may come after the manager went; then nobody is left to report to.
-        s.context->runAfterNextFrame([this, alive = std::weak_ptr<void>(_alive)] {
+        s.context->runAfterNextFrame(&_frameContext, [this] {
             // Once the exit has begun nobody would await the notice.
-            if (alive.expired() || _session.isTerminating)
+            if (_session.isTerminating)
                 return;
             _session.runInBackground([](ConnectionSession& session) -> QCoro::Task<> {
                 const bool closed = co_await session.exitGate.closed(

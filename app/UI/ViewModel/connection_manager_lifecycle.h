@@ -6,9 +6,9 @@
 #include "Utility/async_event.h"
 
 #include <QCoroTask>
+#include <QObject>
 
 #include <chrono>
-#include <memory>
 
 class ConnectionEventDispatcher;
 
@@ -45,6 +45,6 @@ private:
     bool _isWifiNoticeShown = false;
     AsyncEvent _terminateCompleter;
     bool _isWaitTimedOut = false;
-    // Expires with this object, for actions that the screens run later.
-    std::shared_ptr<void> _alive = std::make_shared<int>(0);
+    // Goes first with this object, dropping the actions that the screens would run later.
+    QObject _frameContext;
 };

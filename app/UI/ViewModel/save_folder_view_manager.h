@@ -12,7 +12,7 @@
 
 // The main view's save-folder strip: today's folder name, the Open action with its 2 s lock
 // after an opening, and the tag handed to the receive run.
-class SaveFolderViewManger : public std::enable_shared_from_this<SaveFolderViewManger> {
+class SaveFolderViewManger {
 public:
     static constexpr std::chrono::milliseconds kOpenLock {2000};
 
@@ -34,16 +34,20 @@ public:
     // The folder picture's state, which the strip shows.
     const std::shared_ptr<FolderImageStateController>& folderImage() const { return _deps.folderImage; }
 
-    // Starts the open or the tag change; they keep this manager until they end.
+    // Starts the open or the tag change in this manager's tasks.
     void startOpenSaveFolder(QString tag);
     void startUpdateTag(QString tag);
-    QCoro::Task<> waitForPending();
+    // Ends the Open lock and awaits the open and tag changes still running; the strip's owner
+    // awaits it before letting this manager go.
+    QCoro::Task<> dispose();
 
 private:
-    QCoro::Task<> disableProcess();
+    void disableProcess();
 
     Dependencies _deps;
     QString _date;
     bool _openLocked = false;
+    // Ends the lock; destroyed with this manager, so the timer never outlives it.
+    std::unique_ptr<ClockTimer> _openLock;
     BackgroundTasks _tasks {Logger("SaveFolderView")};
 };

@@ -4,9 +4,7 @@
 
 namespace {
 
-// The view model is held until the save ends.
-QCoro::Task<> saveKeepingAlive([[maybe_unused]] std::shared_ptr<SettingFolderViewModel> viewModel,
-                               SaveFolderSettingManger* manager)
+QCoro::Task<> storeFolder(std::shared_ptr<SaveFolderSettingManger> manager)
 {
     co_await manager->saveFolderSetting();
 }
@@ -14,8 +12,9 @@ QCoro::Task<> saveKeepingAlive([[maybe_unused]] std::shared_ptr<SettingFolderVie
 } // namespace
 
 SettingFolderViewModel::SettingFolderViewModel(std::unique_ptr<SaveFolderSettingManger> manager,
-                                               std::shared_ptr<GoogleAnalyticsManager> analytics)
-    : _manager(std::move(manager)), _analytics(std::move(analytics))
+                                               std::shared_ptr<GoogleAnalyticsManager> analytics,
+                                               std::shared_ptr<BackgroundTasks> lastingTasks)
+    : _manager(std::move(manager)), _analytics(std::move(analytics)), _lastingTasks(std::move(lastingTasks))
 {
 }
 
@@ -45,10 +44,5 @@ void SettingFolderViewModel::back()
 {
     _analytics->sendConfirmFolderPathEvent(_shownFolder.state(), false);
     if (!_acceptedFolderPath.isEmpty())
-        _tasks.start(saveKeepingAlive(shared_from_this(), _manager.get()), "store the save folder");
-}
-
-QCoro::Task<> SettingFolderViewModel::waitForPending()
-{
-    co_await _tasks.waitForAll();
+        _lastingTasks->start(storeFolder(_manager), "store the save folder");
 }

@@ -10,25 +10,27 @@ class GoogleAnalyticsManager;
 
 // The save-folder settings page: shows the stored folder, takes a picked folder that passes
 // the rule, and stores it when the page is left.
-class SettingFolderViewModel : public std::enable_shared_from_this<SettingFolderViewModel> {
+class SettingFolderViewModel {
 public:
     enum class Pick { unchanged, accepted, invalid };
 
+    // The store that leaving starts runs in lastingTasks, which outlive the page.
     SettingFolderViewModel(std::unique_ptr<SaveFolderSettingManger> manager,
-                           std::shared_ptr<GoogleAnalyticsManager> analytics);
+                           std::shared_ptr<GoogleAnalyticsManager> analytics,
+                           std::shared_ptr<BackgroundTasks> lastingTasks);
 
     StateNotifier<QString>& shownFolder() { return _shownFolder; }
 
     QCoro::Task<> start();
     QCoro::Task<Pick> selectFolder();
-    // Reports the folder shown and starts storing an accepted pick.
+    // Reports the folder shown and starts storing an accepted pick; the store holds the
+    // folder manager, not this page, so it runs on after the page has gone.
     void back();
-    QCoro::Task<> waitForPending();
 
 private:
-    std::unique_ptr<SaveFolderSettingManger> _manager;
+    std::shared_ptr<SaveFolderSettingManger> _manager;
     std::shared_ptr<GoogleAnalyticsManager> _analytics;
+    std::shared_ptr<BackgroundTasks> _lastingTasks;
     StateNotifier<QString> _shownFolder;
     QString _acceptedFolderPath;
-    BackgroundTasks _tasks {Logger("SettingFolderView")};
 };

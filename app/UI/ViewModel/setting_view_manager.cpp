@@ -4,16 +4,6 @@
 
 using Case = ConnectionState::Case;
 
-namespace {
-
-QCoro::Task<> confirmKeepingAlive(std::shared_ptr<SettingViewManager> manager)
-{
-    auto task = manager->confirmSetting();
-    co_await std::move(task);
-}
-
-} // namespace
-
 const QList<BandwidthControl> SettingViewManager::kBandwidthChoices {
     BandwidthControl::noControl, BandwidthControl::mbps2,  BandwidthControl::mbps4,
     BandwidthControl::mbps7,     BandwidthControl::mbps15, BandwidthControl::mbps25,
@@ -74,25 +64,25 @@ void SettingViewManager::leave(Exit exit)
         _deps.analytics->sendOpenVersionInfoEvent();
         break;
     }
-    _tasks.start(confirmKeepingAlive(shared_from_this()), "store the settings");
+    _deps.lastingTasks->start(confirmSetting(_deps, _values.state()), "store the settings");
 }
 
-QCoro::Task<> SettingViewManager::confirmSetting()
+QCoro::Task<> SettingViewManager::confirmSetting(Dependencies deps, AppOption values)
 {
-    co_await _deps.options->setAppOption(_values.state());
-    co_await changeShowHistory();
-    co_await changeBandwidthControl();
-    co_await changeUsageSurveyEnabled();
-    const AppOption option = co_await getAppOption();
-    _deps.updateResidentOption(option.isResidentApp);
-    _deps.updateHistoryOption(option.isShowHistory);
-    co_await _deps.startup->updateStartup(option.isResidentApp);
+    co_await deps.options->setAppOption(values);
+    co_await changeShowHistory(deps);
+    co_await changeBandwidthControl(deps);
+    co_await changeUsageSurveyEnabled(deps);
+    const AppOption option = co_await deps.options->getAppOption();
+    deps.updateResidentOption(option.isResidentApp);
+    deps.updateHistoryOption(option.isShowHistory);
+    co_await deps.startup->updateStartup(option.isResidentApp);
 }
 
-QCoro::Task<> SettingViewManager::changeShowHistory()
+QCoro::Task<> SettingViewManager::changeShowHistory(const Dependencies& deps)
 {
     // While a connection is under way its events keep the list.
-    switch (_deps.connectionState->state()->kind()) {
+    switch (deps.connectionState->state()->kind()) {
     case Case::canceling:
     case Case::connected:
     case Case::connecting:
@@ -101,34 +91,29 @@ QCoro::Task<> SettingViewManager::changeShowHistory()
     default:
         break;
     }
-    const AppOption option = co_await getAppOption();
-    const HistoryList list = co_await _deps.historyList();
-    const bool shown = _deps.visibleHistory->state();
+    const AppOption option = co_await deps.options->getAppOption();
+    const HistoryList list = co_await deps.historyList();
+    const bool shown = deps.visibleHistory->state();
     if (option.isShowHistory && !shown) {
         co_await list.reload();
         if (list.storedLength() > 0)
-            _deps.visibleHistory->show();
+            deps.visibleHistory->show();
     } else if (!option.isShowHistory && shown) {
-        _deps.visibleHistory->hide();
+        deps.visibleHistory->hide();
         list.clear();
     }
 }
 
-QCoro::Task<> SettingViewManager::changeBandwidthControl()
+QCoro::Task<> SettingViewManager::changeBandwidthControl(const Dependencies& deps)
 {
-    if (_deps.connectionState->state()->kind() != Case::connected)
+    if (deps.connectionState->state()->kind() != Case::connected)
         co_return;
-    const AppOption option = co_await getAppOption();
-    _deps.setBandwidthControl(option.projectionBand);
+    const AppOption option = co_await deps.options->getAppOption();
+    deps.setBandwidthControl(option.projectionBand);
 }
 
-QCoro::Task<> SettingViewManager::changeUsageSurveyEnabled()
+QCoro::Task<> SettingViewManager::changeUsageSurveyEnabled(const Dependencies& deps)
 {
-    const AppOption option = co_await getAppOption();
-    _deps.analytics->setAnalyticsCollectionEnabled(option.isUsageSurvey);
-}
-
-QCoro::Task<> SettingViewManager::waitForPending()
-{
-    co_await _tasks.waitForAll();
+    const AppOption option = co_await deps.options->getAppOption();
+    deps.analytics->setAnalyticsCollectionEnabled(option.isUsageSurvey);
 }

@@ -17,7 +17,7 @@ class GoogleAnalyticsManager;
 
 // The settings screen: the options on screen, changed freely and stored and applied only
 // when the screen is left by one of its ways out.
-class SettingViewManager : public std::enable_shared_from_this<SettingViewManager> {
+class SettingViewManager {
 public:
     // The history list of the main view, as the screen needs it.
     struct HistoryList {
@@ -41,6 +41,8 @@ public:
         std::function<void(bool)> updateResidentOption;
         std::function<void(bool)> updateHistoryOption;
         std::shared_ptr<StartupUsecaseIF> startup;
+        // Outlive the screen; the storing that leaving starts runs there.
+        std::shared_ptr<BackgroundTasks> lastingTasks;
     };
 
     enum class Exit { back, saveLocation, versionInfo };
@@ -63,19 +65,17 @@ public:
     void setValues(AppOption values);
 
     // Starts storing and applying the screen's values, and reports the way out. The storing
-    // runs on after the screen has gone; it keeps this manager (held by a shared pointer)
-    // until it ends.
+    // runs on after the screen has gone, over copies of what it needs.
     void leave(Exit exit);
-    // The storing and applying that leaving starts.
-    QCoro::Task<> confirmSetting();
-    QCoro::Task<> waitForPending();
+    // The storing and applying that leaving starts; confirmSetting holds deps while its steps
+    // read them.
+    static QCoro::Task<> confirmSetting(Dependencies deps, AppOption values);
 
 private:
-    QCoro::Task<> changeShowHistory();
-    QCoro::Task<> changeBandwidthControl();
-    QCoro::Task<> changeUsageSurveyEnabled();
+    static QCoro::Task<> changeShowHistory(const Dependencies& deps);
+    static QCoro::Task<> changeBandwidthControl(const Dependencies& deps);
+    static QCoro::Task<> changeUsageSurveyEnabled(const Dependencies& deps);
 
     Dependencies _deps;
     StateNotifier<AppOption> _values;
-    BackgroundTasks _tasks {Logger("SettingView")};
 };

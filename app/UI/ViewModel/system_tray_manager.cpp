@@ -190,7 +190,7 @@ void SystemTrayManager::onTrayMenuItemClick(int id)
 
 void SystemTrayManager::openAppWindow()
 {
-    _window->whenReady([this] {
+    _window->whenReady(&_timerContext, [this] {
         QTimer::singleShot(kWindowDelayMs, &_timerContext, [this] {
             _window->restore();
             _window->show();

@@ -2,13 +2,7 @@
 
 namespace {
 
-QCoro::Task<> runCheck(std::shared_ptr<VersionInfoViewManager> manager, AppLocale locale)
-{
-    const bool newer = co_await manager->checkLatestVersion(std::move(locale));
-    if (!manager->isDisposed())
-        manager->isNewerVersion().setState(newer);
-}
-
+// Holds the use case until its task ends.
 QCoro::Task<> keep([[maybe_unused]] std::shared_ptr<OrlmUsecaseIF> usecase, QCoro::Task<> task)
 {
     co_await std::move(task);
@@ -29,12 +23,19 @@ QCoro::Task<bool> VersionInfoViewManager::checkLatestVersion(AppLocale locale)
     co_return newer;
 }
 
+QCoro::Task<> VersionInfoViewManager::runCheck(AppLocale locale)
+{
+    const bool newer = co_await checkLatestVersion(std::move(locale));
+    if (!_disposed)
+        _newer.setState(newer);
+}
+
 void VersionInfoViewManager::start(AppLocale locale)
 {
-    if (_checked)
+    if (_checked || _disposed)
         return;
     _checked = true;
-    _tasks.start(runCheck(shared_from_this(), std::move(locale)), "update check");
+    _tasks.start(runCheck(std::move(locale)), "update check");
 }
 
 void VersionInfoViewManager::openUpdateApp()
@@ -45,6 +46,8 @@ void VersionInfoViewManager::openUpdateApp()
 
 void VersionInfoViewManager::dispose()
 {
+    if (_disposed)
+        return;
     _disposed = true;
     if (_usecase)
         _tasks.start(keep(_usecase, _usecase->dispose()), "end the update check");

@@ -8,7 +8,7 @@
 #include <memory>
 
 // The version screen: one update check per opening, and the update when one exists.
-class VersionInfoViewManager : public std::enable_shared_from_this<VersionInfoViewManager> {
+class VersionInfoViewManager {
 public:
     explicit VersionInfoViewManager(std::function<std::unique_ptr<OrlmUsecaseIF>()> makeUsecase);
 
@@ -19,12 +19,15 @@ public:
     // Starts the check once; its answer is published unless the screen was left first.
     void start(AppLocale locale);
     void openUpdateApp();
-    // Leaving: a check still running is stopped and its answer dropped.
+    // Leaving: a check still running is stopped and its answer dropped. Once is enough.
     void dispose();
     bool isDisposed() const { return _disposed; }
+    // The screen's owner awaits it before letting this manager go.
     QCoro::Task<> waitForPending();
 
 private:
+    QCoro::Task<> runCheck(AppLocale locale);
+
     std::function<std::unique_ptr<OrlmUsecaseIF>()> _makeUsecase;
     std::shared_ptr<OrlmUsecaseIF> _usecase;
     StateNotifier<bool> _newer {false};

@@ -3,17 +3,21 @@
 
 #include <gtest/gtest.h>
 
-TEST(QtWindowDriver, ReadyCallbacksRunOnceReadyAndAtOnceAfterwards)
+TEST(QtWindowDriver, ReadyCallbacksRunOnceReadyAndAtOnceAfterwardsWhileTheirOwnerLives)
 {
     QWidget widget;
     QtWindowDriver window([&widget] { return &widget; }, nullptr);
     QStringList ran;
-    window.whenReady([&] { ran << "first"; });
-    window.whenReady([&] { ran << "second"; });
+    QObject owner;
+    auto goneOwner = std::make_unique<QObject>();
+    window.whenReady(&owner, [&] { ran << "first"; });
+    window.whenReady(goneOwner.get(), [&] { ran << "of a gone owner"; });
+    window.whenReady(&owner, [&] { ran << "second"; });
     EXPECT_TRUE(ran.isEmpty());
+    goneOwner.reset();
     window.markReady();
     EXPECT_EQ(ran, QStringList({"first", "second"}));
-    window.whenReady([&] { ran << "later"; });
+    window.whenReady(&owner, [&] { ran << "later"; });
     EXPECT_EQ(ran.last(), u"later");
 }
 

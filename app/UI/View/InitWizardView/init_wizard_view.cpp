@@ -14,7 +14,7 @@ void InitWizardView::setViewSetting()
         return;
     }
     _firstCallDone = true;
-    _window->whenReady([this] { setViewSettingImpl(); });
+    _window->whenReady(&_readyContext, [this] { setViewSettingImpl(); });
 }
 
 void InitWizardView::setViewSettingImpl()

@@ -2,6 +2,8 @@
 
 #include "Model/DriverInterface/window_driver_if.h"
 
+#include <QObject>
+
 #include <memory>
 
 // The window as the first-run pages want it: 650 x 600, not resizable, centred, shown.
@@ -22,4 +24,6 @@ private:
 
     std::shared_ptr<WindowDriverIF> _window;
     bool _firstCallDone = false;
+    // Ends with this object, dropping the set-up still waiting for the window.
+    QObject _readyContext;
 };

@@ -8,6 +8,7 @@
 #include "UI/ViewModel/connection_manager.h"
 #include "UI/ViewModel/system_tray_manager.h"
 #include "UI/ViewModel/window_buttons_view_model.h"
+#include "Utility/async_event.h"
 #include "testing/fake_app_option.h"
 #include "testing/fake_tray_driver.h"
 #include "testing/fake_window_driver.h"
@@ -52,6 +53,7 @@ struct AppBodyFixture {
         trayDriver, window, analytics, QStringLiteral("tray.ico"), connectionStateProvider(),
         connectionHistoryListProvider());
     std::shared_ptr<ScriptedConnectionDialogs> dialogs = std::make_shared<ScriptedConnectionDialogs>();
+    std::shared_ptr<BackgroundTasks> lastingTasks = std::make_shared<BackgroundTasks>(Logger("test"));
     int managersMade = 0;
     std::unique_ptr<QWidget> host = localizedWindow();
     AppBody* body = nullptr;
@@ -78,7 +80,7 @@ struct AppBodyFixture {
                 d.clock = systemClock();
                 return std::make_shared<ConnectionManager>(dialogs, std::move(d), Logger("test"));
             },
-            QStringLiteral("en_US"), startup};
+            QStringLiteral("en_US"), startup, lastingTasks};
         body = new AppBody(
             std::make_unique<AppBodyViewModel>(std::move(deps)), AppBodyPages {},
             [this](QWidget*) { return dialogs; },
@@ -227,4 +229,30 @@ TEST(AppBody, ExitHandlerFollowsTheRootIntoTheWindowThatHoldsIt)
     EXPECT_TRUE(f.body->viewModel().isExiting());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 3000));
     f.host->setParent(nullptr);
+}
+
+// What a page left running when it went (the settings it stores) ends before anything the exit
+// ends: the connection, analytics and the tray.
+TEST(AppBody, ExitWaitsForTheWorkThePagesLeftRunning)
+{
+    AppBodyFixture f;
+    f.settle();
+    AsyncEvent stored;
+    bool trayShownAtStore = false;
+    f.lastingTasks->start(
+        [](AsyncEvent& stored, AppBodyFixture& f, bool& trayShownAtStore) -> QCoro::Task<> {
+            co_await stored.wait();
+            f.tray->updateRedidentOption(true);
+            trayShownAtStore = f.trayDriver->shown;
+        }(stored, f, trayShownAtStore),
+        "store the settings");
+    bool closed = false;
+    f.body->viewModel().exitRequested([&closed] { closed = true; });
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(closed);
+
+    stored.set();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 3000));
+    EXPECT_TRUE(trayShownAtStore) << "the tray was still there for the stored option";
+    EXPECT_FALSE(f.trayDriver->shown) << "and went with the exit";
 }

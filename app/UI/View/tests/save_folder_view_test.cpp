@@ -1,5 +1,6 @@
 // The save-folder strip: Open reports and opens, and a confirmed tag reaches the receive run.
 #include "UI/View/save_folder_view.h"
+#include "Utility/async_event.h"
 #include "testing/fake_analytics.h"
 #include "testing/manual_clock.h"
 #include "testing/widget_test_support.h"
@@ -15,10 +16,13 @@ namespace {
 
 struct RecordingOpen : OpenSaveFolderUseCaseIF {
     QStringList calls;
+    // Set: the explorer has ended; unset, it stays open as a running process does.
+    std::shared_ptr<AsyncEvent> explorerEnded;
     QCoro::Task<> openFolder(QString date, QString tag) override
     {
         calls << date + u'|' + tag;
-        co_return;
+        if (explorerEnded)
+            co_await explorerEnded->wait();
     }
 };
 
@@ -41,8 +45,9 @@ TEST(SaveFolderView, OpenAndTagFromTheStrip)
     auto events = std::make_shared<FakeAnalyticsUseCase>();
     events->enabled = true;
 
+    auto lastingTasks = std::make_shared<BackgroundTasks>(Logger("test"));
     auto window = localizedWindow();
-    auto* strip = new SaveFolderView(manager, fakeAnalyticsManager(events), {}, window.get());
+    auto* strip = new SaveFolderView(manager, fakeAnalyticsManager(events), {}, lastingTasks, window.get());
     window->show();
     EXPECT_EQ(strip->findChild<QPushButton*>("openButton")->text(), u"Open");
     EXPECT_EQ(strip->findChild<QLabel*>("datedFolder")->text(), u"/ 20260307 _ ");
@@ -54,6 +59,44 @@ TEST(SaveFolderView, OpenAndTagFromTheStrip)
     EXPECT_EQ(tags, QStringList {"abc"});
     EXPECT_EQ(open->calls, QStringList {"20260307|abc"});
     EXPECT_EQ(events->named("OpenSaveFolder").size(), 1);
-    clock->advance(SaveFolderViewManger::kOpenLock);
-    waitForTask(manager->waitForPending());
+    EXPECT_TRUE(manager->isOpenLocked());
+    window.reset();
+    waitForTask(lastingTasks->waitForAll());
+}
+
+// The main page goes (another page slides in) while an opening still runs or the Open lock
+// holds: the manager's own work ends in the lasting tasks, and nothing reaches the manager
+// once it has gone.
+TEST(SaveFolderView, StripGoingDuringAnOpeningOrTheLock)
+{
+    for (const bool explorerStillOpen : {true, false}) {
+        // The use case goes with the manager.
+        auto* open = new RecordingOpen;
+        const auto explorerEnded = std::make_shared<AsyncEvent>();
+        open->explorerEnded = explorerEnded;
+        if (!explorerStillOpen)
+            explorerEnded->set();
+        SaveFolderViewManger::Dependencies d;
+        d.openSaveFolder = std::unique_ptr<OpenSaveFolderUseCaseIF>(open);
+        d.setFolderTag = [](QString) -> QCoro::Task<bool> { co_return false; };
+        d.folderImage = std::make_shared<FolderImageStateController>();
+        auto clock = std::make_shared<ManualClock>();
+        d.clock = clock;
+        auto manager = std::make_shared<SaveFolderViewManger>(std::move(d));
+        std::weak_ptr<SaveFolderViewManger> gone = manager;
+        auto lastingTasks = std::make_shared<BackgroundTasks>(Logger("test"));
+        auto window = localizedWindow();
+        new SaveFolderView(std::move(manager), fakeAnalyticsManager(), {}, lastingTasks, window.get());
+        window->show();
+        QTest::mouseClick(window->findChild<QPushButton*>("openButton"), Qt::LeftButton);
+        EXPECT_EQ(open->calls.size(), 1);
+
+        window.reset();
+        EXPECT_EQ(lastingTasks->running(), explorerStillOpen ? 1 : 0);
+        explorerEnded->set();
+        waitForTask(lastingTasks->waitForAll());
+        EXPECT_TRUE(gone.expired()) << explorerStillOpen;
+        // The lock's end falls due after the manager went.
+        clock->advance(SaveFolderViewManger::kOpenLock);
+    }
 }

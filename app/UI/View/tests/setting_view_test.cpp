@@ -21,6 +21,7 @@ protected:
         d.options = options;
         d.analytics = fakeAnalyticsManager();
         d.connectionState = connectionState;
+        d.lastingTasks = std::make_shared<BackgroundTasks>(Logger("test"));
         manager = std::make_shared<SettingViewManager>(std::move(d));
         window = localizedWindow();
         view = new SettingView(manager, [this] { ++backs; }, {}, {}, window.get());

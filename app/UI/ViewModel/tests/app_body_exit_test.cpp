@@ -63,7 +63,7 @@ TEST_F(AppBodyExitTest, TheEngineIsReleasedThenAnalyticsSentThenTheTrayIconRemov
                            [this](std::shared_ptr<ConnectionDialogs>) {
                                return std::make_shared<ConnectionManager>(dialogs, dependencies(), Logger("manager"));
                            },
-                           QStringLiteral("en_US"), nullptr});
+                           QStringLiteral("en_US"), nullptr, std::make_shared<BackgroundTasks>(Logger("test"))});
     body.setUp(dialogs);
     ASSERT_TRUE(until([&] { return count("VexaUtils_Initialize") == 1; }));
     tray->updateRedidentOption(true);

@@ -57,8 +57,8 @@ TEST_F(SaveFolderViewManagerTest, OpenUsesTheShownDateAndLocksForTwoSeconds)
     manager->getNowDate();
     manager->startOpenSaveFolder(QString());
     EXPECT_EQ(open->calls.last(), u"20260308|");
-    clock->advance(std::chrono::seconds(2));
-    waitForTask(manager->waitForPending());
+    waitForTask(manager->dispose());
+    EXPECT_FALSE(manager->isOpenLocked()) << "disposing ends the lock";
 }
 
 TEST_F(SaveFolderViewManagerTest, ChangedFolderResetsThePicture)

@@ -3,6 +3,7 @@
 #include "Model/UseCase/startup_usecase.h"
 #include "Model/UseCase/usecaseFactory/app_option_usecase_factory.h"
 #include "UI/ViewModel/setting_view_manager.h"
+#include "Utility/async_event.h"
 #include "testing/fake_analytics.h"
 #include "testing/fake_persistence_service.h"
 #include "wait_for_task.h"
@@ -41,8 +42,10 @@ protected:
         d.visibleHistory = visibleHistory;
         d.historyList = [this]() -> QCoro::Task<SettingViewManager::HistoryList> {
             co_return SettingViewManager::HistoryList {[this]() -> QCoro::Task<> {
+                                                           // The history file is read as the disk answers.
+                                                           if (historyRead)
+                                                               co_await historyRead->wait();
                                                            ++reloads;
-                                                           co_return;
                                                        },
                                                        [this] { return storedEntries; }, [this] { ++clears; }};
         };
@@ -50,6 +53,7 @@ protected:
         d.updateResidentOption = [this](bool on) { trayResident << on; };
         d.updateHistoryOption = [this](bool on) { trayHistory << on; };
         d.startup = startup;
+        d.lastingTasks = lastingTasks;
         manager = std::make_shared<SettingViewManager>(std::move(d));
         waitForTask(startup->init(true));
         waitForTask(manager->load());
@@ -59,7 +63,7 @@ protected:
     void leave(SettingViewManager::Exit exit = SettingViewManager::Exit::back)
     {
         manager->leave(exit);
-        waitForTask(manager->waitForPending());
+        waitForTask(lastingTasks->waitForAll());
     }
     quint32 stored(const char* name) const { return settings->values.value(QString::fromLatin1(name)).toUInt(); }
 
@@ -73,6 +77,8 @@ protected:
     RecordingStartup* startupService = new RecordingStartup;
     std::shared_ptr<StartupUsecase> startup =
         std::make_shared<StartupUsecase>(std::unique_ptr<StartupServicetIF>(startupService), Logger("test"));
+    std::shared_ptr<BackgroundTasks> lastingTasks = std::make_shared<BackgroundTasks>(Logger("test"));
+    std::shared_ptr<AsyncEvent> historyRead;
     std::shared_ptr<SettingViewManager> manager;
     int writesAtOpen = 0;
     int reloads = 0;
@@ -177,6 +183,29 @@ TEST_F(SettingViewManagerTest, WhileConnectedTheListStaysAndTheBandAppliesAtOnce
     EXPECT_TRUE(visibleHistory->state());
     EXPECT_EQ(clears, 0);
     EXPECT_EQ(bands, QList<BandwidthControl> {BandwidthControl::mbps2});
+}
+
+// Leaving slides the screen away at once; the storing runs on without it and reaches every
+// follower, and the exit's wait on the lasting tasks covers it.
+TEST_F(SettingViewManagerTest, StoringRunsOnAfterTheScreenHasGone)
+{
+    visibleHistory->hide();
+    historyRead = std::make_shared<AsyncEvent>();
+    manager->setValues(manager->values().state().copyWith(false, {}, {}, false, true));
+    manager->leave(SettingViewManager::Exit::back);
+    std::weak_ptr<SettingViewManager> screen = manager;
+    manager.reset();
+    EXPECT_TRUE(screen.expired()) << "the storing does not hold the screen";
+    EXPECT_EQ(lastingTasks->running(), 1);
+    EXPECT_TRUE(trayResident.isEmpty());
+
+    historyRead->set();
+    waitForTask(lastingTasks->waitForAll());
+    EXPECT_EQ(reloads, 1);
+    EXPECT_TRUE(visibleHistory->state());
+    EXPECT_FALSE(analyticsUseCase->enabled);
+    EXPECT_EQ(trayResident, QList<bool> {false});
+    EXPECT_EQ(startupService->calls, QStringList {"unregister"});
 }
 
 TEST(SettingViewIdle, SwitchesActOnlyWithoutAConnectionUnderWay)

@@ -122,9 +122,9 @@ void QtConnectionDialogs::closeApplication()
     QTimer::singleShot(0, [window = _window] { window->close(); });
 }
 
-void QtConnectionDialogs::runAfterNextFrame(std::function<void()> action)
+void QtConnectionDialogs::runAfterNextFrame(QObject* context, std::function<void()> action)
 {
-    _window->whenReady([action = std::move(action)] { QTimer::singleShot(0, action); });
+    _window->whenReady(context, [context, action = std::move(action)] { QTimer::singleShot(0, context, action); });
 }
 
 int QtConnectionDialogs::windowsBuildNumber() const

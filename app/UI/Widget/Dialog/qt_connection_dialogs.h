@@ -44,7 +44,7 @@ public:
 
     void openAppWindow() override;
     void closeApplication() override;
-    void runAfterNextFrame(std::function<void()> action) override;
+    void runAfterNextFrame(QObject* context, std::function<void()> action) override;
 
     int windowsBuildNumber() const override;
     QCoro::Task<bool> isLocationPermissionDenied() override;

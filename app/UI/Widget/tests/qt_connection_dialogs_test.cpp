@@ -61,11 +61,17 @@ TEST(QtConnectionDialogs, UnmountedWhenTheBodyHasGoneAndWindowServices)
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.window->calls.contains("close"); }, 1000));
 
     bool ran = false;
-    f.port.runAfterNextFrame([&] { ran = true; });
+    bool ranWithoutItsOwner = false;
+    QObject owner;
+    auto goneOwner = std::make_unique<QObject>();
+    f.port.runAfterNextFrame(&owner, [&] { ran = true; });
+    f.port.runAfterNextFrame(goneOwner.get(), [&] { ranWithoutItsOwner = true; });
     QTest::qWait(20);
     EXPECT_FALSE(ran) << "waits for the first frame";
+    goneOwner.reset();
     f.window->markReady();
     EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }, 1000));
+    EXPECT_FALSE(ranWithoutItsOwner) << "its owner went before the frame";
 
     f.context.reset();
     EXPECT_FALSE(f.port.isMounted());
