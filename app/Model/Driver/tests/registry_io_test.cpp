@@ -83,6 +83,7 @@ TEST_F(RegistryIOTest, ReadsEveryKindOfStoredValue)
     const auto none = [](ScratchRegistryKey&) {};
     const auto otherValueOnly = [](ScratchRegistryKey& s) { s.plant(s.path(), u"Other", kRegDword, {1, 0, 0, 0}); };
     const auto denied = [](ScratchRegistryKey& s) { s.deny(s.path()); };
+    // clang-format off
     const std::vector<ReadCase> cases = {
         {"missing key", none, Read::dword, "PathNotFound: Registry key not found."},
         {"missing key", none, Read::text, "PathNotFound: Registry key not found."},
@@ -114,6 +115,7 @@ TEST_F(RegistryIOTest, ReadsEveryKindOfStoredValue)
         {"REG_SZ beyond ASCII", [](auto& s) { plantV(s, kRegSz, utf16le(u"Gr\u00FC\u00DFe\0"s)); }, Read::text,
          "= Gr\\u00FC\\u00DFe"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         ScratchRegistryKey fresh;
         c.setup(fresh);

@@ -354,6 +354,7 @@ TEST_F(ConnectionManagerTest, EachFailureNoticeSetsItsStateDialogAndHistoryRow)
         return n;
     };
     const QString failedText = "Connection to the projector failed.";
+    // clang-format off
     const std::vector<FailureCase> cases{
         {"failed on the access point", failed(false, ConnectFailedStatusGA::other), Case::connectionError, failedText, {},
          failedText, 1, 1},
@@ -374,6 +375,7 @@ TEST_F(ConnectionManagerTest, EachFailureNoticeSetsItsStateDialogAndHistoryRow)
          "Connection failed due to projector keyword mismatch.", {},
          "Connection failed due to projector keyword mismatch.", 0, 0},
     };
+    // clang-format on
     int failedSoFar = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
