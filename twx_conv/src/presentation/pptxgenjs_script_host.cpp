@@ -121,11 +121,8 @@ QCoro::Task<QByteArray> PptxgenjsScriptHost::convert(PresentationBinaryData mode
     const QString modelGlobal = kModelGlobal;
     auto handingModel = _runtime->setGlobalText(modelGlobal, std::move(model.json));
     co_await handingModel;
-    const QString generateCall = kGenerateCall;
-    auto calling = _runtime->evaluateAsync(generateCall);
-    const JsEvaluationResult call = co_await calling;
-    auto settling = settle(call);
-    QByteArray bytes = co_await settling;
+    auto generating = generate(kGenerateCall);
+    QByteArray bytes = co_await generating;
     co_return bytes;
 }
 
@@ -151,19 +148,18 @@ QCoro::Task<QByteArray> PptxgenjsScriptHost::writeAddedSlides()
                    [&] { return Log::Data{{"result", failure->toStdString()}}; });
         throw LibraryProcessException("Failed to generate presentation file. (" + failure->toStdString() + ")");
     }
-    const QString writeCall = kWriteAddedCall;
-    auto calling = _runtime->evaluateAsync(writeCall);
-    const JsEvaluationResult call = co_await calling;
-    auto settling = settle(call);
-    QByteArray bytes = co_await settling;
+    auto generating = generate(kWriteAddedCall);
+    QByteArray bytes = co_await generating;
     co_return bytes;
 }
 
-QCoro::Task<QByteArray> PptxgenjsScriptHost::settle(JsEvaluationResult call)
+QCoro::Task<QByteArray> PptxgenjsScriptHost::generate(QString call)
 {
+    auto calling = _runtime->evaluateAsync(std::move(call));
+    const JsEvaluationResult evaluated = co_await calling;
     auto running = _runtime->executePendingJob();
     co_await running;
-    auto waiting = _runtime->handlePromise(call, _promiseLimit);
+    auto waiting = _runtime->handlePromise(evaluated, _promiseLimit);
     const JsEvaluationResult settled = co_await waiting;
     if (settled.isError) {
         Log::error("Runtime threw an error while process the script.",

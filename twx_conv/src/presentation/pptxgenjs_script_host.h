@@ -32,8 +32,8 @@ public:
 
 private:
     QCoro::Task<> loadScript();
-    // The presentation that a generator call's promise settles with.
-    QCoro::Task<QByteArray> settle(JsEvaluationResult call);
+    // Evaluates a generator call and answers the presentation its promise settles with.
+    QCoro::Task<QByteArray> generate(QString call);
 
     std::unique_ptr<JavascriptRuntimeWrapper> _runtime;
     TextAssetReader& _assets;
