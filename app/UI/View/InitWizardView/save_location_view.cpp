@@ -79,8 +79,8 @@ void SaveLocationView::afterFirstFrame()
 
 SaveLocationView::~SaveLocationView()
 {
-    // The finish replaces this page while it still runs; it ends in the view model before the
-    // view model goes.
+    // A proposal, a pick or the finish may still run; it ends in the view model before the view
+    // model goes.
     _deps.lastingTasks->startDisposal(std::move(_viewModel), &SaveLocationViewModel::dispose,
                                       "end the save-location page");
 }
