@@ -98,6 +98,7 @@ std::unique_ptr<QWidget> createRootView(std::shared_ptr<WindowDriverIF> window, 
     wizard.makeWindowButtons = [options, window] {
         return std::make_shared<WindowButtonsViewModel>(options, window, [window] { window->close(); });
     };
+    wizard.lastingTasks = lastingTasks;
     return std::make_unique<MainApp>(MainApp::systemUiLocale(), [analytics, wizard, tray, makeAppBody](QWidget* parent) {
         return new AppView(
             analytics, wizard.wizards,

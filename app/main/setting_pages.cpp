@@ -54,7 +54,7 @@ AppBodyPages withSettingPages(AppBodyPages pages, std::shared_ptr<BackgroundTask
         deps.startup = startup;
         deps.lastingTasks = lastingTasks;
         return new SettingView(std::make_shared<SettingViewManager>(std::move(deps)), std::move(back),
-                               std::move(openSaveLocation), std::move(openVersionInfo), parent);
+                               std::move(openSaveLocation), std::move(openVersionInfo), lastingTasks, parent);
     };
     pages.versionInfo = [lastingTasks](std::function<void()> back, QWidget* parent) -> QWidget* {
         return new VersionInfoView(std::make_shared<VersionInfoViewManager>(&createOrlmUsecase), std::move(back),
@@ -63,7 +63,7 @@ AppBodyPages withSettingPages(AppBodyPages pages, std::shared_ptr<BackgroundTask
     pages.settingFolder = [=](std::function<void()> back, QWidget* parent) -> QWidget* {
         auto manager = std::make_unique<SaveFolderSettingManger>(createSelectSaveLocationUsecase(), picker);
         return new SettingFolderView(std::make_shared<SettingFolderViewModel>(std::move(manager), analytics, lastingTasks),
-                                     std::move(back), parent);
+                                     std::move(back), lastingTasks, parent);
     };
     const auto otherParts = pages.mainParts;
     pages.mainParts = [=](ConnectionManager& manager, QWidget* parent) {

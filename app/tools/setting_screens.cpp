@@ -92,6 +92,7 @@ public:
         _wizard.makeWindowButtons = [this] {
             return std::make_shared<WindowButtonsViewModel>(_options, _window, [] {});
         };
+        _wizard.lastingTasks = _lastingTasks;
     }
 
     // The page built in a window of the given size, with the texts of the language.
@@ -131,7 +132,8 @@ public:
                        d.analytics = _analytics;
                        d.connectionState = state;
                        d.lastingTasks = _lastingTasks;
-                       return new SettingView(std::make_shared<SettingViewManager>(std::move(d)), {}, {}, {}, p);
+                       return new SettingView(std::make_shared<SettingViewManager>(std::move(d)), {}, {}, {}, _lastingTasks,
+                                              p);
                    });
         }
         for (const bool newer : {false, true}) {
@@ -147,7 +149,8 @@ public:
             auto manager = std::make_unique<SaveFolderSettingManger>(std::make_unique<ExampleSaveLocation>(),
                                                                      std::make_shared<NoPicker>());
             return new SettingFolderView(
-                std::make_shared<SettingFolderViewModel>(std::move(manager), _analytics, _lastingTasks), {}, p);
+                std::make_shared<SettingFolderViewModel>(std::move(manager), _analytics, _lastingTasks), {},
+                _lastingTasks, p);
         });
     }
 

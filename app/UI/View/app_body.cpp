@@ -128,25 +128,33 @@ QWidget* AppBody::buildPage(int index)
 void AppBody::pushPage(int index)
 {
     // One move at a time: a second press during a move is dropped.
-    if (_navigating)
+    if (_navigating || _viewModel->isExiting())
         return;
     _navigating = true;
     _viewModel->pushPage(index);
     // Built after the move so a page's set-up sees the stack it is on.
-    QTimer::singleShot(0, this, [this, index] { slideTo(buildPage(index), true, [] {}); });
+    QTimer::singleShot(0, this, [this, index] {
+        if (!_viewModel->isExiting())
+            slideTo(buildPage(index), true, [] {});
+    });
 }
 
 void AppBody::popPage()
 {
-    if (_navigating || _viewModel->pages().size() < 2)
+    if (_navigating || _viewModel->isExiting() || _viewModel->pages().size() < 2)
         return;
     _navigating = true;
     const int below = _viewModel->popPage();
-    QTimer::singleShot(0, this, [this, below] { slideTo(buildPage(below), false, [this] { _viewModel->finishPop(); }); });
+    QTimer::singleShot(0, this, [this, below] {
+        if (!_viewModel->isExiting())
+            slideTo(buildPage(below), false, [this] { _viewModel->finishPop(); });
+    });
 }
 
-void AppBody::slideTo(QWidget* next, bool forward, std::function<void()> done)
+void AppBody::slideTo(QWidget* nextPage, bool forward, std::function<void()> done)
 {
+    // Either page may go during the slide: the exit ends the pages at once.
+    QPointer<QWidget> next = nextPage;
     QPointer<QWidget> leaving = _current;
     const int width = _pageArea->width();
     next->setParent(_pageArea);
@@ -161,7 +169,8 @@ void AppBody::slideTo(QWidget* next, bool forward, std::function<void()> done)
     slide->setEasingCurve(QEasingCurve::InOutCubic);
     connect(slide, &QVariantAnimation::valueChanged, this, [this, next, leaving, forward, width](const QVariant& value) {
         const int offset = qRound(value.toDouble() * width);
-        next->move(forward ? width - offset : offset - width, 0);
+        if (next)
+            next->move(forward ? width - offset : offset - width, 0);
         if (leaving)
             leaving->move(forward ? -offset : offset, 0);
     });
@@ -175,6 +184,14 @@ void AppBody::slideTo(QWidget* next, bool forward, std::function<void()> done)
     slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+void AppBody::endPages()
+{
+    // The exit awaits the lasting tasks next; ending the pages first hands their work on
+    // before that wait, so it is awaited with the rest.
+    for (QWidget* page : _pageArea->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        delete page;
+}
+
 bool AppBody::eventFilter(QObject* watched, QEvent* event)
 {
     // The root is made before the engine puts it into the window: follow it there.
@@ -184,6 +201,8 @@ bool AppBody::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == _window && event->type() == QEvent::Close && !_mayClose) {
         event->ignore();
+        if (!_viewModel->isExiting())
+            endPages();
         _viewModel->exitRequested([this] {
             _mayClose = true;
             // Later: an exit with nothing to wait for ends inside the close() that asked

@@ -51,6 +51,8 @@ private:
     QWidget* buildPage(int index);
     void slideTo(QWidget* next, bool forward, std::function<void()> done);
     void rebuild();
+    // Ends the pages that exist, at the start of the exit; none is built after it.
+    void endPages();
     // Watches the top-level window that holds the body now.
     void watchWindow();
 

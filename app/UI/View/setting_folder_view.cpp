@@ -15,16 +15,10 @@
 
 namespace {
 
-QCoro::Task<> start(std::shared_ptr<SettingFolderViewModel> viewModel)
-{
-    co_await viewModel->start();
-}
-
 // The error shows only while the page does.
-QCoro::Task<> select(std::shared_ptr<SettingFolderViewModel> viewModel, QPointer<QWidget> page)
+QCoro::Task<> showRefusedPick(QPointer<QWidget> page)
 {
-    const auto pick = co_await viewModel->selectFolder();
-    if (pick != SettingFolderViewModel::Pick::invalid || !page)
+    if (!page)
         co_return;
     const auto texts = AppLocalizations::of(page);
     co_await showNotificationDialogOneButton(page, DialogType::error, texts ? texts->lzdErrFolderPath() : QString());
@@ -33,8 +27,8 @@ QCoro::Task<> select(std::shared_ptr<SettingFolderViewModel> viewModel, QPointer
 } // namespace
 
 SettingFolderView::SettingFolderView(std::shared_ptr<SettingFolderViewModel> viewModel, std::function<void()> back,
-                                     QWidget* parent)
-    : QWidget(parent), _viewModel(std::move(viewModel))
+                                     std::shared_ptr<BackgroundTasks> lastingTasks, QWidget* parent)
+    : QWidget(parent), _viewModel(std::move(viewModel)), _lastingTasks(std::move(lastingTasks))
 {
     setObjectName(QStringLiteral("SettingFolderView"));
     const auto texts = AppLocalizations::of(parent);
@@ -64,11 +58,18 @@ SettingFolderView::SettingFolderView(std::shared_ptr<SettingFolderViewModel> vie
                                          " border-radius: 4px; padding: 6px 18px; font-size: 14px; }"
                                          "QPushButton:pressed { background: %2; }")
                               .arg(AppTheme::kLabel.name(), AppTheme::kDivider.name()));
-    connect(choose, &QPushButton::clicked, this,
-            [this] { _tasks.start(select(_viewModel, this), "pick the save folder"); });
+    connect(choose, &QPushButton::clicked, this, [this] {
+        _viewModel->startSelectFolder([page = QPointer<QWidget>(this)] { return showRefusedPick(page); });
+    });
     column->addWidget(choose, 0, Qt::AlignRight);
     column->addStretch(1);
 
     _listener = _viewModel->shownFolder().addListener([this](const QString& folder) { _path->setText(folder); });
-    QTimer::singleShot(0, this, [this] { _tasks.start(start(_viewModel), "read the save folder"); });
+    QTimer::singleShot(0, this, [this] { _viewModel->startLoad(); });
+}
+
+SettingFolderView::~SettingFolderView()
+{
+    // A read or a pick still running ends in the view model before the view model goes.
+    _lastingTasks->startDisposal(std::move(_viewModel), &SettingFolderViewModel::dispose, "end the save-folder page");
 }

@@ -14,13 +14,15 @@ class ShowFolderPathText;
 class SettingFolderView : public QWidget {
     Q_OBJECT
 public:
+    // lastingTasks outlive the page: the view model's disposal runs there once the page has gone.
     SettingFolderView(std::shared_ptr<SettingFolderViewModel> viewModel, std::function<void()> back,
-                      QWidget* parent = nullptr);
+                      std::shared_ptr<BackgroundTasks> lastingTasks, QWidget* parent = nullptr);
+    ~SettingFolderView() override;
 
 private:
     std::shared_ptr<SettingFolderViewModel> _viewModel;
+    std::shared_ptr<BackgroundTasks> _lastingTasks;
     ShowFolderPathText* _path = nullptr;
-    BackgroundTasks _tasks {Logger("SettingFolderView")};
     // Last, so each listener ends before the members it uses.
     Subscription _listener;
 };

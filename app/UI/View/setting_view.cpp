@@ -11,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -67,19 +66,12 @@ QString bandText(const AppLocalizations& texts, BandwidthControl band)
     }
 }
 
-QCoro::Task<> loadAfterFirstFrame(std::shared_ptr<SettingViewManager> manager, QPointer<QWidget> view)
-{
-    const AppOption stored = co_await manager->getAppOption();
-    if (view)
-        manager->setValues(stored);
-}
-
 } // namespace
 
 SettingView::SettingView(std::shared_ptr<SettingViewManager> manager, std::function<void()> back,
                          std::function<void()> openSaveLocation, std::function<void()> openVersionInfo,
-                         QWidget* parent)
-    : QWidget(parent), _manager(std::move(manager))
+                         std::shared_ptr<BackgroundTasks> lastingTasks, QWidget* parent)
+    : QWidget(parent), _manager(std::move(manager)), _lastingTasks(std::move(lastingTasks))
 {
     setObjectName(QStringLiteral("SettingView"));
     const auto texts = AppLocalizations::of(parent);
@@ -169,7 +161,13 @@ SettingView::SettingView(std::shared_ptr<SettingViewManager> manager, std::funct
     _stateListener = _connectionState->addListener(
         [this](const ConnectionState::Ptr&, const ConnectionState::Ptr&) { show(_manager->values().state()); });
     show(_manager->values().state());
-    QTimer::singleShot(0, this, [this] { _tasks.start(loadAfterFirstFrame(_manager, this), "load the settings"); });
+    QTimer::singleShot(0, this, [this] { _manager->startLoad(); });
+}
+
+SettingView::~SettingView()
+{
+    // A load still running ends in the manager before the manager goes.
+    _lastingTasks->startDisposal(std::move(_manager), &SettingViewManager::dispose, "end the settings page");
 }
 
 QWidget* SettingView::row(int height, QLayout* content)

@@ -17,9 +17,11 @@ class SwitchButton;
 class SettingView : public QWidget {
     Q_OBJECT
 public:
+    // lastingTasks outlive the page: the manager's disposal runs there once the page has gone.
     SettingView(std::shared_ptr<SettingViewManager> manager, std::function<void()> back,
                 std::function<void()> openSaveLocation, std::function<void()> openVersionInfo,
-                QWidget* parent = nullptr);
+                std::shared_ptr<BackgroundTasks> lastingTasks, QWidget* parent = nullptr);
+    ~SettingView() override;
 
 private:
     void show(const AppOption& values);
@@ -27,6 +29,7 @@ private:
     QWidget* row(int height, QLayout* content);
 
     std::shared_ptr<SettingViewManager> _manager;
+    std::shared_ptr<BackgroundTasks> _lastingTasks;
     std::shared_ptr<ConnectionStateNotifier> _connectionState;
     SwitchButton* _usageSurvey = nullptr;
     SwitchButton* _shareOnConnect = nullptr;
@@ -34,7 +37,6 @@ private:
     SwitchButton* _showHistory = nullptr;
     QWidget* _saveLocationRow = nullptr;
     QComboBox* _band = nullptr;
-    BackgroundTasks _tasks {Logger("SettingView")};
     // Last, so each listener ends before the members it uses.
     Subscription _valuesListener;
     Subscription _stateListener;

@@ -37,3 +37,32 @@ QCoro::Task<> SaveLocationViewModel::finish()
     co_await QCoro::sleepFor(_deps.pauseBeforeMainBody);
     co_await _deps.wizards->selectSaveLocation(folder);
 }
+
+void SaveLocationViewModel::startLoad()
+{
+    _tasks.start(start(), "propose the default save folder");
+}
+
+void SaveLocationViewModel::startSelectFolder(std::function<QCoro::Task<>()> refused)
+{
+    _tasks.start(selectThenReport(std::move(refused)), "pick the save folder");
+}
+
+QCoro::Task<> SaveLocationViewModel::selectThenReport(std::function<QCoro::Task<>()> refused)
+{
+    const Pick pick = co_await selectFolder();
+    if (pick != Pick::invalid)
+        co_return;
+    auto report = refused();
+    co_await std::move(report);
+}
+
+void SaveLocationViewModel::startFinish()
+{
+    _tasks.start(finish(), "finish the first run");
+}
+
+QCoro::Task<> SaveLocationViewModel::dispose()
+{
+    co_await _tasks.waitForAll();
+}

@@ -4,6 +4,7 @@
 #include "UI/State/state_notifier.h"
 #include "UI/ViewModel/save_folder_setting_manager.h"
 #include "UI/ViewModel/wizards_view_model.h"
+#include "Utility/background_tasks.h"
 
 #include <QCoroTask>
 
@@ -36,8 +37,18 @@ public:
     QCoro::Task<> start();
     QCoro::Task<Pick> selectFolder();
     QCoro::Task<> finish();
+    // Start, selectFolder and finish in this page's own tasks; a refused pick is then
+    // reported by awaiting refused.
+    void startLoad();
+    void startSelectFolder(std::function<QCoro::Task<>()> refused);
+    void startFinish();
+    // Awaits the page's own tasks; the page's owner awaits it before letting this model go.
+    QCoro::Task<> dispose();
 
 private:
+    QCoro::Task<> selectThenReport(std::function<QCoro::Task<>()> refused);
+
     Dependencies _deps;
     StateNotifier<QString> _shownFolder;
+    BackgroundTasks _tasks {Logger("InitWizard")};
 };

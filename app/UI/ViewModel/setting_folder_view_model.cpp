@@ -40,6 +40,30 @@ QCoro::Task<SettingFolderViewModel::Pick> SettingFolderViewModel::selectFolder()
     co_return Pick::accepted;
 }
 
+void SettingFolderViewModel::startLoad()
+{
+    _tasks.start(start(), "read the save folder");
+}
+
+void SettingFolderViewModel::startSelectFolder(std::function<QCoro::Task<>()> refused)
+{
+    _tasks.start(selectThenReport(std::move(refused)), "pick the save folder");
+}
+
+QCoro::Task<> SettingFolderViewModel::selectThenReport(std::function<QCoro::Task<>()> refused)
+{
+    const Pick pick = co_await selectFolder();
+    if (pick != Pick::invalid)
+        co_return;
+    auto report = refused();
+    co_await std::move(report);
+}
+
+QCoro::Task<> SettingFolderViewModel::dispose()
+{
+    co_await _tasks.waitForAll();
+}
+
 void SettingFolderViewModel::back()
 {
     _analytics->sendConfirmFolderPathEvent(_shownFolder.state(), false);

@@ -4,6 +4,7 @@
 #include "UI/ViewModel/save_folder_setting_manager.h"
 #include "Utility/background_tasks.h"
 
+#include <functional>
 #include <memory>
 
 class GoogleAnalyticsManager;
@@ -23,14 +24,23 @@ public:
 
     QCoro::Task<> start();
     QCoro::Task<Pick> selectFolder();
+    // Start and selectFolder in this page's own tasks; a refused pick is then reported by
+    // awaiting refused.
+    void startLoad();
+    void startSelectFolder(std::function<QCoro::Task<>()> refused);
     // Reports the folder shown and starts storing an accepted pick; the store holds the
     // folder manager, not this page, so it runs on after the page has gone.
     void back();
+    // Awaits the page's own tasks; the page's owner awaits it before letting this model go.
+    QCoro::Task<> dispose();
 
 private:
+    QCoro::Task<> selectThenReport(std::function<QCoro::Task<>()> refused);
+
     std::shared_ptr<SaveFolderSettingManger> _manager;
     std::shared_ptr<GoogleAnalyticsManager> _analytics;
     std::shared_ptr<BackgroundTasks> _lastingTasks;
     StateNotifier<QString> _shownFolder;
     QString _acceptedFolderPath;
+    BackgroundTasks _tasks {Logger("SettingFolderView")};
 };

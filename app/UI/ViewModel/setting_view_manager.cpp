@@ -42,6 +42,16 @@ QCoro::Task<> SettingViewManager::load()
     _values.setState(stored);
 }
 
+void SettingViewManager::startLoad()
+{
+    _tasks.start(load(), "load the settings");
+}
+
+QCoro::Task<> SettingViewManager::dispose()
+{
+    co_await _tasks.waitForAll();
+}
+
 void SettingViewManager::setValues(AppOption values)
 {
     _values.setState(values);

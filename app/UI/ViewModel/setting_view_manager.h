@@ -62,6 +62,10 @@ public:
     QCoro::Task<AppOption> getAppOption();
     // Loads the stored options onto the screen.
     QCoro::Task<> load();
+    // Starts the load in this manager's tasks.
+    void startLoad();
+    // Awaits the load still running; the screen's owner awaits it before letting this manager go.
+    QCoro::Task<> dispose();
     void setValues(AppOption values);
 
     // Starts storing and applying the screen's values, and reports the way out. The storing
@@ -78,4 +82,5 @@ private:
 
     Dependencies _deps;
     StateNotifier<AppOption> _values;
+    BackgroundTasks _tasks {Logger("SettingView")};
 };

@@ -5,6 +5,7 @@
 #include "UI/State/wizards_state.h"
 #include "UI/ViewModel/save_folder_setting_manager.h"
 #include "UI/ViewModel/wizards_view_model.h"
+#include "Utility/background_tasks.h"
 
 #include <QWidget>
 
@@ -25,6 +26,8 @@ struct InitWizardDependencies {
     std::shared_ptr<AppOptionUseCaseIF> options;
     std::function<std::unique_ptr<SaveFolderSettingManger>()> makeSaveFolderManager;
     std::function<std::shared_ptr<WindowButtonsViewModel>()> makeWindowButtons;
+    // Outlive the pages: a page's view model is disposed there once the page has gone.
+    std::shared_ptr<BackgroundTasks> lastingTasks;
 };
 
 // The page that the first-run state asks for, or null once the first run is done; the

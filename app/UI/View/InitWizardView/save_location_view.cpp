@@ -17,21 +17,13 @@
 
 namespace {
 
-// The view model stays alive for the whole pick; the error shows only while the page does.
-QCoro::Task<> selectFolder(std::shared_ptr<SaveLocationViewModel> viewModel, QPointer<QWidget> page)
+// The error shows only while the page does.
+QCoro::Task<> showRefusedPick(QPointer<QWidget> page)
 {
-    const SaveLocationViewModel::Pick pick = co_await viewModel->selectFolder();
-    if (pick != SaveLocationViewModel::Pick::invalid || !page)
+    if (!page)
         co_return;
     const auto texts = AppLocalizations::of(page);
     co_await showNotificationDialogOneButton(page, DialogType::error, texts ? texts->lzdErrFolderPath() : QString());
-}
-
-// Keeps the view model alive until the step ends, also when the page goes first.
-QCoro::Task<> runStep(std::shared_ptr<SaveLocationViewModel> viewModel, QCoro::Task<> (SaveLocationViewModel::*step)())
-{
-    auto task = (viewModel.get()->*step)();
-    co_await std::move(task);
 }
 
 } // namespace
@@ -60,8 +52,9 @@ SaveLocationView::SaveLocationView(InitWizardDependencies dependencies, QWidget*
                                          " border-radius: 16px; padding: 6px 22px; font-size: 14px; }"
                                          "QPushButton:pressed { background: %2; }")
                               .arg(AppTheme::kLabel.name(), AppTheme::kDivider.name()));
-    connect(select, &QPushButton::clicked, this,
-            [this] { _tasks.start(selectFolder(_viewModel, this), "pick the save folder"); });
+    connect(select, &QPushButton::clicked, this, [this] {
+        _viewModel->startSelectFolder([page = QPointer<QWidget>(this)] { return showRefusedPick(page); });
+    });
     content()->addWidget(select, 0, Qt::AlignHCenter);
     auto* picture = new QLabel;
     picture->setPixmap(QPixmap(assetFilePath(QStringLiteral("assets/images/initialize_save_location.png"))));
@@ -70,9 +63,7 @@ SaveLocationView::SaveLocationView(InitWizardDependencies dependencies, QWidget*
     content()->addStretch(1);
     content()->addWidget(new PageDots(1, 2), 0, Qt::AlignHCenter);
 
-    auto* finish = new InitWizardButton(texts->webWcmDone(), [this] {
-        _tasks.start(runStep(_viewModel, &SaveLocationViewModel::finish), "finish the first run");
-    });
+    auto* finish = new InitWizardButton(texts->webWcmDone(), [this] { _viewModel->startFinish(); });
     finish->setObjectName(QStringLiteral("finishButton"));
     buttonBar()->addWidget(finish);
 
@@ -83,5 +74,13 @@ void SaveLocationView::afterFirstFrame()
 {
     _deps.wizardWindow->setViewSetting();
     _deps.wizardWindow->setWindowEffect();
-    _tasks.start(runStep(_viewModel, &SaveLocationViewModel::start), "propose the default save folder");
+    _viewModel->startLoad();
+}
+
+SaveLocationView::~SaveLocationView()
+{
+    // A proposal, a pick or the finish may still run; it ends in the view model before the view
+    // model goes.
+    _deps.lastingTasks->startDisposal(std::move(_viewModel), &SaveLocationViewModel::dispose,
+                                      "end the save-location page");
 }

@@ -12,6 +12,7 @@ class SaveLocationView : public WizardPageFrame {
     Q_OBJECT
 public:
     SaveLocationView(InitWizardDependencies dependencies, QWidget* parent);
+    ~SaveLocationView() override;
 
 protected:
     void afterFirstFrame() override;

@@ -39,6 +39,16 @@ struct RecordingStartupService : StartupServicetIF {
     void unregisterStartup() override { calls << "unregister"; }
 };
 
+// A page that hands work on when it goes, as the pages' view models do.
+class HandingOnPage : public QWidget {
+public:
+    HandingOnPage(const std::function<void()>& handOn, QWidget* parent) : QWidget(parent), _handOn(handOn) {}
+    ~HandingOnPage() override { _handOn(); }
+
+private:
+    const std::function<void()>& _handOn;
+};
+
 struct AppBodyFixture {
     std::shared_ptr<FakeAppOption> options = std::make_shared<FakeAppOption>();
     std::shared_ptr<RecordingAppInitialize> appInitialize = std::make_shared<RecordingAppInitialize>();
@@ -58,7 +68,7 @@ struct AppBodyFixture {
     std::unique_ptr<QWidget> host = localizedWindow();
     AppBody* body = nullptr;
 
-    explicit AppBodyFixture(bool resident = false, bool wizardRan = false)
+    explicit AppBodyFixture(bool resident = false, bool wizardRan = false, AppBodyPages pages = {})
     {
         options->option.isResidentApp = resident;
         if (wizardRan)
@@ -82,7 +92,7 @@ struct AppBodyFixture {
             },
             QStringLiteral("en_US"), startup, lastingTasks};
         body = new AppBody(
-            std::make_unique<AppBodyViewModel>(std::move(deps)), AppBodyPages {},
+            std::make_unique<AppBodyViewModel>(std::move(deps)), std::move(pages),
             [this](QWidget*) { return dialogs; },
             [this] { return std::make_shared<WindowButtonsViewModel>(options, window, [this] { tray->hideAppWindow(); }); },
             host.get());
@@ -255,4 +265,43 @@ TEST(AppBody, ExitWaitsForTheWorkThePagesLeftRunning)
     ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 3000));
     EXPECT_TRUE(trayShownAtStore) << "the tray was still there for the stored option";
     EXPECT_FALSE(f.trayDriver->shown) << "and went with the exit";
+}
+
+// The window closes with a page open whose work still runs: the page goes as the exit starts,
+// and the exit awaits what it handed on before it ends the tray and closes the window.
+TEST(AppBody, ExitWithAPageOpenAwaitsThatPagesWork)
+{
+    std::function<void()> handOn = [] {};
+    AppBodyPages pages;
+    pages.setting = [&handOn](ConnectionManager&, std::function<void()>, std::function<void()>, std::function<void()>,
+                              QWidget* parent) -> QWidget* { return new HandingOnPage(handOn, parent); };
+    AppBodyFixture f(false, false, std::move(pages));
+    f.settle();
+    f.press("settingButton");
+    QPointer<QWidget> page = f.body->currentPage();
+    ASSERT_NE(page, nullptr);
+    f.tray->updateRedidentOption(true);
+    ASSERT_TRUE(f.trayDriver->shown);
+
+    AsyncEvent pageWorkDone;
+    bool trayShownAtPageWorkEnd = false;
+    handOn = [&] {
+        f.lastingTasks->start(
+            [](AsyncEvent& done, AppBodyFixture& f, bool& trayShown) -> QCoro::Task<> {
+                co_await done.wait();
+                trayShown = f.trayDriver->shown;
+            }(pageWorkDone, f, trayShownAtPageWorkEnd),
+            "the page's work");
+    };
+    f.host->close();
+    EXPECT_TRUE(page.isNull()) << "the page went as the exit started";
+    EXPECT_EQ(f.lastingTasks->running(), 1);
+    handOn = [] {};
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f.host->isVisible()) << "the exit waits for the page's work";
+
+    pageWorkDone.set();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.host->isVisible(); }, 3000));
+    EXPECT_TRUE(trayShownAtPageWorkEnd) << "the page's work ended before the tray";
+    EXPECT_FALSE(f.trayDriver->shown);
 }

@@ -11,9 +11,11 @@
 #include "UI/View/app_view.h"
 #include "UI/Widget/show_folder_path_text.h"
 #include "UI/ViewModel/window_buttons_view_model.h"
+#include "Utility/async_event.h"
 #include "testing/fake_analytics.h"
 #include "testing/fake_persistence_service.h"
 #include "testing/fake_window_driver.h"
+#include "testing/log_capture.h"
 #include "testing/widget_test_support.h"
 #include "wait_for_task.h"
 
@@ -28,7 +30,14 @@ namespace {
 
 struct ScriptedPicker : FolderPickerIF {
     QList<std::optional<QString>> answers;
-    QCoro::Task<std::optional<QString>> pickFolder(QString) override { co_return answers.takeFirst(); }
+    // Set: the picker answers once it is set; unset, at once.
+    std::shared_ptr<AsyncEvent> answered;
+    QCoro::Task<std::optional<QString>> pickFolder(QString) override
+    {
+        if (answered)
+            co_await answered->wait();
+        co_return answers.takeFirst();
+    }
 };
 
 class InitWizardTest : public ::testing::Test {
@@ -51,6 +60,7 @@ protected:
     {
         view.reset();
         window.reset();
+        waitForTask(lastingTasks->waitForAll());
         qputenv("HOME", home);
     }
 
@@ -87,6 +97,7 @@ protected:
         deps.makeWindowButtons = [this] {
             return std::make_shared<WindowButtonsViewModel>(options, driver, [this] { driver->close(); });
         };
+        deps.lastingTasks = lastingTasks;
         view = std::make_unique<AppView>(
             analytics, wizards,
             [deps](const WizardsState& state, QWidget* parent) { return buildInitWizardPage(state, deps, parent); },
@@ -129,6 +140,7 @@ protected:
     std::shared_ptr<FakeAnalyticsUseCase> analyticsUseCase = std::make_shared<FakeAnalyticsUseCase>();
     std::shared_ptr<GoogleAnalyticsManager> analytics;
     std::shared_ptr<ScriptedPicker> picker = std::make_shared<ScriptedPicker>();
+    std::shared_ptr<BackgroundTasks> lastingTasks = std::make_shared<BackgroundTasks>(Logger("test"));
     std::unique_ptr<QWidget> window;
     std::shared_ptr<FakeWindowDriver> driver;
     std::shared_ptr<AppOptionUseCaseIF> options;
@@ -313,4 +325,25 @@ TEST_F(InitWizardTest, ADoubleClickAnswersOnePageOnly)
     QWidget* finish = find("finishButton");
     EXPECT_EQ(finish->mapTo(window.get(), finish->rect().center()), nextSpot);
     EXPECT_FALSE(settings->values.contains("AnnotationFileFolderPath"));
+}
+
+// The window closes while the picker is open: the pick ends in the lasting tasks rather than
+// being dropped with the page.
+TEST_F(InitWizardTest, WindowClosingDuringAPickHandsThePickOn)
+{
+    settings->values["LastCheckedPrivacyStatementVersion"] = QVariant::fromValue(quint32(1));
+    settings->values["LastResearchUsageSituationVersion"] = QVariant::fromValue(quint32(1));
+    start();
+    click("nextButton");
+    ASSERT_EQ(page(), "SaveLocationView");
+    ErrorLogCapture errors;
+    picker->answered = std::make_shared<AsyncEvent>();
+    picker->answers = {std::nullopt};
+    click("selectFolderButton");
+
+    view.reset();
+    EXPECT_EQ(lastingTasks->running(), 1);
+    picker->answered->set();
+    waitForTask(lastingTasks->waitForAll());
+    EXPECT_EQ(errors.lines, std::vector<std::string> {}) << "nothing was left running at a disposal";
 }

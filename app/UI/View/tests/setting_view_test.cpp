@@ -2,7 +2,9 @@
 // connection is under way, and the band list works in every state.
 #include "UI/View/setting_view.h"
 #include "UI/Widget/switch_button.h"
+#include "Utility/async_event.h"
 #include "testing/fake_app_option.h"
+#include "testing/log_capture.h"
 #include "testing/widget_test_support.h"
 #include "wait_for_task.h"
 
@@ -21,10 +23,10 @@ protected:
         d.options = options;
         d.analytics = fakeAnalyticsManager();
         d.connectionState = connectionState;
-        d.lastingTasks = std::make_shared<BackgroundTasks>(Logger("test"));
+        d.lastingTasks = lastingTasks;
         manager = std::make_shared<SettingViewManager>(std::move(d));
         window = localizedWindow();
-        view = new SettingView(manager, [this] { ++backs; }, {}, {}, window.get());
+        view = new SettingView(manager, [this] { ++backs; }, {}, {}, lastingTasks, window.get());
         window->show();
         // The stored options reach the screen after its first frame.
         ASSERT_TRUE(QTest::qWaitFor([&] { return manager->values().state() == options->option; }, 2000));
@@ -33,13 +35,54 @@ protected:
 
     std::shared_ptr<FakeAppOption> options = std::make_shared<FakeAppOption>();
     std::shared_ptr<ConnectionStateNotifier> connectionState = std::make_shared<ConnectionStateNotifier>();
+    std::shared_ptr<BackgroundTasks> lastingTasks = std::make_shared<BackgroundTasks>(Logger("test"));
     std::shared_ptr<SettingViewManager> manager;
     std::unique_ptr<QWidget> window;
     SettingView* view = nullptr;
     int backs = 0;
 };
 
+// The stored options arrive once they are let go.
+struct HeldOptions : FakeAppOption {
+    AsyncEvent read;
+    int reads = 0;
+    QCoro::Task<AppOption> getAppOption() override
+    {
+        ++reads;
+        co_await read.wait();
+        co_return option;
+    }
+};
+
 } // namespace
+
+// The page goes (the window closes) before the stored options have arrived: the load ends in
+// the lasting tasks, and the manager goes once it has.
+TEST(SettingViewGoing, DuringTheLoad)
+{
+    ErrorLogCapture errors;
+    auto options = std::make_shared<HeldOptions>();
+    auto lastingTasks = std::make_shared<BackgroundTasks>(Logger("test"));
+    SettingViewManager::Dependencies d;
+    d.options = options;
+    d.analytics = fakeAnalyticsManager();
+    d.connectionState = std::make_shared<ConnectionStateNotifier>();
+    d.lastingTasks = lastingTasks;
+    auto manager = std::make_shared<SettingViewManager>(std::move(d));
+    std::weak_ptr<SettingViewManager> gone = manager;
+    auto window = localizedWindow();
+    new SettingView(std::move(manager), {}, {}, {}, lastingTasks, window.get());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return options->reads == 1; }, 2000)) << "the first frame starts the load";
+
+    window.reset();
+    EXPECT_EQ(lastingTasks->running(), 1) << "the load is handed on, not dropped";
+    EXPECT_FALSE(gone.expired());
+    options->read.set();
+    waitForTask(lastingTasks->waitForAll());
+    EXPECT_TRUE(gone.expired());
+    EXPECT_EQ(errors.lines, std::vector<std::string> {}) << "nothing was left running at a disposal";
+}
 
 TEST_F(SettingViewTest, SwitchesChangeTheScreenOnly)
 {
