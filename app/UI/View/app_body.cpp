@@ -11,6 +11,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 
+#include <QDialog>
 #include <QEasingCurve>
 #include <QEvent>
 #include <QTimer>
@@ -186,6 +187,14 @@ void AppBody::slideTo(QWidget* nextPage, bool forward, std::function<void()> don
 
 void AppBody::endPages()
 {
+    // A dialog still open counts as closed without an answer: the work waiting on it (a
+    // folder pick, a notice) ends instead of holding the exit until the user closes it.
+    if (_window) {
+        for (QDialog* dialog : _window->findChildren<QDialog*>()) {
+            if (dialog->isVisible())
+                dialog->reject();
+        }
+    }
     // The exit awaits the lasting tasks next; ending the pages first hands their work on
     // before that wait, so it is awaited with the rest.
     for (QWidget* page : _pageArea->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QCloseEvent>
+#include <QDialog>
 #include <QTest>
 
 namespace {
@@ -304,4 +305,23 @@ TEST(AppBody, ExitWithAPageOpenAwaitsThatPagesWork)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.host->isVisible(); }, 3000));
     EXPECT_TRUE(trayShownAtPageWorkEnd) << "the page's work ended before the tray";
     EXPECT_FALSE(f.trayDriver->shown);
+}
+
+// A dialog still open when the exit starts (a folder pick, a notice) counts as closed without
+// an answer, so the work waiting on it ends and the exit goes on.
+TEST(AppBody, ExitClosesTheDialogsStillOpen)
+{
+    AppBodyFixture f(false, false);
+    f.settle();
+    QPointer<QDialog> dialog = new QDialog(f.host.get());
+    dialog->setWindowModality(Qt::ApplicationModal);
+    std::optional<int> result;
+    QObject::connect(dialog, &QDialog::finished, [&result](int r) { result = r; });
+    dialog->open();
+    ASSERT_TRUE(dialog->isVisible());
+
+    f.host->close();
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(*result, QDialog::Rejected);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.host->isVisible(); }, 3000));
 }
