@@ -12,10 +12,7 @@
 #include "system_theme.h"
 #endif
 
-HostWindow::HostWindow(EngineProject project)
-    : _project(std::move(project))
-{
-}
+HostWindow::HostWindow(EngineProject project) : _project(std::move(project)) {}
 
 HostWindow::~HostWindow()
 {
@@ -108,11 +105,14 @@ void HostWindow::closeEvent(QCloseEvent* event)
         return;
     // Later, not here: the close may come from a widget of the application that is
     // still running the handler that asked for it.
-    QMetaObject::invokeMethod(this, [this] {
-        onWindowDestroyed();
-        if (_quitWhenClosed)
-            QCoreApplication::exit(0);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            onWindowDestroyed();
+            if (_quitWhenClosed)
+                QCoreApplication::exit(0);
+        },
+        Qt::QueuedConnection);
 }
 
 #if defined(_WIN32)

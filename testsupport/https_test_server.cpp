@@ -9,8 +9,7 @@
 
 #include <stdexcept>
 
-HttpsTestServer::HttpsTestServer(const QString& certificatePath, const QString& keyPath, Handler handler,
-                                 quint16 port)
+HttpsTestServer::HttpsTestServer(const QString& certificatePath, const QString& keyPath, Handler handler, quint16 port)
     : _handler(std::move(handler))
 {
     QFile keyFile(keyPath);

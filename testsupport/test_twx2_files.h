@@ -69,8 +69,9 @@ inline QByteArray makeZip(const Entries& entries, bool stored = false)
 inline QByteArray svgPage(const std::string& children, const std::string& width = "960pt",
                           const std::string& height = "540pt")
 {
-    return QByteArray::fromStdString(R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width=")~"
-                                     + width + R"~(" height=")~" + height + R"~(">)~" + children + "</svg>");
+    return QByteArray::fromStdString(
+        R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width=")~" + width +
+        R"~(" height=")~" + height + R"~(">)~" + children + "</svg>");
 }
 
 // A PNG picture whose pixel at (x, y) has red x % 256 and green y % 256, so crops can be located.
@@ -111,9 +112,9 @@ inline QByteArray pngHeaderOnly(quint32 width, quint32 height)
         return bigEndian(static_cast<quint32>(data.size())) + type + data + bigEndian(crc32(type + data));
     };
     // The pixel data chunk holds only the start of a compressed stream.
-    return QByteArray("\x89PNG\r\n\x1a\n", 8)
-           + chunk("IHDR", bigEndian(width) + bigEndian(height) + QByteArray("\x08\x02\x00\x00\x00", 5))
-           + chunk("IDAT", QByteArray("\x78\x9c", 2)) + chunk("IEND", {});
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) +
+           chunk("IHDR", bigEndian(width) + bigEndian(height) + QByteArray("\x08\x02\x00\x00\x00", 5)) +
+           chunk("IDAT", QByteArray("\x78\x9c", 2)) + chunk("IEND", {});
 }
 
 // A rect child with the given attributes and the identity transform.

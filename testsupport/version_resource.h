@@ -17,7 +17,7 @@ namespace versionresource {
 // The path of the running test program.
 inline std::wstring ownPath()
 {
-    wchar_t path[MAX_PATH] {};
+    wchar_t path[MAX_PATH]{};
     GetModuleFileNameW(nullptr, path, MAX_PATH);
     return path;
 }

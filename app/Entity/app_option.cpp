@@ -14,11 +14,16 @@ AppOption AppOption::copyWith(std::optional<bool> usageSurvey, std::optional<boo
                               std::optional<bool> showHistory) const
 {
     AppOption copy = *this;
-    if (usageSurvey) copy.isUsageSurvey = *usageSurvey;
-    if (connectAndProjection) copy.isConnectAndProjection = *connectAndProjection;
-    if (band) copy.projectionBand = *band;
-    if (residentApp) copy.isResidentApp = *residentApp;
-    if (showHistory) copy.isShowHistory = *showHistory;
+    if (usageSurvey)
+        copy.isUsageSurvey = *usageSurvey;
+    if (connectAndProjection)
+        copy.isConnectAndProjection = *connectAndProjection;
+    if (band)
+        copy.projectionBand = *band;
+    if (residentApp)
+        copy.isResidentApp = *residentApp;
+    if (showHistory)
+        copy.isShowHistory = *showHistory;
     return copy;
 }
 

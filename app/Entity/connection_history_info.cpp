@@ -11,7 +11,10 @@ namespace {
 using Json = nlohmann::ordered_json;
 using namespace json_members;
 
-QString flagText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+QString flagText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
 
 } // namespace
 
@@ -23,28 +26,42 @@ ConnectionHistoryInfo ConnectionHistoryInfo::copyWith(std::optional<int> index, 
                                                       std::optional<bool> isPinned, std::optional<int> pinIndex) const
 {
     ConnectionHistoryInfo copy = *this;
-    if (index) copy.index = *index;
-    if (pjName) copy.pjName = *pjName;
-    if (lastConnectionDate) copy.lastConnectionDate = *lastConnectionDate;
-    if (ipAddress) copy.ipAddress = *ipAddress;
-    if (ssid) copy.ssid = *ssid;
-    if (uniqInfo) copy.uniqInfo = *uniqInfo;
-    if (nickname) copy.nickname = *nickname;
-    if (isConnectedManual) copy.isConnectedManual = *isConnectedManual;
-    if (isPinned) copy.isPinned = *isPinned;
-    if (pinIndex) copy.pinIndex = *pinIndex;
+    if (index)
+        copy.index = *index;
+    if (pjName)
+        copy.pjName = *pjName;
+    if (lastConnectionDate)
+        copy.lastConnectionDate = *lastConnectionDate;
+    if (ipAddress)
+        copy.ipAddress = *ipAddress;
+    if (ssid)
+        copy.ssid = *ssid;
+    if (uniqInfo)
+        copy.uniqInfo = *uniqInfo;
+    if (nickname)
+        copy.nickname = *nickname;
+    if (isConnectedManual)
+        copy.isConnectedManual = *isConnectedManual;
+    if (isPinned)
+        copy.isPinned = *isPinned;
+    if (pinIndex)
+        copy.pinIndex = *pinIndex;
     return copy;
 }
 
 QString ConnectionHistoryInfo::toString() const
 {
     // Joined rather than arg()-formatted, so a '%' in a name is not taken for a placeholder.
-    const QStringList fields = {
-        "index: " + QString::number(index),       "pjName: " + pjName,
-        "lastConnectionDate: " + lastConnectionDate, "ipAddress: " + ipAddress,
-        "ssid: " + ssid,                          "uniqInfo: " + uniqInfo,
-        "nickname: " + nickname,                  "isConnectedManual: " + flagText(isConnectedManual),
-        "isPinned: " + flagText(isPinned),        "pinIndex: " + QString::number(pinIndex)};
+    const QStringList fields = {"index: " + QString::number(index),
+                                "pjName: " + pjName,
+                                "lastConnectionDate: " + lastConnectionDate,
+                                "ipAddress: " + ipAddress,
+                                "ssid: " + ssid,
+                                "uniqInfo: " + uniqInfo,
+                                "nickname: " + nickname,
+                                "isConnectedManual: " + flagText(isConnectedManual),
+                                "isPinned: " + flagText(isPinned),
+                                "pinIndex: " + QString::number(pinIndex)};
     return "ConnectionHistoryInfo(" + fields.join(", ") + ")";
 }
 

@@ -23,10 +23,11 @@ struct ConnectionHistoryInfo {
     bool operator==(const ConnectionHistoryInfo&) const = default;
 
     ConnectionHistoryInfo copyWith(std::optional<int> index = {}, std::optional<QString> pjName = {},
-                                   std::optional<QString> lastConnectionDate = {}, std::optional<QString> ipAddress = {},
-                                   std::optional<QString> ssid = {}, std::optional<QString> uniqInfo = {},
-                                   std::optional<QString> nickname = {}, std::optional<bool> isConnectedManual = {},
-                                   std::optional<bool> isPinned = {}, std::optional<int> pinIndex = {}) const;
+                                   std::optional<QString> lastConnectionDate = {},
+                                   std::optional<QString> ipAddress = {}, std::optional<QString> ssid = {},
+                                   std::optional<QString> uniqInfo = {}, std::optional<QString> nickname = {},
+                                   std::optional<bool> isConnectedManual = {}, std::optional<bool> isPinned = {},
+                                   std::optional<int> pinIndex = {}) const;
     // For log lines only.
     QString toString() const;
 

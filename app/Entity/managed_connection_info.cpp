@@ -12,9 +12,12 @@ ManagedConnectionInfo ManagedConnectionInfo::copyWith(std::optional<ConnectionHi
                                                       std::optional<QString> message) const
 {
     ManagedConnectionInfo copy = *this;
-    if (info) copy.connectionHistoryInfo = std::move(*info);
-    if (state) copy.connectionState = *state;
-    if (message) copy.errrorMessage = std::move(*message);
+    if (info)
+        copy.connectionHistoryInfo = std::move(*info);
+    if (state)
+        copy.connectionState = *state;
+    if (message)
+        copy.errrorMessage = std::move(*message);
     return copy;
 }
 

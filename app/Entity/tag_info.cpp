@@ -4,7 +4,10 @@
 
 #include <stdexcept>
 
-QString TagInfo::toString() const { return "TagInfo(name: " + name + ", id: " + QString::number(id) + ")"; }
+QString TagInfo::toString() const
+{
+    return "TagInfo(name: " + name + ", id: " + QString::number(id) + ")";
+}
 
 nlohmann::ordered_json TagInfo::toJson() const
 {

@@ -42,9 +42,14 @@ QString toString(SearchResult value)
 
 QString toString(ConnectFailedReason value)
 {
-    static constexpr std::array<const char*, 8> names{
-        "versionError", "illegalKeyword", "wifiChangeFailed", "wifiChangeCanceled", "searchFailed",
-        "searchFailedWhenWirelessManualMode", "linkupErrorAfterWiFiChanged", "other"};
+    static constexpr std::array<const char*, 8> names{"versionError",
+                                                      "illegalKeyword",
+                                                      "wifiChangeFailed",
+                                                      "wifiChangeCanceled",
+                                                      "searchFailed",
+                                                      "searchFailedWhenWirelessManualMode",
+                                                      "linkupErrorAfterWiFiChanged",
+                                                      "other"};
     return enumText("ConnectFailedReason", names, value);
 }
 
@@ -56,8 +61,8 @@ QString toString(DisconnectReason value)
 
 QString toString(PjStatus value)
 {
-    static constexpr std::array<const char*, 8> names{"standby",    "using",  "mirroring",           "appUsing",
-                                                      "notSupport", "search", "needPreConnectSearch", "nothing"};
+    static constexpr std::array<const char*, 8> names{
+        "standby", "using", "mirroring", "appUsing", "notSupport", "search", "needPreConnectSearch", "nothing"};
     return enumText("PjStatus", names, value);
 }
 

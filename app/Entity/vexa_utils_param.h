@@ -40,21 +40,29 @@ enum class FirewallSettingResult { success, deny, error };
 template <class E>
 struct EngineEnumSize;
 template <>
-struct EngineEnumSize<SearchResult> : std::integral_constant<int, 3> {};
+struct EngineEnumSize<SearchResult> : std::integral_constant<int, 3> {
+};
 template <>
-struct EngineEnumSize<ConnectFailedReason> : std::integral_constant<int, 8> {};
+struct EngineEnumSize<ConnectFailedReason> : std::integral_constant<int, 8> {
+};
 template <>
-struct EngineEnumSize<DisconnectReason> : std::integral_constant<int, 5> {};
+struct EngineEnumSize<DisconnectReason> : std::integral_constant<int, 5> {
+};
 template <>
-struct EngineEnumSize<PjStatus> : std::integral_constant<int, 8> {};
+struct EngineEnumSize<PjStatus> : std::integral_constant<int, 8> {
+};
 template <>
-struct EngineEnumSize<SecurityType> : std::integral_constant<int, 3> {};
+struct EngineEnumSize<SecurityType> : std::integral_constant<int, 3> {
+};
 template <>
-struct EngineEnumSize<OtherAppInfo> : std::integral_constant<int, 4> {};
+struct EngineEnumSize<OtherAppInfo> : std::integral_constant<int, 4> {
+};
 template <>
-struct EngineEnumSize<ConnectMode> : std::integral_constant<int, 2> {};
+struct EngineEnumSize<ConnectMode> : std::integral_constant<int, 2> {
+};
 template <>
-struct EngineEnumSize<ProjectionStatus> : std::integral_constant<int, 2> {};
+struct EngineEnumSize<ProjectionStatus> : std::integral_constant<int, 2> {
+};
 
 // The value at a position, or nothing for a position outside the list.
 template <class E>

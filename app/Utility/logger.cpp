@@ -31,9 +31,18 @@ const char* levelName(Logger::Level level)
 
 Logger::Logger(std::string tag) : _tag(std::move(tag)) {}
 
-void Logger::debug(std::string_view message) const { write(Level::debug, message); }
-void Logger::info(std::string_view message) const { write(Level::info, message); }
-void Logger::error(std::string_view message) const { write(Level::error, message); }
+void Logger::debug(std::string_view message) const
+{
+    write(Level::debug, message);
+}
+void Logger::info(std::string_view message) const
+{
+    write(Level::info, message);
+}
+void Logger::error(std::string_view message) const
+{
+    write(Level::error, message);
+}
 
 void Logger::setSink(Sink sink)
 {
@@ -52,7 +61,7 @@ void Logger::write(Level level, std::string_view message) const
     (void)level;
     (void)message;
 #else
-    std::fprintf(stderr, "[%s] %s: %.*s\n", levelName(level), _tag.c_str(),
-                 static_cast<int>(message.size()), message.data());
+    std::fprintf(stderr, "[%s] %s: %.*s\n", levelName(level), _tag.c_str(), static_cast<int>(message.size()),
+                 message.data());
 #endif
 }

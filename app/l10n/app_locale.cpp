@@ -46,9 +46,7 @@ bool isDigits(QStringView s)
 } // namespace
 
 AppLocale::AppLocale(const QString& languageCode, const QString& scriptCode, const QString& regionCode)
-    : _language(canonicalLanguage(languageCode))
-    , _script(scriptCode)
-    , _region(regionCode)
+    : _language(canonicalLanguage(languageCode)), _script(scriptCode), _region(regionCode)
 {
 }
 
@@ -64,8 +62,8 @@ AppLocale AppLocale::fromLanguageTag(QStringView tag)
         const QString& subtag = subtags[i];
         if (script.isEmpty() && region.isEmpty() && subtag.size() == 4 && isLetters(subtag)) {
             script = subtag.left(1).toUpper() + subtag.mid(1).toLower();
-        } else if (region.isEmpty() && ((subtag.size() == 2 && isLetters(subtag))
-                                        || (subtag.size() == 3 && isDigits(subtag)))) {
+        } else if (region.isEmpty() &&
+                   ((subtag.size() == 2 && isLetters(subtag)) || (subtag.size() == 3 && isDigits(subtag)))) {
             region = subtag.toUpper();
         } else {
             break;

@@ -8,8 +8,7 @@
 
 class AppLocale {
 public:
-    explicit AppLocale(const QString& languageCode, const QString& scriptCode = {},
-                       const QString& regionCode = {});
+    explicit AppLocale(const QString& languageCode, const QString& scriptCode = {}, const QString& regionCode = {});
 
     // A BCP 47 tag as the platform reports it ("zh-Hant-TW", "en_US"); the language is
     // lower-cased, the script title-cased and the region upper-cased; variants and

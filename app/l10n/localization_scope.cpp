@@ -4,11 +4,8 @@
 
 #include <QWidget>
 
-LocalizationScope::LocalizationScope(QWidget* root, const AppLocalizationsDelegate& delegate,
-                                     const AppLocale& locale)
-    : QObject(root)
-    , _delegate(&delegate)
-    , _locale(locale)
+LocalizationScope::LocalizationScope(QWidget* root, const AppLocalizationsDelegate& delegate, const AppLocale& locale)
+    : QObject(root), _delegate(&delegate), _locale(locale)
 {
     load();
 }

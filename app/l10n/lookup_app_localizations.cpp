@@ -17,8 +17,7 @@ std::string unsupportedMessage(const AppLocale& locale)
 
 } // namespace
 
-UnsupportedLocaleError::UnsupportedLocaleError(const AppLocale& locale)
-    : std::runtime_error(unsupportedMessage(locale))
+UnsupportedLocaleError::UnsupportedLocaleError(const AppLocale& locale) : std::runtime_error(unsupportedMessage(locale))
 {
 }
 

@@ -34,9 +34,8 @@ AppLocale resolveLocaleList(const QList<AppLocale>& preferred, const QList<AppLo
                 return *m;
         }
         if (!languageMatch) {
-            languageMatch = firstWhere(supported, [&](const AppLocale& s) {
-                return s.languageCode() == wanted.languageCode();
-            });
+            languageMatch =
+                firstWhere(supported, [&](const AppLocale& s) { return s.languageCode() == wanted.languageCode(); });
         }
         // A following locale of the same language may still match by script or region.
         const bool nextHasSameLanguage =
@@ -55,9 +54,8 @@ AppLocale resolveUiLocale(const std::optional<AppLocale>& current, const QList<A
     if (!current)
         return AppLocale(u"en"_qs);
     const QString& language = current->languageCode();
-    const bool languageSupported = std::any_of(supported.begin(), supported.end(), [&](const AppLocale& s) {
-        return s.languageCode() == language;
-    });
+    const bool languageSupported = std::any_of(supported.begin(), supported.end(),
+                                               [&](const AppLocale& s) { return s.languageCode() == language; });
     if (languageSupported)
         return resolveLocaleList(preferred, supported);
     if (language == u"nn" || language == u"nb")

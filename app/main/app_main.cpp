@@ -31,11 +31,11 @@ MainSteps applicationSteps(AppBinding& binding)
     steps.setUpServices = [] { return setUpServices(productionServiceFactories()); };
     steps.registerTray = [](std::shared_ptr<WindowDriverIF> window) {
         SystemTrayManager::registerSingleton(std::make_shared<QtTrayDriver>(), std::move(window),
-                                            ServiceLocator::instance().get<GoogleAnalyticsManager>());
+                                             ServiceLocator::instance().get<GoogleAnalyticsManager>());
     };
     steps.createRootView = [](std::shared_ptr<WindowDriverIF> window) {
         const auto lastingTasks = std::make_shared<BackgroundTasks>(Logger("Pages"));
-        return createRootView(std::move(window), withConnectionPages(withSettingPages(AppBodyPages {}, lastingTasks)),
+        return createRootView(std::move(window), withConnectionPages(withSettingPages(AppBodyPages{}, lastingTasks)),
                               lastingTasks);
     };
     steps.runApp = [&binding](std::unique_ptr<QWidget> root) { binding.runApp(std::move(root)); };

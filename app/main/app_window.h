@@ -16,4 +16,4 @@ std::shared_ptr<QtWindowDriver> createAppWindow();
 // (the application object owns it), or null when another instance runs: the arguments went
 // to it and this process ends.
 SingleInstanceGuard* ensureSingleInstance(const QStringList& arguments, std::shared_ptr<WindowDriverIF> window,
-                          const QString& name = QStringLiteral("Zelvo Tavlo"));
+                                          const QString& name = QStringLiteral("Zelvo Tavlo"));

@@ -16,9 +16,14 @@ namespace {
 
 HistoryRowTexts rowTexts(const AppLocalizations& lzd)
 {
-    return {lzd.lzdBtnConnectstart(), lzd.lzdBtnCancel(),          lzd.lzdMenuitemDisconnect(),
-            lzd.imxSwbStateConnected(), lzd.lzdBtnShare(),          lzd.lzdStrToolBarTlcpStop(),
-            lzd.lzdCapNicknameNickname(), lzd.lzdCapAutoConnectStatusConnect()};
+    return {lzd.lzdBtnConnectstart(),
+            lzd.lzdBtnCancel(),
+            lzd.lzdMenuitemDisconnect(),
+            lzd.imxSwbStateConnected(),
+            lzd.lzdBtnShare(),
+            lzd.lzdStrToolBarTlcpStop(),
+            lzd.lzdCapNicknameNickname(),
+            lzd.lzdCapAutoConnectStatusConnect()};
 }
 
 } // namespace
@@ -33,7 +38,7 @@ AppBodyPages withConnectionPages(AppBodyPages pages)
 
     const auto otherParts = pages.mainParts;
     pages.mainParts = [=](ConnectionManager& manager, QWidget* parent) {
-        MainViewParts parts = otherParts ? otherParts(manager, parent) : MainViewParts {};
+        MainViewParts parts = otherParts ? otherParts(manager, parent) : MainViewParts{};
         const auto lzd = AppLocalizations::of(parent);
         parts.tryAnotherConnectionMethodButton = [lzd](std::function<void()> onPressed) -> QWidget* {
             return new TryAnotherConnectionMethodButton(std::move(onPressed), lzd->lzdBtnTryOtherConnection());
@@ -41,20 +46,28 @@ AppBodyPages withConnectionPages(AppBodyPages pages)
         parts.connectionCodeView = [&manager, parent, analytics, tasks](std::function<bool()> isLockShown) -> QWidget* {
             const auto& states = manager.states();
             auto model = std::make_unique<ConnectionCodeViewModel>(
-                ConnectionCodeViewModel::States {states.connectionState, states.connectionMethod,
-                                                 states.connectionStandby, states.visiblePjHistory},
+                ConnectionCodeViewModel::States{states.connectionState, states.connectionMethod,
+                                                states.connectionStandby, states.visiblePjHistory},
                 ConnectionViewRequests::of(manager, tasks), analytics, std::move(isLockShown));
             return new ConnectionCodeView(std::move(model), parent);
         };
-        parts.connectionCodePlaceColumn = [lzd]() -> QWidget* { return new ConnectionCodePlaceColumn(lzd->lzdMsgPressTheHome()); };
+        parts.connectionCodePlaceColumn = [lzd]() -> QWidget* {
+            return new ConnectionCodePlaceColumn(lzd->lzdMsgPressTheHome());
+        };
         parts.projectorListView = [&manager, lzd, analytics, options, tasks]() -> QWidget* {
             const auto& states = manager.states();
             const auto list = connectionHistoryListProvider();
             auto makeRow = [&manager, list, states, analytics, options, tasks](int itemId) {
-                ConnectionHistoryListItemViewModel::Dependencies deps {
-                    list, states.connectionState, states.disconnectButton, states.connectionSharing,
-                    ConnectionViewRequests::of(manager, tasks), manager.connectionHistoryListManager(),
-                    &manager.dialogs(), options, analytics, tasks};
+                ConnectionHistoryListItemViewModel::Dependencies deps{list,
+                                                                      states.connectionState,
+                                                                      states.disconnectButton,
+                                                                      states.connectionSharing,
+                                                                      ConnectionViewRequests::of(manager, tasks),
+                                                                      manager.connectionHistoryListManager(),
+                                                                      &manager.dialogs(),
+                                                                      options,
+                                                                      analytics,
+                                                                      tasks};
                 return std::make_unique<ConnectionHistoryListItemViewModel>(itemId, std::move(deps));
             };
             return new ProjectorListView(list, makeRow, rowTexts(*lzd), lzd->imxSwbHistory());
@@ -64,8 +77,9 @@ AppBodyPages withConnectionPages(AppBodyPages pages)
     pages.anotherConnection = [=](ConnectionManager& manager, std::function<void()> back, QWidget* parent) -> QWidget* {
         const auto& states = manager.states();
         auto model = std::make_unique<IpAddressTabViewModel>(
-            IpAddressTabViewModel::States {states.connectionState, states.connectionMethod, states.connectionStandby},
-            ConnectionViewRequests::of(manager, tasks), analytics, AppLocalizations::of(parent)->lzdMsgIpaddressInvalid());
+            IpAddressTabViewModel::States{states.connectionState, states.connectionMethod, states.connectionStandby},
+            ConnectionViewRequests::of(manager, tasks), analytics,
+            AppLocalizations::of(parent)->lzdMsgIpaddressInvalid());
         return new AnotherConnectionView(std::move(model), analytics, std::move(back), parent);
     };
     return pages;

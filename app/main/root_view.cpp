@@ -29,9 +29,9 @@ ConnectionManager::Dependencies connectionManagerDependencies()
     auto& locator = ServiceLocator::instance();
     ConnectionManager::Dependencies d;
     d.states = ConnectionManager::States{
-        connectionStateProvider(),      connectionMethodStateProvider(), connectionStandbyStateProvider(),
-        disconnectButtonStateProvider(), connectionSharingProvider(),    visiblePjHistoryProvider(),
-        connectionCodeLimitProvider(),   fileReceiveStateProvider(),     folderImageStateProvider()};
+        connectionStateProvider(),       connectionMethodStateProvider(), connectionStandbyStateProvider(),
+        disconnectButtonStateProvider(), connectionSharingProvider(),     visiblePjHistoryProvider(),
+        connectionCodeLimitProvider(),   fileReceiveStateProvider(),      folderImageStateProvider()};
     d.createVexaUtilsUseCase = [](std::function<void()> onSuspendOS) {
         return VexaUtilsUseCaseFactory::obtain(std::move(onSuspendOS));
     };
@@ -57,7 +57,7 @@ std::unique_ptr<QWidget> createRootView(std::shared_ptr<WindowDriverIF> window, 
 
     MainApp::applyApplicationFont();
     auto makeAppBody = [=](QWidget* parent) -> QWidget* {
-        AppBodyViewModel::Dependencies deps {
+        AppBodyViewModel::Dependencies deps{
             options,
             createAppInitializeUseCase(),
             window,
@@ -99,7 +99,8 @@ std::unique_ptr<QWidget> createRootView(std::shared_ptr<WindowDriverIF> window, 
         return std::make_shared<WindowButtonsViewModel>(options, window, [window] { window->close(); });
     };
     wizard.lastingTasks = lastingTasks;
-    return std::make_unique<MainApp>(MainApp::systemUiLocale(), [analytics, wizard, tray, makeAppBody](QWidget* parent) {
+    return std::make_unique<MainApp>(MainApp::systemUiLocale(), [analytics, wizard, tray,
+                                                                 makeAppBody](QWidget* parent) {
         return new AppView(
             analytics, wizard.wizards,
             [wizard](const WizardsState& state, QWidget* parent) { return buildInitWizardPage(state, wizard, parent); },

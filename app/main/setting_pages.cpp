@@ -24,8 +24,8 @@ namespace {
 QCoro::Task<SettingViewManager::HistoryList> historyList()
 {
     const auto manager = co_await ConnectionHistoryListManager::create();
-    co_return SettingViewManager::HistoryList {[manager] { return manager->init(); },
-                                               [manager] { return manager->length(); }, [manager] { manager->clear(); }};
+    co_return SettingViewManager::HistoryList{[manager] { return manager->init(); },
+                                              [manager] { return manager->length(); }, [manager] { manager->clear(); }};
 }
 
 } // namespace
@@ -62,12 +62,13 @@ AppBodyPages withSettingPages(AppBodyPages pages, std::shared_ptr<BackgroundTask
     };
     pages.settingFolder = [=](std::function<void()> back, QWidget* parent) -> QWidget* {
         auto manager = std::make_unique<SaveFolderSettingManger>(createSelectSaveLocationUsecase(), picker);
-        return new SettingFolderView(std::make_shared<SettingFolderViewModel>(std::move(manager), analytics, lastingTasks),
-                                     std::move(back), lastingTasks, parent);
+        return new SettingFolderView(
+            std::make_shared<SettingFolderViewModel>(std::move(manager), analytics, lastingTasks), std::move(back),
+            lastingTasks, parent);
     };
     const auto otherParts = pages.mainParts;
     pages.mainParts = [=](ConnectionManager& manager, QWidget* parent) {
-        MainViewParts parts = otherParts ? otherParts(manager, parent) : MainViewParts {};
+        MainViewParts parts = otherParts ? otherParts(manager, parent) : MainViewParts{};
         parts.saveFolderView = [analytics, lastingTasks, parent]() -> QWidget* {
             SaveFolderViewManger::Dependencies deps;
             deps.openSaveFolder = createOpenSaveFolderUseCase();

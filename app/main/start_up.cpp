@@ -54,10 +54,9 @@ QCoro::Task<> setUpServices(ServiceFactories factories)
     auto& locator = ServiceLocator::instance();
     locator.registerSingleton(std::make_shared<ConnectionCodeLimitNotifier>(
         createConnectionCodeLimitUsecase(Logger("ConnectionCodeLimitNotifier"))));
-    locator.registerSingleton(std::make_shared<ConnectionHistoryUseCaseProvider>(
-        [] { return ConnectionHistoryUseCase::create(); }));
+    locator.registerSingleton(
+        std::make_shared<ConnectionHistoryUseCaseProvider>([] { return ConnectionHistoryUseCase::create(); }));
     locator.registerSingleton<UrlLauncherIF>(std::make_shared<DesktopUrlLauncher>());
-    locator.registerSingleton(std::make_shared<SatisfactionSurveyDialogUsecaseFactory>([] {
-        return std::make_shared<SatisfactionSurveyDialogUsecase>(Logger("SatisfactionDialog"));
-    }));
+    locator.registerSingleton(std::make_shared<SatisfactionSurveyDialogUsecaseFactory>(
+        [] { return std::make_shared<SatisfactionSurveyDialogUsecase>(Logger("SatisfactionDialog")); }));
 }

@@ -102,8 +102,8 @@ public:
         appOption->option.isShowHistory = true;
         analytics = std::make_shared<GoogleAnalyticsManager>([this] {
             auto d = fakeAnalyticsDependencies(analyticsUseCase);
-            d.satisfactionSurveyDialogUsecase =
-                std::make_shared<SatisfactionSurveyDialogUsecase>(std::make_unique<FakePersistenceService>(settings), Logger("test"));
+            d.satisfactionSurveyDialogUsecase = std::make_shared<SatisfactionSurveyDialogUsecase>(
+                std::make_unique<FakePersistenceService>(settings), Logger("test"));
             d.projectorControlGateway = std::make_shared<ProjectorControlGateway>(
                 [] { return std::make_unique<TcpClientDriver>(); }, control.port(), 300ms);
             d.now = [this] { return clock->now(); };
@@ -127,12 +127,17 @@ public:
     ConnectionManager::Dependencies dependencies()
     {
         ConnectionManager::Dependencies d;
-        d.states = {std::make_shared<ConnectionStateNotifier>(),       std::make_shared<ConnectionMethodStateNotifier>(),
-                    std::make_shared<ConnectionStandbyStateNotifier>(), std::make_shared<DisconnectButtonStateNotifier>(),
-                    std::make_shared<ConnectionSharingNotifier>(),      std::make_shared<VisiblePjHistoryNotifier>(),
-                    codeLimit,                                           std::make_shared<FileReceiveStateNotifier>(),
+        d.states = {std::make_shared<ConnectionStateNotifier>(),
+                    std::make_shared<ConnectionMethodStateNotifier>(),
+                    std::make_shared<ConnectionStandbyStateNotifier>(),
+                    std::make_shared<DisconnectButtonStateNotifier>(),
+                    std::make_shared<ConnectionSharingNotifier>(),
+                    std::make_shared<VisiblePjHistoryNotifier>(),
+                    codeLimit,
+                    std::make_shared<FileReceiveStateNotifier>(),
                     std::make_shared<FolderImageStateController>()};
-        d.createVexaUtilsUseCase = [this](std::function<void()> onSuspendOS) -> std::shared_ptr<VexaUtilsUseCaseInterface> {
+        d.createVexaUtilsUseCase =
+            [this](std::function<void()> onSuspendOS) -> std::shared_ptr<VexaUtilsUseCaseInterface> {
             if (engineMissing)
                 throw std::runtime_error("KRV_ENGN cannot be opened");
             return std::make_shared<VexaUtilsUseCase>(engineUseCaseDependencies(ssidFile, restriction, appOption),
@@ -196,10 +201,11 @@ public:
     std::shared_ptr<QMap<Case, QDateTime>> recordStateTimes()
     {
         auto times = std::make_shared<QMap<Case, QDateTime>>();
-        subscriptions.push_back(states().connectionState->addListener([this, times](const auto&, const ConnectionState::Ptr& next) {
-            if (!times->contains(next->kind()))
-                times->insert(next->kind(), clock->now());
-        }));
+        subscriptions.push_back(
+            states().connectionState->addListener([this, times](const auto&, const ConnectionState::Ptr& next) {
+                if (!times->contains(next->kind()))
+                    times->insert(next->kind(), clock->now());
+            }));
         return times;
     }
 
@@ -215,8 +221,9 @@ public:
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<ScriptedConnectionDialogs> dialogs = std::make_shared<ScriptedConnectionDialogs>();
     std::shared_ptr<FakeSettings> settings = std::make_shared<FakeSettings>();
-    std::shared_ptr<ConnectionCodeLimitNotifier> codeLimit = std::make_shared<ConnectionCodeLimitNotifier>(
-        std::make_shared<ConnectionCodeLimitUsecase>(std::make_unique<FakePersistenceService>(settings), Logger("test")));
+    std::shared_ptr<ConnectionCodeLimitNotifier> codeLimit =
+        std::make_shared<ConnectionCodeLimitNotifier>(std::make_shared<ConnectionCodeLimitUsecase>(
+            std::make_unique<FakePersistenceService>(settings), Logger("test")));
     std::shared_ptr<FakeAppOption> appOption = std::make_shared<FakeAppOption>();
     std::shared_ptr<FakeAnalyticsUseCase> analyticsUseCase = std::make_shared<FakeAnalyticsUseCase>();
     std::shared_ptr<GoogleAnalyticsManager> analytics;

@@ -34,8 +34,9 @@ inline VexaUtilsUseCase::Dependencies engineUseCaseDependencies(
         return VexaUtilsGatewayFactory::create(std::move(handlers), Logger("test-gateway"),
                                                QStringLiteral(KRV_ENGN_TEST_LIBRARY));
     };
-    deps.createSSIDHistoryIODriver = [file = std::move(ssidFile),
-                                      delay = ssidHistoryDelay]() -> QCoro::Task<std::shared_ptr<SSIDHistoryIODriverInterface>> {
+    deps.createSSIDHistoryIODriver =
+        [file = std::move(ssidFile),
+         delay = ssidHistoryDelay]() -> QCoro::Task<std::shared_ptr<SSIDHistoryIODriverInterface>> {
         if (delay.count() > 0)
             co_await QCoro::sleepFor(delay);
         std::shared_ptr<SSIDHistoryIODriverInterface> driver =

@@ -16,14 +16,16 @@ public:
     std::map<Id, Value> values;
     bool failWrites = false;
 
-    std::uint32_t readRegistryDword(const std::u16string& key, const std::u16string& name, RegistryRootKey root) override
+    std::uint32_t readRegistryDword(const std::u16string& key, const std::u16string& name,
+                                    RegistryRootKey root) override
     {
         const Value& v = find(key, name, root);
         if (!std::holds_alternative<std::uint32_t>(v))
             throw GeneralException("Failed to read registry value or Other class");
         return std::get<std::uint32_t>(v);
     }
-    std::u16string readRegistryRegSz(const std::u16string& key, const std::u16string& name, RegistryRootKey root) override
+    std::u16string readRegistryRegSz(const std::u16string& key, const std::u16string& name,
+                                     RegistryRootKey root) override
     {
         const Value& v = find(key, name, root);
         if (!std::holds_alternative<std::u16string>(v))

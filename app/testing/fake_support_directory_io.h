@@ -9,7 +9,7 @@
 // In-memory application-folder file; shared state so a test can look inside after handing it over.
 struct FakeFileState {
     std::optional<QString> content; // none = no file
-    QString fileName;                // as bound by init
+    QString fileName;               // as bound by init
     bool failInit = false;
     bool failRead = false;
     bool failWrite = false;

@@ -14,7 +14,11 @@ public:
     int popUps = 0;
     TrayListener* listener = nullptr;
 
-    void setIcon(const QString& iconPath) override { icon = iconPath; shown = true; }
+    void setIcon(const QString& iconPath) override
+    {
+        icon = iconPath;
+        shown = true;
+    }
     void setToolTip(const QString& text) override { toolTip = text; }
     void setContextMenu(const QList<TrayMenuItem>& items) override { menu = items; }
     void popUpContextMenu() override { ++popUps; }

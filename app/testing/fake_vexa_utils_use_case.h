@@ -60,8 +60,7 @@ public:
     {
         co_return record("startConnect " + pjInfo->name + " " + keyword);
     }
-    QCoro::Task<std::int32_t> connectToSimpleAP(PjInfoPtr pjInfo, std::optional<ConnectPreSearchInfo>,
-                                                bool) override
+    QCoro::Task<std::int32_t> connectToSimpleAP(PjInfoPtr pjInfo, std::optional<ConnectPreSearchInfo>, bool) override
     {
         co_return record("connectToSimpleAP " + pjInfo->name);
     }

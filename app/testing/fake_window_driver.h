@@ -12,12 +12,12 @@ public:
     bool ready = false;
     bool visible = false;
     bool minimized = false;
-    QSize currentSize {1280, 720};
+    QSize currentSize{1280, 720};
     QSize minimum;
     QSize maximum;
     QString currentTitle = QStringLiteral("tvl_app");
-    QRect rect {10, 10, 1280, 720};
-    QList<ScreenInfo> screenList {{QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040), 1.0}};
+    QRect rect{10, 10, 1280, 720};
+    QList<ScreenInfo> screenList{{QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040), 1.0}};
     QColor effect;
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> waiting;
 
@@ -37,10 +37,26 @@ public:
             waiting.emplace_back(context, std::move(callback));
     }
     bool isReady() const override { return ready; }
-    void show() override { calls << "show"; visible = true; }
-    void hide() override { calls << "hide"; visible = false; }
-    void restore() override { calls << "restore"; minimized = false; }
-    void minimize() override { calls << "minimize"; minimized = true; }
+    void show() override
+    {
+        calls << "show";
+        visible = true;
+    }
+    void hide() override
+    {
+        calls << "hide";
+        visible = false;
+    }
+    void restore() override
+    {
+        calls << "restore";
+        minimized = false;
+    }
+    void minimize() override
+    {
+        calls << "minimize";
+        minimized = true;
+    }
     void close() override { calls << "close"; }
     void maximizeOrRestore() override { calls << "maximizeOrRestore"; }
     void startDragging() override { calls << "startDragging"; }

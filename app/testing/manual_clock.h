@@ -16,10 +16,7 @@
 // from the monotonic time, on which waits and timers run.
 class ManualClock : public Clock, public std::enable_shared_from_this<ManualClock> {
 public:
-    explicit ManualClock(QDateTime start = QDateTime(QDate(2026, 12, 14), QTime(10, 0)))
-        : _now(std::move(start))
-    {
-    }
+    explicit ManualClock(QDateTime start = QDateTime(QDate(2026, 12, 14), QTime(10, 0))) : _now(std::move(start)) {}
 
     QDateTime now() const override { return _now; }
     std::chrono::milliseconds monotonicNow() const override { return _monotonic; }
@@ -66,7 +63,8 @@ public:
 
     // Steps the time on until done() holds, also letting other threads' events in; false
     // when the limit passed first.
-    bool advanceUntil(const std::function<bool()>& done, std::chrono::milliseconds step = std::chrono::milliseconds(100),
+    bool advanceUntil(const std::function<bool()>& done,
+                      std::chrono::milliseconds step = std::chrono::milliseconds(100),
                       std::chrono::milliseconds limit = std::chrono::minutes(2))
     {
         for (auto passed = std::chrono::milliseconds(0); !done(); passed += step) {

@@ -117,7 +117,8 @@ private:
         else
             co_await QCoro::sleepFor(std::chrono::milliseconds(1));
     }
-    QCoro::Task<ConnectionDialogResult> answer(const ConnectionDialog& script, PjInfoPtr pjInfo, ConnectionManager& manager)
+    QCoro::Task<ConnectionDialogResult> answer(const ConnectionDialog& script, PjInfoPtr pjInfo,
+                                               ConnectionManager& manager)
     {
         if (!script) {
             co_await userTurn();

@@ -88,15 +88,15 @@ ConnectionHistoryInfo entry(int index, const QString& name, const QString& nickn
     return info;
 }
 
-void renderDialogs(QWidget* context, BackgroundTasks& tasks,
-                   const std::function<void(QWidget*, const QString&)>& save)
+void renderDialogs(QWidget* context, BackgroundTasks& tasks, const std::function<void(QWidget*, const QString&)>& save)
 {
     const auto state = std::make_shared<ConnectionStateNotifier>();
     const auto requests = std::make_shared<StillRequests>(state);
     const auto lzd = AppLocalizations::of(context);
 
     grabDialog<KeyWordDialog>(
-        QStringLiteral("dialog_keyword"), [&] { return showKeyWordDialog(context, projector("Room A"), requests, tasks); },
+        QStringLiteral("dialog_keyword"),
+        [&] { return showKeyWordDialog(context, projector("Room A"), requests, tasks); },
         [](KeyWordDialog& dialog) { dialog.box(0)->setText(QStringLiteral("1")); }, save);
     grabDialog<KeyWordDialog>(
         QStringLiteral("dialog_keyword_mismatch"),
@@ -122,8 +122,8 @@ void renderDialogs(QWidget* context, BackgroundTasks& tasks,
     grabDialog<SameConnectionCodeListDialog>(
         QStringLiteral("dialog_same_code_list"),
         [&] {
-            return showSameConnectionCodeListDialog(context, {projector("Room C"), projector("Room D")}, requests, history,
-                                                    tasks);
+            return showSameConnectionCodeListDialog(context, {projector("Room C"), projector("Room D")}, requests,
+                                                    history, tasks);
         },
         [](SameConnectionCodeListDialog&) {}, save);
 
@@ -144,24 +144,36 @@ void renderHistoryRows(QWidget* context, const std::shared_ptr<BackgroundTasks>&
 {
     const auto lzd = AppLocalizations::of(context);
     const auto list = std::make_shared<ManagedConnectionInfoListState>();
-    list->init({entry(2, QStringLiteral("Room E"), QString(), false), entry(1, QStringLiteral("Room F"), QString(), false),
+    list->init({entry(2, QStringLiteral("Room E"), QString(), false),
+                entry(1, QStringLiteral("Room F"), QString(), false),
                 entry(0, QStringLiteral("Room G"), QStringLiteral("Hall"), true)});
     const auto state = std::make_shared<ConnectionStateNotifier>();
     const auto disconnectButton = std::make_shared<DisconnectButtonStateNotifier>();
     disconnectButton->enable();
     const auto sharing = std::make_shared<ConnectionSharingNotifier>();
-    const auto noRequests = ConnectionViewRequests {[](QString) {}, [](QString) {}, [](ManagedConnectionInfo) {},
-                                                    [] {},          [] {},          [](bool) {}};
+    const auto noRequests =
+        ConnectionViewRequests{[](QString) {}, [](QString) {}, [](ManagedConnectionInfo) {}, [] {}, [] {}, [](bool) {}};
     auto makeRow = [&](int itemId) {
-        ConnectionHistoryListItemViewModel::Dependencies deps {
-            list, state, disconnectButton, sharing, noRequests, nullptr, nullptr,
-            ServiceLocator::instance().get<AppOptionUseCaseIF>(), ServiceLocator::instance().get<GoogleAnalyticsManager>(),
-            tasks};
+        ConnectionHistoryListItemViewModel::Dependencies deps{list,
+                                                              state,
+                                                              disconnectButton,
+                                                              sharing,
+                                                              noRequests,
+                                                              nullptr,
+                                                              nullptr,
+                                                              ServiceLocator::instance().get<AppOptionUseCaseIF>(),
+                                                              ServiceLocator::instance().get<GoogleAnalyticsManager>(),
+                                                              tasks};
         return std::make_unique<ConnectionHistoryListItemViewModel>(itemId, std::move(deps));
     };
-    HistoryRowTexts texts {lzd->lzdBtnConnectstart(), lzd->lzdBtnCancel(), lzd->lzdMenuitemDisconnect(),
-                           lzd->imxSwbStateConnected(), lzd->lzdBtnShare(), lzd->lzdStrToolBarTlcpStop(),
-                           lzd->lzdCapNicknameNickname(), lzd->lzdCapAutoConnectStatusConnect()};
+    HistoryRowTexts texts{lzd->lzdBtnConnectstart(),
+                          lzd->lzdBtnCancel(),
+                          lzd->lzdMenuitemDisconnect(),
+                          lzd->imxSwbStateConnected(),
+                          lzd->lzdBtnShare(),
+                          lzd->lzdStrToolBarTlcpStop(),
+                          lzd->lzdCapNicknameNickname(),
+                          lzd->lzdCapAutoConnectStatusConnect()};
     ProjectorListView view(list, makeRow, texts, lzd->imxSwbHistory(), context);
     view.setWindowFlag(Qt::Window);
     view.resize(484, 330);
@@ -189,19 +201,19 @@ void renderAnotherConnection(QWidget* context, const std::shared_ptr<BackgroundT
     const auto state = std::make_shared<ConnectionStateNotifier>();
     const auto method = std::make_shared<ConnectionMethodStateNotifier>();
     const auto standby = std::make_shared<ConnectionStandbyStateNotifier>();
-    const auto noRequests = ConnectionViewRequests {[](QString) {}, [](QString) {}, [](ManagedConnectionInfo) {},
-                                                    [] {},          [] {},          [](bool) {}};
-    auto model = std::make_unique<IpAddressTabViewModel>(IpAddressTabViewModel::States {state, method, standby},
-                                                         noRequests, ServiceLocator::instance().get<GoogleAnalyticsManager>(),
-                                                         lzd->lzdMsgIpaddressInvalid());
+    const auto noRequests =
+        ConnectionViewRequests{[](QString) {}, [](QString) {}, [](ManagedConnectionInfo) {}, [] {}, [] {}, [](bool) {}};
+    auto model = std::make_unique<IpAddressTabViewModel>(
+        IpAddressTabViewModel::States{state, method, standby}, noRequests,
+        ServiceLocator::instance().get<GoogleAnalyticsManager>(), lzd->lzdMsgIpaddressInvalid());
     Q_UNUSED(tasks);
-    AnotherConnectionView view(std::move(model), ServiceLocator::instance().get<GoogleAnalyticsManager>(), [] {}, context,
-                               context);
+    AnotherConnectionView view(
+        std::move(model), ServiceLocator::instance().get<GoogleAnalyticsManager>(), [] {}, context, context);
     view.setWindowFlag(Qt::Window);
     view.resize(532, 613);
     view.show();
     settle(50);
-    const QStringList parts {QStringLiteral("300"), QStringLiteral("168"), QStringLiteral("0"), QStringLiteral("10")};
+    const QStringList parts{QStringLiteral("300"), QStringLiteral("168"), QStringLiteral("0"), QStringLiteral("10")};
     for (int i = 0; i < parts.size(); ++i)
         view.tab()->field(i)->setText(parts.at(i));
     state->ipAddressConnectionError(lzd->lzdMsgIpaddressInvalid());

@@ -174,12 +174,13 @@ int main(int argc, char** argv)
     QWidget host;
     host.setWindowFlag(Qt::FramelessWindowHint);
     const auto window = std::make_shared<QtWindowDriver>([&host] { return &host; }, nullptr);
-    SystemTrayManager::registerSingleton(std::make_shared<QtTrayDriver>(), window, ServiceLocator::instance().get<GoogleAnalyticsManager>());
+    SystemTrayManager::registerSingleton(std::make_shared<QtTrayDriver>(), window,
+                                         ServiceLocator::instance().get<GoogleAnalyticsManager>());
 
     // The pages the application shows.
     const auto lastingTasks = std::make_shared<BackgroundTasks>(Logger("Pages"));
     std::unique_ptr<QWidget> root =
-        createRootView(window, withConnectionPages(withSettingPages(AppBodyPages {}, lastingTasks)), lastingTasks);
+        createRootView(window, withConnectionPages(withSettingPages(AppBodyPages{}, lastingTasks)), lastingTasks);
     root->setParent(&host);
     host.resize(AppBodyViewModel::kMainWindowSize);
     root->resize(host.size());
@@ -211,8 +212,8 @@ int main(int argc, char** argv)
     });
     renderer.dialog(QStringLiteral("dialog_save_failed"), [&] {
         return showNotificationDialogOneButton(root.get(), DialogType::error,
-                                               texts->lzdErrStrFailSaveReceivedata() + QLatin1Char('\n')
-                                                   + texts->lzdErrStrSavefoldrDiskfull());
+                                               texts->lzdErrStrFailSaveReceivedata() + QLatin1Char('\n') +
+                                                   texts->lzdErrStrSavefoldrDiskfull());
     });
     renderer.dialog(QStringLiteral("dialog_wifi_off"), [&] {
         return showNotificationDialogOneButton(root.get(), DialogType::warning,
@@ -222,8 +223,9 @@ int main(int argc, char** argv)
         return showNotificationDialogTwoButton(root.get(), texts->lzdQstnDeactivateFireWall(), texts->lzdBtnCancel(),
                                                texts->lzdBtnOk());
     });
-    renderer.dialog(QStringLiteral("dialog_internal_error"),
-                    [&] { return showInternalErrorNotificationDialog(root.get(), ErrorCode::connectionCodeSearchError); });
+    renderer.dialog(QStringLiteral("dialog_internal_error"), [&] {
+        return showInternalErrorNotificationDialog(root.get(), ErrorCode::connectionCodeSearchError);
+    });
     renderer.dialog(QStringLiteral("dialog_location"), [&] { return showLocationDialog(root.get()); });
 
     renderConnectionScreens(root.get(), [&](QWidget* widget, const QString& name) { renderer.save(widget, name); });

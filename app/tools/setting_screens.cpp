@@ -74,9 +74,10 @@ public:
             return d;
         });
         waitForTask(_analytics->initialize());
-        _options->option = AppOption {true, false, BandwidthControl::mbps7, true, true};
+        _options->option = AppOption{true, false, BandwidthControl::mbps7, true, true};
         _wizard.wizards = std::make_shared<WizardsViewModel>(
-            std::make_shared<AppInitializeUseCase>(std::make_unique<FakePersistenceService>(_settings), Logger("screens")),
+            std::make_shared<AppInitializeUseCase>(std::make_unique<FakePersistenceService>(_settings),
+                                                   Logger("screens")),
             [] {});
         _wizard.wizardWindow = std::make_shared<InitWizardView>(_window);
         _wizard.makeAppInitialize = [this] {
@@ -132,8 +133,8 @@ public:
                        d.analytics = _analytics;
                        d.connectionState = state;
                        d.lastingTasks = _lastingTasks;
-                       return new SettingView(std::make_shared<SettingViewManager>(std::move(d)), {}, {}, {}, _lastingTasks,
-                                              p);
+                       return new SettingView(std::make_shared<SettingViewManager>(std::move(d)), {}, {}, {},
+                                              _lastingTasks, p);
                    });
         }
         for (const bool newer : {false, true}) {
@@ -159,7 +160,8 @@ public:
     {
         QWidget window;
         window.resize(532, 645);
-        auto* root = new MainApp(_locale, [](QWidget* parent) { return new QWidget(parent); }, &window);
+        auto* root = new MainApp(
+            _locale, [](QWidget* parent) { return new QWidget(parent); }, &window);
         root->resize(window.size());
         window.show();
         auto viewModel = std::make_shared<SatisfactionDialogViewModel>(nullptr, _analytics);

@@ -18,12 +18,17 @@ QString describe(const QWidget* widget, const QString& text, const QString& prob
     QString name = widget->objectName();
     if (name.isEmpty())
         name = QString::fromLatin1(widget->metaObject()->className());
-    return QStringLiteral("%1 \"%2\": %3").arg(name, QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')), problem);
+    return QStringLiteral("%1 \"%2\": %3")
+        .arg(name, QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')), problem);
 }
 
 QString sizes(QSize need, QSize room)
 {
-    return QStringLiteral("needs %1x%2, has %3x%4").arg(need.width()).arg(need.height()).arg(room.width()).arg(room.height());
+    return QStringLiteral("needs %1x%2, has %3x%4")
+        .arg(need.width())
+        .arg(need.height())
+        .arg(room.width())
+        .arg(room.height());
 }
 
 // One line is cut only where its glyphs are: the font's line height holds room above and below
@@ -99,7 +104,7 @@ void checkButton(const QAbstractButton* button, QStringList& found)
 QStringList findCutTexts(const QWidget* root)
 {
     QStringList found;
-    QList<const QWidget*> widgets {root};
+    QList<const QWidget*> widgets{root};
     for (QWidget* child : root->findChildren<QWidget*>())
         widgets << child;
     for (const QWidget* widget : widgets) {

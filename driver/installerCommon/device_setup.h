@@ -16,7 +16,7 @@ enum class IdProperty { HardwareIds, CompatibleIds };
 struct IdsRead {
     enum class Status {
         Ok,
-        NoValue,  // the device has no such property
+        NoValue, // the device has no such property
         Failed,
     };
     Status status = Status::Failed;
@@ -24,10 +24,10 @@ struct IdsRead {
 };
 
 enum class RemoveResult {
-    Skipped,  // the device's instance id could not be read
+    Skipped, // the device's instance id could not be read
     Failed,
     Removed,
-    RemovedRestart,  // removed, and Windows asked for a restart
+    RemovedRestart, // removed, and Windows asked for a restart
 };
 
 enum class UpdateResult { Failed, Updated, UpdatedRestart };
@@ -40,7 +40,7 @@ struct InfClass {
 struct ClassLookup {
     enum class Status { Found, NoClass, Failed };
     Status status = Status::Failed;
-    GUID guid {};
+    GUID guid{};
 };
 
 // One device list; its devices are addressed by their index in the list.

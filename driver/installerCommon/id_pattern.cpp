@@ -39,7 +39,7 @@ std::size_t FindIgnoringCase(std::wstring_view text, std::wstring_view part, std
     return std::wstring_view::npos;
 }
 
-}  // namespace
+} // namespace
 
 bool MatchIdPattern(std::wstring_view id, const IdPattern& pattern)
 {
@@ -60,8 +60,7 @@ bool MatchIdPattern(std::wstring_view id, const IdPattern& pattern)
         const std::size_t star = text.find(L'*', next);
         if (star == std::wstring_view::npos) {
             const std::wstring_view tail = text.substr(next);
-            return id.size() - position >= tail.size()
-                && EqualIgnoringCase(id.substr(id.size() - tail.size()), tail);
+            return id.size() - position >= tail.size() && EqualIgnoringCase(id.substr(id.size() - tail.size()), tail);
         }
         const std::wstring_view segment = text.substr(next, star - next);
         const std::size_t found = FindIgnoringCase(id, segment, position);

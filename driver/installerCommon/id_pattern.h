@@ -8,8 +8,8 @@
 // the hardware and compatible ids; "'" next makes the rest literal; otherwise each "*"
 // stands for any run of characters, also none.
 struct IdPattern {
-    std::wstring pattern;                      // without the prefixes
-    std::optional<std::size_t> firstWildcard;  // none for a literal or a pattern without "*"
+    std::wstring pattern;                     // without the prefixes
+    std::optional<std::size_t> firstWildcard; // none for a literal or a pattern without "*"
     bool instanceId = false;
 };
 

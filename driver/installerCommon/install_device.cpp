@@ -27,12 +27,9 @@ int InstallDevice(const std::vector<std::wstring>& args, DeviceSetup& setup)
         return kExitFailure;
 
     switch (FindPresentDeviceByHardwareId(hardwareId, setup)) {
-    case 0:
-        return UpdateDeviceDriver(args, setup);
-    case 1:
-        break;
-    default:
-        return kExitFailure;
+    case 0: return UpdateDeviceDriver(args, setup);
+    case 1: break;
+    default: return kExitFailure;
     }
 
     const auto infClass = setup.infClass(*infPath);
@@ -64,12 +61,9 @@ int UpdateDeviceDriver(const std::vector<std::wstring>& args, DeviceSetup& setup
     if (!infPath)
         return kExitFailure;
     switch (setup.updateDriver(args[3], *infPath)) {
-    case UpdateResult::UpdatedRestart:
-        return kExitRestart;
-    case UpdateResult::Updated:
-        return kExitDone;
-    case UpdateResult::Failed:
-        break;
+    case UpdateResult::UpdatedRestart: return kExitRestart;
+    case UpdateResult::Updated: return kExitDone;
+    case UpdateResult::Failed: break;
     }
     return kExitFailure;
 }

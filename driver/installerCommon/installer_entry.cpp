@@ -11,15 +11,13 @@ int RunInstaller(const std::optional<std::vector<std::wstring>>& args, int osVer
     if (osVersionCode < kOsVersion64 || !args)
         return kExitDone;
     switch (ParseCommand(*args)) {
-    case Command::Install:
-        return InstallDevice(*args, setup);
+    case Command::Install: return InstallDevice(*args, setup);
     case Command::Uninstall: {
         bool restartNeeded = false;
         const int result = RemoveMatchingDevices(*args, setup, restartNeeded);
         return (result == kExitDone && restartNeeded) ? kExitRestart : result;
     }
-    case Command::None:
-        break;
+    case Command::None: break;
     }
     return kExitDone;
 }

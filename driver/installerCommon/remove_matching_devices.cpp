@@ -49,7 +49,7 @@ bool DeviceMatches(DeviceList& devices, unsigned index, const std::vector<IdPatt
     return false;
 }
 
-}  // namespace
+} // namespace
 
 int RemoveMatchingDevices(const std::vector<std::wstring>& args, DeviceSetup& setup, bool& restartNeeded)
 {

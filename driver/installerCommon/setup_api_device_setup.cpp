@@ -45,11 +45,7 @@ IdsRead GetDeviceMultiSz(HDEVINFO list, SP_DEVINFO_DATA& device, DWORD property)
 
 class SetupApiDeviceList final : public DeviceList {
 public:
-    SetupApiDeviceList(HDEVINFO list, HMACHINE machine)
-        : _list(list)
-        , _machine(machine)
-    {
-    }
+    SetupApiDeviceList(HDEVINFO list, HMACHINE machine) : _list(list), _machine(machine) {}
     ~SetupApiDeviceList() override { SetupDiDestroyDeviceInfoList(_list); }
     SetupApiDeviceList(const SetupApiDeviceList&) = delete;
     SetupApiDeviceList& operator=(const SetupApiDeviceList&) = delete;
@@ -99,7 +95,7 @@ private:
 
     std::optional<std::wstring> instanceIdOf(const SP_DEVINFO_DATA& device)
     {
-        wchar_t id[kInstanceIdChars] {};
+        wchar_t id[kInstanceIdChars]{};
         if (CM_Get_Device_ID_ExW(device.DevInst, id, kInstanceIdChars, 0, _machine) != CR_SUCCESS)
             return std::nullopt;
         return std::wstring(id);
@@ -107,18 +103,18 @@ private:
 
     RemoveResult RemoveDevice(SP_DEVINFO_DATA& device)
     {
-        SP_REMOVEDEVICE_PARAMS params {};
+        SP_REMOVEDEVICE_PARAMS params{};
         params.ClassInstallHeader.cbSize = sizeof(SP_CLASSINSTALL_HEADER);
         params.ClassInstallHeader.InstallFunction = DIF_REMOVE;
         params.Scope = DI_REMOVEDEVICE_GLOBAL;
         params.HwProfile = 0;
-        if (!SetupDiSetClassInstallParamsW(_list, &device, &params.ClassInstallHeader, sizeof(params))
-            || !SetupDiCallClassInstaller(DIF_REMOVE, _list, &device))
+        if (!SetupDiSetClassInstallParamsW(_list, &device, &params.ClassInstallHeader, sizeof(params)) ||
+            !SetupDiCallClassInstaller(DIF_REMOVE, _list, &device))
             return RemoveResult::Failed;
-        SP_DEVINSTALL_PARAMS_W install {};
+        SP_DEVINSTALL_PARAMS_W install{};
         install.cbSize = sizeof(install);
-        if (SetupDiGetDeviceInstallParamsW(_list, &device, &install)
-            && (install.Flags & (DI_NEEDREBOOT | DI_NEEDRESTART)) != 0)
+        if (SetupDiGetDeviceInstallParamsW(_list, &device, &install) &&
+            (install.Flags & (DI_NEEDREBOOT | DI_NEEDRESTART)) != 0)
             return RemoveResult::RemovedRestart;
         return RemoveResult::Removed;
     }
@@ -133,7 +129,7 @@ std::unique_ptr<DeviceList> AdoptList(HDEVINFO list)
 {
     if (list == INVALID_HANDLE_VALUE)
         return nullptr;
-    SP_DEVINFO_LIST_DETAIL_DATA_W detail {};
+    SP_DEVINFO_LIST_DETAIL_DATA_W detail{};
     detail.cbSize = sizeof(detail);
     if (!SetupDiGetDeviceInfoListDetailW(list, &detail)) {
         SetupDiDestroyDeviceInfoList(list);
@@ -142,7 +138,7 @@ std::unique_ptr<DeviceList> AdoptList(HDEVINFO list)
     return std::make_unique<SetupApiDeviceList>(list, detail.RemoteMachineHandle);
 }
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<DeviceList> SetupApiDeviceSetup::presentDevices(const GUID* classGuid)
 {
@@ -159,8 +155,8 @@ ClassLookup SetupApiDeviceSetup::classByName(const std::wstring& className)
 {
     ClassLookup lookup;
     DWORD count = 0;
-    if (!SetupDiClassGuidsFromNameExW(className.c_str(), &lookup.guid, 1, &count, nullptr, nullptr)
-        && GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+    if (!SetupDiClassGuidsFromNameExW(className.c_str(), &lookup.guid, 1, &count, nullptr, nullptr) &&
+        GetLastError() != ERROR_INSUFFICIENT_BUFFER)
         return lookup;
     lookup.status = count == 0 ? ClassLookup::Status::NoClass : ClassLookup::Status::Found;
     return lookup;
@@ -168,8 +164,8 @@ ClassLookup SetupApiDeviceSetup::classByName(const std::wstring& className)
 
 std::optional<InfClass> SetupApiDeviceSetup::infClass(const std::wstring& infPath)
 {
-    InfClass result {};
-    wchar_t name[MAX_CLASS_NAME_LEN] {};
+    InfClass result{};
+    wchar_t name[MAX_CLASS_NAME_LEN]{};
     if (!SetupDiGetINFClassW(infPath.c_str(), &result.guid, name, MAX_CLASS_NAME_LEN, nullptr))
         return std::nullopt;
     result.name = name;
@@ -184,13 +180,14 @@ bool SetupApiDeviceSetup::createRootDevice(const InfClass& infClass, const std::
     // A one-entry id list: the id, its terminator and the empty entry that ends the list.
     std::vector<wchar_t> ids(hardwareId.begin(), hardwareId.end());
     ids.resize(hardwareId.size() + 2, L'\0');
-    SP_DEVINFO_DATA device {};
+    SP_DEVINFO_DATA device{};
     device.cbSize = sizeof(device);
-    const bool created = SetupDiCreateDeviceInfoW(list, infClass.name.c_str(), &infClass.guid, nullptr, nullptr,
-                                                  DICD_GENERATE_ID, &device)
-        && SetupDiSetDeviceRegistryPropertyW(list, &device, SPDRP_HARDWAREID, reinterpret_cast<const BYTE*>(ids.data()),
-                                             static_cast<DWORD>(ids.size() * sizeof(wchar_t)))
-        && SetupDiCallClassInstaller(DIF_REGISTERDEVICE, list, &device);
+    const bool created =
+        SetupDiCreateDeviceInfoW(list, infClass.name.c_str(), &infClass.guid, nullptr, nullptr, DICD_GENERATE_ID,
+                                 &device) &&
+        SetupDiSetDeviceRegistryPropertyW(list, &device, SPDRP_HARDWAREID, reinterpret_cast<const BYTE*>(ids.data()),
+                                          static_cast<DWORD>(ids.size() * sizeof(wchar_t))) &&
+        SetupDiCallClassInstaller(DIF_REGISTERDEVICE, list, &device);
     SetupDiDestroyDeviceInfoList(list);
     return created;
 }

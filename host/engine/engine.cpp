@@ -31,10 +31,10 @@ std::unique_ptr<Engine> Engine::create(const EngineProject& project, EngineView&
 }
 
 Engine::Engine(const EngineProject& project, AppEntryFunction entry, EngineView& view)
-    : _arguments(project.arguments)
-    , _assetsPath(besideExecutable(project.assetsPath).toStdString())
-    , _entry(entry)
-    , _view(&view)
+    : _arguments(project.arguments),
+      _assetsPath(besideExecutable(project.assetsPath).toStdString()),
+      _entry(entry),
+      _view(&view)
 {
     QObject::connect(&view, &EngineView::frameRendered, &_context, [this] {
         if (auto callback = std::exchange(_nextFrame, nullptr))

@@ -14,4 +14,4 @@ struct EngineProject {
 // The project of the application library below dataFolder: the asset folder and
 // "app.so" in it.
 EngineProject BuildProject(const std::string& dataFolder, const std::string& assetFolderName,
-    std::vector<std::string> arguments);
+                           std::vector<std::string> arguments);

@@ -3,8 +3,7 @@
 #include "engine_view.h"
 
 ViewController::ViewController(QSize size, const EngineProject& project)
-    : _view(new EngineView(size))
-    , _engine(Engine::create(project, *_view))
+    : _view(new EngineView(size)), _engine(Engine::create(project, *_view))
 {
     if (_engine)
         _engine->run();

@@ -7,7 +7,7 @@
 
 namespace {
 
-const WindowFrameWindowApi kWindowApi {
+const WindowFrameWindowApi kWindowApi{
     [] { return WindowFrame::instance().isConfigured(); },
     [] { return WindowFrame::instance().window(); },
     [](bool allowed) { WindowFrame::instance().setShowAllowed(allowed); },
@@ -15,11 +15,11 @@ const WindowFrameWindowApi kWindowApi {
     [](int width, int height) { WindowFrame::instance().setMaximumSize(QSize(width, height)); },
 };
 
-const WindowFrameDragApi kDragApi {
+const WindowFrameDragApi kDragApi{
     [] { WindowFrame::instance().startDragging(); },
 };
 
-const WindowFrameApi kApi {&kWindowApi, &kDragApi};
+const WindowFrameApi kApi{&kWindowApi, &kDragApi};
 
 } // namespace
 

@@ -25,14 +25,14 @@ int consoleState()
 // Runs this program again with mode, without a console of its own.
 int runChild(const wchar_t* mode)
 {
-    wchar_t path[MAX_PATH] {};
+    wchar_t path[MAX_PATH]{};
     GetModuleFileNameW(nullptr, path, MAX_PATH);
     std::wstring commandLine = L"\"" + std::wstring(path) + L"\" " + mode;
-    STARTUPINFOW startup {};
+    STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process {};
-    if (!CreateProcessW(path, commandLine.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr,
-            &startup, &process))
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(path, commandLine.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr, &startup,
+                        &process))
         return kFailed;
     WaitForSingleObject(process.hProcess, 30000);
     DWORD code = kFailed;

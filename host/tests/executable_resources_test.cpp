@@ -52,7 +52,8 @@ TEST(ExecutableResourcesTest, VersionBlockNamesTheCompanyAndProduct)
 
     UINT length = 0;
     WORD* translation = nullptr;
-    ASSERT_TRUE(VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length));
+    ASSERT_TRUE(
+        VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length));
     ASSERT_GE(length, 4u);
     EXPECT_EQ(translation[0], 0x0409);
     EXPECT_EQ(translation[1], 1252);
@@ -71,7 +72,7 @@ TEST(ExecutableResourcesTest, IconGroup101HoldsFiveTrueColourSizes)
         sizes.push_back(entries[i].width == 0 ? 256 : entries[i].width);
         EXPECT_EQ(entries[i].bitsPerPixel, 32);
     }
-    EXPECT_EQ(sizes, (std::vector<int> {256, 128, 48, 32, 16}));
+    EXPECT_EQ(sizes, (std::vector<int>{256, 128, 48, 32, 16}));
     EXPECT_NE(LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(101)), nullptr);
 }
 
@@ -82,7 +83,7 @@ TEST(ExecutableResourcesTest, ManifestAsksForPerMonitorDpiAndNoElevation)
     EXPECT_NE(manifest.find(">PerMonitorV2<"), std::string::npos);
     EXPECT_NE(manifest.find("level=\"asInvoker\" uiAccess=\"false\""), std::string::npos);
     for (const char* os : {"8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a", "1f676c76-80e1-4239-95bb-83d0f6d0da78",
-             "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38", "35138b9a-5d96-4fbd-8e2d-a2440225f93a"})
+                           "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38", "35138b9a-5d96-4fbd-8e2d-a2440225f93a"})
         EXPECT_NE(manifest.find(os), std::string::npos) << os;
 }
 

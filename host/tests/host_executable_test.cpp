@@ -53,9 +53,10 @@ TEST_F(HostExecutableTest, ExitsWithOneWhenTheApplicationLibraryIsMissing)
 TEST_F(HostExecutableTest, RunsTheApplicationInItsHiddenFramelessWindowAndExitsWithZeroWhenItCloses)
 {
     installApplication(QStringLiteral(ZT_TEST_APP_LIBRARY));
-    ASSERT_EQ(run({QStringLiteral("--report-and-close"), QStringLiteral("a"), QStringLiteral("b c")}), 0) << _output.toStdString();
+    ASSERT_EQ(run({QStringLiteral("--report-and-close"), QStringLiteral("a"), QStringLiteral("b c")}), 0)
+        << _output.toStdString();
 
-    const QStringList expected {
+    const QStringList expected{
         QStringLiteral("loaded=1"),
         QStringLiteral("title=tvl_app"),
         QStringLiteral("frameless=1"),
@@ -78,8 +79,8 @@ TEST_F(HostExecutableTest, OptionsTheToolkitKnowsReachTheApplicationUnchanged)
                    QStringLiteral("-session"), QStringLiteral("s1")}),
               0)
         << _output.toStdString();
-    const QString expected =
-        QStringLiteral("arguments=[--report-and-close][-reverse][-style][fusion][-platform][offscreen][-session][s1]\n");
+    const QString expected = QStringLiteral(
+        "arguments=[--report-and-close][-reverse][-style][fusion][-platform][offscreen][-session][s1]\n");
     EXPECT_TRUE(_output.contains(expected)) << _output.toStdString();
 }
 

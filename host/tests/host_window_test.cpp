@@ -44,7 +44,8 @@ protected:
     static QWidget* waitForRoot(HostWindow& window)
     {
         QWidget* root = nullptr;
-        (void)QTest::qWaitFor([&] { return (root = window.findChild<QWidget*>(QStringLiteral("test_app_root"))) != nullptr; });
+        (void)QTest::qWaitFor(
+            [&] { return (root = window.findChild<QWidget*>(QStringLiteral("test_app_root"))) != nullptr; });
         QTest::qWait(20);
         return root;
     }
@@ -90,7 +91,7 @@ TEST_F(HostWindowTest, StartsTheApplicationWithTheArgumentsAndEveryPluginInOrder
     QWidget* root = waitForRoot(window);
     ASSERT_NE(root, nullptr);
 
-    EXPECT_EQ(root->property("arguments").toStringList(), (QStringList {"a", "b c"}));
+    EXPECT_EQ(root->property("arguments").toStringList(), (QStringList{"a", "b c"}));
     EXPECT_EQ(root->property("plugins").toStringList(), expectedPluginNames());
     const QString assets = root->property("assetsPath").toString();
     EXPECT_TRUE(QDir::isAbsolutePath(assets));
@@ -189,7 +190,7 @@ TEST(RegisterAllPluginsTest, AnEngineThatIsNotRunningGetsNoPluginsAndSaysWhy)
     const std::string errors = testing::internal::GetCapturedStderr();
 
     EXPECT_NE(errors.find("Cannot get plugin registrar on an engine that isn't running; call Run first."),
-        std::string::npos);
+              std::string::npos);
     EXPECT_TRUE(engine->plugins().names().empty());
 }
 

@@ -25,7 +25,7 @@ TEST(ProcessArgumentsTest, SplitsByWindowsRulesAndDropsTheProgramPath)
 
 TEST(ProcessArgumentsTest, AnArgumentThatIsNotValidTextKeepsItsPlaceAsEmpty)
 {
-    EXPECT_EQ(ArgumentsFromCommandLine(u"prog.exe a \xD800 c"), (Arguments {"a", "", "c"}));
+    EXPECT_EQ(ArgumentsFromCommandLine(u"prog.exe a \xD800 c"), (Arguments{"a", "", "c"}));
 }
 
 #else
@@ -33,9 +33,9 @@ TEST(ProcessArgumentsTest, AnArgumentThatIsNotValidTextKeepsItsPlaceAsEmpty)
 TEST(ProcessArgumentsTest, TakesEveryArgumentAfterTheProgramPathInOrder)
 {
     const char* none[] = {"prog"};
-    EXPECT_EQ(CollectProcessArguments(1, none), Arguments {});
+    EXPECT_EQ(CollectProcessArguments(1, none), Arguments{});
     const char* two[] = {"prog", "a", "b c"};
-    EXPECT_EQ(CollectProcessArguments(3, two), (Arguments {"a", "b c"}));
+    EXPECT_EQ(CollectProcessArguments(3, two), (Arguments{"a", "b c"}));
 }
 
 #endif

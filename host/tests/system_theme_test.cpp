@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kScratch, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &_root, nullptr),
-            ERROR_SUCCESS);
+                  ERROR_SUCCESS);
     }
     void TearDown() override
     {

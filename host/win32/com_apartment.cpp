@@ -2,10 +2,7 @@
 
 #include <objbase.h>
 
-ComApartment::ComApartment()
-    : _initialized(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
-{
-}
+ComApartment::ComApartment() : _initialized(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
 
 ComApartment::~ComApartment()
 {

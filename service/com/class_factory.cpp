@@ -2,8 +2,7 @@
 
 #include "vexautl_ensva.h"
 
-CVEXAUTL_ENSVAFactory::CVEXAUTL_ENSVAFactory(IComOperations& operations, IServerLock& lock,
-                                             ITypeInfo* typeInfo)
+CVEXAUTL_ENSVAFactory::CVEXAUTL_ENSVAFactory(IComOperations& operations, IServerLock& lock, ITypeInfo* typeInfo)
     : m_operations(operations), m_lock(lock), m_typeInfo(typeInfo)
 {
     m_typeInfo->AddRef();

@@ -15,8 +15,8 @@ void Put(LONG* out, LONG value)
 
 } // namespace
 
-HRESULT CVEXAUTL_ENSVA::Create(IUnknown* outer, IComOperations& operations, IServerLock& lock,
-                               ITypeInfo* typeInfo, REFIID iid, void** object)
+HRESULT CVEXAUTL_ENSVA::Create(IUnknown* outer, IComOperations& operations, IServerLock& lock, ITypeInfo* typeInfo,
+                               REFIID iid, void** object)
 {
     if (object == nullptr)
         return E_POINTER;
@@ -31,8 +31,7 @@ HRESULT CVEXAUTL_ENSVA::Create(IUnknown* outer, IComOperations& operations, ISer
     return result;
 }
 
-CVEXAUTL_ENSVA::CVEXAUTL_ENSVA(IUnknown* outer, IComOperations& operations, IServerLock& lock,
-                               ITypeInfo* typeInfo)
+CVEXAUTL_ENSVA::CVEXAUTL_ENSVA(IUnknown* outer, IComOperations& operations, IServerLock& lock, ITypeInfo* typeInfo)
     : m_outer(outer != nullptr ? outer : &m_inner), m_operations(operations), m_lock(lock), m_typeInfo(typeInfo)
 {
     m_typeInfo->AddRef();
@@ -121,8 +120,7 @@ HRESULT CVEXAUTL_ENSVA::Invoke(DISPID dispId, REFIID iid, LCID, WORD flags, DISP
 {
     if (!IsEqualIID(iid, IID_NULL))
         return DISP_E_UNKNOWNINTERFACE;
-    return m_typeInfo->Invoke(static_cast<IVEXAUTL_ENSVA*>(this), dispId, flags, params, result, exception,
-                              argError);
+    return m_typeInfo->Invoke(static_cast<IVEXAUTL_ENSVA*>(this), dispId, flags, params, result, exception, argError);
 }
 
 HRESULT CVEXAUTL_ENSVA::EmptyWithToolCheck(LONG* out)
@@ -317,8 +315,8 @@ HRESULT CVEXAUTL_ENSVA::DisableAudio(LONG*)
     return S_FALSE;
 }
 
-HRESULT CVEXAUTL_ENSVA::AddIPAddressSV(LONG lIpAddr, LONG lIpMask, LONG lIndex, ULONG* pNTEContext,
-                                       ULONG* pNTEInstance, LONG* plRetVal)
+HRESULT CVEXAUTL_ENSVA::AddIPAddressSV(LONG lIpAddr, LONG lIpMask, LONG lIndex, ULONG* pNTEContext, ULONG* pNTEInstance,
+                                       LONG* plRetVal)
 {
     Put(plRetVal, m_operations.AddIPAddressSV(lIpAddr, lIpMask, lIndex, pNTEContext, pNTEInstance));
     return S_OK;
@@ -330,8 +328,7 @@ HRESULT CVEXAUTL_ENSVA::DeleteIPAddressSV(ULONG ulNTEContext, LONG* plRetVal)
     return S_OK;
 }
 
-HRESULT CVEXAUTL_ENSVA::LaunchNetworkProjectionInteractive(VARIANT* lpvInstallPath, VARIANT* lpvParam,
-                                                           LONG* plRetVal)
+HRESULT CVEXAUTL_ENSVA::LaunchNetworkProjectionInteractive(VARIANT* lpvInstallPath, VARIANT* lpvParam, LONG* plRetVal)
 {
     std::string installPath;
     std::string parameters;
@@ -347,8 +344,7 @@ HRESULT CVEXAUTL_ENSVA::EnumZelvoTouchDevice(VARIANT_BOOL bReset, LONG* plRetVal
     return S_OK;
 }
 
-HRESULT CVEXAUTL_ENSVA::EnableIndirectDisplayAdapter(VARIANT_BOOL bEnable, LONG* plRetVal,
-                                                     LONG* plRetChangeDisplay)
+HRESULT CVEXAUTL_ENSVA::EnableIndirectDisplayAdapter(VARIANT_BOOL bEnable, LONG* plRetVal, LONG* plRetChangeDisplay)
 {
     long found = -1;
     long changed = -1;

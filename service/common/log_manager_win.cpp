@@ -17,8 +17,7 @@ constexpr size_t kTimePrefixSize = 13;
 
 // System and administrators: full access; the logged-on user's programs: map for reading
 // and writing; nobody else.
-constexpr wchar_t kChannelSecurity[] =
-    L"D:P(A;;0xF001F;;;SY)(A;;0xF001F;;;BA)(A;;0x6;;;IU)";
+constexpr wchar_t kChannelSecurity[] = L"D:P(A;;0xF001F;;;SY)(A;;0xF001F;;;BA)(A;;0x6;;;IU)";
 
 std::string FormatV(const char* format, va_list args)
 {
@@ -61,8 +60,7 @@ std::string ToAnsi(const wchar_t* text, size_t units)
 
 } // namespace
 
-CLogManagerWin::CLogManagerWin(const wchar_t* name, LocalTimeSource localTime)
-    : m_localTime(localTime)
+CLogManagerWin::CLogManagerWin(const wchar_t* name, LocalTimeSource localTime) : m_localTime(localTime)
 {
     InitializeCriticalSection(&m_lock);
     OpenChannel(name);

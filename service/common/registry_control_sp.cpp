@@ -3,8 +3,7 @@
 #include <cstring>
 #include <vector>
 
-CRegistryControlSp::CRegistryControlSp(HKEY root, const char* subkey)
-    : m_root(root)
+CRegistryControlSp::CRegistryControlSp(HKEY root, const char* subkey) : m_root(root)
 {
     if (subkey == nullptr || std::strlen(subkey) > kMaxPath)
         return;

@@ -72,6 +72,6 @@ HRESULT CComSecurity::Apply()
 {
     if (!Build())
         return HRESULT_FROM_WIN32(GetLastError());
-    return CoInitializeSecurity(&m_descriptor, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_PKT,
-                                RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE, nullptr);
+    return CoInitializeSecurity(&m_descriptor, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_PKT, RPC_C_IMP_LEVEL_IMPERSONATE,
+                                nullptr, EOAC_NONE, nullptr);
 }

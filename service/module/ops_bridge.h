@@ -40,8 +40,7 @@ public:
     long AddIPAddressSV(long ipAddress, long ipMask, long interfaceIndex, unsigned long* nteContext,
                         unsigned long* nteInstance) override;
     long DeleteIPAddressSV(unsigned long nteContext) override;
-    HRESULT LaunchNetworkProjectionInteractive(const std::string* installPath,
-                                               const std::string* parameters) override;
+    HRESULT LaunchNetworkProjectionInteractive(const std::string* installPath, const std::string* parameters) override;
     long EnumZelvoTouchDevice(bool reset) override;
     void EnableIndirectDisplayAdapter(bool enable, long* retVal, long* retChangeDisplay) override;
 

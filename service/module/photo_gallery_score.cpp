@@ -32,9 +32,11 @@ void RemovePhotoGalleryScore(HKEY users, int versionCode)
             continue;
         const std::string user(name);
         if (versionCode == 600)
-            RemoveScore(CRegistryControlSp(users, (user + "\\Software\\Microsoft\\Windows Photo Gallery\\Slideshow").c_str()));
+            RemoveScore(
+                CRegistryControlSp(users, (user + "\\Software\\Microsoft\\Windows Photo Gallery\\Slideshow").c_str()));
         if (versionCode >= 600) {
-            const CRegistryControlSp live(users, (user + "\\Software\\Microsoft\\Windows Live\\Photo Gallery\\Slideshow").c_str());
+            const CRegistryControlSp live(
+                users, (user + "\\Software\\Microsoft\\Windows Live\\Photo Gallery\\Slideshow").c_str());
             if (live.KeyExists())
                 RemoveScore(live);
         }

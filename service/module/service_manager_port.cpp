@@ -46,10 +46,9 @@ IServiceManagerPort::CreateResult CServiceManagerWin::CreateAndStart(const wchar
     ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
     if (!manager)
         return CreateResult::Failed;
-    ScHandle service(CreateServiceW(manager.get(), name, name, SERVICE_ALL_ACCESS,
-                                    SERVICE_WIN32_OWN_PROCESS | SERVICE_INTERACTIVE_PROCESS, SERVICE_AUTO_START,
-                                    SERVICE_ERROR_NORMAL, quotedProgramPath, nullptr, nullptr, L"RPCSS\0",
-                                    nullptr, nullptr));
+    ScHandle service(CreateServiceW(
+        manager.get(), name, name, SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS | SERVICE_INTERACTIVE_PROCESS,
+        SERVICE_AUTO_START, SERVICE_ERROR_NORMAL, quotedProgramPath, nullptr, nullptr, L"RPCSS\0", nullptr, nullptr));
     if (!service)
         return CreateResult::Failed;
     if (!StartServiceW(service.get(), 0, nullptr))

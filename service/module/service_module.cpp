@@ -21,9 +21,11 @@ constexpr char kServiceMainPrefix[] = "CServiceModule::ServiceMain()";
 } // namespace
 
 CServiceModule::CServiceModule(IServicePlatform& platform, IModuleOperations& moduleOperations,
-                               IComOperations& comOperations, IServiceManagerPort& serviceManager,
-                               RegistryRoots roots)
-    : m_platform(platform), m_moduleOperations(moduleOperations), m_comOperations(comOperations), m_roots(roots),
+                               IComOperations& comOperations, IServiceManagerPort& serviceManager, RegistryRoots roots)
+    : m_platform(platform),
+      m_moduleOperations(moduleOperations),
+      m_comOperations(comOperations),
+      m_roots(roots),
       m_installer(serviceManager, m_serviceName, [this] { RemovePerUserValues(); })
 {
     wcscpy(m_serviceName, kServiceName);
@@ -55,14 +57,10 @@ void CServiceModule::Init(HINSTANCE instance)
 int CServiceModule::Main(const char* commandLine)
 {
     switch (FindCommandKeyword(commandLine)) {
-    case CommandKeyword::UnregServer:
-        return UnregisterServer();
-    case CommandKeyword::RegServer:
-        return RegisterServer(TRUE, FALSE);
-    case CommandKeyword::Service:
-        return RegisterServer(TRUE, TRUE);
-    case CommandKeyword::None:
-        break;
+    case CommandKeyword::UnregServer: return UnregisterServer();
+    case CommandKeyword::RegServer: return RegisterServer(TRUE, FALSE);
+    case CommandKeyword::Service: return RegisterServer(TRUE, TRUE);
+    case CommandKeyword::None: break;
     }
 
     HKEY appIds = nullptr;
@@ -148,15 +146,12 @@ DWORD CServiceModule::HandleControl(DWORD control, DWORD eventType, void* eventD
     case SERVICE_CONTROL_PAUSE:
     case SERVICE_CONTROL_CONTINUE:
     case SERVICE_CONTROL_INTERROGATE:
-    case SERVICE_CONTROL_SHUTDOWN:
-        break;
+    case SERVICE_CONTROL_SHUTDOWN: break;
     case SERVICE_CONTROL_DEVICEEVENT:
         m_moduleOperations.DeviceCheck(eventType, eventData);
         m_moduleOperations.WombelDeviceCheck(eventType, eventData);
         break;
-    default:
-        LogEvent("Bad service request");
-        break;
+    default: LogEvent("Bad service request"); break;
     }
     return NO_ERROR;
 }

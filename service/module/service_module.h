@@ -19,9 +19,8 @@ class CServiceModule final : public IServerLock {
 public:
     static constexpr DWORD kWatcherStopWaitMs = 10000;
 
-    CServiceModule(IServicePlatform& platform, IModuleOperations& moduleOperations,
-                   IComOperations& comOperations, IServiceManagerPort& serviceManager,
-                   RegistryRoots roots = RegistryRoots());
+    CServiceModule(IServicePlatform& platform, IModuleOperations& moduleOperations, IComOperations& comOperations,
+                   IServiceManagerPort& serviceManager, RegistryRoots roots = RegistryRoots());
     ~CServiceModule() override;
     CServiceModule(const CServiceModule&) = delete;
     CServiceModule& operator=(const CServiceModule&) = delete;

@@ -24,7 +24,8 @@ TEST(ComSecurity, OnlySystemAdministratorsAndInteractiveUsersGetLocalAccess)
         ASSERT_TRUE(GetAce(acl, i, &entry));
         auto* ace = static_cast<ACCESS_ALLOWED_ACE*>(entry);
         EXPECT_EQ(ace->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
-        EXPECT_EQ(ace->Mask, static_cast<DWORD>(COM_RIGHTS_EXECUTE | COM_RIGHTS_EXECUTE_LOCAL | COM_RIGHTS_ACTIVATE_LOCAL));
+        EXPECT_EQ(ace->Mask,
+                  static_cast<DWORD>(COM_RIGHTS_EXECUTE | COM_RIGHTS_EXECUTE_LOCAL | COM_RIGHTS_ACTIVATE_LOCAL));
         EXPECT_TRUE(IsWellKnownSid(&ace->SidStart, expected[i])) << i;
     }
 

@@ -53,8 +53,7 @@ inline VARIANT ULongReference(ULONG* target)
 }
 
 // `args` in declaration order; `scode` receives the method's failure when the call raised one.
-inline HRESULT Invoke(IDispatch* object, DISPID id, std::vector<VARIANT> args, VARIANT* result,
-                      SCODE* scode = nullptr)
+inline HRESULT Invoke(IDispatch* object, DISPID id, std::vector<VARIANT> args, VARIANT* result, SCODE* scode = nullptr)
 {
     std::vector<VARIANT> reversed(args.rbegin(), args.rend());
     DISPPARAMS params{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};

@@ -29,7 +29,10 @@ public:
     {
         return record("SCStopService(" + name + "," + std::to_string(e) + ")");
     }
-    long SCIsServiceActiveWIN32(const std::string& name) override { return record("SCIsServiceActiveWIN32(" + name + ")"); }
+    long SCIsServiceActiveWIN32(const std::string& name) override
+    {
+        return record("SCIsServiceActiveWIN32(" + name + ")");
+    }
     long SCIsServiceActiveDRIVER(const std::string& name) override
     {
         return record("SCIsServiceActiveDRIVER(" + name + ")");
@@ -65,8 +68,8 @@ public:
     }
     HRESULT LaunchNetworkProjectionInteractive(const std::string* path, const std::string* parameters) override
     {
-        record("Launch(" + (path ? *path : std::string("null")) + "," + (parameters ? *parameters : std::string("null")) +
-               ")");
+        record("Launch(" + (path ? *path : std::string("null")) + "," +
+               (parameters ? *parameters : std::string("null")) + ")");
         return answer != 0 ? S_OK : S_FALSE;
     }
     long EnumZelvoTouchDevice(bool reset) override

@@ -223,8 +223,7 @@ TEST_F(LogManagerWinTest, HexDumpWritesHeadingRuleAndDecimalOffsets)
     EXPECT_EQ(view.record(0), "");
     EXPECT_EQ(view.record(1), "          00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F");
     EXPECT_EQ(view.record(2), "          " + std::string(48, '-'));
-    EXPECT_EQ(view.record(3),
-              "00000000  41 42 43 44 45 46 47 48  49 4a 0a 0b 0c 0d 0e 0f   ABCDEFGH IJ......");
+    EXPECT_EQ(view.record(3), "00000000  41 42 43 44 45 46 47 48  49 4a 0a 0b 0c 0d 0e 0f   ABCDEFGH IJ......");
     EXPECT_EQ(view.record(4),
               "00000016  10 11 12 13 " + std::string(4 * 3 + 1 + 8 * 3, ' ') + "  ...." + std::string(4 + 1 + 8, ' '));
     EXPECT_EQ(view.record(3).size(), 78u);

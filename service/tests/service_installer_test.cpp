@@ -60,9 +60,9 @@ protected:
 TEST_F(ServiceInstallerTest, InstallCreatesAndStartsWithTheQuotedProgramPath)
 {
     EXPECT_TRUE(installer.InstallService(L"C:\\Program Files\\Zelvo\\ZVA_VEXAUTL_ENSV.exe"));
-    EXPECT_EQ(manager.calls, (std::vector<std::wstring>{
-                                 L"create ZVA_VEXAUTL_ENSV \"C:\\Program Files\\Zelvo\\ZVA_VEXAUTL_ENSV.exe\" "
-                                 L"Zelvo Projection Service"}));
+    EXPECT_EQ(manager.calls,
+              (std::vector<std::wstring>{L"create ZVA_VEXAUTL_ENSV \"C:\\Program Files\\Zelvo\\ZVA_VEXAUTL_ENSV.exe\" "
+                                         L"Zelvo Projection Service"}));
     // Installed already: nothing changes.
     EXPECT_TRUE(installer.InstallService(L"D:\\other.exe"));
     EXPECT_EQ(manager.calls.size(), 1u);

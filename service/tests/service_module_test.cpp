@@ -112,10 +112,7 @@ public:
 
 class ServiceModuleTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        module.Init(GetModuleHandleW(nullptr));
-    }
+    void SetUp() override { module.Init(GetModuleHandleW(nullptr)); }
 
     ScratchRegistry classes{L"Classes"};
     ScratchRegistry users{L"Users"};
@@ -155,8 +152,8 @@ TEST_F(ServiceModuleTest, ControlHandlerTable)
     EXPECT_EQ(moduleOperations.calls,
               (std::vector<std::string>{"DeviceCheck 32768 volume", "WombelDeviceCheck 32768 volume"}));
 
-    for (DWORD control : {SERVICE_CONTROL_PAUSE, SERVICE_CONTROL_CONTINUE, SERVICE_CONTROL_INTERROGATE,
-                          SERVICE_CONTROL_SHUTDOWN}) {
+    for (DWORD control :
+         {SERVICE_CONTROL_PAUSE, SERVICE_CONTROL_CONTINUE, SERVICE_CONTROL_INTERROGATE, SERVICE_CONTROL_SHUTDOWN}) {
         EXPECT_EQ(module.HandleControl(control, 0, nullptr, nullptr), static_cast<DWORD>(NO_ERROR));
     }
     EXPECT_TRUE(platform.take().empty());
@@ -214,8 +211,7 @@ TEST_F(ServiceModuleTest, ServiceLifecycleReportsEachState)
                                         "status 3", "quit", "status 1", "event Service stopped"}));
     const auto lines = log.Lines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].rfind("CServiceModule::ServiceMain() RegisterDeviceNotification Error,[6][", 0), 0u)
-        << lines[0];
+    EXPECT_EQ(lines[0].rfind("CServiceModule::ServiceMain() RegisterDeviceNotification Error,[6][", 0), 0u) << lines[0];
     EXPECT_FALSE(moduleOperations.tools);
 }
 

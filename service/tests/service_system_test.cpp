@@ -87,8 +87,8 @@ DWORD ServiceProcessId()
     SERVICE_STATUS_PROCESS status{};
     DWORD size = 0;
     DWORD id = 0;
-    if (service != nullptr && QueryServiceStatusEx(service, SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status),
-                                                   sizeof status, &size))
+    if (service != nullptr &&
+        QueryServiceStatusEx(service, SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status), sizeof status, &size))
         id = status.dwProcessId;
     if (service != nullptr)
         CloseServiceHandle(service);
@@ -192,8 +192,10 @@ protected:
             {23, {Reference(text.get()), Long(4)}, kAny},
             {24, {}, kAny},
             {25, {}, kAny},
-            {26, {Long(0x0A0A0A0A), Long(0x00FFFFFF), Long(99999), dispatch::ULongReference(&context),
-                  dispatch::ULongReference(&instance)}, kAny},
+            {26,
+             {Long(0x0A0A0A0A), Long(0x00FFFFFF), Long(99999), dispatch::ULongReference(&context),
+              dispatch::ULongReference(&instance)},
+             kAny},
             {27, {Long(12345)}, kAny},
             {28, {Reference(folder.get()), Reference(text.get())}, kAny},
             {29, {dispatch::Bool(false), dispatch::LongReference(&byReference)}, kAny},

@@ -58,7 +58,10 @@ TEST(TextArgument, WideTextUpTo127Units)
     ByteArgument tooLong = ByteArgument::Wide(std::wstring(128, L'w'));
     EXPECT_FALSE(TakeWideText(tooLong.get(), text));
 
-    ByteArgument withNul = ByteArgument::Wide(std::wstring(L"name\0" L"more", 9) + std::wstring(200, L'x'));
+    ByteArgument withNul = ByteArgument::Wide(std::wstring(L"name\0"
+                                                           L"more",
+                                                           9) +
+                                              std::wstring(200, L'x'));
     ASSERT_TRUE(TakeWideText(withNul.get(), text));
     EXPECT_EQ(text, L"name");
 }

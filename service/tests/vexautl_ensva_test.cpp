@@ -45,13 +45,38 @@ protected:
 TEST_F(VexautlEnsvaTest, MethodsHaveTheirDispidsInDeclarationOrder)
 {
     const wchar_t* names[] = {
-        L"OpenDevice", L"OpenNdisDevice", L"GetOIDData", L"SetOIDData", L"CloseDevice", L"SetIP",
-        L"RefreshTcpip", L"GetPnPIDFromGUID", L"SCStartService", L"SCStopService", L"SCIsServiceActiveWIN32",
-        L"SCIsServiceActiveDRIVER", L"DeviceEnableDisable", L"DeviceEnable", L"DeviceDisable", L"FWOn", L"FWApp",
-        L"FWAppEnable", L"FWExceptionsNotAllow", L"CloseAudio", L"OpenAudio", L"GetBlockSize", L"ReadBlock",
-        L"EnableAudio", L"DisableAudio", L"AddIPAddressSV", L"DeleteIPAddressSV",
-        L"LaunchNetworkProjectionInteractive", L"EnumZelvoTouchDevice", L"EnableIndirectDisplayAdapter",
-        L"InitializeNIC", L"UnInitializeNIC",
+        L"OpenDevice",
+        L"OpenNdisDevice",
+        L"GetOIDData",
+        L"SetOIDData",
+        L"CloseDevice",
+        L"SetIP",
+        L"RefreshTcpip",
+        L"GetPnPIDFromGUID",
+        L"SCStartService",
+        L"SCStopService",
+        L"SCIsServiceActiveWIN32",
+        L"SCIsServiceActiveDRIVER",
+        L"DeviceEnableDisable",
+        L"DeviceEnable",
+        L"DeviceDisable",
+        L"FWOn",
+        L"FWApp",
+        L"FWAppEnable",
+        L"FWExceptionsNotAllow",
+        L"CloseAudio",
+        L"OpenAudio",
+        L"GetBlockSize",
+        L"ReadBlock",
+        L"EnableAudio",
+        L"DisableAudio",
+        L"AddIPAddressSV",
+        L"DeleteIPAddressSV",
+        L"LaunchNetworkProjectionInteractive",
+        L"EnumZelvoTouchDevice",
+        L"EnableIndirectDisplayAdapter",
+        L"InitializeNIC",
+        L"UnInitializeNIC",
     };
     for (DISPID expected = 1; expected <= 32; ++expected) {
         LPOLESTR name = const_cast<LPOLESTR>(names[expected - 1]);
@@ -76,10 +101,10 @@ TEST_F(VexautlEnsvaTest, DispatchReachesTheWorkingMethodsByDispid)
 
     ULONG context = 0;
     ULONG instance = 0;
-    ASSERT_EQ(dispatch::Invoke(object, 26,
-                               {Long(1), Long(2), Long(3), dispatch::ULongReference(&context),
-                                dispatch::ULongReference(&instance)},
-                               &result),
+    ASSERT_EQ(dispatch::Invoke(
+                  object, 26,
+                  {Long(1), Long(2), Long(3), dispatch::ULongReference(&context), dispatch::ULongReference(&instance)},
+                  &result),
               S_OK);
     EXPECT_EQ(context, 11u);
     EXPECT_EQ(instance, 22u);

@@ -5,7 +5,7 @@
 int IsOsVersionAtLeast(int major, int minor)
 {
     // Major and minor are compared as one version number: 10.0 passes a test for 6.4.
-    OSVERSIONINFOEXW info {};
+    OSVERSIONINFOEXW info{};
     info.dwOSVersionInfoSize = sizeof(info);
     info.dwMajorVersion = static_cast<DWORD>(major);
     info.dwMinorVersion = static_cast<DWORD>(minor);

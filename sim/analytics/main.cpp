@@ -41,7 +41,8 @@ int main(int argc, char* argv[])
     parser.setApplicationDescription(QStringLiteral("Analytics collection endpoint on loopback"));
     parser.addHelpOption();
     const QCommandLineOption portOption("port", "Loopback port.", "port");
-    const QCommandLineOption folderOption("certificates", "Folder for the certificates (ca.pem is the root).", "folder");
+    const QCommandLineOption folderOption("certificates", "Folder for the certificates (ca.pem is the root).",
+                                          "folder");
     parser.addOptions({portOption, folderOption});
     parser.process(app);
     if (!parser.isSet(portOption) || !parser.isSet(folderOption))

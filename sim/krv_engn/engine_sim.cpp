@@ -148,8 +148,8 @@ void EngineSim::workerLoop()
             return;
         Task task = std::move(_queue.front());
         _queue.pop_front();
-        if (task.delayMs > 0 && _queueChanged.wait_for(queueLock, std::chrono::milliseconds(task.delayMs),
-                                                       [this] { return _stopping; }))
+        if (task.delayMs > 0 &&
+            _queueChanged.wait_for(queueLock, std::chrono::milliseconds(task.delayMs), [this] { return _stopping; }))
             return;
         queueLock.unlock();
         try {
@@ -404,9 +404,8 @@ std::int32_t EngineSim::startConnectPreSearch(NativePjInfo* pjInfo, NativeConnec
         end = kSearchEndErrorChangeSSID;
     } else {
         bool needsPassphrase = target->securityType == kSecurityNeedPassphrase;
-        bool joined = !needsPassphrase
-            || (passPhrase.empty() ? _passphrases.matches(target->ssid, target->passPhrase)
-                                   : passPhrase == target->passPhrase);
+        bool joined = !needsPassphrase || (passPhrase.empty() ? _passphrases.matches(target->ssid, target->passPhrase)
+                                                              : passPhrase == target->passPhrase);
         if (!joined) {
             end = kSearchEndErrorChangeSSID;
         } else {

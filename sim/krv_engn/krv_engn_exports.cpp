@@ -24,8 +24,7 @@ KRV_API std::int32_t VexaUtils_SetFirewallSetting(const char16_t* appName, const
 }
 KRV_CHECK_SIGNATURE(VexaUtils_SetFirewallSetting);
 
-KRV_API std::int32_t VexaUtils_Initialize(const char16_t* settingKey, const char16_t* mutexName,
-                                          const char16_t* locale)
+KRV_API std::int32_t VexaUtils_Initialize(const char16_t* settingKey, const char16_t* mutexName, const char16_t* locale)
 {
     return EngineSim::instance().initialize(settingKey, mutexName, locale);
 }

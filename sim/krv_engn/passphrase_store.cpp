@@ -29,13 +29,12 @@ bool sha256(const unsigned char* salt, std::size_t saltSize, const std::string& 
 #if defined(_WIN32)
     BCRYPT_ALG_HANDLE algorithm = nullptr;
     BCRYPT_HASH_HANDLE hash = nullptr;
-    bool ok = BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0) == 0
-        && BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0) == 0
-        && BCryptHashData(hash, const_cast<unsigned char*>(salt), static_cast<ULONG>(saltSize), 0) == 0
-        && BCryptHashData(hash, reinterpret_cast<PUCHAR>(const_cast<char*>(text.data())),
-                          static_cast<ULONG>(text.size()), 0)
-            == 0
-        && BCryptFinishHash(hash, out, 32, 0) == 0;
+    bool ok = BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0) == 0 &&
+              BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0) == 0 &&
+              BCryptHashData(hash, const_cast<unsigned char*>(salt), static_cast<ULONG>(saltSize), 0) == 0 &&
+              BCryptHashData(hash, reinterpret_cast<PUCHAR>(const_cast<char*>(text.data())),
+                             static_cast<ULONG>(text.size()), 0) == 0 &&
+              BCryptFinishHash(hash, out, 32, 0) == 0;
     if (hash)
         BCryptDestroyHash(hash);
     if (algorithm)
@@ -44,9 +43,9 @@ bool sha256(const unsigned char* salt, std::size_t saltSize, const std::string& 
 #else
     unsigned int length = 0;
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    bool ok = ctx && EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) == 1
-        && EVP_DigestUpdate(ctx, salt, saltSize) == 1 && EVP_DigestUpdate(ctx, text.data(), text.size()) == 1
-        && EVP_DigestFinal_ex(ctx, out, &length) == 1 && length == 32;
+    bool ok = ctx && EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) == 1 && EVP_DigestUpdate(ctx, salt, saltSize) == 1 &&
+              EVP_DigestUpdate(ctx, text.data(), text.size()) == 1 && EVP_DigestFinal_ex(ctx, out, &length) == 1 &&
+              length == 32;
     EVP_MD_CTX_free(ctx);
     return ok;
 #endif

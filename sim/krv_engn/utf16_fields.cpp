@@ -17,13 +17,13 @@ std::u16string utf8ToUtf16(const std::string& text)
             cp = ((byte & 0x1Fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu);
             len = 2;
         } else if ((byte >> 4) == 0xE && i + 2 < text.size()) {
-            cp = ((byte & 0x0Fu) << 12) | ((static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6)
-                | (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
+            cp = ((byte & 0x0Fu) << 12) | ((static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6) |
+                 (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
             len = 3;
         } else if ((byte >> 3) == 0x1E && i + 3 < text.size()) {
-            cp = ((byte & 0x07u) << 18) | ((static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 12)
-                | ((static_cast<unsigned char>(text[i + 2]) & 0x3Fu) << 6)
-                | (static_cast<unsigned char>(text[i + 3]) & 0x3Fu);
+            cp = ((byte & 0x07u) << 18) | ((static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 12) |
+                 ((static_cast<unsigned char>(text[i + 2]) & 0x3Fu) << 6) |
+                 (static_cast<unsigned char>(text[i + 3]) & 0x3Fu);
             len = 4;
         }
         i += len;

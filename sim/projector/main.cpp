@@ -17,10 +17,9 @@ namespace {
 
 std::optional<std::pair<ProjectorSimulator::Command, ProjectorSimulator::Fault>> parseFault(const QString& text)
 {
-    static const QMap<QString, ProjectorSimulator::Command> commands{
-        {"check", ProjectorSimulator::Command::check},
-        {"fetch", ProjectorSimulator::Command::fetch},
-        {"delete", ProjectorSimulator::Command::remove}};
+    static const QMap<QString, ProjectorSimulator::Command> commands{{"check", ProjectorSimulator::Command::check},
+                                                                     {"fetch", ProjectorSimulator::Command::fetch},
+                                                                     {"delete", ProjectorSimulator::Command::remove}};
     static const QMap<QString, ProjectorSimulator::Fault> faults{
         {"status", ProjectorSimulator::Fault::errorStatus},
         {"body", ProjectorSimulator::Fault::unexpectedBody},
@@ -49,14 +48,15 @@ int main(int argc, char* argv[])
     const QCommandLineOption passwordOption("password", "Digest password.", "text");
     const QCommandLineOption portOption("port", "Loopback port (0: any free one).", "port", "0");
     const QCommandLineOption slowOption("slow-ms", "Delay of a slow answer.", "ms", "6000");
-    const QCommandLineOption faultOption("fault", "check|fetch|delete : status|body|slow|unauthorized|drop (repeatable, in order).",
-                                         "command:fault");
+    const QCommandLineOption faultOption(
+        "fault", "check|fetch|delete : status|body|slow|unauthorized|drop (repeatable, in order).", "command:fault");
     const QCommandLineOption controlPortOption("control-port", "Loopback control port for the model query (0: none).",
                                                "port", "0");
     const QCommandLineOption serialOption("serial", "Serial number the control port answers.", "text", "X41A2B3C4D");
     const QCommandLineOption controlFaultOption("control-fault", "silent|short|garbled|split", "fault");
     parser.addOptions({controlPortOption, serialOption, controlFaultOption});
-    parser.addOptions({portOption, certOption, keyOption, filesOption, algorithmOption, userOption, passwordOption, slowOption, faultOption});
+    parser.addOptions({portOption, certOption, keyOption, filesOption, algorithmOption, userOption, passwordOption,
+                       slowOption, faultOption});
     parser.process(app);
 
     QTemporaryDir certificateFolder;
@@ -95,8 +95,8 @@ int main(int argc, char* argv[])
         }
     }
     projector.setLogListener([](const ProjectorSimulator::LogEntry& entry) {
-        std::printf("%s %s %s -> %d\n", ProjectorSimulator::commandName(entry.command), entry.request.method.constData(),
-                    entry.request.target.constData(), entry.status);
+        std::printf("%s %s %s -> %d\n", ProjectorSimulator::commandName(entry.command),
+                    entry.request.method.constData(), entry.request.target.constData(), entry.status);
         std::fflush(stdout);
     });
     std::unique_ptr<ProjectorControlSimulator> control;

@@ -56,9 +56,7 @@ void ProjectorControlSimulator::serve(QTcpSocket* socket)
             // A second handle keeps the connection open after the socket object closes.
             _heldOpen.append(::dup(static_cast<int>(socket->socketDescriptor())));
             return;
-        case Fault::shortReply:
-            socket->write(answer.left(10));
-            break;
+        case Fault::shortReply: socket->write(answer.left(10)); break;
         case Fault::split: {
             socket->write(answer.left(12));
             socket->flush();
@@ -74,9 +72,7 @@ void ProjectorControlSimulator::serve(QTcpSocket* socket)
             return;
         }
         case Fault::none:
-        case Fault::garbled:
-            socket->write(answer);
-            break;
+        case Fault::garbled: socket->write(answer); break;
         }
         socket->flush();
         socket->disconnectFromHost();

@@ -14,7 +14,8 @@ QMap<QByteArray, QByteArray> params(const QByteArray& authorization)
     for (auto it = re.globalMatch(text); it.hasNext();) {
         const auto m = it.next();
         QString value = m.captured(2).isNull() ? m.captured(3) : m.captured(2);
-        value.replace(QStringLiteral("\\\""), QStringLiteral("\"")).replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+        value.replace(QStringLiteral("\\\""), QStringLiteral("\""))
+            .replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
         out.insert(m.captured(1).toLower().toLatin1(), value.toLatin1());
     }
     return out;
@@ -33,8 +34,8 @@ QByteArray ProjectorDigestCheck::challenge()
     QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(nonce.data()), nonce.size() / 4);
     nonce = nonce.toBase64();
     _lastCount.insert(nonce, 0);
-    return "Digest realm=\"" + _realm + "\", qop=\"auth\", algorithm=" + _algorithm + ", nonce=\"" + nonce
-        + "\", opaque=\"5ccc069c403ebaf9f0171e9517f40e41\"";
+    return "Digest realm=\"" + _realm + "\", qop=\"auth\", algorithm=" + _algorithm + ", nonce=\"" + nonce +
+           "\", opaque=\"5ccc069c403ebaf9f0171e9517f40e41\"";
 }
 
 bool ProjectorDigestCheck::accepts(const QByteArray& authorization, const QByteArray& method, const QByteArray& uri)
@@ -43,8 +44,8 @@ bool ProjectorDigestCheck::accepts(const QByteArray& authorization, const QByteA
         return false;
     const auto p = params(authorization);
     const QByteArray nonce = p.value("nonce");
-    if (!_lastCount.contains(nonce) || p.value("username") != _user || p.value("realm") != _realm
-        || p.value("uri") != uri || p.value("qop") != "auth" || p.value("algorithm") != _algorithm)
+    if (!_lastCount.contains(nonce) || p.value("username") != _user || p.value("realm") != _realm ||
+        p.value("uri") != uri || p.value("qop") != "auth" || p.value("algorithm") != _algorithm)
         return false;
     bool ok = false;
     const quint32 nc = p.value("nc").toUInt(&ok, 16);

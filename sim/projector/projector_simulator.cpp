@@ -18,8 +18,9 @@ ProjectorSimulator::Command commandOf(const QByteArray& target)
 ProjectorSimulator::ProjectorSimulator(Options options)
     : _options(std::move(options)),
       _digest(_options.realm, _options.algorithm, _options.user, _options.password),
-      _server(_options.certificate, _options.key, [this](const HttpsTestServer::Request& r) { return answer(r); },
-              _options.port)
+      _server(
+          _options.certificate, _options.key, [this](const HttpsTestServer::Request& r) { return answer(r); },
+          _options.port)
 {
 }
 
@@ -50,8 +51,8 @@ HttpsTestServer::Response ProjectorSimulator::answer(const HttpsTestServer::Requ
             break;
         }
     }
-    const bool authorized = request.method == "GET"
-        && _digest.accepts(request.headers.value("authorization"), request.method, request.target);
+    const bool authorized = request.method == "GET" &&
+                            _digest.accepts(request.headers.value("authorization"), request.method, request.target);
 
     HttpsTestServer::Response response;
     if (!authorized || fault == Fault::unauthorized) {
@@ -89,9 +90,7 @@ HttpsTestServer::Response ProjectorSimulator::serve(Command command)
 {
     HttpsTestServer::Response response;
     switch (command) {
-    case Command::check:
-        response.body = _files.empty() ? "00" : "01";
-        break;
+    case Command::check: response.body = _files.empty() ? "00" : "01"; break;
     case Command::fetch:
         if (!_files.empty())
             response.body = _files.front();
@@ -100,9 +99,7 @@ HttpsTestServer::Response ProjectorSimulator::serve(Command command)
         if (!_files.empty())
             _files.pop_front();
         break;
-    case Command::other:
-        response.status = 404;
-        break;
+    case Command::other: response.status = 404; break;
     }
     return response;
 }

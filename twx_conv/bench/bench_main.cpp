@@ -201,7 +201,8 @@ void printComparison()
     std::printf("node %.0f ms %.0f MiB; ours (whole conversion) %.0f ms %.0f MiB\n", node->second.milliseconds,
                 node->second.peakRssMiB, whole->second.milliseconds, whole->second.peakRssMiB);
     std::printf("whole conversion against node: %.2fx time, %.2fx peak memory\n",
-                whole->second.milliseconds / node->second.milliseconds, whole->second.peakRssMiB / node->second.peakRssMiB);
+                whole->second.milliseconds / node->second.milliseconds,
+                whole->second.peakRssMiB / node->second.peakRssMiB);
 }
 
 } // namespace

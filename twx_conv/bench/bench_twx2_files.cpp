@@ -63,21 +63,26 @@ public:
     {
         const std::string id = "id=\"e" + std::to_string(index) + "\" ";
         switch (index % 10) {
-        case 0: case 1: case 2: case 3: case 4:
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
             return "<polyline " + id + "points=\"" + handwriting(polylinePoints) + "\" " + stroke() +
                    R"( stroke-linecap="round" stroke-linejoin="round" fill="none" )" + transform(0) + "/>";
-        case 5: case 6:
+        case 5:
+        case 6:
             return "<rect " + id + box("x", "y", "width", "height") + stroke() + " " + fill() + " " +
                    transform(angle()) + "/>";
         case 7:
-            return "<ellipse " + id + box("cx", "cy", "rx", "ry") + stroke() + R"( fill="none" )" +
-                   transform(angle()) + "/>";
+            return "<ellipse " + id + box("cx", "cy", "rx", "ry") + stroke() + R"( fill="none" )" + transform(angle()) +
+                   "/>";
         case 8:
             return "<line " + id + box("x1", "y1", "x2", "y2") + stroke() + R"( stroke-linecap="round" )" +
                    transform(0) + "/>";
         default:
-            return "<polygon " + id + "points=\"" + triangle() + "\" " + stroke() +
-                   R"( stroke-linejoin="miter" )" + fill() + " " + transform(angle()) + "/>";
+            return "<polygon " + id + "points=\"" + triangle() + "\" " + stroke() + R"( stroke-linejoin="miter" )" +
+                   fill() + " " + transform(angle()) + "/>";
         }
     }
 
@@ -96,8 +101,8 @@ private:
 
     std::string box(const char* x, const char* y, const char* w, const char* h)
     {
-        return std::string(x) + "=\"" + number(uniform(0, 1700)) + "\" " + y + "=\"" + number(uniform(0, 900)) +
-               "\" " + w + "=\"" + number(uniform(10, 200)) + "\" " + h + "=\"" + number(uniform(10, 200)) + "\" ";
+        return std::string(x) + "=\"" + number(uniform(0, 1700)) + "\" " + y + "=\"" + number(uniform(0, 900)) + "\" " +
+               w + "=\"" + number(uniform(10, 200)) + "\" " + h + "=\"" + number(uniform(10, 200)) + "\" ";
     }
 
     // A rotation about the origin followed by a move onto the page.

@@ -25,15 +25,16 @@ PresentationCheck comparePresentations(const QByteArray& pptx, const QByteArray&
             check.slides += slide.match(QString::fromStdString(entry.name)).hasMatch();
         check.parts = static_cast<int>(ours.entries().size());
         if (ours.entries().size() != theirs.entries().size()) {
-            check.difference = std::to_string(ours.entries().size()) + " parts against "
-                               + std::to_string(theirs.entries().size());
+            check.difference =
+                std::to_string(ours.entries().size()) + " parts against " + std::to_string(theirs.entries().size());
             return check;
         }
         for (size_t i = 0; i < ours.entries().size(); ++i) {
             const ZipEntry& a = ours.entries()[i];
             const ZipEntry& b = theirs.entries()[i];
             const bool core = a.name == "docProps/core.xml";
-            if (a.name != b.name || (core ? withoutTimes(a.content) != withoutTimes(b.content) : a.content != b.content)) {
+            if (a.name != b.name ||
+                (core ? withoutTimes(a.content) != withoutTimes(b.content) : a.content != b.content)) {
                 check.difference = "part " + std::to_string(i + 1) + ": " + a.name + " against " + b.name;
                 return check;
             }

@@ -8,8 +8,8 @@
 // same contents, except the creation and modification times of docProps/core.xml.
 struct PresentationCheck {
     bool same = false;
-    int slides = 0; // of the first file
-    int parts = 0;  // entries of the first file, folders included
+    int slides = 0;         // of the first file
+    int parts = 0;          // entries of the first file, folders included
     std::string difference; // the first one found, when not the same
 };
 

@@ -9,10 +9,7 @@ namespace {
 
 class GeneratorConversion : public PresentationConversion {
 public:
-    explicit GeneratorConversion(const QString& assetFolder)
-        : _assets(assetFolder), _host(getRuntime(), _assets)
-    {
-    }
+    explicit GeneratorConversion(const QString& assetFolder) : _assets(assetFolder), _host(getRuntime(), _assets) {}
     QCoro::Task<> prepare() override { return _host.init(); }
 
     QCoro::Task<QByteArray> convert(QList<QByteArray> inputs) override
@@ -47,7 +44,8 @@ public:
     QCoro::Task<QByteArray> convert(QList<QByteArray> inputs) override
     {
         for (QByteArray& file : inputs) {
-            auto parsing = _converter->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(std::exchange(file, {})));
+            auto parsing =
+                _converter->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(std::exchange(file, {})));
             co_await parsing;
         }
         auto converting = _converter->convert(PresentationParam::convert());

@@ -19,7 +19,8 @@ TEST(ConnectionHistoryInfoTest, DateTextWritesTheHourAfterMidnightAs24)
 
 TEST(ConnectionHistoryInfoTest, TextFormNamesEveryFieldAndKeepsPercentSigns)
 {
-    const ConnectionHistoryInfo info{2, "EB-%1", "03/07 24:12", "192.168.0.5", "DIRECT-x", "AB:CD", "%2 room", true, false, -1};
+    const ConnectionHistoryInfo info{2,       "EB-%1",   "03/07 24:12", "192.168.0.5", "DIRECT-x",
+                                     "AB:CD", "%2 room", true,          false,         -1};
     EXPECT_EQ(info.toString(),
               "ConnectionHistoryInfo(index: 2, pjName: EB-%1, lastConnectionDate: 03/07 24:12, ipAddress: 192.168.0.5, "
               "ssid: DIRECT-x, uniqInfo: AB:CD, nickname: %2 room, isConnectedManual: true, isPinned: false, "

@@ -23,8 +23,8 @@ void expectPositions(const std::vector<QString>& names)
 
 TEST(VexaUtilsParamTest, EngineEnumerationsMapByPositionAndRejectOthers)
 {
-    expectPositions<SearchResult>({"SearchResult.success", "SearchResult.errorChangeSSID",
-                                   "SearchResult.errorNicNotFound"});
+    expectPositions<SearchResult>(
+        {"SearchResult.success", "SearchResult.errorChangeSSID", "SearchResult.errorNicNotFound"});
     expectPositions<ConnectFailedReason>(
         {"ConnectFailedReason.versionError", "ConnectFailedReason.illegalKeyword",
          "ConnectFailedReason.wifiChangeFailed", "ConnectFailedReason.wifiChangeCanceled",
@@ -36,10 +36,10 @@ TEST(VexaUtilsParamTest, EngineEnumerationsMapByPositionAndRejectOthers)
     expectPositions<PjStatus>({"PjStatus.standby", "PjStatus.using", "PjStatus.mirroring", "PjStatus.appUsing",
                                "PjStatus.notSupport", "PjStatus.search", "PjStatus.needPreConnectSearch",
                                "PjStatus.nothing"});
-    expectPositions<SecurityType>({"SecurityType.none", "SecurityType.noNeedPassphraseAsDefault",
-                                   "SecurityType.needPassphrase"});
-    expectPositions<OtherAppInfo>({"OtherAppInfo.none", "OtherAppInfo.dorv", "OtherAppInfo.dorvMax",
-                                   "OtherAppInfo.qomb"});
+    expectPositions<SecurityType>(
+        {"SecurityType.none", "SecurityType.noNeedPassphraseAsDefault", "SecurityType.needPassphrase"});
+    expectPositions<OtherAppInfo>(
+        {"OtherAppInfo.none", "OtherAppInfo.dorv", "OtherAppInfo.dorvMax", "OtherAppInfo.qomb"});
     expectPositions<ConnectMode>({"ConnectMode.manual", "ConnectMode.easy"});
     expectPositions<ProjectionStatus>({"ProjectionStatus.play", "ProjectionStatus.stop"});
 }
@@ -62,7 +62,8 @@ TEST(VexaUtilsParamTest, InitializeResultIdsRoundTripAndUnknownIdsFail)
         EXPECT_EQ(initializeResultId(table[i].second), table[i].first);
         EXPECT_EQ(static_cast<std::size_t>(table[i].second), i) << "position in the list";
     }
-    EXPECT_EQ(toString(InitializeResult::engineInitalizeError), QStringLiteral("InitializeResult.engineInitalizeError"));
+    EXPECT_EQ(toString(InitializeResult::engineInitalizeError),
+              QStringLiteral("InitializeResult.engineInitalizeError"));
 
     for (std::int32_t id : {-4, 4, -7}) {
         try {
@@ -90,11 +91,12 @@ TEST(VexaUtilsParamTest, PjInfoTextFormListsEveryFieldInOrder)
     p.id = 3;
     p.name = QStringLiteral("Room %1");
     p.pjStatus = PjStatus::appUsing;
-    EXPECT_EQ(p.toString(),
-              QStringLiteral("PjInfo{id: 3, ssid: , name: Room %1, ipAddress: , uniqInfo: , pjStatus: PjStatus.appUsing, "
-                             "securityType: SecurityType.none, needKeyword: false, isFindManualMode: false, "
-                             "isFindEasyMode: false, bNetworkPathWireless: false, randomData: , "
-                             "otherAppInfo: OtherAppInfo.none, nDorvVersion: 0}"));
+    EXPECT_EQ(
+        p.toString(),
+        QStringLiteral("PjInfo{id: 3, ssid: , name: Room %1, ipAddress: , uniqInfo: , pjStatus: PjStatus.appUsing, "
+                       "securityType: SecurityType.none, needKeyword: false, isFindManualMode: false, "
+                       "isFindEasyMode: false, bNetworkPathWireless: false, randomData: , "
+                       "otherAppInfo: OtherAppInfo.none, nDorvVersion: 0}"));
 }
 
 } // namespace

@@ -12,7 +12,10 @@ QCoro::Task<bool> ask(CertificateKeyChangePromptIF::Handler handler, QString add
 
 } // namespace
 
-void CertificateKeyChangePrompt::setHandler(Handler handler) { _handler = std::move(handler); }
+void CertificateKeyChangePrompt::setHandler(Handler handler)
+{
+    _handler = std::move(handler);
+}
 
 QCoro::Task<bool> CertificateKeyChangePrompt::acceptChangedKey(QString address)
 {
@@ -22,4 +25,7 @@ QCoro::Task<bool> CertificateKeyChangePrompt::acceptChangedKey(QString address)
     co_return accepted.value_or(false);
 }
 
-void CertificateKeyChangePrompt::withdraw() { _questions.release(); }
+void CertificateKeyChangePrompt::withdraw()
+{
+    _questions.release();
+}

@@ -9,7 +9,10 @@
 
 namespace {
 
-size_t discardBody(char*, size_t size, size_t count, void*) { return size * count; }
+size_t discardBody(char*, size_t size, size_t count, void*)
+{
+    return size * count;
+}
 
 } // namespace
 

@@ -7,8 +7,14 @@
 
 namespace {
 
-bool isSha256(DigestAlgorithm a) { return a == DigestAlgorithm::sha256 || a == DigestAlgorithm::sha256Sess; }
-bool isSess(DigestAlgorithm a) { return a == DigestAlgorithm::md5Sess || a == DigestAlgorithm::sha256Sess; }
+bool isSha256(DigestAlgorithm a)
+{
+    return a == DigestAlgorithm::sha256 || a == DigestAlgorithm::sha256Sess;
+}
+bool isSess(DigestAlgorithm a)
+{
+    return a == DigestAlgorithm::md5Sess || a == DigestAlgorithm::sha256Sess;
+}
 
 QByteArray algorithmName(DigestAlgorithm a)
 {
@@ -35,7 +41,10 @@ std::optional<DigestAlgorithm> algorithmFromName(const QByteArray& name)
     return std::nullopt;
 }
 
-int strength(DigestAlgorithm a) { return isSha256(a) ? 2 : 1; }
+int strength(DigestAlgorithm a)
+{
+    return isSha256(a) ? 2 : 1;
+}
 
 QByteArray hashHex(DigestAlgorithm a, const QByteArray& data)
 {
@@ -263,8 +272,7 @@ std::optional<DigestChallenge> parseDigestChallenges(const QList<QByteArray>& he
 }
 
 QByteArray digestAuthorization(const DigestChallenge& challenge, const DigestCredentials& credentials,
-                               const QByteArray& method, const QByteArray& uri, quint32 nc,
-                               const QByteArray& cnonce)
+                               const QByteArray& method, const QByteArray& uri, quint32 nc, const QByteArray& cnonce)
 {
     const DigestAlgorithm a = challenge.algorithm;
     QByteArray ha1 = hashHex(a, credentials.user + ':' + challenge.realm + ':' + credentials.password);
@@ -272,13 +280,15 @@ QByteArray digestAuthorization(const DigestChallenge& challenge, const DigestCre
         ha1 = hashHex(a, ha1 + ':' + challenge.nonce + ':' + cnonce);
     const QByteArray ha2 = hashHex(a, method + ':' + uri);
     const QByteArray ncText = QByteArray::number(nc, 16).rightJustified(8, '0');
-    const QByteArray response = challenge.qopAuth
-        ? hashHex(a, ha1 + ':' + challenge.nonce + ':' + ncText + ':' + cnonce + ":auth:" + ha2)
-        : hashHex(a, ha1 + ':' + challenge.nonce + ':' + ha2);
-    const QByteArray user = challenge.userhash ? hashHex(a, credentials.user + ':' + challenge.realm) : credentials.user;
+    const QByteArray response =
+        challenge.qopAuth ? hashHex(a, ha1 + ':' + challenge.nonce + ':' + ncText + ':' + cnonce + ":auth:" + ha2)
+                          : hashHex(a, ha1 + ':' + challenge.nonce + ':' + ha2);
+    const QByteArray user =
+        challenge.userhash ? hashHex(a, credentials.user + ':' + challenge.realm) : credentials.user;
 
-    QByteArray header = "Digest username=" + quoted(user) + ", realm=" + quoted(challenge.realm)
-        + ", uri=" + quoted(uri) + ", algorithm=" + algorithmName(a) + ", nonce=" + quoted(challenge.nonce);
+    QByteArray header = "Digest username=" + quoted(user) + ", realm=" + quoted(challenge.realm) +
+                        ", uri=" + quoted(uri) + ", algorithm=" + algorithmName(a) +
+                        ", nonce=" + quoted(challenge.nonce);
     if (challenge.qopAuth)
         header += ", nc=" + ncText + ", cnonce=" + quoted(cnonce) + ", qop=auth";
     header += ", response=" + quoted(response);

@@ -26,8 +26,7 @@ std::optional<DigestChallenge> parseDigestChallenges(const QList<QByteArray>& he
 
 // The Authorization header value for one request; nc is the nonce count of this request.
 QByteArray digestAuthorization(const DigestChallenge& challenge, const DigestCredentials& credentials,
-                               const QByteArray& method, const QByteArray& uri, quint32 nc,
-                               const QByteArray& cnonce);
+                               const QByteArray& method, const QByteArray& uri, quint32 nc, const QByteArray& cnonce);
 
 // Remembers the last challenge and answers it for every later request, counting the nonce use.
 class DigestSession {

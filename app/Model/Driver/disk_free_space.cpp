@@ -11,7 +11,8 @@
 
 DiskFreeSpaceError::DiskFreeSpaceError(int code, bool accessDenied)
     : std::runtime_error("Failed to retrieve disk space information. Error code: " + std::to_string(code)),
-      _code(code), _accessDenied(accessDenied)
+      _code(code),
+      _accessDenied(accessDenied)
 {
 }
 

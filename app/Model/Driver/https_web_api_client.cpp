@@ -74,7 +74,9 @@ struct HttpsWebApiClient::Transfer {
 
 HttpsWebApiClient::HttpsWebApiClient(Logger logger, CredentialsLoader credentials,
                                      std::shared_ptr<CertificatePinStoreIF> pins, Options options)
-    : _logger(std::move(logger)), _loadCredentials(std::move(credentials)), _pins(std::move(pins)),
+    : _logger(std::move(logger)),
+      _loadCredentials(std::move(credentials)),
+      _pins(std::move(pins)),
       _options(std::move(options))
 {
 }

@@ -45,8 +45,8 @@ private:
     QCoro::Task<Transfer> transfer(QString uri, QMap<QByteArray, QByteArray> headers, QByteArray authorization,
                                    std::chrono::steady_clock::time_point deadline);
     QCoro::Task<Transfer> perform(std::shared_ptr<CurlTransfer> connection, QString uri,
-                                  QMap<QByteArray, QByteArray> headers, QByteArray authorization,
-                                  long timeoutMs, Trust trust, QByteArray pin);
+                                  QMap<QByteArray, QByteArray> headers, QByteArray authorization, long timeoutMs,
+                                  Trust trust, QByteArray pin);
     QCoro::Task<bool> acceptChangedKey(QString host, QByteArray shownPin);
 
     Logger _logger;

@@ -23,7 +23,8 @@ public:
             QObject::disconnect(_startedConnection);
             QObject::disconnect(_failedConnection);
             _started = started;
-            QMetaObject::invokeMethod(&_process, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &_process, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
         };
         _startedConnection = QObject::connect(&_process, &QProcess::started, &_process, [settle] { settle(true); });
         _failedConnection =

@@ -7,8 +7,7 @@
 #include <QWindow>
 
 QtWindowDriver::QtWindowDriver(std::function<QWidget*()> window, const WindowFrameApi* frameApi)
-    : _window(std::move(window))
-    , _frameApi(frameApi)
+    : _window(std::move(window)), _frameApi(frameApi)
 {
 }
 
@@ -160,7 +159,7 @@ QList<ScreenInfo> QtWindowDriver::screens() const
 {
     QList<ScreenInfo> list;
     for (const QScreen* screen : QGuiApplication::screens())
-        list.append(ScreenInfo {screen->geometry(), screen->availableGeometry(), 1.0});
+        list.append(ScreenInfo{screen->geometry(), screen->availableGeometry(), 1.0});
     return list;
 }
 

@@ -105,8 +105,8 @@ std::u16string RegistryIO::readRegistryRegSz(const std::u16string& keyPath, cons
 {
     NativeRegistryKey key;
     openForRead(_logger, key, root, keyPath);
-    const auto data = readValue(_logger, key, valueName,
-                                {kRegSz, std::nullopt, "Failed to read registry value.", LogAt::error});
+    const auto data =
+        readValue(_logger, key, valueName, {kRegSz, std::nullopt, "Failed to read registry value.", LogAt::error});
     // Up to the first NUL, or the whole data when another program stored none.
     std::u16string text;
     for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
@@ -119,8 +119,8 @@ std::u16string RegistryIO::readRegistryRegSz(const std::u16string& keyPath, cons
     return text;
 }
 
-void RegistryIO::writeRegistryDword(const std::u16string& keyPath, const std::u16string& valueName,
-                                    std::int64_t value, RegistryRootKey root)
+void RegistryIO::writeRegistryDword(const std::u16string& keyPath, const std::u16string& valueName, std::int64_t value,
+                                    RegistryRootKey root)
 {
     NativeRegistryKey key;
     openForWrite(_logger, key, root, keyPath);
@@ -150,8 +150,7 @@ void RegistryIO::writeRegistryRegSz(const std::u16string& keyPath, const std::u1
     _logger.debug("Wrote RegData: " + utf16ToUtf8(valueName) + " = " + utf16ToUtf8(value));
 }
 
-void RegistryIO::deleteRegistryKey(const std::u16string& keyPath, const std::u16string& valueName,
-                                   RegistryRootKey root)
+void RegistryIO::deleteRegistryKey(const std::u16string& keyPath, const std::u16string& valueName, RegistryRootKey root)
 {
     NativeRegistryKey key;
     if (key.open(root, keyPath, kKeySetValue) != kSuccess)

@@ -15,8 +15,8 @@ public:
                                      RegistryRootKey root) override;
     void writeRegistryDword(const std::u16string& keyPath, const std::u16string& valueName, std::int64_t value,
                             RegistryRootKey root) override;
-    void writeRegistryRegSz(const std::u16string& keyPath, const std::u16string& valueName,
-                            const std::u16string& value, RegistryRootKey root) override;
+    void writeRegistryRegSz(const std::u16string& keyPath, const std::u16string& valueName, const std::u16string& value,
+                            RegistryRootKey root) override;
     void deleteRegistryKey(const std::u16string& keyPath, const std::u16string& valueName,
                            RegistryRootKey root) override;
 

@@ -39,10 +39,8 @@ public:
 
     // With no data buffer only the type and size are reported. A buffer smaller than the
     // value gives kMoreData and the needed size.
-    long queryValue(const std::u16string& name, std::uint32_t& type, std::uint8_t* data,
-                    std::uint32_t& size) const;
-    long setValue(const std::u16string& name, std::uint32_t type, const std::uint8_t* data,
-                  std::uint32_t size);
+    long queryValue(const std::u16string& name, std::uint32_t& type, std::uint8_t* data, std::uint32_t& size) const;
+    long setValue(const std::u16string& name, std::uint32_t type, const std::uint8_t* data, std::uint32_t size);
     long deleteValue(const std::u16string& name);
 
 private:

@@ -48,5 +48,5 @@ private:
     std::unique_ptr<QLockFile> _lock;
     QLocalServer* _server = nullptr;
     LaterStartCallback _onLaterStart;
-    Logger _logger {"SingleInstanceGuard"};
+    Logger _logger{"SingleInstanceGuard"};
 };

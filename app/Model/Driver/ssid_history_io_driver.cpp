@@ -17,14 +17,13 @@ bool containsLine(const QString& text, const QString& line)
 
 } // namespace
 
-SSIDHistoryIODriver::SSIDHistoryIODriver(std::unique_ptr<SupportDirectoryIOIF> file, Logger logger,
-                                         bool isFileExists)
+SSIDHistoryIODriver::SSIDHistoryIODriver(std::unique_ptr<SupportDirectoryIOIF> file, Logger logger, bool isFileExists)
     : _file(std::move(file)), _logger(std::move(logger)), _isFileExists(isFileExists)
 {
 }
 
-QCoro::Task<std::unique_ptr<SSIDHistoryIODriver>> SSIDHistoryIODriver::create(std::unique_ptr<SupportDirectoryIOIF> file,
-                                                                               Logger logger)
+QCoro::Task<std::unique_ptr<SSIDHistoryIODriver>> SSIDHistoryIODriver::create(
+    std::unique_ptr<SupportDirectoryIOIF> file, Logger logger)
 {
     bool isFileExists = true;
     try {

@@ -4,7 +4,6 @@
 #include <QCoroSignal>
 #include <QTimer>
 
-
 #ifdef _WIN32
 #include <winsock2.h>
 #else

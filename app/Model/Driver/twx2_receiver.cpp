@@ -21,7 +21,10 @@ QCoro::Task<> Twx2Receiver::init(QString ipAddr)
     _ipAddr = std::move(ipAddr);
 }
 
-void Twx2Receiver::dispose() { _webApiClient->dispose(); }
+void Twx2Receiver::dispose()
+{
+    _webApiClient->dispose();
+}
 
 QString Twx2Receiver::url(const char* path) const
 {

@@ -18,8 +18,8 @@ public:
                                             RegistryRootKey root) = 0;
     virtual std::u16string readRegistryRegSz(const std::u16string& keyPath, const std::u16string& valueName,
                                              RegistryRootKey root) = 0;
-    virtual void writeRegistryDword(const std::u16string& keyPath, const std::u16string& valueName,
-                                    std::int64_t value, RegistryRootKey root) = 0;
+    virtual void writeRegistryDword(const std::u16string& keyPath, const std::u16string& valueName, std::int64_t value,
+                                    RegistryRootKey root) = 0;
     virtual void writeRegistryRegSz(const std::u16string& keyPath, const std::u16string& valueName,
                                     const std::u16string& value, RegistryRootKey root) = 0;
     // Deletes the named value, never the key.

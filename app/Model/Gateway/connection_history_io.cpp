@@ -82,7 +82,8 @@ QList<ConnectionHistoryInfo> ConnectionHistoryIO::updateConnectionHistoryList(co
     return result;
 }
 
-bool ConnectionHistoryIO::_isSameConnectionHistory(const ConnectionHistoryInfo& stored, const ConnectionHistoryInfo& other)
+bool ConnectionHistoryIO::_isSameConnectionHistory(const ConnectionHistoryInfo& stored,
+                                                   const ConnectionHistoryInfo& other)
 {
     if (stored.pjName != other.pjName)
         return false;

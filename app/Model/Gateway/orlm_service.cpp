@@ -36,12 +36,11 @@ QString OrlmService::baseAddressFor(const QString& host)
 
 QString OrlmService::languageId(const AppLocale& locale)
 {
-    static const QHash<QString, QString> ids {
-        {"ja", "00"}, {"en", "01"}, {"fr", "02"}, {"de", "03"}, {"it", "04"}, {"es", "05"}, {"pt", "06"},
-        {"ko", "07"}, {"nl", "10"}, {"ru", "11"}, {"sv", "12"}, {"no", "13"}, {"fi", "14"}, {"da", "15"},
-        {"pl", "16"}, {"cs", "17"}, {"hu", "18"}, {"sl", "19"}, {"tr", "20"}, {"el", "21"}, {"ca", "22"},
-        {"th", "23"}, {"ar", "24"}, {"uk", "25"}, {"ro", "26"}, {"id", "27"}, {"hr", "28"}, {"sk", "29"},
-        {"bg", "30"}, {"ms", "31"}, {"vi", "32"}, {"he", "33"},
+    static const QHash<QString, QString> ids{
+        {"ja", "00"}, {"en", "01"}, {"fr", "02"}, {"de", "03"}, {"it", "04"}, {"es", "05"}, {"pt", "06"}, {"ko", "07"},
+        {"nl", "10"}, {"ru", "11"}, {"sv", "12"}, {"no", "13"}, {"fi", "14"}, {"da", "15"}, {"pl", "16"}, {"cs", "17"},
+        {"hu", "18"}, {"sl", "19"}, {"tr", "20"}, {"el", "21"}, {"ca", "22"}, {"th", "23"}, {"ar", "24"}, {"uk", "25"},
+        {"ro", "26"}, {"id", "27"}, {"hr", "28"}, {"sk", "29"}, {"bg", "30"}, {"ms", "31"}, {"vi", "32"}, {"he", "33"},
     };
     const QString& language = locale.languageCode();
     if (language == u"zh")
@@ -51,7 +50,7 @@ QString OrlmService::languageId(const AppLocale& locale)
 
 QStringList OrlmService::arguments(bool check) const
 {
-    QStringList list {_address};
+    QStringList list{_address};
     if (check)
         list.append(kCheckArgument);
     if (_usageSurveyAllowed)

@@ -19,7 +19,10 @@ ProjectorControlGateway::ProjectorControlGateway(
 QByteArray ProjectorControlGateway::projectorInfoRequest()
 {
     QByteArray frame = kMagic;
-    frame.append(QByteArray::fromHex("2002" "0000" "00" "010601"));
+    frame.append(QByteArray::fromHex("2002"
+                                     "0000"
+                                     "00"
+                                     "010601"));
     frame.append(QByteArray(16, '\0'));
     return frame;
 }
@@ -90,9 +93,7 @@ QCoro::Task<> ProjectorControlGateway::queryModel(QString host,
             _logger.error("Projector model query: no end of the reply");
             answer();
             co_return;
-        case Kind::end:
-            answer();
-            co_return;
+        case Kind::end: answer(); co_return;
         }
     }
 }

@@ -20,8 +20,7 @@ QCoro::Task<> loadLibrary(PresentationConverter& converter)
 
 } // namespace
 
-Twx2Converter::Twx2Converter(Logger logger, Factory factory)
-    : _logger(std::move(logger)), _factory(std::move(factory))
+Twx2Converter::Twx2Converter(Logger logger, Factory factory) : _logger(std::move(logger)), _factory(std::move(factory))
 {
 }
 

@@ -5,9 +5,15 @@ WindowsSystemInfoGateway::WindowsSystemInfoGateway(std::shared_ptr<RegistryIOIF>
 {
 }
 
-QString WindowsSystemInfoGateway::getBrandName() { return read(u"SystemManufacturer"); }
+QString WindowsSystemInfoGateway::getBrandName()
+{
+    return read(u"SystemManufacturer");
+}
 
-QString WindowsSystemInfoGateway::getModelName() { return read(u"SystemProductName"); }
+QString WindowsSystemInfoGateway::getModelName()
+{
+    return read(u"SystemProductName");
+}
 
 QString WindowsSystemInfoGateway::read(const std::u16string& valueName)
 {

@@ -49,8 +49,8 @@ QCoro::Task<bool> AppInitializeUseCase::checkUsageSurveyAnswered()
 QCoro::Task<bool> AppInitializeUseCase::checkSaveFolderPath()
 {
     try {
-        const QString path =
-            co_await _persistenceService->loadStrDataLocal(QString::fromLatin1(SettingValue::kAnnotationFileFolderPath));
+        const QString path = co_await _persistenceService->loadStrDataLocal(
+            QString::fromLatin1(SettingValue::kAnnotationFileFolderPath));
         co_return path.isEmpty();
     } catch (const std::exception& e) {
         logCheckFailure(SettingValue::kAnnotationFileFolderPath, e);

@@ -12,7 +12,8 @@ QCoro::Task<std::shared_ptr<ConnectionHistoryUseCaseIF>> ConnectionHistoryUseCas
 
     const Logger logger("ConnectionHistoryIO");
     auto file = makeFileIO ? makeFileIO(logger) : std::make_unique<SupportDirectoryIO>(logger);
-    auto useCase = std::make_shared<ConnectionHistoryUseCase>(std::make_unique<ConnectionHistoryIO>(std::move(file), logger));
+    auto useCase =
+        std::make_shared<ConnectionHistoryUseCase>(std::make_unique<ConnectionHistoryIO>(std::move(file), logger));
     // Registered before loading, so a caller that arrives meanwhile gets this instance.
     locator.registerSingleton<ConnectionHistoryUseCaseIF>(useCase);
     co_await useCase->_init();

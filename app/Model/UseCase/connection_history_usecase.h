@@ -27,8 +27,8 @@ public:
 
     QCoro::Task<QList<ConnectionHistoryInfo>> getConnectionHistory() override;
     QList<ConnectionHistoryInfo> addConnectionHistoryInfo(const ConnectionHistoryInfo& newInfo) override;
-    QList<ConnectionHistoryInfo> updateConnectionHistoryList(const ConnectionHistoryInfo& changed, bool isUnPinned = false,
-                                                             int prevPinIndex = 100) override;
+    QList<ConnectionHistoryInfo> updateConnectionHistoryList(const ConnectionHistoryInfo& changed,
+                                                             bool isUnPinned = false, int prevPinIndex = 100) override;
 
 private:
     // Binds the file and fills the copy from it.

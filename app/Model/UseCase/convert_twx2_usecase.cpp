@@ -4,7 +4,9 @@
 
 ConvertTwx2UseCase::ConvertTwx2UseCase(std::shared_ptr<Twx2ConverterIF> converter,
                                        std::shared_ptr<FileServiceIF> fileService, Logger logger, Clock clock)
-    : _twx2Conv(std::move(converter)), _fileService(std::move(fileService)), _logger(std::move(logger)),
+    : _twx2Conv(std::move(converter)),
+      _fileService(std::move(fileService)),
+      _logger(std::move(logger)),
       _clock(clock ? std::move(clock) : Clock(&QDateTime::currentDateTime))
 {
 }

@@ -3,14 +3,16 @@
 #include <QCoroTimer>
 #include <QFileInfo>
 
-GetTwx2Usecase::GetTwx2Usecase(std::shared_ptr<Twx2ReceiverIF> receiver,
-                               std::shared_ptr<SaveTwx2UsecaseIF> saveUsecase,
+GetTwx2Usecase::GetTwx2Usecase(std::shared_ptr<Twx2ReceiverIF> receiver, std::shared_ptr<SaveTwx2UsecaseIF> saveUsecase,
                                std::shared_ptr<ConvertTwx2UsecasaeIF> convertUsecase, Logger logger,
                                std::chrono::milliseconds pause,
                                std::shared_ptr<CertificateKeyChangePromptIF> keyChangePrompt)
-    : _twx2Receiver(std::move(receiver)), _saveTwx2Usecase(std::move(saveUsecase)),
-      _convertTwx2Usecase(std::move(convertUsecase)), _keyChangePrompt(std::move(keyChangePrompt)),
-      _logger(std::move(logger)), _pause(pause)
+    : _twx2Receiver(std::move(receiver)),
+      _saveTwx2Usecase(std::move(saveUsecase)),
+      _convertTwx2Usecase(std::move(convertUsecase)),
+      _keyChangePrompt(std::move(keyChangePrompt)),
+      _logger(std::move(logger)),
+      _pause(pause)
 {
 }
 
@@ -48,7 +50,10 @@ QCoro::Task<> GetTwx2Usecase::init(QString ipAddr)
     }
 }
 
-void GetTwx2Usecase::registerCallbacks(GetTwx2Callbacks callbacks) { _callbacks = std::move(callbacks); }
+void GetTwx2Usecase::registerCallbacks(GetTwx2Callbacks callbacks)
+{
+    _callbacks = std::move(callbacks);
+}
 
 QString GetTwx2Usecase::fileReceiveAddress(const QString& ipAddress, bool isFindManualMode)
 {
@@ -218,7 +223,8 @@ QCoro::Task<bool> GetTwx2Usecase::setFolderPath(QString tag)
 {
     _tag = tag;
     const bool changed = co_await _saveTwx2Usecase->updateSaveFolderPath(tag);
-    _tasks.start(changeConverterFolder(_saveTwx2Usecase->saveFolderPath()), "Writing the pending presentation before the folder change");
+    _tasks.start(changeConverterFolder(_saveTwx2Usecase->saveFolderPath()),
+                 "Writing the pending presentation before the folder change");
     co_return changed;
 }
 

@@ -29,8 +29,8 @@ GoogleAnalyticsUseCase::SystemInfo GoogleAnalyticsUseCase::currentSystemInfo()
 }
 
 GoogleAnalyticsUseCase::GoogleAnalyticsUseCase(std::unique_ptr<GoogleAnalyticsGatewayInterface> gateway,
-                                               std::unique_ptr<PersistenceServiceIF> persistenceService,
-                                               Logger logger, SystemInfo systemInfo)
+                                               std::unique_ptr<PersistenceServiceIF> persistenceService, Logger logger,
+                                               SystemInfo systemInfo)
     : _googleAnalyticsGateway(std::move(gateway)),
       _logger(std::move(logger)),
       _persistenceService(std::move(persistenceService)),

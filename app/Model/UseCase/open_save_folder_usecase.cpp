@@ -28,8 +28,8 @@ QCoro::Task<> OpenSaveFolderUseCase::openFolder(QString date, QString tag)
     QString base;
     bool read = false;
     try {
-        const QString stored =
-            co_await _persistenceService->loadStrDataLocal(QString::fromLatin1(SettingValue::kAnnotationFileFolderPath));
+        const QString stored = co_await _persistenceService->loadStrDataLocal(
+            QString::fromLatin1(SettingValue::kAnnotationFileFolderPath));
         base = stored;
         read = true;
     } catch (const std::exception& e) {

@@ -31,9 +31,9 @@ QCoro::Task<> OrlmUsecase::dispose()
 std::unique_ptr<OrlmUsecaseIF> createOrlmUsecase()
 {
     const Logger logger("OrlmService");
-    auto service = std::make_unique<OrlmService>(OrlmService::baseAddressFor(QStringLiteral(ZT_ORLM_UPDATE_HOST)),
-                                                 PersistenceServiceFactory::createOrlmPersistenceService(logger),
-                                                 std::make_unique<ProcessRunner>(), std::make_unique<ProcessRunner>(),
-                                                 logger);
+    auto service =
+        std::make_unique<OrlmService>(OrlmService::baseAddressFor(QStringLiteral(ZT_ORLM_UPDATE_HOST)),
+                                      PersistenceServiceFactory::createOrlmPersistenceService(logger),
+                                      std::make_unique<ProcessRunner>(), std::make_unique<ProcessRunner>(), logger);
     return std::make_unique<OrlmUsecase>(std::move(service), ServiceLocator::instance().get<AppOptionUseCaseIF>());
 }

@@ -31,9 +31,13 @@ QCoro::Task<> SatisfactionSurveyDialogUsecase::saveNotShowSatisfactionSurveyDial
     co_await writeFlag(kNotShowKey, isNotShow ? 1 : 0);
 }
 
-QCoro::Task<> SatisfactionSurveyDialogUsecase::saveAnsweredSatisfactionSurveyFlag() { co_await writeFlag(kAnsweredKey, 1); }
+QCoro::Task<> SatisfactionSurveyDialogUsecase::saveAnsweredSatisfactionSurveyFlag()
+{
+    co_await writeFlag(kAnsweredKey, 1);
+}
 
-QCoro::Task<bool> SatisfactionSurveyDialogUsecase::isSurveyDue(std::function<QCoro::Task<quint32>()> readConnectionCount)
+QCoro::Task<bool> SatisfactionSurveyDialogUsecase::isSurveyDue(
+    std::function<QCoro::Task<quint32>()> readConnectionCount)
 {
     const bool answered = co_await getAnsweredSatisfactionSurveyFlag();
     if (answered)

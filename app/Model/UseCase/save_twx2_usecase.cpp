@@ -23,10 +23,12 @@ QString systemDocumentsFolder()
 
 SaveTwx2Usecase::SaveTwx2Usecase(std::shared_ptr<FileServiceIF> fileService,
                                  std::shared_ptr<StorageCheckIF> storageCheck,
-                                 std::shared_ptr<PersistenceServiceIF> persistenceService, Logger logger,
-                                 Clock clock, DocumentsFolder documents)
-    : _fileService(std::move(fileService)), _storageCheck(std::move(storageCheck)),
-      _persistenceService(std::move(persistenceService)), _logger(std::move(logger)),
+                                 std::shared_ptr<PersistenceServiceIF> persistenceService, Logger logger, Clock clock,
+                                 DocumentsFolder documents)
+    : _fileService(std::move(fileService)),
+      _storageCheck(std::move(storageCheck)),
+      _persistenceService(std::move(persistenceService)),
+      _logger(std::move(logger)),
       _clock(clock ? std::move(clock) : Clock(&QDateTime::currentDateTime)),
       _documents(documents ? std::move(documents) : DocumentsFolder(systemDocumentsFolder))
 {

@@ -9,7 +9,8 @@
 
 #include <stdexcept>
 
-SelectSaveLocationUseCase::SelectSaveLocationUseCase(Logger logger, std::unique_ptr<FolderPermissionIF> folderPermission,
+SelectSaveLocationUseCase::SelectSaveLocationUseCase(Logger logger,
+                                                     std::unique_ptr<FolderPermissionIF> folderPermission,
                                                      std::unique_ptr<PersistenceServiceIF> persistenceService,
                                                      std::unique_ptr<FileServiceIF> fileService,
                                                      std::unique_ptr<CheckFilePathIF> checkFilePath)
@@ -39,8 +40,8 @@ QCoro::Task<QString> SelectSaveLocationUseCase::getAppDefaultFolderPath()
 QCoro::Task<QString> SelectSaveLocationUseCase::getFolderPath()
 {
     try {
-        const QString path =
-            co_await _persistenceService->loadStrDataLocal(QString::fromLatin1(SettingValue::kAnnotationFileFolderPath));
+        const QString path = co_await _persistenceService->loadStrDataLocal(
+            QString::fromLatin1(SettingValue::kAnnotationFileFolderPath));
         co_return path;
     } catch (const std::exception& e) {
         _logger.error(std::string("Failed to load folder path: ") + e.what());

@@ -13,7 +13,8 @@ class SelectSaveLocationUseCase : public SelectSaveLocationUseCaseIF {
 public:
     SelectSaveLocationUseCase(Logger logger, std::unique_ptr<FolderPermissionIF> folderPermission,
                               std::unique_ptr<PersistenceServiceIF> persistenceService,
-                              std::unique_ptr<FileServiceIF> fileService, std::unique_ptr<CheckFilePathIF> checkFilePath);
+                              std::unique_ptr<FileServiceIF> fileService,
+                              std::unique_ptr<CheckFilePathIF> checkFilePath);
 
     QCoro::Task<QString> getAppDefaultFolderPath() override;
     QCoro::Task<QString> getFolderPath() override;

@@ -2,7 +2,10 @@
 
 TagHistoryUseCase::TagHistoryUseCase(std::unique_ptr<TagHistoryIOIF> io) : _io(std::move(io)) {}
 
-QCoro::Task<> TagHistoryUseCase::init() { co_await _io->init(); }
+QCoro::Task<> TagHistoryUseCase::init()
+{
+    co_await _io->init();
+}
 
 QCoro::Task<QList<TagInfo>> TagHistoryUseCase::getTagHistory()
 {

@@ -16,22 +16,15 @@ constexpr int kUniqInfoSSIDPartStart = 3;
 ConnectFailedStatusGA failedStatusOf(ConnectFailedReason reason)
 {
     switch (reason) {
-    case ConnectFailedReason::versionError:
-        return ConnectFailedStatusGA::versionError;
-    case ConnectFailedReason::illegalKeyword:
-        return ConnectFailedStatusGA::keywordError;
-    case ConnectFailedReason::wifiChangeFailed:
-        return ConnectFailedStatusGA::wifiChangeFailed;
-    case ConnectFailedReason::wifiChangeCanceled:
-        return ConnectFailedStatusGA::wifiChangeCanceled;
-    case ConnectFailedReason::searchFailed:
-        return ConnectFailedStatusGA::searchFailed;
+    case ConnectFailedReason::versionError: return ConnectFailedStatusGA::versionError;
+    case ConnectFailedReason::illegalKeyword: return ConnectFailedStatusGA::keywordError;
+    case ConnectFailedReason::wifiChangeFailed: return ConnectFailedStatusGA::wifiChangeFailed;
+    case ConnectFailedReason::wifiChangeCanceled: return ConnectFailedStatusGA::wifiChangeCanceled;
+    case ConnectFailedReason::searchFailed: return ConnectFailedStatusGA::searchFailed;
     case ConnectFailedReason::searchFailedWhenWirelessManualMode:
         return ConnectFailedStatusGA::searchFailedWhenWirelessManualMode;
-    case ConnectFailedReason::linkupErrorAfterWiFiChanged:
-        return ConnectFailedStatusGA::linkupErrorAfterWiFiChanged;
-    case ConnectFailedReason::other:
-        break;
+    case ConnectFailedReason::linkupErrorAfterWiFiChanged: return ConnectFailedStatusGA::linkupErrorAfterWiFiChanged;
+    case ConnectFailedReason::other: break;
     }
     return ConnectFailedStatusGA::other;
 }
@@ -98,8 +91,7 @@ VexaUtilsUseCase::VexaUtilsUseCase(Dependencies dependencies, std::function<void
 }
 
 QCoro::Task<> VexaUtilsUseCase::fulfil(SSIDHistoryIODriverCreator create,
-                                       QPromise<std::shared_ptr<SSIDHistoryIODriverInterface>> promise,
-                                       Logger logger)
+                                       QPromise<std::shared_ptr<SSIDHistoryIODriverInterface>> promise, Logger logger)
 {
     std::shared_ptr<SSIDHistoryIODriverInterface> driver;
     try {
@@ -332,7 +324,8 @@ QCoro::Task<> VexaUtilsUseCase::connectSelected(PjInfoPtr pjInfo)
 QCoro::Task<std::int32_t> VexaUtilsUseCase::startConnect(PjInfoPtr pjInfo, QString keyword)
 {
     if (!pjInfo->isFindManualMode) {
-        const bool isNotShown = co_await _connectionRestrictionDialogUsecase->getNotShowConnectionRestrictionDialogFlag();
+        const bool isNotShown =
+            co_await _connectionRestrictionDialogUsecase->getNotShowConnectionRestrictionDialogFlag();
         if (!isNotShown && !_isConnectionRestrictionDialogShown) {
             send(noticeWith(ConnectionViewStatus::showConnectionRestrictionDialog, pjInfo));
             co_return 0;
@@ -358,8 +351,8 @@ QCoro::Task<std::int32_t> VexaUtilsUseCase::startConnect(PjInfoPtr pjInfo, QStri
             sentKeyword = keyword;
         }
     }
-    if (pjInfo->pjStatus == PjStatus::appUsing
-        && (pjInfo->otherAppInfo == OtherAppInfo::qomb || pjInfo->otherAppInfo == OtherAppInfo::none)) {
+    if (pjInfo->pjStatus == PjStatus::appUsing &&
+        (pjInfo->otherAppInfo == OtherAppInfo::qomb || pjInfo->otherAppInfo == OtherAppInfo::none)) {
         send(noticeWith(ConnectionViewStatus::alreadyConnected, pjInfo->isFindManualMode));
         co_return 0;
     }
@@ -388,8 +381,8 @@ QCoro::Task<std::int32_t> VexaUtilsUseCase::connectToSimpleAP(PjInfoPtr pjInfo,
         joinInfo = *connectPreSearchInfo;
     } else {
         if (pjInfo->securityType != SecurityType::needPassphrase) {
-            _logger.error(("Access point cannot be joined, security type: " + toString(pjInfo->securityType))
-                              .toStdString());
+            _logger.error(
+                ("Access point cannot be joined, security type: " + toString(pjInfo->securityType)).toStdString());
             co_return -1;
         }
         const std::shared_ptr<SSIDHistoryIODriverInterface> ssidHistory = co_await _ssidHistoryIODriver;

@@ -15,7 +15,10 @@ public:
 
 class FolderCreationException : public SaveTwx2Exception {
 public:
-    explicit FolderCreationException(const std::string& reason) : SaveTwx2Exception("Failed to create folder: " + reason) {}
+    explicit FolderCreationException(const std::string& reason)
+        : SaveTwx2Exception("Failed to create folder: " + reason)
+    {
+    }
     std::string toString() const override { return "FolderCreationException: " + std::string(what()); }
 };
 

@@ -26,7 +26,8 @@ ConnectionCodeLimitNotifier::ConnectionCodeLimitNotifier(std::shared_ptr<Connect
 
 void ConnectionCodeLimitNotifier::publish(int attemptCount, std::optional<QDateTime> lockUntil)
 {
-    setState(std::make_shared<const ConnectionCodeLimitState>(ConnectionCodeLimitState{attemptCount, std::move(lockUntil)}));
+    setState(
+        std::make_shared<const ConnectionCodeLimitState>(ConnectionCodeLimitState{attemptCount, std::move(lockUntil)}));
 }
 
 QCoro::Task<> ConnectionCodeLimitNotifier::loadState()

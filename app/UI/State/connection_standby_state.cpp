@@ -9,7 +9,8 @@ ConnectionStandbyState::Ptr ConnectionStandbyState::idle()
     return value;
 }
 
-ConnectionStandbyState::Ptr ConnectionStandbyState::standby(ConnectionMethod method, ConnectionRequestInfo connectionInfo)
+ConnectionStandbyState::Ptr ConnectionStandbyState::standby(ConnectionMethod method,
+                                                            ConnectionRequestInfo connectionInfo)
 {
     return Ptr(new ConnectionStandbyState(Case::standby, method, std::move(connectionInfo)));
 }
@@ -26,5 +27,6 @@ QString ConnectionStandbyState::toString() const
                 return value.toString();
         },
         _connectionInfo);
-    return QStringLiteral("ConnectionStandbyState.standby(method: %1, connectionInfo: %2)").arg(::toString(_method), info);
+    return QStringLiteral("ConnectionStandbyState.standby(method: %1, connectionInfo: %2)")
+        .arg(::toString(_method), info);
 }

@@ -4,10 +4,17 @@
 
 namespace {
 
-constexpr std::array<const char*, 11> kCaseNames = {
-    "connecting",   "connected",           "canceling",       "canceled",
-    "disconnecting", "disconnected",       "connectionError", "keywordError",
-    "connectionCodeError", "wifiChangeError", "ipAddressConnectionError"};
+constexpr std::array<const char*, 11> kCaseNames = {"connecting",
+                                                    "connected",
+                                                    "canceling",
+                                                    "canceled",
+                                                    "disconnecting",
+                                                    "disconnected",
+                                                    "connectionError",
+                                                    "keywordError",
+                                                    "connectionCodeError",
+                                                    "wifiChangeError",
+                                                    "ipAddressConnectionError"};
 
 } // namespace
 
@@ -23,14 +30,38 @@ ConnectionState::Ptr ConnectionState::shared(Case c)
     return values.at(static_cast<size_t>(c));
 }
 
-ConnectionState::Ptr ConnectionState::connecting() { return shared(Case::connecting); }
-ConnectionState::Ptr ConnectionState::connected() { return shared(Case::connected); }
-ConnectionState::Ptr ConnectionState::canceling() { return shared(Case::canceling); }
-ConnectionState::Ptr ConnectionState::canceled() { return shared(Case::canceled); }
-ConnectionState::Ptr ConnectionState::disconnecting() { return shared(Case::disconnecting); }
-ConnectionState::Ptr ConnectionState::disconnected() { return shared(Case::disconnected); }
-ConnectionState::Ptr ConnectionState::keywordError() { return shared(Case::keywordError); }
-ConnectionState::Ptr ConnectionState::wifiChangeError() { return shared(Case::wifiChangeError); }
+ConnectionState::Ptr ConnectionState::connecting()
+{
+    return shared(Case::connecting);
+}
+ConnectionState::Ptr ConnectionState::connected()
+{
+    return shared(Case::connected);
+}
+ConnectionState::Ptr ConnectionState::canceling()
+{
+    return shared(Case::canceling);
+}
+ConnectionState::Ptr ConnectionState::canceled()
+{
+    return shared(Case::canceled);
+}
+ConnectionState::Ptr ConnectionState::disconnecting()
+{
+    return shared(Case::disconnecting);
+}
+ConnectionState::Ptr ConnectionState::disconnected()
+{
+    return shared(Case::disconnected);
+}
+ConnectionState::Ptr ConnectionState::keywordError()
+{
+    return shared(Case::keywordError);
+}
+ConnectionState::Ptr ConnectionState::wifiChangeError()
+{
+    return shared(Case::wifiChangeError);
+}
 
 ConnectionState::Ptr ConnectionState::connectionError(QString messeage)
 {
@@ -56,5 +87,6 @@ QString ConnectionState::toString() const
     case Case::ipAddressConnectionError: fields = QStringLiteral("message: ") + _message; break;
     default: break;
     }
-    return QStringLiteral("ConnectionState.%1(%2)").arg(QString::fromLatin1(kCaseNames.at(static_cast<size_t>(_case))), fields);
+    return QStringLiteral("ConnectionState.%1(%2)")
+        .arg(QString::fromLatin1(kCaseNames.at(static_cast<size_t>(_case))), fields);
 }

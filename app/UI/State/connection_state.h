@@ -67,5 +67,8 @@ public:
     void keywordError() { setState(ConnectionState::keywordError()); }
     void connectionCodeError(QString text) { setState(ConnectionState::connectionCodeError(std::move(text))); }
     void wifiChangeError() { setState(ConnectionState::wifiChangeError()); }
-    void ipAddressConnectionError(QString text) { setState(ConnectionState::ipAddressConnectionError(std::move(text))); }
+    void ipAddressConnectionError(QString text)
+    {
+        setState(ConnectionState::ipAddressConnectionError(std::move(text)));
+    }
 };

@@ -12,7 +12,10 @@ std::shared_ptr<Notifier> provide()
 
 } // namespace
 
-std::shared_ptr<ConnectionStateNotifier> connectionStateProvider() { return provide<ConnectionStateNotifier>(); }
+std::shared_ptr<ConnectionStateNotifier> connectionStateProvider()
+{
+    return provide<ConnectionStateNotifier>();
+}
 
 std::shared_ptr<ConnectionMethodStateNotifier> connectionMethodStateProvider()
 {
@@ -29,6 +32,12 @@ std::shared_ptr<DisconnectButtonStateNotifier> disconnectButtonStateProvider()
     return provide<DisconnectButtonStateNotifier>();
 }
 
-std::shared_ptr<ConnectionSharingNotifier> connectionSharingProvider() { return provide<ConnectionSharingNotifier>(); }
+std::shared_ptr<ConnectionSharingNotifier> connectionSharingProvider()
+{
+    return provide<ConnectionSharingNotifier>();
+}
 
-std::shared_ptr<VisiblePjHistoryNotifier> visiblePjHistoryProvider() { return provide<VisiblePjHistoryNotifier>(); }
+std::shared_ptr<VisiblePjHistoryNotifier> visiblePjHistoryProvider()
+{
+    return provide<VisiblePjHistoryNotifier>();
+}

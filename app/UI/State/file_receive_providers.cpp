@@ -2,6 +2,12 @@
 
 #include "Utility/service_locator.h"
 
-std::shared_ptr<FileReceiveStateNotifier> fileReceiveStateProvider() { return ServiceLocator::instance().obtain<FileReceiveStateNotifier>(); }
+std::shared_ptr<FileReceiveStateNotifier> fileReceiveStateProvider()
+{
+    return ServiceLocator::instance().obtain<FileReceiveStateNotifier>();
+}
 
-std::shared_ptr<FolderImageStateController> folderImageStateProvider() { return ServiceLocator::instance().obtain<FolderImageStateController>(); }
+std::shared_ptr<FolderImageStateController> folderImageStateProvider()
+{
+    return ServiceLocator::instance().obtain<FolderImageStateController>();
+}

@@ -106,7 +106,10 @@ void ManagedConnectionInfoListState::moveUnderPinnedItem()
     publish(std::move(rows));
 }
 
-void ManagedConnectionInfoListState::clear() { publish({}); }
+void ManagedConnectionInfoListState::clear()
+{
+    publish({});
+}
 
 void ManagedConnectionInfoListState::pinItem(const ManagedConnectionInfo& row)
 {

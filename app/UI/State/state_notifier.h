@@ -12,10 +12,16 @@ namespace state_detail {
 // States held by pointer compare by identity: a new object always counts as a change,
 // the very same object (a field-less case that is already current) does not.
 template <class T>
-bool sameState(const std::shared_ptr<T>& a, const std::shared_ptr<T>& b) { return a.get() == b.get(); }
+bool sameState(const std::shared_ptr<T>& a, const std::shared_ptr<T>& b)
+{
+    return a.get() == b.get();
+}
 
 template <class T>
-bool sameState(const T& a, const T& b) { return a == b; }
+bool sameState(const T& a, const T& b)
+{
+    return a == b;
+}
 
 } // namespace state_detail
 

@@ -14,11 +14,11 @@
 AnotherConnectionView::AnotherConnectionView(std::unique_ptr<IpAddressTabViewModel> tabViewModel,
                                              std::shared_ptr<GoogleAnalyticsManager> analytics,
                                              std::function<void()> back, QWidget* textContext, QWidget* parent)
-    : QWidget(parent)
-    , _analytics(std::move(analytics))
-    , _back(std::move(back))
-    , _connectionState(tabViewModel->states().connectionState)
-    , _connectionMethod(tabViewModel->states().connectionMethod)
+    : QWidget(parent),
+      _analytics(std::move(analytics)),
+      _back(std::move(back)),
+      _connectionState(tabViewModel->states().connectionState),
+      _connectionMethod(tabViewModel->states().connectionMethod)
 {
     setObjectName(QStringLiteral("anotherConnectionView"));
     const auto lzd = AppLocalizations::of(textContext);
@@ -36,8 +36,8 @@ AnotherConnectionView::AnotherConnectionView(std::unique_ptr<IpAddressTabViewMod
     column->addWidget(_tab, 1);
 
     _listener = _connectionState->addListener([this](const auto&, const ConnectionState::Ptr& next) {
-        if (next->kind() == ConnectionState::Case::connected
-            && _connectionMethod->state() == ConnectionMethodState::ipAddress)
+        if (next->kind() == ConnectionState::Case::connected &&
+            _connectionMethod->state() == ConnectionMethodState::ipAddress)
             // Left after this notification: leaving ends this page.
             QTimer::singleShot(0, this, [this] { leave(); });
     });

@@ -36,9 +36,7 @@ QWidget* backOnlyPage(std::function<void()> back)
 AppBody::AppBody(std::unique_ptr<AppBodyViewModel> viewModel, AppBodyPages pages,
                  std::function<std::shared_ptr<ConnectionDialogs>(QWidget* context)> makeDialogs,
                  std::function<std::shared_ptr<WindowButtonsViewModel>()> makeWindowButtons, QWidget* parent)
-    : QWidget(parent)
-    , _viewModel(std::move(viewModel))
-    , _pages(std::move(pages))
+    : QWidget(parent), _viewModel(std::move(viewModel)), _pages(std::move(pages))
 {
     setObjectName(QStringLiteral("AppBody"));
     _viewModel->start();
@@ -97,7 +95,7 @@ QWidget* AppBody::buildPage(int index)
     auto back = [this] { popPage(); };
     switch (index) {
     case AppBodyViewModel::mainPage: {
-        MainViewModel::Dependencies deps {
+        MainViewModel::Dependencies deps{
             connectionStateProvider(),
             connectionMethodStateProvider(),
             connectionCodeLimitProvider(),
@@ -109,14 +107,15 @@ QWidget* AppBody::buildPage(int index)
         auto model = std::make_unique<MainViewModel>(
             std::move(deps), [this] { pushPage(AppBodyViewModel::anotherConnectionPage); },
             [this] { pushPage(AppBodyViewModel::settingPage); });
-        const MainViewParts parts = _pages.mainParts ? _pages.mainParts(*manager, _pageArea) : MainViewParts {};
+        const MainViewParts parts = _pages.mainParts ? _pages.mainParts(*manager, _pageArea) : MainViewParts{};
         return new MainView(std::move(model), visiblePjHistoryProvider(), parts, _pageArea);
     }
     case AppBodyViewModel::anotherConnectionPage:
         return _pages.anotherConnection ? _pages.anotherConnection(*manager, back, _pageArea) : backOnlyPage(back);
     case AppBodyViewModel::settingPage:
-        return _pages.setting ? _pages.setting(*manager, back, [this] { pushPage(AppBodyViewModel::settingFolderPage); },
-                                               [this] { pushPage(AppBodyViewModel::versionInfoPage); }, _pageArea)
+        return _pages.setting ? _pages.setting(
+                                    *manager, back, [this] { pushPage(AppBodyViewModel::settingFolderPage); },
+                                    [this] { pushPage(AppBodyViewModel::versionInfoPage); }, _pageArea)
                               : backOnlyPage(back);
     case AppBodyViewModel::versionInfoPage:
         return _pages.versionInfo ? _pages.versionInfo(back, _pageArea) : backOnlyPage(back);
@@ -168,13 +167,14 @@ void AppBody::slideTo(QWidget* nextPage, bool forward, std::function<void()> don
     slide->setEndValue(1.0);
     slide->setDuration(AppBodyViewModel::kPageAnimationMs);
     slide->setEasingCurve(QEasingCurve::InOutCubic);
-    connect(slide, &QVariantAnimation::valueChanged, this, [this, next, leaving, forward, width](const QVariant& value) {
-        const int offset = qRound(value.toDouble() * width);
-        if (next)
-            next->move(forward ? width - offset : offset - width, 0);
-        if (leaving)
-            leaving->move(forward ? -offset : offset, 0);
-    });
+    connect(slide, &QVariantAnimation::valueChanged, this,
+            [this, next, leaving, forward, width](const QVariant& value) {
+                const int offset = qRound(value.toDouble() * width);
+                if (next)
+                    next->move(forward ? width - offset : offset - width, 0);
+                if (leaving)
+                    leaving->move(forward ? -offset : offset, 0);
+            });
     connect(slide, &QVariantAnimation::finished, this, [this, leaving, done = std::move(done)] {
         // Only the visible page is kept.
         if (leaving)
@@ -216,10 +216,13 @@ bool AppBody::eventFilter(QObject* watched, QEvent* event)
             _mayClose = true;
             // Later: an exit with nothing to wait for ends inside the close() that asked
             // for it, and Qt drops a close nested in another.
-            QMetaObject::invokeMethod(this, [this] {
-                if (_window)
-                    _window->close();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (_window)
+                        _window->close();
+                },
+                Qt::QueuedConnection);
         });
         return true;
     }

@@ -35,7 +35,7 @@ private:
     std::function<QWidget*(QWidget*)> _makeAppBody;
     QPointer<QWidget> _current;
     bool _showsBody = false;
-    BackgroundTasks _tasks {Logger("AppView")};
+    BackgroundTasks _tasks{Logger("AppView")};
     // Last, so each listener ends before the members it uses.
     Subscription _listener;
 };

@@ -119,7 +119,7 @@ void ConnectionCodeView::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(_viewModel->background() == ConnectionCodeViewModel::Background::hover ? AppTheme::kHover
-                                                                                           : AppTheme::kHighlight);
+                                                                                            : AppTheme::kHighlight);
     painter.drawRoundedRect(rect(), 8, 8);
 }
 
@@ -135,12 +135,14 @@ void ConnectionCodeView::render()
     _field->setOutlined(!_viewModel->isHistoryVisible() || expanded);
     if (_viewModel->button() == ConnectionCodeViewModel::Button::cancel)
         _buttonSlot->show(WaitableButton::Kind::cancel, _cancelLabel,
-                          _viewModel->isCancelButtonEnabled() ? std::function<void()>([this] { _viewModel->pressCancelButton(); })
-                                                              : std::function<void()>());
+                          _viewModel->isCancelButtonEnabled()
+                              ? std::function<void()>([this] { _viewModel->pressCancelButton(); })
+                              : std::function<void()>());
     else
         _buttonSlot->show(WaitableButton::Kind::connect, _connectLabel,
-                          _viewModel->isConnectButtonEnabled() ? std::function<void()>([this] { _viewModel->pressConnectButton(); })
-                                                               : std::function<void()>());
+                          _viewModel->isConnectButtonEnabled()
+                              ? std::function<void()>([this] { _viewModel->pressConnectButton(); })
+                              : std::function<void()>());
     const QString error = _viewModel->errorMessage();
     _error->setText(error);
     _error->setVisible(!error.isEmpty());

@@ -39,10 +39,7 @@ public:
 
 MainView::MainView(std::unique_ptr<MainViewModel> viewModel, std::shared_ptr<VisiblePjHistoryNotifier> visibleHistory,
                    const MainViewParts& parts, QWidget* parent)
-    : QWidget(parent)
-    , _viewModel(std::move(viewModel))
-    , _visibleHistory(std::move(visibleHistory))
-    , _parts(parts)
+    : QWidget(parent), _viewModel(std::move(viewModel)), _visibleHistory(std::move(visibleHistory)), _parts(parts)
 {
     setObjectName(QStringLiteral("MainView"));
     setFixedHeight(kHeight);
@@ -67,12 +64,14 @@ MainView::MainView(std::unique_ptr<MainViewModel> viewModel, std::shared_ptr<Vis
     auto* caption = new QLabel;
     _caption = caption;
     caption->setObjectName(QStringLiteral("connectionCodeCaption"));
-    caption->setStyleSheet(QStringLiteral("color: %1; font-size: 16px; font-weight: bold;").arg(AppTheme::kLabel.name()));
+    caption->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 16px; font-weight: bold;").arg(AppTheme::kLabel.name()));
     codeRow->addWidget(caption);
     codeRow->addStretch(1);
-    _anotherMethodSlot = _parts.tryAnotherConnectionMethodButton
-        ? _parts.tryAnotherConnectionMethodButton([this] { _viewModel->pressAnotherConnectionButton(); })
-        : new QWidget;
+    _anotherMethodSlot =
+        _parts.tryAnotherConnectionMethodButton
+            ? _parts.tryAnotherConnectionMethodButton([this] { _viewModel->pressAnotherConnectionButton(); })
+            : new QWidget;
     codeRow->addWidget(_anotherMethodSlot);
     column->addLayout(codeRow);
 

@@ -63,7 +63,7 @@ private:
     CrossFadeSwitcher* _listArea = nullptr;
     QWidget* _listGap = nullptr;
     QWidget* _lockNotice = nullptr;
-    QLabel* _lockLines[3] {};
+    QLabel* _lockLines[3]{};
     QPointer<QLabel> _tooltip;
     // Last, so each listener ends before the members it uses.
     Subscription _stateListener;

@@ -11,11 +11,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-SaveFolderView::SaveFolderView(std::shared_ptr<SaveFolderViewManger> manager,
-                               std::shared_ptr<GoogleAnalyticsManager> analytics,
-                               std::function<QWidget*(QLineEdit* edit, std::function<void(QString)> onConfirm)> makeTagField,
-                               std::shared_ptr<BackgroundTasks> lastingTasks, QWidget* parent)
-    : QWidget(parent), _manager(std::move(manager)), _analytics(std::move(analytics)),
+SaveFolderView::SaveFolderView(
+    std::shared_ptr<SaveFolderViewManger> manager, std::shared_ptr<GoogleAnalyticsManager> analytics,
+    std::function<QWidget*(QLineEdit* edit, std::function<void(QString)> onConfirm)> makeTagField,
+    std::shared_ptr<BackgroundTasks> lastingTasks, QWidget* parent)
+    : QWidget(parent),
+      _manager(std::move(manager)),
+      _analytics(std::move(analytics)),
       _lastingTasks(std::move(lastingTasks))
 {
     setObjectName(QStringLiteral("SaveFolderView"));
@@ -59,11 +61,11 @@ SaveFolderView::SaveFolderView(std::shared_ptr<SaveFolderViewManger> manager,
     open->setObjectName(QStringLiteral("openButton"));
     open->setMinimumSize(152, 40);
     open->setCursor(Qt::PointingHandCursor);
-    open->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 4px;"
-                                       " font-size: 15px; }"
-                                       "QPushButton:hover { background: %2; } QPushButton:pressed { background: %3; }")
-                            .arg(AppTheme::kAccent.name(), AppTheme::kAccentHovered.name(),
-                                 AppTheme::kAccentPressed.name()));
+    open->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 4px;"
+                       " font-size: 15px; }"
+                       "QPushButton:hover { background: %2; } QPushButton:pressed { background: %3; }")
+            .arg(AppTheme::kAccent.name(), AppTheme::kAccentHovered.name(), AppTheme::kAccentPressed.name()));
     connect(open, &QPushButton::clicked, this, [this] {
         _analytics->sendOpenSaveFolderEvent();
         _manager->startOpenSaveFolder(_tag->text());

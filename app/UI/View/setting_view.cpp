@@ -51,18 +51,12 @@ QLabel* nextPagePicture()
 QString bandText(const AppLocalizations& texts, BandwidthControl band)
 {
     switch (band) {
-    case BandwidthControl::mbps2:
-        return texts.lzdMenuitemBand_2m();
-    case BandwidthControl::mbps4:
-        return texts.lzdMenuitemBand_4m();
-    case BandwidthControl::mbps7:
-        return texts.lzdMenuitemBand_7m();
-    case BandwidthControl::mbps15:
-        return texts.lzdMenuitemBand_15m();
-    case BandwidthControl::mbps25:
-        return texts.lzdMenuitemBand_25m();
-    default:
-        return texts.menuSetupAuto();
+    case BandwidthControl::mbps2: return texts.lzdMenuitemBand_2m();
+    case BandwidthControl::mbps4: return texts.lzdMenuitemBand_4m();
+    case BandwidthControl::mbps7: return texts.lzdMenuitemBand_7m();
+    case BandwidthControl::mbps15: return texts.lzdMenuitemBand_15m();
+    case BandwidthControl::mbps25: return texts.lzdMenuitemBand_25m();
+    default: return texts.menuSetupAuto();
     }
 }
 
@@ -146,8 +140,8 @@ SettingView::SettingView(std::shared_ptr<SettingViewManager> manager, std::funct
     auto* versionLine = new QHBoxLayout;
     versionLine->addWidget(settingText(texts->lzdCapVersionInfo()), 1);
     versionLine->addWidget(nextPagePicture());
-    auto* versionRow = new TappableRow(
-        [this, openVersionInfo] { leave(SettingViewManager::Exit::versionInfo, openVersionInfo); });
+    auto* versionRow =
+        new TappableRow([this, openVersionInfo] { leave(SettingViewManager::Exit::versionInfo, openVersionInfo); });
     versionRow->setObjectName(QStringLiteral("versionInfoRow"));
     versionRow->setLayout(versionLine);
     versionLine->setContentsMargins(0, 0, 0, 0);

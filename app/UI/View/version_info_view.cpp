@@ -58,9 +58,10 @@ VersionInfoView::VersionInfoView(std::shared_ptr<VersionInfoViewManager> manager
     auto* icon = new QLabel;
     icon->setPixmap(QPixmap(assetFilePath(QStringLiteral("assets/icons/32x32.png"))));
     product->addWidget(icon);
-    product->addWidget(text(texts->lzdApplicationName(), QStringLiteral("color: %1; font-size: 18px; font-weight: bold;")
-                                                              .arg(AppTheme::kLabel.name())),
-                       1);
+    product->addWidget(
+        text(texts->lzdApplicationName(),
+             QStringLiteral("color: %1; font-size: 18px; font-weight: bold;").arg(AppTheme::kLabel.name())),
+        1);
     lines->addLayout(product);
     auto* version = text(kVersionLine, plain);
     version->setObjectName(QStringLiteral("versionLine"));
@@ -99,5 +100,6 @@ VersionInfoView::~VersionInfoView()
 {
     // Gone without its back button: the check stops all the same.
     _manager->dispose();
-    _lastingTasks->startDisposal(std::move(_manager), &VersionInfoViewManager::waitForPending, "end the version screen");
+    _lastingTasks->startDisposal(std::move(_manager), &VersionInfoViewManager::waitForPending,
+                                 "end the version screen");
 }

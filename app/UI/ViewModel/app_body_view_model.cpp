@@ -51,9 +51,8 @@ QCoro::Task<> AppBodyViewModel::applyOptionsAfterFirstFrame()
 
 void AppBodyViewModel::placeAndSize()
 {
-    WindowAlignmentManager::startAlignment(_deps.window,
-                                           WindowAlignmentManager::appBodyAlignment(_deps.systemLocaleName),
-                                           kMainWindowSize);
+    WindowAlignmentManager::startAlignment(
+        _deps.window, WindowAlignmentManager::appBodyAlignment(_deps.systemLocaleName), kMainWindowSize);
     _deps.window->setMinimumSize(kMainWindowSize);
     _deps.window->setMaximumSize(kMainWindowSize);
     _deps.window->setSize(kMainWindowSize);

@@ -23,7 +23,7 @@ class SystemTrayManager;
 // manager, keeps the stack of pages and runs the orderly exit.
 class AppBodyViewModel {
 public:
-    static constexpr QSize kMainWindowSize {532, 645};
+    static constexpr QSize kMainWindowSize{532, 645};
     static constexpr int kShowDelayMs = 200;
     static constexpr int kPageAnimationMs = 450;
     inline static const QString kTitle = QStringLiteral("Zelvo Tavlo");
@@ -91,7 +91,7 @@ private:
     bool _wizardRan = false;
     bool _isExiting = false;
     std::shared_ptr<ConnectionManager> _connectionManager;
-    QList<int> _pages {mainPage};
+    QList<int> _pages{mainPage};
     QObject _timerContext;
-    BackgroundTasks _tasks {Logger("AppBody")};
+    BackgroundTasks _tasks{Logger("AppBody")};
 };

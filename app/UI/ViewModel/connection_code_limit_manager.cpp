@@ -45,9 +45,15 @@ QCoro::Task<> ConnectionCodeLimitManager::countConnectionCodeError()
     _startTimer(lockUntil, *minutes);
 }
 
-QCoro::Task<> ConnectionCodeLimitManager::resetConnectionCodeError() { co_await _state->resetState(); }
+QCoro::Task<> ConnectionCodeLimitManager::resetConnectionCodeError()
+{
+    co_await _state->resetState();
+}
 
-QCoro::Task<> ConnectionCodeLimitManager::dispose() { co_await _tasks.waitForAll(); }
+QCoro::Task<> ConnectionCodeLimitManager::dispose()
+{
+    co_await _tasks.waitForAll();
+}
 
 void ConnectionCodeLimitManager::_startTimer(const QDateTime& lockUntil, int minutes)
 {
@@ -57,7 +63,10 @@ void ConnectionCodeLimitManager::_startTimer(const QDateTime& lockUntil, int min
     _lockTimer = _clock->startTimer(remaining, [this] { _endTimer(); });
 }
 
-void ConnectionCodeLimitManager::_cancelTimer() { _lockTimer.reset(); }
+void ConnectionCodeLimitManager::_cancelTimer()
+{
+    _lockTimer.reset();
+}
 
 void ConnectionCodeLimitManager::_endTimer()
 {

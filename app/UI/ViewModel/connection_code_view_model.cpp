@@ -3,11 +3,11 @@
 ConnectionCodeViewModel::ConnectionCodeViewModel(States states, ConnectionViewRequests requests,
                                                  std::shared_ptr<GoogleAnalyticsManager> analytics,
                                                  std::function<bool()> isConnectionLimitShown, QObject* parent)
-    : QObject(parent)
-    , _states(std::move(states))
-    , _requests(std::move(requests))
-    , _analytics(std::move(analytics))
-    , _isConnectionLimitShown(std::move(isConnectionLimitShown))
+    : QObject(parent),
+      _states(std::move(states)),
+      _requests(std::move(requests)),
+      _analytics(std::move(analytics)),
+      _isConnectionLimitShown(std::move(isConnectionLimitShown))
 {
     _stateListener = _states.connectionState->addListener(
         [this](const auto&, const ConnectionState::Ptr& next) { onConnectionState(next); });
@@ -20,23 +20,23 @@ ConnectionCodeViewModel::ConnectionCodeViewModel(States states, ConnectionViewRe
 
 bool ConnectionCodeViewModel::isCodeConnectionRunning() const
 {
-    return _states.connectionMethod->state() == ConnectionMethodState::connectionCode
-        && _states.connectionState->state()->kind() == ConnectionState::Case::connecting;
+    return _states.connectionMethod->state() == ConnectionMethodState::connectionCode &&
+           _states.connectionState->state()->kind() == ConnectionState::Case::connecting;
 }
 
 bool ConnectionCodeViewModel::isCodeRequestParked() const
 {
     const auto& standby = _states.connectionStandby->state();
-    return standby->kind() == ConnectionStandbyState::Case::standby
-        && standby->method() == ConnectionMethod::connectionCode;
+    return standby->kind() == ConnectionStandbyState::Case::standby &&
+           standby->method() == ConnectionMethod::connectionCode;
 }
 
 ConnectionCodeViewModel::Button ConnectionCodeViewModel::button() const
 {
     const auto kind = _states.connectionState->state()->kind();
     const bool byCode = _states.connectionMethod->state() == ConnectionMethodState::connectionCode;
-    if ((byCode && (kind == ConnectionState::Case::connecting || kind == ConnectionState::Case::canceling))
-        || isCodeRequestParked())
+    if ((byCode && (kind == ConnectionState::Case::connecting || kind == ConnectionState::Case::canceling)) ||
+        isCodeRequestParked())
         return Button::cancel;
     return Button::connect;
 }
@@ -44,8 +44,8 @@ ConnectionCodeViewModel::Button ConnectionCodeViewModel::button() const
 QString ConnectionCodeViewModel::errorMessage() const
 {
     const auto& state = _states.connectionState->state();
-    const bool failed = state->kind() == ConnectionState::Case::connectionError
-        || state->kind() == ConnectionState::Case::connectionCodeError;
+    const bool failed = state->kind() == ConnectionState::Case::connectionError ||
+                        state->kind() == ConnectionState::Case::connectionCodeError;
     return failed && _states.connectionMethod->state() == ConnectionMethodState::connectionCode ? state->message()
                                                                                                 : QString();
 }

@@ -28,8 +28,8 @@ public:
     enum class Button { connect, cancel };
 
     ConnectionCodeViewModel(States states, ConnectionViewRequests requests,
-                            std::shared_ptr<GoogleAnalyticsManager> analytics, std::function<bool()> isConnectionLimitShown,
-                            QObject* parent = nullptr);
+                            std::shared_ptr<GoogleAnalyticsManager> analytics,
+                            std::function<bool()> isConnectionLimitShown, QObject* parent = nullptr);
 
     const States& states() const { return _states; }
     bool isExpanded() const { return _isExpanded; }
@@ -71,7 +71,7 @@ private:
     ConnectionViewRequests _requests;
     std::shared_ptr<GoogleAnalyticsManager> _analytics;
     std::function<bool()> _isConnectionLimitShown;
-    Logger _logger {"ConnectionCodeView"};
+    Logger _logger{"ConnectionCodeView"};
     QString _code;
     bool _isExpanded = false;
     bool _isHovered = false;

@@ -49,8 +49,8 @@ QCoro::Task<> ConnectionEventDispatcher::callbackManageConnectionView(Connection
         co_return;
     }
     _session.logger.info("callbackManageConnectionView: " + toString(notice.status).toStdString());
-    if (notice.status != Status::connecting && notice.status != Status::connected && notice.status != Status::canceled &&
-        notice.status != Status::disconnected)
+    if (notice.status != Status::connecting && notice.status != Status::connected &&
+        notice.status != Status::canceled && notice.status != Status::disconnected)
         _session.context->openAppWindow();
     _session.deps.googleAnalyticsManager->updateConnectionState(notice.status);
 
@@ -117,7 +117,8 @@ QCoro::Task<> ConnectionEventDispatcher::reissueStandbyRequest()
 }
 
 template <class T>
-QCoro::Task<std::optional<T>> ConnectionEventDispatcher::withScreenName(QString screenName, std::function<QCoro::Task<T>()> show)
+QCoro::Task<std::optional<T>> ConnectionEventDispatcher::withScreenName(QString screenName,
+                                                                        std::function<QCoro::Task<T>()> show)
 {
     auto& analytics = *_session.deps.googleAnalyticsManager;
     const QString previous = analytics.screenName();
@@ -129,7 +130,8 @@ QCoro::Task<std::optional<T>> ConnectionEventDispatcher::withScreenName(QString 
 }
 
 QCoro::Task<std::optional<ConnectionDialogResult>> ConnectionEventDispatcher::showConnectionDialog(
-    bool& isShowing, ConnectionDialogKind kind, bool hasArgument, std::function<QCoro::Task<ConnectionDialogResult>()> show)
+    bool& isShowing, ConnectionDialogKind kind, bool hasArgument,
+    std::function<QCoro::Task<ConnectionDialogResult>()> show)
 {
     if (isShowing) {
         _session.logger.info(std::string(kind.name) + ": already open");
@@ -146,7 +148,8 @@ QCoro::Task<std::optional<ConnectionDialogResult>> ConnectionEventDispatcher::sh
     isShowing = true;
     const ConnectionDialogResult result =
         (co_await withScreenName(kind.screenName, std::move(show))).value_or(ConnectionDialogResult::closed);
-    _session.logger.info(std::string(kind.name) + " result: " + (result == ConnectionDialogResult::connected ? "0" : "-1"));
+    _session.logger.info(std::string(kind.name) +
+                         " result: " + (result == ConnectionDialogResult::connected ? "0" : "-1"));
     isShowing = false;
     co_return result;
 }
@@ -177,7 +180,8 @@ QCoro::Task<> ConnectionEventDispatcher::handleNotice(const ConnectionNotice& no
     }
     case Status::showKeywordInput: {
         const auto result = co_await showConnectionDialog(
-            _isShowingKeyWordDialog, {"showKeyWordDialog", QStringLiteral("KeywordDialog"), ErrorCode::showKeyWordDialogError},
+            _isShowingKeyWordDialog,
+            {"showKeyWordDialog", QStringLiteral("KeywordDialog"), ErrorCode::showKeyWordDialogError},
             notice.pjInfo != nullptr, [&] { return _session.context->showKeyWordDialog(notice.pjInfo, _manager); });
         if (!result) {
             stop = true;
@@ -197,7 +201,8 @@ QCoro::Task<> ConnectionEventDispatcher::handleNotice(const ConnectionNotice& no
             _isShowingConnectionListDialog,
             {"showSameConnectionCodeListDialog", QStringLiteral("SameConnectionCodeDialog"),
              ErrorCode::showConnectionListDialogError},
-            !notice.pjInfoList.empty(), [&] { return _session.context->showSameConnectionCodeListDialog(notice.pjInfoList, _manager); });
+            !notice.pjInfoList.empty(),
+            [&] { return _session.context->showSameConnectionCodeListDialog(notice.pjInfoList, _manager); });
         if (!result) {
             stop = true;
             co_return;
@@ -208,8 +213,9 @@ QCoro::Task<> ConnectionEventDispatcher::handleNotice(const ConnectionNotice& no
     }
     case Status::showConnectionRestrictionDialog: {
         _session.vexaUtilsUseCase->setConnectionRestrictionDialogShown(true);
-        const std::optional<bool> agreed = co_await withScreenName<bool>(
-            QStringLiteral("ConnectionRestrictionDialog"), [&] { return _session.context->showConnectionRestrictionDialog(); });
+        const std::optional<bool> agreed =
+            co_await withScreenName<bool>(QStringLiteral("ConnectionRestrictionDialog"),
+                                          [&] { return _session.context->showConnectionRestrictionDialog(); });
         if (!agreed.value_or(false)) {
             co_await dispatchNotice(_dispatch, Status::canceled);
             break;
@@ -293,8 +299,8 @@ QCoro::Task<> ConnectionEventDispatcher::handleNotice(const ConnectionNotice& no
         co_return;
     }
     case Status::dorvVersionError:
-        co_await _session.showOneButtonDialog(DialogType::error,
-                                              _session.lzd().lzdErrAppVersion1() + "\n" + _session.lzd().lzdErrAppVersion2());
+        co_await _session.showOneButtonDialog(DialogType::error, _session.lzd().lzdErrAppVersion1() + "\n" +
+                                                                     _session.lzd().lzdErrAppVersion2());
         state.connectionError(_session.lzd().lzdErrFailConnectPrj());
         _closeManageConnectionView();
         analytics.incrementConnectionFailedCount();
@@ -321,7 +327,8 @@ QCoro::Task<> ConnectionEventDispatcher::handleConnected(const ConnectionNotice&
     }
     // After each wait: a connection that ended meanwhile gets no row, index or reports.
     const auto ended = [&] {
-        if (states.connectionState->state()->kind() == ConnectionState::Case::connected && _session.connectionSerial == connection)
+        if (states.connectionState->state()->kind() == ConnectionState::Case::connected &&
+            _session.connectionSerial == connection)
             return false;
         _session.logger.info("The connection ended while its connected notice was handled");
         stop = true;
@@ -361,10 +368,11 @@ QCoro::Task<> ConnectionEventDispatcher::handleConnected(const ConnectionNotice&
     if (ended())
         co_return;
 
-    _session.runInBackground(analytics.sendConnected(states.connectionMethod->state(), _session.connectionHistoryListManager->length() > 1,
-                                            pjInfo->isFindManualMode,
-                                            _session.connectionHistoryListManager->isPinned(*_session.connectedHistoryIndex)),
-                    "Connection event");
+    _session.runInBackground(
+        analytics.sendConnected(states.connectionMethod->state(), _session.connectionHistoryListManager->length() > 1,
+                                pjInfo->isFindManualMode,
+                                _session.connectionHistoryListManager->isPinned(*_session.connectedHistoryIndex)),
+        "Connection event");
     const AppOption current = co_await _session.deps.appOptionUseCase->getAppOption();
     analytics.sendConnectedSettings(current);
     _session.runInBackground(analytics.sendProjectorInfo(pjInfo), "projector model query");
@@ -390,7 +398,8 @@ QCoro::Task<> ConnectionEventDispatcher::handleDisconnected()
 {
     const auto& states = _session.states();
     if (_session.connectedHistoryIndex)
-        _session.connectionHistoryListManager->changeStatus(*_session.connectedHistoryIndex, ConnectionListState::disconnected);
+        _session.connectionHistoryListManager->changeStatus(*_session.connectedHistoryIndex,
+                                                            ConnectionListState::disconnected);
     _session.deps.getTwx2Usecase->endPolling();
     const AppOption option = co_await _session.deps.appOptionUseCase->getAppOption();
     if (option.isShowHistory) {
@@ -419,20 +428,20 @@ QCoro::Task<> ConnectionEventDispatcher::callbackDisconnectReasonDialog(Disconne
         co_await _session.showOneButtonDialog(DialogType::error, _session.lzd().lzdErrStrNetworkError());
         break;
     case DisconnectReason::pjPowerOff:
-        co_await _session.showOneButtonDialog(DialogType::information,
-                                              _session.lzd().lzdErrStrNsDisconnectedFromPrj());
+        co_await _session.showOneButtonDialog(DialogType::information, _session.lzd().lzdErrStrNsDisconnectedFromPrj());
         break;
     case DisconnectReason::internalError:
-        co_await _session.showOneButtonDialog(DialogType::error,
-                                              _session.lzd().lzdErrAppVersion1() + "\n" + _session.lzd().lzdErrAppVersion2());
+        co_await _session.showOneButtonDialog(DialogType::error, _session.lzd().lzdErrAppVersion1() + "\n" +
+                                                                     _session.lzd().lzdErrAppVersion2());
         break;
-    case DisconnectReason::other:
-        co_await _session.showInternalError(ErrorCode::disconnectError);
-        break;
+    case DisconnectReason::other: co_await _session.showInternalError(ErrorCode::disconnectError); break;
     }
 }
 
-void ConnectionEventDispatcher::_closeManageConnectionView() { _session.vexaUtilsUseCase->setConnectionRestrictionDialogShown(false); }
+void ConnectionEventDispatcher::_closeManageConnectionView()
+{
+    _session.vexaUtilsUseCase->setConnectionRestrictionDialogShown(false);
+}
 
 void ConnectionEventDispatcher::disconnectWLAN()
 {
@@ -442,7 +451,9 @@ void ConnectionEventDispatcher::disconnectWLAN()
 
 void ConnectionEventDispatcher::_sendConnectionFailedGA(ConnectFailedStatusGA kind, bool isManual)
 {
-    const bool isPinned = _session.connectedHistoryIndex ? _session.connectionHistoryListManager->isPinned(*_session.connectedHistoryIndex) : false;
+    const bool isPinned = _session.connectedHistoryIndex
+                              ? _session.connectionHistoryListManager->isPinned(*_session.connectedHistoryIndex)
+                              : false;
     _session.deps.googleAnalyticsManager->sendConnectionFailed(_session.states().connectionMethod->state(), kind,
                                                                isManual, isPinned);
 }

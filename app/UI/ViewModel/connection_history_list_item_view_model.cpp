@@ -4,8 +4,8 @@ namespace {
 
 bool isActive(ConnectionListState state)
 {
-    return state == ConnectionListState::connected || state == ConnectionListState::connecting
-        || state == ConnectionListState::disconnecting || state == ConnectionListState::canceling;
+    return state == ConnectionListState::connected || state == ConnectionListState::connecting ||
+           state == ConnectionListState::disconnecting || state == ConnectionListState::canceling;
 }
 
 } // namespace
@@ -58,25 +58,19 @@ ConnectionHistoryListItemViewModel::Button ConnectionHistoryListItemViewModel::b
         return Button::connect;
     switch (found->connectionState) {
     case ConnectionListState::connected:
-    case ConnectionListState::disconnecting:
-        return Button::disconnect;
+    case ConnectionListState::disconnecting: return Button::disconnect;
     case ConnectionListState::connecting:
-    case ConnectionListState::canceling:
-        return Button::cancel;
-    default:
-        return Button::connect;
+    case ConnectionListState::canceling: return Button::cancel;
+    default: return Button::connect;
     }
 }
 
 bool ConnectionHistoryListItemViewModel::isButtonEnabled() const
 {
     switch (button()) {
-    case Button::disconnect:
-        return _deps.disconnectButton->state()->enable && !_isDisconnectRunning;
-    case Button::cancel:
-        return _isCancelEnabled;
-    case Button::connect:
-        return true;
+    case Button::disconnect: return _deps.disconnectButton->state()->enable && !_isDisconnectRunning;
+    case Button::cancel: return _isCancelEnabled;
+    case Button::connect: return true;
     }
     return true;
 }
@@ -84,9 +78,8 @@ bool ConnectionHistoryListItemViewModel::isButtonEnabled() const
 QString ConnectionHistoryListItemViewModel::errorMessage() const
 {
     const auto found = row();
-    if (found
-        && (found->connectionState == ConnectionListState::connectionFailed
-            || found->connectionState == ConnectionListState::pjNotFound))
+    if (found && (found->connectionState == ConnectionListState::connectionFailed ||
+                  found->connectionState == ConnectionListState::pjNotFound))
         return found->errrorMessage;
     return {};
 }
@@ -150,8 +143,7 @@ void ConnectionHistoryListItemViewModel::nicknameFocusLost(const QString& text)
     }
     if (text != found->connectionHistoryInfo.nickname) {
         _deps.tasks->start(
-            [](ConnectionHistoryListManager* manager, ManagedConnectionInfo row,
-               QString text) -> QCoro::Task<> {
+            [](ConnectionHistoryListManager* manager, ManagedConnectionInfo row, QString text) -> QCoro::Task<> {
                 const auto stored = co_await manager->updateNickname(std::move(row), std::move(text));
                 Q_UNUSED(stored);
             }(_deps.historyListManager, *found, text),
@@ -164,8 +156,8 @@ QString ConnectionHistoryListItemViewModel::frameCheck()
     const auto found = row();
     if (!found)
         return {};
-    if (found->connectionState == ConnectionListState::connected
-        || found->connectionState == ConnectionListState::connecting)
+    if (found->connectionState == ConnectionListState::connected ||
+        found->connectionState == ConnectionListState::connecting)
         expand();
     else if (_isFocused && !_isHovered)
         collapse();
@@ -179,7 +171,7 @@ void ConnectionHistoryListItemViewModel::readOptions()
 }
 
 QCoro::Task<> ConnectionHistoryListItemViewModel::readOptionsInto(QPointer<ConnectionHistoryListItemViewModel> self,
-                                                                 std::shared_ptr<AppOptionUseCaseIF> options)
+                                                                  std::shared_ptr<AppOptionUseCaseIF> options)
 {
     const AppOption option = co_await options->getAppOption();
     if (!self)
@@ -195,17 +187,13 @@ void ConnectionHistoryListItemViewModel::onRows()
     if (!found)
         return;
     switch (found->connectionState) {
-    case ConnectionListState::disconnecting:
-        _isDisconnectRunning = true;
-        break;
+    case ConnectionListState::disconnecting: _isDisconnectRunning = true; break;
     case ConnectionListState::disconnected:
         _isDisconnectRunning = false;
         if (!_isHovered)
             collapse();
         break;
-    case ConnectionListState::canceling:
-        _isCancelEnabled = false;
-        break;
+    case ConnectionListState::canceling: _isCancelEnabled = false; break;
     case ConnectionListState::canceled:
         _isCancelEnabled = true;
         if (!_isHovered)
@@ -216,8 +204,7 @@ void ConnectionHistoryListItemViewModel::onRows()
         if (!_isHovered)
             collapse();
         break;
-    default:
-        break;
+    default: break;
     }
     emit changed();
 }

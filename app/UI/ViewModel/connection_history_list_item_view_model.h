@@ -89,7 +89,7 @@ private:
 
     int _itemId;
     Dependencies _deps;
-    Logger _logger {"ConnectionHistoryListItem"};
+    Logger _logger{"ConnectionHistoryListItem"};
     bool _isFocused = false;
     bool _isHovered = false;
     bool _hasFocusWithin = false;

@@ -3,8 +3,8 @@
 #include "Utility/service_locator.h"
 #include "l10n/app_localizations.h"
 
-QCoro::Task<std::shared_ptr<ConnectionHistoryListManager>>
-ConnectionHistoryListManager::create(std::optional<Dependencies> dependencies)
+QCoro::Task<std::shared_ptr<ConnectionHistoryListManager>> ConnectionHistoryListManager::create(
+    std::optional<Dependencies> dependencies)
 {
     auto& locator = ServiceLocator::instance();
     if (locator.isRegistered<ConnectionHistoryListManager>())
@@ -106,7 +106,8 @@ QCoro::Task<> ConnectionHistoryListManager::pinItem(ConnectionDialogs& dialogs, 
     if (isPin) {
         list.pinItem(*found);
         _connectionHistoryUseCase->updateConnectionHistoryList(
-            found->connectionHistoryInfo.copyWith({}, {}, {}, {}, {}, {}, {}, {}, true, list.currentPinIndex()), false, 100);
+            found->connectionHistoryInfo.copyWith({}, {}, {}, {}, {}, {}, {}, {}, true, list.currentPinIndex()), false,
+            100);
     } else {
         list.unpinItem(*found);
         _connectionHistoryUseCase->updateConnectionHistoryList(
@@ -129,9 +130,15 @@ void ConnectionHistoryListManager::changeStatus(int id, ConnectionListState stat
     _connectionHistoryListState->changeStatus(id, state, errorMessage);
 }
 
-void ConnectionHistoryListManager::moveUnderPinnedItem() { _connectionHistoryListState->moveUnderPinnedItem(); }
+void ConnectionHistoryListManager::moveUnderPinnedItem()
+{
+    _connectionHistoryListState->moveUnderPinnedItem();
+}
 
-void ConnectionHistoryListManager::clear() { _connectionHistoryListState->clear(); }
+void ConnectionHistoryListManager::clear()
+{
+    _connectionHistoryListState->clear();
+}
 
 bool ConnectionHistoryListManager::isPinned(int id) const
 {

@@ -29,7 +29,8 @@ public:
     // The manager of the process: the first call builds and registers it, then waits for its
     // init; later calls return it at once, also while that init still runs. Without
     // dependencies the application's own are used.
-    static QCoro::Task<std::shared_ptr<ConnectionHistoryListManager>> create(std::optional<Dependencies> dependencies = {});
+    static QCoro::Task<std::shared_ptr<ConnectionHistoryListManager>> create(
+        std::optional<Dependencies> dependencies = {});
 
     explicit ConnectionHistoryListManager(Dependencies dependencies);
     ConnectionHistoryListManager(const ConnectionHistoryListManager&) = delete;

@@ -26,10 +26,12 @@ public:
     using Dependencies = ConnectionManagerDependencies;
 
     static constexpr std::chrono::milliseconds kStartConnectInterval = ConnectionRequestArbiter::kStartConnectInterval;
-    static constexpr std::chrono::milliseconds kDisconnectButtonDelay = ConnectionEventDispatcher::kDisconnectButtonDelay;
+    static constexpr std::chrono::milliseconds kDisconnectButtonDelay =
+        ConnectionEventDispatcher::kDisconnectButtonDelay;
     static constexpr std::chrono::milliseconds kMinConnectedTime = ConnectionRequestArbiter::kMinConnectedTime;
     static constexpr std::chrono::milliseconds kTerminateWaitTime = ConnectionManagerLifecycle::kTerminateWaitTime;
-    static constexpr std::chrono::milliseconds kAddHistoryDelayAfterShow = ConnectionEventDispatcher::kAddHistoryDelayAfterShow;
+    static constexpr std::chrono::milliseconds kAddHistoryDelayAfterShow =
+        ConnectionEventDispatcher::kAddHistoryDelayAfterShow;
     static constexpr std::chrono::milliseconds kAddHistoryDelayForIpAddress =
         ConnectionEventDispatcher::kAddHistoryDelayForIpAddress;
     static constexpr int kKeywordErrorLimit = ConnectionEventDispatcher::kKeywordErrorLimit;
@@ -44,7 +46,10 @@ public:
     QCoro::Task<> initialize() { return _lifecycle.initialize(); }
 
     // Requests; each completes when its own work is done, the outcome arrives as notices.
-    QCoro::Task<> startConnectionCodeSearch(QString code) { return _requests.startConnectionCodeSearch(std::move(code)); }
+    QCoro::Task<> startConnectionCodeSearch(QString code)
+    {
+        return _requests.startConnectionCodeSearch(std::move(code));
+    }
     QCoro::Task<> startIPAddressConnectionSearch(QString ipAddress)
     {
         return _requests.startIPAddressConnectionSearch(std::move(ipAddress));

@@ -22,12 +22,14 @@ QCoro::Task<> ConnectionManagerLifecycle::connectionManagerInitialize()
             // Once the exit has begun nobody would await the notice.
             if (_session.isTerminating)
                 return;
-            _session.runInBackground([](ConnectionSession& session) -> QCoro::Task<> {
-                const bool closed = co_await session.exitGate.closed(
-                    session.context->showInternalErrorNotificationDialog(ErrorCode::libraryNotFound));
-                if (closed)
-                    session.terminateApp();
-            }(_session), "library error");
+            _session.runInBackground(
+                [](ConnectionSession& session) -> QCoro::Task<> {
+                    const bool closed = co_await session.exitGate.closed(
+                        session.context->showInternalErrorNotificationDialog(ErrorCode::libraryNotFound));
+                    if (closed)
+                        session.terminateApp();
+                }(_session),
+                "library error");
         });
         co_return;
     }
@@ -62,11 +64,8 @@ QCoro::Task<> ConnectionManagerLifecycle::initialize()
         co_await s.showOneButtonDialog(DialogType::error, s.lzd().lzdErrFailedSettingFirewall());
         s.terminateApp();
         co_return;
-    case FirewallSettingResult::deny:
-        s.terminateApp();
-        co_return;
-    case FirewallSettingResult::success:
-        break;
+    case FirewallSettingResult::deny: s.terminateApp(); co_return;
+    case FirewallSettingResult::success: break;
     }
     if (!s.isMounted() || s.isExiting("initialize"))
         co_return;
@@ -88,8 +87,7 @@ QCoro::Task<> ConnectionManagerLifecycle::initialize()
         _isWifiNoticeShown = true;
         co_await showWLANSettingSoftNotAvailableDialog();
         break;
-    case InitializeResult::success:
-        break;
+    case InitializeResult::success: break;
     case InitializeResult::engineInitalizeError:
     case InitializeResult::myMutexError:
     case InitializeResult::internalError:
@@ -122,8 +120,8 @@ QCoro::Task<bool> ConnectionManagerLifecycle::showCheckFirewallDialog()
 {
     const AppLocalizations& lzd = _session.lzd();
     // An exit during the question counts as a no.
-    const std::optional<bool> yes = co_await _session.exitGate.answer(
-        _session.context->showNotificationDialogTwoButton(lzd.lzdQstnDeactivateFireWall(), lzd.lzdBtnCancel(), lzd.lzdBtnOk()));
+    const std::optional<bool> yes = co_await _session.exitGate.answer(_session.context->showNotificationDialogTwoButton(
+        lzd.lzdQstnDeactivateFireWall(), lzd.lzdBtnCancel(), lzd.lzdBtnOk()));
     co_return yes.value_or(false);
 }
 
@@ -170,11 +168,8 @@ QCoro::Task<> ConnectionManagerLifecycle::dispose()
         break;
     case ConnectionState::Case::connecting:
     case ConnectionState::Case::disconnecting:
-    case ConnectionState::Case::canceling:
-        co_await _waitForTerminate();
-        break;
-    default:
-        break;
+    case ConnectionState::Case::canceling: co_await _waitForTerminate(); break;
+    default: break;
     }
     // In every state: the run's end may have been requested while it was still starting.
     s.deps.getTwx2Usecase->endPolling();
@@ -196,4 +191,7 @@ QCoro::Task<> ConnectionManagerLifecycle::_waitForTerminate()
     }
 }
 
-void ConnectionManagerLifecycle::_setTerminateFlag() { _terminateCompleter.set(); }
+void ConnectionManagerLifecycle::_setTerminateFlag()
+{
+    _terminateCompleter.set();
+}

@@ -1,8 +1,7 @@
 #include "UI/ViewModel/connection_notice_dispatch.h"
 
-QCoro::Task<> dispatchNotice(const ConnectionNoticeDispatch& dispatch, ConnectionViewStatus status,
-                             bool flag, std::optional<ConnectFailedStatusGA> failedStatus,
-                             std::optional<ErrorCode> errorCode)
+QCoro::Task<> dispatchNotice(const ConnectionNoticeDispatch& dispatch, ConnectionViewStatus status, bool flag,
+                             std::optional<ConnectFailedStatusGA> failedStatus, std::optional<ErrorCode> errorCode)
 {
     ConnectionNotice notice;
     notice.status = status;

@@ -16,6 +16,6 @@ using ConnectionNoticeDispatch = std::function<QCoro::Task<>(ConnectionNotice no
 // Dispatches a notice the connection manager makes itself and waits for its handling. GCC 12
 // destroys a notice made as a temporary inside a co_await expression twice, so callers hand
 // over its parts and the notice is a named local here.
-QCoro::Task<> dispatchNotice(const ConnectionNoticeDispatch& dispatch, ConnectionViewStatus status,
-                             bool flag = false, std::optional<ConnectFailedStatusGA> failedStatus = {},
+QCoro::Task<> dispatchNotice(const ConnectionNoticeDispatch& dispatch, ConnectionViewStatus status, bool flag = false,
+                             std::optional<ConnectFailedStatusGA> failedStatus = {},
                              std::optional<ErrorCode> errorCode = {});

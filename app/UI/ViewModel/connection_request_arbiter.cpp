@@ -8,14 +8,13 @@ ConnectionRequestArbiter::ConnectionRequestArbiter(ConnectionSession& session, C
 }
 
 QCoro::Task<bool> ConnectionRequestArbiter::_isNeedExclusiveConnection(ConnectionRequestInfo connectionInfo,
-                                                                     ConnectionMethod method, int request)
+                                                                       ConnectionMethod method, int request)
 {
     const auto& states = _session.states();
     const ConnectionState::Case current = states.connectionState->state()->kind();
     switch (current) {
     case ConnectionState::Case::canceling:
-    case ConnectionState::Case::disconnecting:
-        break;
+    case ConnectionState::Case::disconnecting: break;
     case ConnectionState::Case::connected: {
         co_await startDisconnect();
         // Only the last request is held: a newer one that came during the wait replaces this one.
@@ -29,12 +28,8 @@ QCoro::Task<bool> ConnectionRequestArbiter::_isNeedExclusiveConnection(Connectio
         const bool parked = co_await _isNeedExclusiveConnection(std::move(connectionInfo), method, request);
         co_return parked;
     }
-    case ConnectionState::Case::connecting:
-        cancelConnect();
-        break;
-    default:
-        states.connectionStandby->reset();
-        co_return false;
+    case ConnectionState::Case::connecting: cancelConnect(); break;
+    default: states.connectionStandby->reset(); co_return false;
     }
     releaseParkedRow();
     if (const auto* row = std::get_if<ManagedConnectionInfo>(&connectionInfo))
@@ -117,7 +112,8 @@ QCoro::Task<> ConnectionRequestArbiter::startSearch(ConnectionMethod method, Con
         co_return;
     _session.logger.error("Search did not start: " + std::to_string(result));
     co_await _session.showInternalError(error);
-    co_await dispatchNotice(_dispatch, ConnectionViewStatus::connectionFailed, isManual, ConnectFailedStatusGA::internal);
+    co_await dispatchNotice(_dispatch, ConnectionViewStatus::connectionFailed, isManual,
+                            ConnectFailedStatusGA::internal);
 }
 
 QCoro::Task<int> ConnectionRequestArbiter::startConnect(PjInfoPtr pjInfo, std::optional<QString> keyword)
@@ -146,7 +142,7 @@ QCoro::Task<int> ConnectionRequestArbiter::startConnect(PjInfoPtr pjInfo, std::o
 }
 
 QCoro::Task<int> ConnectionRequestArbiter::startSimpleAPConnect(PjInfoPtr pjInfo, QString passPhrase,
-                                                               bool isSavePassPhrase)
+                                                                bool isSavePassPhrase)
 {
     if (_session.isExiting("startSimpleAPConnect"))
         co_return -1;
@@ -185,7 +181,7 @@ void ConnectionRequestArbiter::cancelAttempt()
     if (states.connectionMethod->state() == ConnectionMethodState::connectionHistory) {
         if (_session.connectedHistoryIndex)
             _session.connectionHistoryListManager->changeStatus(*_session.connectedHistoryIndex,
-                                                               ConnectionListState::canceling);
+                                                                ConnectionListState::canceling);
         else
             _session.logger.error("cancelConnect: no history row");
     }
@@ -228,7 +224,7 @@ QCoro::Task<> ConnectionRequestArbiter::disconnect()
     _session.deps.getTwx2Usecase->endPolling();
     if (_session.connectedHistoryIndex)
         _session.connectionHistoryListManager->changeStatus(*_session.connectedHistoryIndex,
-                                                           ConnectionListState::disconnecting);
+                                                            ConnectionListState::disconnecting);
     else
         _session.logger.error("startDisconnect: no history row");
     state.disconnecting();

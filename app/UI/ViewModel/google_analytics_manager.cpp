@@ -4,7 +4,10 @@
 
 namespace {
 
-QString flag(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+QString flag(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
 
 QString network(bool isInfrastructure)
 {
@@ -29,7 +32,10 @@ QCoro::Task<> GoogleAnalyticsManager::initialize()
     setAnalyticsCollectionEnabled(consent);
 }
 
-QCoro::Task<> GoogleAnalyticsManager::dispose() { co_await _googleAnalyticsUseCase->terminateLogEvent(); }
+QCoro::Task<> GoogleAnalyticsManager::dispose()
+{
+    co_await _googleAnalyticsUseCase->terminateLogEvent();
+}
 
 void GoogleAnalyticsManager::setAnalyticsCollectionEnabled(bool enabled)
 {
@@ -80,14 +86,9 @@ QString GoogleAnalyticsManager::bandLabel(BandwidthControl band)
 QString GoogleAnalyticsManager::methodLabel(ConnectionMethodState method, bool& isPinned) const
 {
     switch (method) {
-    case ConnectionMethodState::connectionCode:
-        isPinned = false;
-        return QStringLiteral("ConnectionCode");
-    case ConnectionMethodState::ipAddress:
-        isPinned = false;
-        return QStringLiteral("IPAddress");
-    case ConnectionMethodState::connectionHistory:
-        return QStringLiteral("History");
+    case ConnectionMethodState::connectionCode: isPinned = false; return QStringLiteral("ConnectionCode");
+    case ConnectionMethodState::ipAddress: isPinned = false; return QStringLiteral("IPAddress");
+    case ConnectionMethodState::connectionHistory: return QStringLiteral("History");
     }
     _logger.error("Unknown connection method");
     return QStringLiteral("Unknown");
@@ -112,9 +113,9 @@ QCoro::Task<> GoogleAnalyticsManager::sendConnected(ConnectionMethodState method
     _connectedOnce = true;
     const quint32 count = co_await _googleAnalyticsUseCase->incrementConnectionCount();
     const QString label = methodLabel(method, isPinned);
-    sendLogEvent(QStringLiteral("Connection"), {label, flag(hasMoreHistory), QString::number(count),
-                                                QString::number(_failedConnectionCount), flag(isPinned),
-                                                network(isManual)});
+    sendLogEvent(QStringLiteral("Connection"),
+                 {label, flag(hasMoreHistory), QString::number(count), QString::number(_failedConnectionCount),
+                  flag(isPinned), network(isManual)});
     _failedConnectionCount = 0;
 }
 
@@ -162,8 +163,8 @@ void GoogleAnalyticsManager::sendConnectRestrictionDialogEvent(bool isChecked, b
 QCoro::Task<> GoogleAnalyticsManager::sendTagNameEvent(QString tag, QStringList storedTagNames)
 {
     const QString input = storedTagNames.contains(tag) ? QStringLiteral("HistoryInput") : QStringLiteral("DirectInput");
-    sendLogEvent(QStringLiteral("TagName"), {QString::number(tag.size()), QString::number(storedTagNames.size()), input,
-                                             whichConnectionState()});
+    sendLogEvent(QStringLiteral("TagName"),
+                 {QString::number(tag.size()), QString::number(storedTagNames.size()), input, whichConnectionState()});
     co_return;
 }
 
@@ -236,4 +237,7 @@ void GoogleAnalyticsManager::sendReceiveTwx2CountEvent()
     _receiveCount = 0;
 }
 
-void GoogleAnalyticsManager::sendErrorCode() { sendLogEvent(QStringLiteral("ErrorCode"), {QStringLiteral("201")}); }
+void GoogleAnalyticsManager::sendErrorCode()
+{
+    sendLogEvent(QStringLiteral("ErrorCode"), {QStringLiteral("201")});
+}

@@ -3,11 +3,11 @@
 IpAddressTabViewModel::IpAddressTabViewModel(States states, ConnectionViewRequests requests,
                                              std::shared_ptr<GoogleAnalyticsManager> analytics,
                                              QString invalidAddressText, QObject* parent)
-    : QObject(parent)
-    , _states(std::move(states))
-    , _requests(std::move(requests))
-    , _analytics(std::move(analytics))
-    , _invalidAddressText(std::move(invalidAddressText))
+    : QObject(parent),
+      _states(std::move(states)),
+      _requests(std::move(requests)),
+      _analytics(std::move(analytics)),
+      _invalidAddressText(std::move(invalidAddressText))
 {
     _stateListener = _states.connectionState->addListener([this](const auto&, const auto&) { onConnectionState(); });
     _methodListener = _states.connectionMethod->addListener([this](const auto&, const auto&) { emit changed(); });
@@ -24,25 +24,25 @@ IpAddressTabViewModel::Button IpAddressTabViewModel::button() const
 {
     const auto kind = _states.connectionState->state()->kind();
     const bool byAddress = _states.connectionMethod->state() == ConnectionMethodState::ipAddress;
-    if ((byAddress && (kind == ConnectionState::Case::connecting || kind == ConnectionState::Case::canceling))
-        || isIpRequestParked())
+    if ((byAddress && (kind == ConnectionState::Case::connecting || kind == ConnectionState::Case::canceling)) ||
+        isIpRequestParked())
         return Button::cancel;
     return Button::connect;
 }
 
 bool IpAddressTabViewModel::isConnectingShown() const
 {
-    return (_states.connectionMethod->state() == ConnectionMethodState::ipAddress
-            && _states.connectionState->state()->kind() == ConnectionState::Case::connecting)
-        || isIpRequestParked();
+    return (_states.connectionMethod->state() == ConnectionMethodState::ipAddress &&
+            _states.connectionState->state()->kind() == ConnectionState::Case::connecting) ||
+           isIpRequestParked();
 }
 
 QString IpAddressTabViewModel::errorMessage() const
 {
     const auto& state = _states.connectionState->state();
-    if (state->kind() == ConnectionState::Case::ipAddressConnectionError
-        || (state->kind() == ConnectionState::Case::connectionError
-            && _states.connectionMethod->state() == ConnectionMethodState::ipAddress))
+    if (state->kind() == ConnectionState::Case::ipAddressConnectionError ||
+        (state->kind() == ConnectionState::Case::connectionError &&
+         _states.connectionMethod->state() == ConnectionMethodState::ipAddress))
         return state->message();
     return {};
 }
@@ -70,8 +70,8 @@ void IpAddressTabViewModel::fieldsChanged(const QStringList& fields)
 void IpAddressTabViewModel::switchEnableButton()
 {
     // Two characters in the first two parts: an octet below 10 there needs its leading zero.
-    _isConnectEnabled = _fields.size() == kFields && _fields[0].size() >= 2 && _fields[1].size() >= 2
-        && !_fields[2].isEmpty() && !_fields[3].isEmpty();
+    _isConnectEnabled = _fields.size() == kFields && _fields[0].size() >= 2 && _fields[1].size() >= 2 &&
+                        !_fields[2].isEmpty() && !_fields[3].isEmpty();
     emit changed();
 }
 
@@ -108,7 +108,7 @@ void IpAddressTabViewModel::onConnectionState()
 {
     if (_showedCanceledIp)
         switchEnableButton();
-    _showedCanceledIp = _states.connectionMethod->state() == ConnectionMethodState::ipAddress
-        && _states.connectionState->state()->kind() == ConnectionState::Case::canceled;
+    _showedCanceledIp = _states.connectionMethod->state() == ConnectionMethodState::ipAddress &&
+                        _states.connectionState->state()->kind() == ConnectionState::Case::canceled;
     emit changed();
 }

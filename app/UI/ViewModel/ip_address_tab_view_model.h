@@ -24,8 +24,9 @@ public:
     enum class Button { connect, cancel };
     static constexpr int kFields = 4;
 
-    IpAddressTabViewModel(States states, ConnectionViewRequests requests, std::shared_ptr<GoogleAnalyticsManager> analytics,
-                          QString invalidAddressText, QObject* parent = nullptr);
+    IpAddressTabViewModel(States states, ConnectionViewRequests requests,
+                          std::shared_ptr<GoogleAnalyticsManager> analytics, QString invalidAddressText,
+                          QObject* parent = nullptr);
 
     const States& states() const { return _states; }
     bool isConnectEnabled() const { return _isConnectEnabled; }
@@ -56,8 +57,8 @@ private:
     ConnectionViewRequests _requests;
     std::shared_ptr<GoogleAnalyticsManager> _analytics;
     QString _invalidAddressText;
-    Logger _logger {"IPAddressTab"};
-    QStringList _fields {QString(), QString(), QString(), QString()};
+    Logger _logger{"IPAddressTab"};
+    QStringList _fields{QString(), QString(), QString(), QString()};
     bool _isConnectEnabled = false;
     // The last shown states were a cancelled connection by address.
     bool _showedCanceledIp = false;

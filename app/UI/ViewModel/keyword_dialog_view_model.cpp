@@ -21,8 +21,8 @@ bool KeyWordDialogViewModel::isKeywordErrorShown() const
 void KeyWordDialogViewModel::keywordChanged(const QStringList& boxes)
 {
     _boxes = boxes;
-    _isOkButtonEnabled = boxes.size() == kBoxes
-        && std::all_of(boxes.begin(), boxes.end(), [](const QString& box) { return !box.isEmpty(); });
+    _isOkButtonEnabled = boxes.size() == kBoxes &&
+                         std::all_of(boxes.begin(), boxes.end(), [](const QString& box) { return !box.isEmpty(); });
     emit changed();
 }
 
@@ -74,8 +74,7 @@ void KeyWordDialogViewModel::onConnectionState(const ConnectionState::Ptr& next)
         _isCancelButtonEnabled = true;
         emit keywordCleared();
         break;
-    default:
-        break;
+    default: break;
     }
     emit changed();
 }

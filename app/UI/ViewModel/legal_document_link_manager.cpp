@@ -9,7 +9,7 @@
 namespace {
 
 // The EULA's languages, compared in this order; Chinese comes after them as "sc" or "tc".
-const QStringList kEulaCodes {
+const QStringList kEulaCodes{
     "ja", "en", "ar", "az", "be", "bg", "ca", "cs", "da", "de", "el", "es", "et", "fa", "fi", "fr",
     "he", "hr", "hu", "id", "it", "kk", "ko", "lt", "lv", "mk", "mn", "ms", "nl", "no", "pl", "pt",
     "ro", "ru", "sc", "sk", "sl", "sr", "sv", "sw", "tc", "th", "tk", "tr", "uk", "uz", "vi",
@@ -38,13 +38,11 @@ LegalDocumentLinkManager::LegalDocumentLinkManager(std::shared_ptr<UrlLauncherIF
 QString LegalDocumentLinkManager::fileName(LegalDocument document, const AppLocale& locale)
 {
     switch (document) {
-    case LegalDocument::eula:
-        return QStringLiteral("EULA_") + eulaCode(locale) + QStringLiteral(".html");
-    case LegalDocument::ossLicense:
-        return QStringLiteral("OSS_LICENSES.html");
+    case LegalDocument::eula: return QStringLiteral("EULA_") + eulaCode(locale) + QStringLiteral(".html");
+    case LegalDocument::ossLicense: return QStringLiteral("OSS_LICENSES.html");
     case LegalDocument::privacyStatement:
         return QStringLiteral("PrivacyStatement_") +
-            (locale.languageCode() == u"ja" ? QStringLiteral("ja.html") : QStringLiteral("en.html"));
+               (locale.languageCode() == u"ja" ? QStringLiteral("ja.html") : QStringLiteral("en.html"));
     }
     return {};
 }
@@ -52,12 +50,9 @@ QString LegalDocumentLinkManager::fileName(LegalDocument document, const AppLoca
 QString LegalDocumentLinkManager::folderName(LegalDocument document)
 {
     switch (document) {
-    case LegalDocument::eula:
-        return QStringLiteral("EULA");
-    case LegalDocument::ossLicense:
-        return QStringLiteral("OSS_License");
-    case LegalDocument::privacyStatement:
-        return QStringLiteral("Privacy_Policy");
+    case LegalDocument::eula: return QStringLiteral("EULA");
+    case LegalDocument::ossLicense: return QStringLiteral("OSS_License");
+    case LegalDocument::privacyStatement: return QStringLiteral("Privacy_Policy");
     }
     return {};
 }

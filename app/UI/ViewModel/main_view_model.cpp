@@ -4,9 +4,9 @@
 
 MainViewModel::MainViewModel(Dependencies dependencies, std::function<void()> openAnotherConnection,
                              std::function<void()> openSettings)
-    : _deps(std::move(dependencies))
-    , _openAnotherConnection(std::move(openAnotherConnection))
-    , _openSettings(std::move(openSettings))
+    : _deps(std::move(dependencies)),
+      _openAnotherConnection(std::move(openAnotherConnection)),
+      _openSettings(std::move(openSettings))
 {
 }
 
@@ -16,9 +16,10 @@ void MainViewModel::setUp()
         _deps.codeLimit, [this](int minutes) { _showConnectionLimitContainer(minutes); },
         [this] { _hideConnectionLimitContainer(); }, _deps.clock);
     _tasks.start(_connectionCodeLimitManager->initCheck(), "restore the code lock");
-    _stateListener = _deps.connectionState->addListener([this](const ConnectionState::Ptr&, const ConnectionState::Ptr& next) {
-        _tasks.start(onConnectionStateChanged(next), "main view connection state");
-    });
+    _stateListener =
+        _deps.connectionState->addListener([this](const ConnectionState::Ptr&, const ConnectionState::Ptr& next) {
+            _tasks.start(onConnectionStateChanged(next), "main view connection state");
+        });
 }
 
 QCoro::Task<> MainViewModel::waitForPending()

@@ -32,7 +32,7 @@ struct MainViewState {
 // locked. A new one is made each time the main page is shown.
 class MainViewModel {
 public:
-    static constexpr std::chrono::milliseconds kTooltipDuration {5000};
+    static constexpr std::chrono::milliseconds kTooltipDuration{5000};
 
     struct Dependencies {
         std::shared_ptr<ConnectionStateNotifier> connectionState;
@@ -77,7 +77,7 @@ private:
     int _failureCount = 0;
     // Every showing has its own timer and none is cancelled while the view lives.
     std::vector<std::unique_ptr<ClockTimer>> _tooltipTimers;
-    BackgroundTasks _tasks {Logger("MainView")};
+    BackgroundTasks _tasks{Logger("MainView")};
     // Last, so each listener ends before the members it uses.
     Subscription _stateListener;
 };

@@ -94,8 +94,7 @@ void PassPhraseDialogViewModel::onConnectionState(const ConnectionState::Ptr& ne
         _isInputEnabled = true;
         _isConnecting = false;
         break;
-    default:
-        break;
+    default: break;
     }
     emit changed();
 }

@@ -4,7 +4,7 @@
 QCoro::Task<> GoogleAnalyticsManager::sendProjectorInfo(PjInfoPtr projector)
 {
     co_await _deps.projectorControlGateway->queryModel(projector->ipAddress, [this](std::optional<QString> model) {
-        sendLogEvent(QStringLiteral("PJInfo"),
-                     {model.value_or(QStringLiteral("Unknown.")), QStringLiteral("Enabled"), QStringLiteral("Enabled")});
+        sendLogEvent(QStringLiteral("PJInfo"), {model.value_or(QStringLiteral("Unknown.")), QStringLiteral("Enabled"),
+                                                QStringLiteral("Enabled")});
     });
 }

@@ -3,11 +3,11 @@
 SameConnectionCodeListDialogViewModel::SameConnectionCodeListDialogViewModel(
     std::vector<PjInfoPtr> pjInfoList, std::shared_ptr<ConnectionRequests> requests,
     std::shared_ptr<ManagedConnectionInfoListState> history, BackgroundTasks& tasks, QObject* parent)
-    : QObject(parent)
-    , _pjInfoList(std::move(pjInfoList))
-    , _requests(std::move(requests))
-    , _history(std::move(history))
-    , _tasks(tasks)
+    : QObject(parent),
+      _pjInfoList(std::move(pjInfoList)),
+      _requests(std::move(requests)),
+      _history(std::move(history)),
+      _tasks(tasks)
 {
     if (!_pjInfoList.empty())
         _selectedPjName = _pjInfoList.front()->name;
@@ -20,7 +20,7 @@ QList<SameConnectionCodeListDialogViewModel::Row> SameConnectionCodeListDialogVi
 {
     QList<Row> rows;
     for (const auto& pjInfo : _pjInfoList) {
-        Row row {pjInfo->name, {}, {}, pjInfo->name == _selectedPjName};
+        Row row{pjInfo->name, {}, {}, pjInfo->name == _selectedPjName};
         for (const auto& entry : _history->rows()) {
             if (entry.connectionHistoryInfo.pjName == pjInfo->name) {
                 row.lastConnectionDate = entry.connectionHistoryInfo.lastConnectionDate;
@@ -55,7 +55,7 @@ void SameConnectionCodeListDialogViewModel::pressOkButton()
 }
 
 QCoro::Task<> SameConnectionCodeListDialogViewModel::connectTo(std::shared_ptr<ConnectionRequests> requests,
-                                                             PjInfoPtr pjInfo)
+                                                               PjInfoPtr pjInfo)
 {
     const int result = co_await requests->startConnect(std::move(pjInfo), std::nullopt);
     Q_UNUSED(result);
@@ -73,17 +73,12 @@ void SameConnectionCodeListDialogViewModel::pressCancelButton()
 void SameConnectionCodeListDialogViewModel::onConnectionState(const ConnectionState::Ptr& next)
 {
     switch (next->kind()) {
-    case ConnectionState::Case::connected:
-        emit closeRequested(0);
-        break;
-    case ConnectionState::Case::connectionError:
-        emit closeRequested(-1);
-        break;
+    case ConnectionState::Case::connected: emit closeRequested(0); break;
+    case ConnectionState::Case::connectionError: emit closeRequested(-1); break;
     case ConnectionState::Case::wifiChangeError:
         _isOkButtonEnabled = true;
         emit changed();
         break;
-    default:
-        break;
+    default: break;
     }
 }

@@ -23,9 +23,10 @@ public:
         bool isSelected = false;
     };
 
-    SameConnectionCodeListDialogViewModel(std::vector<PjInfoPtr> pjInfoList, std::shared_ptr<ConnectionRequests> requests,
-                                          std::shared_ptr<ManagedConnectionInfoListState> history, BackgroundTasks& tasks,
-                                          QObject* parent = nullptr);
+    SameConnectionCodeListDialogViewModel(std::vector<PjInfoPtr> pjInfoList,
+                                          std::shared_ptr<ConnectionRequests> requests,
+                                          std::shared_ptr<ManagedConnectionInfoListState> history,
+                                          BackgroundTasks& tasks, QObject* parent = nullptr);
 
     bool isOkButtonEnabled() const { return _isOkButtonEnabled; }
     bool isCancelButtonEnabled() const { return _isCancelButtonEnabled; }

@@ -40,5 +40,5 @@ private:
     std::shared_ptr<SatisfactionSurveyDialogUsecaseIF> _usecase;
     std::shared_ptr<GoogleAnalyticsManager> _analytics;
     StateNotifier<SatisfactionAnswer> _answer;
-    BackgroundTasks _tasks {Logger("SatisfactionDialog")};
+    BackgroundTasks _tasks{Logger("SatisfactionDialog")};
 };

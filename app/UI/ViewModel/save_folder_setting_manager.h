@@ -12,7 +12,8 @@
 // the page opened with.
 class SaveFolderSettingManger {
 public:
-    SaveFolderSettingManger(std::unique_ptr<SelectSaveLocationUseCaseIF> usecase, std::shared_ptr<FolderPickerIF> picker);
+    SaveFolderSettingManger(std::unique_ptr<SelectSaveLocationUseCaseIF> usecase,
+                            std::shared_ptr<FolderPickerIF> picker);
 
     // The stored folder ("" when unreadable) becomes the start folder.
     QCoro::Task<QString> init();

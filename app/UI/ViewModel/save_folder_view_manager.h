@@ -14,7 +14,7 @@
 // after an opening, and the tag handed to the receive run.
 class SaveFolderViewManger {
 public:
-    static constexpr std::chrono::milliseconds kOpenLock {2000};
+    static constexpr std::chrono::milliseconds kOpenLock{2000};
 
     struct Dependencies {
         std::unique_ptr<OpenSaveFolderUseCaseIF> openSaveFolder;
@@ -49,5 +49,5 @@ private:
     bool _openLocked = false;
     // Ends the lock; destroyed with this manager, so the timer never outlives it.
     std::unique_ptr<ClockTimer> _openLock;
-    BackgroundTasks _tasks {Logger("SaveFolderView")};
+    BackgroundTasks _tasks{Logger("SaveFolderView")};
 };

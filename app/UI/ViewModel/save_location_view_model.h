@@ -24,7 +24,7 @@ public:
         std::shared_ptr<GoogleAnalyticsManager> analytics;
         std::unique_ptr<SaveFolderSettingManger> saveFolder;
         std::function<void()> hideWindow;
-        std::chrono::milliseconds pauseBeforeMainBody {500};
+        std::chrono::milliseconds pauseBeforeMainBody{500};
     };
 
     enum class Pick { unchanged, accepted, invalid };
@@ -50,5 +50,5 @@ private:
 
     Dependencies _deps;
     StateNotifier<QString> _shownFolder;
-    BackgroundTasks _tasks {Logger("InitWizard")};
+    BackgroundTasks _tasks{Logger("InitWizard")};
 };

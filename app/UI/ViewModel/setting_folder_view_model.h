@@ -42,5 +42,5 @@ private:
     std::shared_ptr<BackgroundTasks> _lastingTasks;
     StateNotifier<QString> _shownFolder;
     QString _acceptedFolderPath;
-    BackgroundTasks _tasks {Logger("SettingFolderView")};
+    BackgroundTasks _tasks{Logger("SettingFolderView")};
 };

@@ -4,7 +4,7 @@
 
 using Case = ConnectionState::Case;
 
-const QList<BandwidthControl> SettingViewManager::kBandwidthChoices {
+const QList<BandwidthControl> SettingViewManager::kBandwidthChoices{
     BandwidthControl::noControl, BandwidthControl::mbps2,  BandwidthControl::mbps4,
     BandwidthControl::mbps7,     BandwidthControl::mbps15, BandwidthControl::mbps25,
 };
@@ -18,10 +18,8 @@ bool SettingViewManager::isIdle(Case state)
     case Case::connectionCodeError:
     case Case::connectionError:
     case Case::canceled:
-    case Case::disconnected:
-        return true;
-    default:
-        return false;
+    case Case::disconnected: return true;
+    default: return false;
     }
 }
 
@@ -66,9 +64,7 @@ void SettingViewManager::leave(Exit exit)
         _deps.analytics->sendScreenView(QStringLiteral("Main"));
         _deps.analytics->sendScreenShareOptionEvent(_values.state().isConnectAndProjection);
         break;
-    case Exit::saveLocation:
-        _deps.analytics->sendScreenView(QStringLiteral("SettingSaveLocation"));
-        break;
+    case Exit::saveLocation: _deps.analytics->sendScreenView(QStringLiteral("SettingSaveLocation")); break;
     case Exit::versionInfo:
         _deps.analytics->sendScreenView(QStringLiteral("SettingVersionInfo"));
         _deps.analytics->sendOpenVersionInfoEvent();
@@ -96,10 +92,8 @@ QCoro::Task<> SettingViewManager::changeShowHistory(const Dependencies& deps)
     case Case::canceling:
     case Case::connected:
     case Case::connecting:
-    case Case::disconnecting:
-        co_return;
-    default:
-        break;
+    case Case::disconnecting: co_return;
+    default: break;
     }
     const AppOption option = co_await deps.options->getAppOption();
     const HistoryList list = co_await deps.historyList();

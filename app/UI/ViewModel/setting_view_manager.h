@@ -82,5 +82,5 @@ private:
 
     Dependencies _deps;
     StateNotifier<AppOption> _values;
-    BackgroundTasks _tasks {Logger("SettingView")};
+    BackgroundTasks _tasks{Logger("SettingView")};
 };

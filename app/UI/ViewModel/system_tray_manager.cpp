@@ -34,22 +34,22 @@ SystemTrayManager::SystemTrayManager(std::shared_ptr<TrayDriverIF> tray, std::sh
                                      std::shared_ptr<GoogleAnalyticsManager> analytics, QString iconPath,
                                      std::shared_ptr<ConnectionStateNotifier> connectionState,
                                      std::shared_ptr<ManagedConnectionInfoListState> historyList)
-    : _tray(std::move(tray))
-    , _window(std::move(window))
-    , _analytics(std::move(analytics))
-    , _iconPath(std::move(iconPath))
-    , _connectionState(std::move(connectionState))
-    , _historyList(std::move(historyList))
+    : _tray(std::move(tray)),
+      _window(std::move(window)),
+      _analytics(std::move(analytics)),
+      _iconPath(std::move(iconPath)),
+      _connectionState(std::move(connectionState)),
+      _historyList(std::move(historyList))
 {
 }
 
 void SystemTrayManager::registerSingleton(std::shared_ptr<TrayDriverIF> tray, std::shared_ptr<WindowDriverIF> window,
                                           std::shared_ptr<GoogleAnalyticsManager> analytics)
 {
-    ServiceLocator::instance().registerSingleton(std::make_shared<SystemTrayManager>(
-        std::move(tray), std::move(window), std::move(analytics),
-        assetFilePath(QStringLiteral("assets/icons/qomb_icon.ico")), connectionStateProvider(),
-        connectionHistoryListProvider()));
+    ServiceLocator::instance().registerSingleton(
+        std::make_shared<SystemTrayManager>(std::move(tray), std::move(window), std::move(analytics),
+                                            assetFilePath(QStringLiteral("assets/icons/qomb_icon.ico")),
+                                            connectionStateProvider(), connectionHistoryListProvider()));
 }
 
 void SystemTrayManager::init(std::shared_ptr<const AppLocalizations> texts, ConnectionActions actions)
@@ -116,15 +116,15 @@ void SystemTrayManager::_buildMenu()
         const ConnectionHistoryInfo& last = _lastHistoryRow->connectionHistoryInfo;
         for (const ManagedConnectionInfo& row : rows) {
             const ConnectionHistoryInfo& entry = row.connectionHistoryInfo;
-            const bool sameProjector = last.isConnectedManual ? entry.ipAddress == last.ipAddress
-                                                               : entry.uniqInfo == last.uniqInfo;
+            const bool sameProjector =
+                last.isConnectedManual ? entry.ipAddress == last.ipAddress : entry.uniqInfo == last.uniqInfo;
             if (entry.pjName == last.pjName && sameProjector) {
                 _lastHistoryRow = row;
                 break;
             }
         }
-    } else if (state == C::wifiChangeError || state == C::connectionCodeError || state == C::connectionError
-               || state == C::canceled || state == C::disconnected) {
+    } else if (state == C::wifiChangeError || state == C::connectionCodeError || state == C::connectionError ||
+               state == C::canceled || state == C::disconnected) {
         if (rows.isEmpty()) {
             _lastHistoryRow.reset();
         } else {
@@ -143,9 +143,10 @@ void SystemTrayManager::_buildMenu()
         const bool hasLast = _isShowHistory && _lastHistoryRow.has_value();
         const QString nickname = hasLast ? _lastHistoryRow->connectionHistoryInfo.nickname : QString();
         items.append({QStringLiteral("open_app"), texts.lzdMenuitemOpenApp(), true, false, openAppId});
-        items.append({QStringLiteral("connect_last_pj"),
-                      nickname.isEmpty() ? texts.lzdMenuitemConnectLastPj() : texts.lzdMenuitemConectNicnamePj(nickname),
-                      connectLastEnabledIn(state) && hasLast, false, connectLastPjId});
+        items.append(
+            {QStringLiteral("connect_last_pj"),
+             nickname.isEmpty() ? texts.lzdMenuitemConnectLastPj() : texts.lzdMenuitemConectNicnamePj(nickname),
+             connectLastEnabledIn(state) && hasLast, false, connectLastPjId});
         items.append({QStringLiteral("disconnect_pj"), texts.lzdMenuitemDisconnectPj(), state == C::connected, false,
                       disconnectPjId});
         items.append({QString(), QString(), false, true, separatorId});
@@ -179,7 +180,8 @@ void SystemTrayManager::onTrayMenuItemClick(int id)
     } else if (key == QLatin1String("connect_last_pj")) {
         _analytics->sendConnectButtonEvent(QStringLiteral("History"));
         if (_lastHistoryRow && _connectionActions.startHistoryConnectionSearch)
-            _tasks.start(_connectionActions.startHistoryConnectionSearch(*_lastHistoryRow), "connect to last projector");
+            _tasks.start(_connectionActions.startHistoryConnectionSearch(*_lastHistoryRow),
+                         "connect to last projector");
     } else if (key == QLatin1String("disconnect_pj")) {
         if (_connectionActions.startDisconnect)
             _tasks.start(_connectionActions.startDisconnect(), "disconnect from the tray");

@@ -80,7 +80,7 @@ private:
     QList<TrayMenuItem> _menuItems;
     // Owns the timers, so none fires after the manager has gone.
     QObject _timerContext;
-    BackgroundTasks _tasks {Logger("SystemTrayManager")};
+    BackgroundTasks _tasks{Logger("SystemTrayManager")};
     // Last, so each listener ends before the members it uses.
     Subscription _stateListener;
     Subscription _historyListener;

@@ -30,8 +30,8 @@ private:
 
     std::function<std::unique_ptr<OrlmUsecaseIF>()> _makeUsecase;
     std::shared_ptr<OrlmUsecaseIF> _usecase;
-    StateNotifier<bool> _newer {false};
+    StateNotifier<bool> _newer{false};
     bool _checked = false;
     bool _disposed = false;
-    BackgroundTasks _tasks {Logger("VersionInfoView")};
+    BackgroundTasks _tasks{Logger("VersionInfoView")};
 };

@@ -9,8 +9,8 @@ namespace {
 
 bool holds(const QRect& frame, const QRect& r)
 {
-    return r.left() >= frame.left() && r.right() <= frame.right() && r.top() >= frame.top()
-        && r.bottom() <= frame.bottom();
+    return r.left() >= frame.left() && r.right() <= frame.right() && r.top() >= frame.top() &&
+           r.bottom() <= frame.bottom();
 }
 
 } // namespace
@@ -35,7 +35,7 @@ WindowAlignmentManager::Alignment WindowAlignmentManager::appBodyAlignment(const
     // AppLocale replaces the deprecated codes, so "iw" counts as "he".
     const QString language = AppLocale::fromLanguageTag(systemLocaleName).languageCode();
     return language == QLatin1String("he") || language == QLatin1String("ar") ? Alignment::bottomLeft
-                                                                             : Alignment::bottomRight;
+                                                                              : Alignment::bottomRight;
 }
 
 std::optional<QPoint> WindowAlignmentManager::alignedTopLeft(const QList<ScreenInfo>& screens, QRect windowRect,

@@ -13,8 +13,8 @@ class WindowAlignmentManager {
 public:
     enum class Alignment { bottomRight, bottomLeft, center };
 
-    static constexpr QSize kAppBodySize {532, 645};
-    static constexpr QSize kInitWizardSize {650, 600};
+    static constexpr QSize kAppBodySize{532, 645};
+    static constexpr QSize kInitWizardSize{650, 600};
 
     // Both start the placement and return at once; it is applied on the event loop's next
     // turn, after the size calls that follow them.
@@ -26,8 +26,8 @@ public:
 
     // Top-left of a window of `size` logical pixels with `alignment` on the first screen
     // that wholly holds `windowRect` (else the first screen); none without screens.
-    static std::optional<QPoint> alignedTopLeft(const QList<ScreenInfo>& screens, QRect windowRect,
-                                                Alignment alignment, QSize size);
+    static std::optional<QPoint> alignedTopLeft(const QList<ScreenInfo>& screens, QRect windowRect, Alignment alignment,
+                                                QSize size);
 
     // Starts a placement as the two above do.
     static void startAlignment(std::shared_ptr<WindowDriverIF> window, Alignment alignment, QSize size);

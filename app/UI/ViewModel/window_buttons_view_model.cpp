@@ -3,9 +3,7 @@
 WindowButtonsViewModel::WindowButtonsViewModel(std::shared_ptr<AppOptionUseCaseIF> options,
                                                std::shared_ptr<WindowDriverIF> window,
                                                std::function<void()> hideAppWindow)
-    : _options(std::move(options))
-    , _window(std::move(window))
-    , _hideAppWindow(std::move(hideAppWindow))
+    : _options(std::move(options)), _window(std::move(window)), _hideAppWindow(std::move(hideAppWindow))
 {
 }
 

@@ -31,5 +31,5 @@ private:
     std::shared_ptr<AppOptionUseCaseIF> _options;
     std::shared_ptr<WindowDriverIF> _window;
     std::function<void()> _hideAppWindow;
-    BackgroundTasks _tasks {Logger("WindowButtons")};
+    BackgroundTasks _tasks{Logger("WindowButtons")};
 };

@@ -8,10 +8,10 @@
 
 ConnectionCodeField::ConnectionCodeField(std::shared_ptr<ConnectionStateNotifier> connectionState, const QString& hint,
                                          QWidget* parent)
-    : QWidget(parent)
-    , _connectionState(std::move(connectionState))
-    , _input(new SegmentField(kMaxDigits, false, this))
-    , _hint(new QLabel(hint, this))
+    : QWidget(parent),
+      _connectionState(std::move(connectionState)),
+      _input(new SegmentField(kMaxDigits, false, this)),
+      _hint(new QLabel(hint, this))
 {
     setMinimumHeight(48);
     _input->setObjectName(QStringLiteral("connectionCodeInput"));

@@ -72,7 +72,8 @@ ConnectionHistoryListItem::ConnectionHistoryListItem(std::unique_ptr<ConnectionH
     dates->addWidget(_date);
     _connected = new QLabel(_texts.connected);
     _connected->setObjectName(QStringLiteral("connectedLabel"));
-    _connected->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; font-weight: bold;").arg(AppTheme::kAccentPressed.name()));
+    _connected->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 11px; font-weight: bold;").arg(AppTheme::kAccentPressed.name()));
     keepRoom(_connected);
     dates->addWidget(_connected);
     second->addLayout(dates, 1);
@@ -220,7 +221,7 @@ void ConnectionHistoryListItem::render()
     using Button = ConnectionHistoryListItemViewModel::Button;
     const Button button = _viewModel->button();
     const auto kind = button == Button::disconnect ? WaitableButton::Kind::disconnect
-        : button == Button::cancel                 ? WaitableButton::Kind::cancel
+                      : button == Button::cancel   ? WaitableButton::Kind::cancel
                                                    : WaitableButton::Kind::connect;
     const auto action = [this](std::function<void()> press) {
         return _viewModel->isButtonEnabled() ? std::move(press) : std::function<void()>();

@@ -72,7 +72,8 @@ void CrossFadeSwitcher::switchTo(QWidget* child, bool deleteLeaving)
     fade->setStartValue(0.0);
     fade->setEndValue(1.0);
     fade->setDuration(_durationMs);
-    connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) { applyProgress(value.toReal()); });
+    connect(fade, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { applyProgress(value.toReal()); });
     connect(fade, &QVariantAnimation::finished, this, &CrossFadeSwitcher::endFade);
     _fade = fade;
     applyProgress(0);

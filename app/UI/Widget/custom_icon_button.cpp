@@ -11,10 +11,10 @@ constexpr int kMargin = 2;
 
 CustomIconButton::CustomIconButton(std::function<void()> onPressed, QString assetPath, qreal width, qreal height,
                                    QWidget* parent)
-    : QAbstractButton(parent)
-    , _assetPath(std::move(assetPath))
-    , _picture(assetFilePath(_assetPath))
-    , _iconSize(width, height)
+    : QAbstractButton(parent),
+      _assetPath(std::move(assetPath)),
+      _picture(assetFilePath(_assetPath)),
+      _iconSize(width, height)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);

@@ -4,8 +4,7 @@
 
 #include <QPainter>
 
-ImageButton::ImageButton(QString assetPath, std::function<void()> onTap, QWidget* parent)
-    : QAbstractButton(parent)
+ImageButton::ImageButton(QString assetPath, std::function<void()> onTap, QWidget* parent) : QAbstractButton(parent)
 {
     setFixedSize(kWidth, kHeight);
     setCursor(Qt::PointingHandCursor);

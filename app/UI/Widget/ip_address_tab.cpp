@@ -49,8 +49,9 @@ IPAddressTab::IPAddressTab(std::unique_ptr<IpAddressTabViewModel> viewModel, QWi
     entry->setObjectName(QStringLiteral("ipAddressEntry"));
     // An address reads left to right in every language.
     entry->setLayoutDirection(Qt::LeftToRight);
-    entry->setStyleSheet(QStringLiteral("#ipAddressEntry { background: white; border: 1px solid %1; border-radius: 6px; }")
-                             .arg(AppTheme::kDivider.name()));
+    entry->setStyleSheet(
+        QStringLiteral("#ipAddressEntry { background: white; border: 1px solid %1; border-radius: 6px; }")
+            .arg(AppTheme::kDivider.name()));
     auto* fields = new QHBoxLayout(entry);
     fields->setContentsMargins(8, 4, 8, 4);
     fields->setSpacing(2);
@@ -69,8 +70,9 @@ IPAddressTab::IPAddressTab(std::unique_ptr<IpAddressTabViewModel> viewModel, QWi
         field->setAlignment(Qt::AlignCenter);
         // The fields share the entry's width, so the dots stand evenly between them.
         field->setMinimumWidth(52);
-        field->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; font-size: 22px; color: %1; }")
-                                 .arg(AppTheme::kLabel.name()));
+        field->setStyleSheet(
+            QStringLiteral("QLineEdit { border: none; background: transparent; font-size: 22px; color: %1; }")
+                .arg(AppTheme::kLabel.name()));
         connect(field, &SegmentField::userEdited, this,
                 [this, i](const QString& text, const QString& overflow, const QString& previous) {
                     onSegmentChange(i, text + overflow, previous);
@@ -129,8 +131,9 @@ void IPAddressTab::render()
         _buttonSlot->show(WaitableButton::Kind::cancel, _cancelLabel, [this] { _viewModel->pressCancelButton(); });
     else
         _buttonSlot->show(WaitableButton::Kind::connect, _connectLabel,
-                          _viewModel->isConnectEnabled() ? std::function<void()>([this] { _viewModel->pressConnectButton(); })
-                                                         : std::function<void()>());
+                          _viewModel->isConnectEnabled()
+                              ? std::function<void()>([this] { _viewModel->pressConnectButton(); })
+                              : std::function<void()>());
     const QString error = _viewModel->errorMessage();
     _error->setText(error);
     _error->setVisible(!error.isEmpty());
@@ -195,17 +198,10 @@ void IPAddressTab::spread(int index, const QStringList& parts, bool movesOn)
 void IPAddressTab::onKeyEvent(QKeyEvent* event)
 {
     switch (event->key()) {
-    case Qt::Key_Right:
-        moveFocusRight();
-        break;
-    case Qt::Key_Left:
-        moveFocusLeft();
-        break;
-    case Qt::Key_Backspace:
-        moveFocusPreviousSegmentAndDeleteDigit();
-        break;
-    default:
-        break;
+    case Qt::Key_Right: moveFocusRight(); break;
+    case Qt::Key_Left: moveFocusLeft(); break;
+    case Qt::Key_Backspace: moveFocusPreviousSegmentAndDeleteDigit(); break;
+    default: break;
     }
 }
 

@@ -24,7 +24,8 @@ QCoro::Task<> openDocument(QPointer<LegalDocumentLink> link, std::shared_ptr<Leg
         co_return;
     if (!found) {
         const auto texts = AppLocalizations::of(link);
-        co_await showNotificationDialogOneButton(link, DialogType::error, texts ? texts->lzdErrStrAppError() : QString());
+        co_await showNotificationDialogOneButton(link, DialogType::error,
+                                                 texts ? texts->lzdErrStrAppError() : QString());
     }
     if (link)
         emit link->opened(found);

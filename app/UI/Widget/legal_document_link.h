@@ -30,5 +30,5 @@ private:
 
     LegalDocument _document;
     std::shared_ptr<LegalDocumentLinkManager> _manager;
-    BackgroundTasks _tasks {Logger("LegalDocumentLink")};
+    BackgroundTasks _tasks{Logger("LegalDocumentLink")};
 };

@@ -17,7 +17,7 @@ LoadingSpinner::LoadingSpinner(QColor color, QWidget* parent) : QWidget(parent),
 
 double LoadingSpinner::dotOpacity(int dot, double t)
 {
-    return DelayTween {0, 1, dot / double(kDots)}.lerp(t);
+    return DelayTween{0, 1, dot / double(kDots)}.lerp(t);
 }
 
 double LoadingSpinner::animationValue() const

@@ -79,7 +79,9 @@ void NicknameTextField::refresh()
     _label->setText(_label->fontMetrics().elidedText(text, Qt::ElideRight, width() - 2 * kTextMargin));
     _label->setVisible(_isTextShown);
     const bool framed = editing || _isTextShown || _isRowFocused;
-    const QString frame = editing ? AppTheme::kAccent.name() : framed ? AppTheme::kDivider.name() : QStringLiteral("transparent");
+    const QString frame = editing  ? AppTheme::kAccent.name()
+                          : framed ? AppTheme::kDivider.name()
+                                   : QStringLiteral("transparent");
     const QString fill = _isTextShown ? AppTheme::kHighlight.name() : QStringLiteral("white");
     // While the label shows, the input's own text is drawn invisibly.
     const QString textColor = _isTextShown ? QStringLiteral("transparent") : AppTheme::kLabel.name();
@@ -101,13 +103,12 @@ void ReadOnlyNicknameTextField::setNickname(const QString& nickname)
 {
     const bool empty = nickname.isEmpty();
     _label->setProperty("isHint", empty);
-    _label->setStyleSheet(
-        QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 6px; color: %3;"
-                       " font-size: %4px; }")
-            .arg(empty ? QStringLiteral("white") : AppTheme::kHighlight.name(),
-                 empty ? AppTheme::kDisabledText.name() : AppTheme::kAccent.name(),
-                 empty ? AppTheme::kHintText.name() : AppTheme::kLabel.name())
-            .arg(empty ? hintPixelSize(_hintText, _label->font()) : kHintPixelSize));
+    _label->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 6px; color: %3;"
+                                         " font-size: %4px; }")
+                              .arg(empty ? QStringLiteral("white") : AppTheme::kHighlight.name(),
+                                   empty ? AppTheme::kDisabledText.name() : AppTheme::kAccent.name(),
+                                   empty ? AppTheme::kHintText.name() : AppTheme::kLabel.name())
+                              .arg(empty ? hintPixelSize(_hintText, _label->font()) : kHintPixelSize));
     _label->ensurePolished();
     _label->setText(empty ? _hintText
                           : _label->fontMetrics().elidedText(nickname, Qt::ElideRight, kWidth - 2 * kTextMargin));

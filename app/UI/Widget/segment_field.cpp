@@ -68,8 +68,8 @@ void SegmentField::onTextEdited(const QString& text)
     QString edited = text;
     QString rest;
     // A dot typed after the last character only ends the part: it goes on to the owner.
-    const bool endingDot = _allowsDot && caret > 0 && caret == edited.size()
-        && normalized(edited.at(caret - 1)) == QLatin1Char('.');
+    const bool endingDot =
+        _allowsDot && caret > 0 && caret == edited.size() && normalized(edited.at(caret - 1)) == QLatin1Char('.');
     if (_typing && filtered(edited).size() > _maxLength && caret > 0 && !endingDot) {
         // One typed character into a full field is refused.
         edited.remove(caret - 1, 1);

@@ -6,12 +6,12 @@
 
 SvgButton::SvgButton(QString unselectedAsset, QString selectedAsset, bool selected, std::function<void()> onTap,
                      QWidget* parent)
-    : QAbstractButton(parent)
-    , _unselectedAsset(std::move(unselectedAsset))
-    , _selectedAsset(std::move(selectedAsset))
-    , _unselected(assetFilePath(_unselectedAsset))
-    , _selectedPicture(assetFilePath(_selectedAsset))
-    , _selected(selected)
+    : QAbstractButton(parent),
+      _unselectedAsset(std::move(unselectedAsset)),
+      _selectedAsset(std::move(selectedAsset)),
+      _unselected(assetFilePath(_unselectedAsset)),
+      _selectedPicture(assetFilePath(_selectedAsset)),
+      _selected(selected)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);

@@ -10,7 +10,7 @@
 class SwitchButton : public QAbstractButton {
     Q_OBJECT
 public:
-    static constexpr QSize kSize {44, 22};
+    static constexpr QSize kSize{44, 22};
 
     SwitchButton(bool value, std::function<void(bool)> onChanged, QWidget* parent = nullptr);
 

@@ -79,13 +79,13 @@ QList<HistoryListItem*> itemsOf(QWidget* list)
 TagTextField::TagTextField(QLineEdit* controller, std::function<void(QString)> onConfirm,
                            std::shared_ptr<TagHistoryManager> manager, std::shared_ptr<BackgroundTasks> tasks,
                            QWidget* parent)
-    : QWidget(parent)
-    , _controller(controller)
-    , _onConfirm(std::move(onConfirm))
-    , _manager(std::move(manager))
-    , _tasks(std::move(tasks))
-    , _tooltipTimer(new QTimer(this))
-    , _hideListTimer(new QTimer(this))
+    : QWidget(parent),
+      _controller(controller),
+      _onConfirm(std::move(onConfirm)),
+      _manager(std::move(manager)),
+      _tasks(std::move(tasks)),
+      _tooltipTimer(new QTimer(this)),
+      _hideListTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("tagTextField"));
     auto* layout = new QHBoxLayout(this);
@@ -172,8 +172,7 @@ bool TagTextField::onListKey(QKeyEvent* event)
             return false;
         hideHistoryList();
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

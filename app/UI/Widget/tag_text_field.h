@@ -28,8 +28,9 @@ public:
     static constexpr int kHideListDelayMs = 200;
     static constexpr int kTooltipMs = 2000;
 
-    TagTextField(QLineEdit* controller, std::function<void(QString)> onConfirm, std::shared_ptr<TagHistoryManager> manager,
-                 std::shared_ptr<BackgroundTasks> tasks, QWidget* parent = nullptr);
+    TagTextField(QLineEdit* controller, std::function<void(QString)> onConfirm,
+                 std::shared_ptr<TagHistoryManager> manager, std::shared_ptr<BackgroundTasks> tasks,
+                 QWidget* parent = nullptr);
     ~TagTextField() override;
 
     const QStringList& recentTags() const { return _recentTags; }
@@ -48,7 +49,8 @@ protected:
 
 private:
     static QCoro::Task<> init(QPointer<TagTextField> self, std::shared_ptr<TagHistoryManager> manager);
-    static QCoro::Task<> confirmTag(QPointer<TagTextField> self, std::shared_ptr<TagHistoryManager> manager, QString tag);
+    static QCoro::Task<> confirmTag(QPointer<TagTextField> self, std::shared_ptr<TagHistoryManager> manager,
+                                    QString tag);
     void handleFocusChange(bool hasFocus);
     // A key for the list while the field has the focus; true when the list took it.
     bool onListKey(QKeyEvent* event);

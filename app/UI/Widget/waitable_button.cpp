@@ -44,8 +44,8 @@ WaitableButton::WaitableButton(Kind kind, std::shared_ptr<ConnectionStateNotifie
     setStyleSheet(styleSheetOf(kind));
     connect(this, &QPushButton::clicked, this, &WaitableButton::press);
     if (kind != Kind::disconnect) {
-        const auto keepsWaiting = kind == Kind::connect ? ConnectionState::Case::connecting
-                                                        : ConnectionState::Case::canceling;
+        const auto keepsWaiting =
+            kind == Kind::connect ? ConnectionState::Case::connecting : ConnectionState::Case::canceling;
         _listener = _connectionState->addListener([this, keepsWaiting](const auto&, const ConnectionState::Ptr& next) {
             if (next->kind() != keepsWaiting && _isWaiting) {
                 _isWaiting = false;

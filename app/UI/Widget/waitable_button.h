@@ -20,7 +20,6 @@ public:
     enum class Kind { connect, cancel, disconnect };
     static constexpr int kActionDelayMs = 100;
 
-
     Kind kind() const { return _kind; }
     bool isWaiting() const { return _isWaiting; }
     // The action a click runs, looked up when the delay ends; none disables the button.

@@ -33,7 +33,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         // Focus shows only when it came by keyboard.
-        const bool lit = underMouse() || isDown() || (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange));
+        const bool lit =
+            underMouse() || isDown() || (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange));
         QColor ink = AppTheme::kLabel;
         if (lit) {
             QColor fill = _glyph == Glyph::close ? AppTheme::kCloseHover : AppTheme::kHover;
@@ -62,8 +63,7 @@ private:
 } // namespace
 
 WindowButtons::WindowButtons(std::shared_ptr<WindowButtonsViewModel> viewModel, QWidget* parent)
-    : QWidget(parent)
-    , _viewModel(std::move(viewModel))
+    : QWidget(parent), _viewModel(std::move(viewModel))
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -82,8 +82,7 @@ WindowButtons::WindowButtons(std::shared_ptr<WindowButtonsViewModel> viewModel, 
 }
 
 WindowTitleBar::WindowTitleBar(std::shared_ptr<WindowButtonsViewModel> viewModel, QWidget* parent)
-    : QWidget(parent)
-    , _viewModel(viewModel)
+    : QWidget(parent), _viewModel(viewModel)
 {
     setObjectName(QStringLiteral("WindowTitleBar"));
     setFixedHeight(kHeight);

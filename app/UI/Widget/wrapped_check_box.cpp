@@ -40,8 +40,8 @@ void WrappedCheckBox::setChecked(bool checked)
 
 bool WrappedCheckBox::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == _label && event->type() == QEvent::MouseButtonRelease && isEnabled()
-        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (watched == _label && event->type() == QEvent::MouseButtonRelease && isEnabled() &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         _box->toggle();
         return true;
     }

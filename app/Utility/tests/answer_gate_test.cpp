@@ -75,7 +75,8 @@ TEST(AnswerGate, ClosedTellsWhetherTheUserClosedTheDialog)
     EXPECT_TRUE(waitForTask(gate.closed([]() -> QCoro::Task<> { co_return; }())));
     gate.close();
     const auto never = std::make_shared<AsyncEvent>();
-    EXPECT_FALSE(waitForTask(gate.closed([](std::shared_ptr<AsyncEvent> e) -> QCoro::Task<> { co_await e->wait(); }(never))));
+    EXPECT_FALSE(
+        waitForTask(gate.closed([](std::shared_ptr<AsyncEvent> e) -> QCoro::Task<> { co_await e->wait(); }(never))));
     never->set();
 }
 

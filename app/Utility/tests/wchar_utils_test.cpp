@@ -76,8 +76,7 @@ TEST(WcharUtilsTest, MalformedUniqueInformationIsRejected)
 {
     for (const QString& text : {QStringLiteral("zz-00"), QStringLiteral("100-00"), QStringLiteral("00--01")}) {
         std::array<unsigned char, 6> field{};
-        EXPECT_THROW(convertStrUniqueInfoToArrayUnsignedChar(text, field), std::invalid_argument)
-            << text.toStdString();
+        EXPECT_THROW(convertStrUniqueInfoToArrayUnsignedChar(text, field), std::invalid_argument) << text.toStdString();
     }
 }
 

@@ -49,9 +49,9 @@ LanguageTexts fileTexts(const QString& code)
 }
 
 const std::set<std::string> kSharedWithSimplifiedChinese = {
-    "lzdApplicationName", "lzdBtnCancel",        "lzdMenuitemBand_2m", "lzdMenuitemBand_4m",
-    "lzdMenuitemBand_7m", "lzdMenuitemBand_15m", "lzdMenuitemBand_25m", "lzdMsgUpdate",
-    "lzdStrToolBarTlcpStop", "lzdUdAgree",       "lzdUdDisagree",
+    "lzdApplicationName",    "lzdBtnCancel",        "lzdMenuitemBand_2m",  "lzdMenuitemBand_4m",
+    "lzdMenuitemBand_7m",    "lzdMenuitemBand_15m", "lzdMenuitemBand_25m", "lzdMsgUpdate",
+    "lzdStrToolBarTlcpStop", "lzdUdAgree",          "lzdUdDisagree",
 };
 
 // Every text of one object by key; operations are built around kArgument.
@@ -89,9 +89,9 @@ std::vector<Language> builtLanguages()
 TEST(LanguageClasses, AllThirtyFiveClassesAreBuilt)
 {
     const QStringList expected{
-        u"ar"_qs, u"bg"_qs, u"ca"_qs, u"cs"_qs, u"da"_qs, u"de"_qs, u"el"_qs, u"en"_qs, u"es"_qs,
-        u"fi"_qs, u"fr"_qs, u"he"_qs, u"hr"_qs, u"hu"_qs, u"id"_qs, u"it"_qs, u"ja"_qs, u"ko"_qs,
-        u"ms"_qs, u"nl"_qs, u"no"_qs, u"pl"_qs, u"pt"_qs, u"ro"_qs, u"ru"_qs, u"sk"_qs, u"sl"_qs,
+        u"ar"_qs, u"bg"_qs, u"ca"_qs, u"cs"_qs, u"da"_qs, u"de"_qs, u"el"_qs,      u"en"_qs,      u"es"_qs,
+        u"fi"_qs, u"fr"_qs, u"he"_qs, u"hr"_qs, u"hu"_qs, u"id"_qs, u"it"_qs,      u"ja"_qs,      u"ko"_qs,
+        u"ms"_qs, u"nl"_qs, u"no"_qs, u"pl"_qs, u"pt"_qs, u"ro"_qs, u"ru"_qs,      u"sk"_qs,      u"sl"_qs,
         u"sv"_qs, u"th"_qs, u"tr"_qs, u"uk"_qs, u"vi"_qs, u"zh"_qs, u"zh_Hans"_qs, u"zh_Hant"_qs,
     };
     QStringList missing;
@@ -114,9 +114,9 @@ TEST(LanguageClasses, EveryClassShowsItsFileTextsExactly)
         for (std::size_t i = 0; i < keys().size(); ++i) {
             const TextKey& key = keys()[i];
             const Text& text = kSharedWithSimplifiedChinese.contains(key.name) ? simplified.texts[i] : own.texts[i];
-            const QString expected = key.takesArgument ? QString::fromStdString(text.before) + kArgument
-                                                             + QString::fromStdString(text.after)
-                                                       : QString::fromStdString(text.before);
+            const QString expected =
+                key.takesArgument ? QString::fromStdString(text.before) + kArgument + QString::fromStdString(text.after)
+                                  : QString::fromStdString(text.before);
             const QString actual = language.texts.at(key.name);
             EXPECT_FALSE(actual.isEmpty()) << language.code.toStdString() << " " << key.name;
             EXPECT_EQ(actual, expected) << language.code.toStdString() << " " << key.name;
@@ -143,8 +143,8 @@ TEST(LanguageClasses, ChineseScriptsShareExactlyTheElevenKeys)
     for (std::size_t i = 0; i < keys().size(); ++i) {
         const std::string& key = keys()[i].name;
         const Text& fileText = traditionalFile.texts[i];
-        const QString own = keys()[i].takesArgument ? QString::fromStdString(fileText.before) + kArgument
-                                                          + QString::fromStdString(fileText.after)
+        const QString own = keys()[i].takesArgument ? QString::fromStdString(fileText.before) + kArgument +
+                                                          QString::fromStdString(fileText.after)
                                                     : QString::fromStdString(fileText.before);
         if (traditional.at(key) == own)
             ++ownTexts;
@@ -200,7 +200,8 @@ TEST(LanguageClasses, LayoutMarksFollowTheEnglishTexts)
         }
         const QString location = language.texts.at("lzdMessageLocationIsOff");
         EXPECT_EQ(location.count(u"\n\u30FB"_qs), 3) << code;
-        EXPECT_TRUE(language.texts.at("lzdMsgPrivacyStatement4").contains(u'[' + language.texts.at("lzdUdDisagree") + u']'))
+        EXPECT_TRUE(
+            language.texts.at("lzdMsgPrivacyStatement4").contains(u'[' + language.texts.at("lzdUdDisagree") + u']'))
             << code;
         EXPECT_TRUE(language.texts.at("lzdMsgResearchUsageSituation3")
                         .contains(u'[' + language.texts.at("lzdStaticResearchUsageSituation") + u']'))
@@ -229,7 +230,7 @@ TEST(LanguageClasses, EachLanguagePutsTheArgumentWhereItBelongs)
             EXPECT_EQ(text.count(kArgument), operations.contains(key) ? 1 : 0) << code << " " << key;
         const Place nickname = nicknameAfter.contains(language.code)   ? Place::After
                                : argumentFirst.contains(language.code) ? Place::First
-                                                                      : Place::Between;
+                                                                       : Place::Between;
         EXPECT_EQ(placeIn(language.texts.at("lzdMenuitemConectNicnamePj")), nickname) << code;
         EXPECT_EQ(placeIn(language.texts.at("lzdMsgLimitConnectionCode3")),
                   argumentFirst.contains(language.code) ? Place::First : Place::Between)
@@ -257,7 +258,8 @@ TEST(LanguageClasses, FixedPartsAroundTheArgumentMatchTheExamples)
         {u"ko", &AppLocalizations::lzdMsgLimitConnectionCode3, u"", u"분 후에 다시 시도하십시오."},
         {u"tr", &AppLocalizations::lzdMsgLimitConnectionCode3, u"", u" dakika sonra tekrar deneyin."},
         {u"ar", &AppLocalizations::lzdMsgLimitConnectionCode3, u"أعد المحاولة بعد ", u" دقيقة/دقائق."},
-        {u"ja", &AppLocalizations::lzdErrConnectionCode, u"接続コードエラー。10回連続で間違えると", u"分ロックします。"},
+        {u"ja", &AppLocalizations::lzdErrConnectionCode, u"接続コードエラー。10回連続で間違えると",
+         u"分ロックします。"},
         {u"hu", &AppLocalizations::lzdErrConnectionCode,
          u"Csatlakozási kóddal kapcsolatos hiba. Ha a csatlakozási kódot egymás után 10 alkalommal hibásan írják be, az alkalmazás ",
          u" percre zárolva lesz."},

@@ -26,16 +26,30 @@ TEST(LookupAppLocalizations, ChoosesTheClassByLanguageAndChineseScript)
         const char16_t* code;
     };
     const Case cases[] = {
-        {u"en", u"en"},           {u"en-GB", u"en"},        {u"pt-BR", u"pt"},
-        {u"ar-EG", u"ar"},        {u"no", u"no"},           {u"vi-VN", u"vi"},
-        {u"iw", u"he"},           {u"iw-IL", u"he"},        {u"in", u"id"},
-        {u"mo", u"ro"},           {u"zh", u"zh"},           {u"zh-TW", u"zh"},
-        {u"zh-Hans", u"zh_Hans"}, {u"zh-Hans-CN", u"zh_Hans"}, {u"zh-Hant", u"zh_Hant"},
-        {u"zh-Hant-TW", u"zh_Hant"}, {u"zh-Hant-CN", u"zh_Hant"}, {u"zh-Latn", u"zh"},
-        {u"EN-gb", u"en"},        {u"ZH_hant", u"zh_Hant"},
+        {u"en", u"en"},
+        {u"en-GB", u"en"},
+        {u"pt-BR", u"pt"},
+        {u"ar-EG", u"ar"},
+        {u"no", u"no"},
+        {u"vi-VN", u"vi"},
+        {u"iw", u"he"},
+        {u"iw-IL", u"he"},
+        {u"in", u"id"},
+        {u"mo", u"ro"},
+        {u"zh", u"zh"},
+        {u"zh-TW", u"zh"},
+        {u"zh-Hans", u"zh_Hans"},
+        {u"zh-Hans-CN", u"zh_Hans"},
+        {u"zh-Hant", u"zh_Hant"},
+        {u"zh-Hant-TW", u"zh_Hant"},
+        {u"zh-Hant-CN", u"zh_Hant"},
+        {u"zh-Latn", u"zh"},
+        {u"EN-gb", u"en"},
+        {u"ZH_hant", u"zh_Hant"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(appLocalizationsCode(tag(c.locale)), QString::fromUtf16(c.code)) << tag(c.locale).identifier().toStdString();
+        EXPECT_EQ(appLocalizationsCode(tag(c.locale)), QString::fromUtf16(c.code))
+            << tag(c.locale).identifier().toStdString();
 }
 
 TEST(LookupAppLocalizations, UnsupportedLanguageRaisesTheErrorNamingTheLocale)
@@ -52,8 +66,9 @@ TEST(LookupAppLocalizations, UnsupportedLanguageRaisesTheErrorNamingTheLocale)
             lookupAppLocalizations(tag(c.locale));
             ADD_FAILURE() << c.identifier << " was looked up";
         } catch (const UnsupportedLocaleError& e) {
-            const std::string expected = std::string("AppLocalizations.delegate failed to load unsupported locale \"")
-                                         + c.identifier + "\". This is likely an issue with the localizations generation tool.";
+            const std::string expected = std::string("AppLocalizations.delegate failed to load unsupported locale \"") +
+                                         c.identifier +
+                                         "\". This is likely an issue with the localizations generation tool.";
             EXPECT_EQ(std::string(e.what()).rfind(expected, 0), 0u) << e.what();
         }
     }
@@ -84,9 +99,9 @@ TEST(AppLocalizationsDelegate, SupportsByLanguageOnly)
         bool supported;
     };
     const Case cases[] = {
-        {u"zh", true},     {u"zh-Hant-TW", true}, {u"zh-Latn", true}, {u"sv-FI", true}, {u"iw", true},
-        {u"in-ID", true},  {u"mo", true},         {u"nb", false},     {u"nn", false},   {u"ga-IE", false},
-        {u"yue-HK", false}, {u"und", false},
+        {u"zh", true},  {u"zh-Hant-TW", true}, {u"zh-Latn", true}, {u"sv-FI", true},
+        {u"iw", true},  {u"in-ID", true},      {u"mo", true},      {u"nb", false},
+        {u"nn", false}, {u"ga-IE", false},     {u"yue-HK", false}, {u"und", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(delegate.isSupported(tag(c.locale)), c.supported) << tag(c.locale).identifier().toStdString();

@@ -9,7 +9,8 @@ using namespace l10n_tool;
 
 namespace {
 
-const std::vector<TextKey> kKeys = parseKeyList("# keys\n\nlzdBtnOk\n  lzdMsgLimitConnectionCode3(arg)\nimxWbMailSend\n");
+const std::vector<TextKey> kKeys =
+    parseKeyList("# keys\n\nlzdBtnOk\n  lzdMsgLimitConnectionCode3(arg)\nimxWbMailSend\n");
 
 std::string errorOf(const std::string& json)
 {
@@ -107,11 +108,15 @@ TEST(GeneratedCode, StringLiteralsKeepEveryCharacter)
         {"a\"b\\c", "\"a\\\"b\\\\c\""},
         {"line\nnext", "\"line\\nnext\""},
         {"tab\there", "\"tab\\011here\""},
-        {"\xE3\x83\xBB" "A", "\"\\u30FBA\""},                         // KATAKANA MIDDLE DOT
-        {"a\xCC\x81", "\"a\\u0301\""},                                // combining mark kept apart
-        {"\xD7\x94\xD7\x99", "\"\\u05D4\\u05D9\""},                   // right-to-left, logical order
-        {"\xF0\x9F\x98\x80", "\"\\U0001F600\""},                       // outside the BMP
-        {"0\xC3\xA9" "0", "\"0\\u00E90\""},                          // fixed-width escape before a digit
+        {"\xE3\x83\xBB"
+         "A",
+         "\"\\u30FBA\""},                           // KATAKANA MIDDLE DOT
+        {"a\xCC\x81", "\"a\\u0301\""},              // combining mark kept apart
+        {"\xD7\x94\xD7\x99", "\"\\u05D4\\u05D9\""}, // right-to-left, logical order
+        {"\xF0\x9F\x98\x80", "\"\\U0001F600\""},    // outside the BMP
+        {"0\xC3\xA9"
+         "0",
+         "\"0\\u00E90\""}, // fixed-width escape before a digit
     };
     for (const Case& c : cases)
         EXPECT_EQ(cppStringLiteral(c.utf8), c.literal) << c.utf8;
@@ -127,7 +132,8 @@ TEST(GeneratedCode, ClassAndFileNamesFollowTheCode)
 TEST(GeneratedCode, DerivedLanguageLeavesItsInheritedKeysToTheBase)
 {
     const auto texts = parseLanguageFile(
-        kKeys, "zh_Hant", R"({"lzdBtnOk": "確定", "lzdMsgLimitConnectionCode3": "請在 {arg} 分鐘後重試。", "imxWbMailSend": "傳送"})");
+        kKeys, "zh_Hant",
+        R"({"lzdBtnOk": "確定", "lzdMsgLimitConnectionCode3": "請在 {arg} 分鐘後重試。", "imxWbMailSend": "傳送"})");
     const LanguageClass cls{&texts, "zh", {"lzdBtnOk"}};
     const std::string header = languageHeader(kKeys, cls);
     EXPECT_NE(header.find("class AppLocalizationsZhHant : public AppLocalizationsZh"), std::string::npos);

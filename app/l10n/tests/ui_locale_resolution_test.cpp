@@ -28,17 +28,22 @@ TEST(AppLocale, ParsesPlatformTags)
         const char16_t* region;
     };
     const Case cases[] = {
-        {u"en-US", u"en", u"", u"US"},        {u"zh-Hant-TW", u"zh", u"Hant", u"TW"},
-        {u"zh_hans_cn", u"zh", u"Hans", u"CN"}, {u"es-419", u"es", u"", u"419"},
-        {u"iw-IL", u"he", u"", u"IL"},        {u"in", u"id", u"", u""},
-        {u"mo-MD", u"ro", u"", u"MD"},        {u"jw", u"jv", u"", u""},
-        {u"en-US-POSIX", u"en", u"", u"US"},  {u"NB-no", u"nb", u"", u"NO"},
+        {u"en-US", u"en", u"", u"US"},
+        {u"zh-Hant-TW", u"zh", u"Hant", u"TW"},
+        {u"zh_hans_cn", u"zh", u"Hans", u"CN"},
+        {u"es-419", u"es", u"", u"419"},
+        {u"iw-IL", u"he", u"", u"IL"},
+        {u"in", u"id", u"", u""},
+        {u"mo-MD", u"ro", u"", u"MD"},
+        {u"jw", u"jv", u"", u""},
+        {u"en-US-POSIX", u"en", u"", u"US"},
+        {u"NB-no", u"nb", u"", u"NO"},
         {u"yue-Hant-HK", u"yue", u"Hant", u"HK"},
     };
     for (const Case& c : cases) {
         const AppLocale locale = AppLocale::fromLanguageTag(QStringView(c.tag));
-        EXPECT_EQ(locale, AppLocale(QString::fromUtf16(c.language), QString::fromUtf16(c.script),
-                                    QString::fromUtf16(c.region)))
+        EXPECT_EQ(locale,
+                  AppLocale(QString::fromUtf16(c.language), QString::fromUtf16(c.script), QString::fromUtf16(c.region)))
             << QString::fromUtf16(c.tag).toStdString() << " gave " << locale.identifier().toStdString();
     }
 }
@@ -117,6 +122,7 @@ TEST(UiLocaleResolution, BestMatchPrefersScriptThenRegionThenLanguage)
         {{}, u"en"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(resolveLocaleList(locales(c.preferred), supported), AppLocale::fromLanguageTag(QStringView(c.expected)))
+        EXPECT_EQ(resolveLocaleList(locales(c.preferred), supported),
+                  AppLocale::fromLanguageTag(QStringView(c.expected)))
             << c.preferred.join(u' ').toStdString();
 }

@@ -105,9 +105,9 @@ std::string languageHeader(const std::vector<TextKey>& keys, const LanguageClass
     std::string out = std::string(kGeneratedNote) + "#pragma once\n\n";
     out += language.baseCode.empty() ? std::string("#include \"l10n/app_localizations.h\"\n")
                                      : languageInclude(language.baseCode);
-    out += "\nclass " + className(code) + " : public "
-           + (language.baseCode.empty() ? std::string("AppLocalizations") : className(language.baseCode))
-           + " {\npublic:\n";
+    out += "\nclass " + className(code) + " : public " +
+           (language.baseCode.empty() ? std::string("AppLocalizations") : className(language.baseCode)) +
+           " {\npublic:\n";
     for (const TextKey& key : keys) {
         if (!language.inherited.contains(key.name))
             out += "    " + signature(key, {}) + " override;\n";
@@ -143,8 +143,8 @@ std::string languageSource(const std::vector<TextKey>& keys, const LanguageClass
 
 std::string aliasHeader(std::string_view code, std::string_view baseCode)
 {
-    return std::string(kGeneratedNote) + "#pragma once\n\n" + languageInclude(baseCode) + "\nclass "
-           + className(code) + " : public " + className(baseCode) + " {\n};\n";
+    return std::string(kGeneratedNote) + "#pragma once\n\n" + languageInclude(baseCode) + "\nclass " + className(code) +
+           " : public " + className(baseCode) + " {\n};\n";
 }
 
 std::string catalogueSource(const std::vector<std::string>& codes)
@@ -162,7 +162,8 @@ std::string keyTableHeader(const std::vector<TextKey>& keys, const std::vector<s
 {
     std::string out = std::string(kGeneratedNote) + "#pragma once\n\n#include \"l10n/app_localizations.h\"\n\n";
     out += "struct TextProperty {\n    const char* key;\n    QString (AppLocalizations::*read)() const;\n};\n\n";
-    out += "struct TextOperation {\n    const char* key;\n    QString (AppLocalizations::*build)(const QString&) const;\n};\n\n";
+    out +=
+        "struct TextOperation {\n    const char* key;\n    QString (AppLocalizations::*build)(const QString&) const;\n};\n\n";
     out += "inline const TextProperty kTextProperties[] = {\n";
     for (const TextKey& key : keys) {
         if (!key.takesArgument)
@@ -173,7 +174,8 @@ std::string keyTableHeader(const std::vector<TextKey>& keys, const std::vector<s
         if (key.takesArgument)
             out += "    {\"" + key.name + "\", &AppLocalizations::" + key.name + "},\n";
     }
-    out += "};\n\n// Codes of the language classes built from the files present.\ninline const char* const kBuiltLanguageCodes[] = {\n";
+    out +=
+        "};\n\n// Codes of the language classes built from the files present.\ninline const char* const kBuiltLanguageCodes[] = {\n";
     for (const auto& code : codes)
         out += "    \"" + code + "\",\n";
     return out + "};\n";

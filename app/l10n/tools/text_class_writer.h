@@ -29,8 +29,8 @@ std::string abstractHeader(std::string_view headerTemplate, const std::vector<Te
 // and leaves the `inherited` keys to it; otherwise it derives from the abstract class.
 struct LanguageClass {
     const LanguageTexts* texts = nullptr;
-    std::string baseCode;             // empty: derives from AppLocalizations
-    std::set<std::string> inherited;  // keys answered by the base language
+    std::string baseCode;            // empty: derives from AppLocalizations
+    std::set<std::string> inherited; // keys answered by the base language
 };
 std::string languageHeader(const std::vector<TextKey>& keys, const LanguageClass& language);
 std::string languageSource(const std::vector<TextKey>& keys, const LanguageClass& language);

@@ -21,8 +21,7 @@ std::string trimmed(std::string_view s)
 std::size_t countOf(std::string_view text, std::string_view needle)
 {
     std::size_t count = 0;
-    for (auto pos = text.find(needle); pos != std::string_view::npos;
-         pos = text.find(needle, pos + needle.size()))
+    for (auto pos = text.find(needle); pos != std::string_view::npos; pos = text.find(needle, pos + needle.size()))
         ++count;
     return count;
 }
@@ -54,8 +53,7 @@ std::vector<TextKey> parseKeyList(std::string_view content)
     return keys;
 }
 
-LanguageTexts parseLanguageFile(const std::vector<TextKey>& keys, const std::string& code,
-                                std::string_view json)
+LanguageTexts parseLanguageFile(const std::vector<TextKey>& keys, const std::string& code, std::string_view json)
 {
     nlohmann::ordered_json doc;
     try {
@@ -85,8 +83,8 @@ LanguageTexts parseLanguageFile(const std::vector<TextKey>& keys, const std::str
         if (text.empty())
             problems.push_back(key.name + ": empty text");
         else if (key.takesArgument && placeholders != 1)
-            problems.push_back(key.name + ": needs " + std::string(kPlaceholder) + " exactly once, found "
-                               + std::to_string(placeholders));
+            problems.push_back(key.name + ": needs " + std::string(kPlaceholder) + " exactly once, found " +
+                               std::to_string(placeholders));
         else if (!key.takesArgument && placeholders != 0)
             problems.push_back(key.name + ": takes no argument but contains " + std::string(kPlaceholder));
         if (key.takesArgument && placeholders == 1) {

@@ -24,8 +24,8 @@ struct Text {
 };
 
 struct LanguageTexts {
-    std::string code;          // file stem: "de", "zh_Hant"
-    std::vector<Text> texts;   // in key-list order
+    std::string code;        // file stem: "de", "zh_Hant"
+    std::vector<Text> texts; // in key-list order
 };
 
 // Every problem found in an input, one a line, so a translator sees them all at once.
@@ -41,7 +41,6 @@ std::vector<TextKey> parseKeyList(std::string_view content);
 // Parses one language file (a JSON object of key -> non-empty text) and checks it against
 // the key list: no missing or extra key, no empty text, exactly one placeholder in a text
 // that takes an argument and none elsewhere.
-LanguageTexts parseLanguageFile(const std::vector<TextKey>& keys, const std::string& code,
-                                std::string_view json);
+LanguageTexts parseLanguageFile(const std::vector<TextKey>& keys, const std::string& code, std::string_view json);
 
 } // namespace l10n_tool

@@ -22,9 +22,9 @@ namespace {
 constexpr std::string_view kTraditionalChinese = "zh_Hant";
 constexpr std::string_view kChinese = "zh";
 const std::set<std::string> kKeysSharedWithSimplifiedChinese = {
-    "lzdApplicationName",  "lzdBtnCancel",        "lzdMenuitemBand_2m", "lzdMenuitemBand_4m",
-    "lzdMenuitemBand_7m",  "lzdMenuitemBand_15m", "lzdMenuitemBand_25m", "lzdMsgUpdate",
-    "lzdStrToolBarTlcpStop", "lzdUdAgree",        "lzdUdDisagree",
+    "lzdApplicationName",    "lzdBtnCancel",        "lzdMenuitemBand_2m",  "lzdMenuitemBand_4m",
+    "lzdMenuitemBand_7m",    "lzdMenuitemBand_15m", "lzdMenuitemBand_25m", "lzdMsgUpdate",
+    "lzdStrToolBarTlcpStop", "lzdUdAgree",          "lzdUdDisagree",
 };
 // Simplified-script Chinese requested by script: the texts of "zh" unchanged.
 constexpr std::string_view kSimplifiedChinese = "zh_Hans";

@@ -21,7 +21,10 @@ QLabel* label(QWidget* parent, const QString& text, bool wrap = false)
 // Fixed-size button that paints its own text and asks for a given least size.
 class SelfDrawnButton : public QAbstractButton {
 public:
-    SelfDrawnButton(QSize need, QWidget* parent) : QAbstractButton(parent), _need(need) { setText(QStringLiteral("x")); }
+    SelfDrawnButton(QSize need, QWidget* parent) : QAbstractButton(parent), _need(need)
+    {
+        setText(QStringLiteral("x"));
+    }
     QSize minimumSizeHint() const override { return _need; }
 
 protected:
@@ -43,8 +46,7 @@ TEST(TextFitCheck, FindsTextsThatAreCutOrElidedAndPassesThoseThatFit)
     };
     const Case cases[] = {
         {"a label at its own size", [&](QWidget* p) { label(p, longText)->adjustSize(); }, false},
-        {"a label narrower than its line",
-         [&](QWidget* p) { label(p, longText)->setFixedSize(40, 30); }, true},
+        {"a label narrower than its line", [&](QWidget* p) { label(p, longText)->setFixedSize(40, 30); }, true},
         {"a wrapped label with room for its lines",
          [&](QWidget* p) {
              QLabel* l = label(p, longText, true);
@@ -69,8 +71,8 @@ TEST(TextFitCheck, FindsTextsThatAreCutOrElidedAndPassesThoseThatFit)
          false},
         {"a push button narrower than its label",
          [&](QWidget* p) { (new QPushButton(longText, p))->setFixedSize(60, 30); }, true},
-        {"a check box narrower than its label",
-         [&](QWidget* p) { (new QCheckBox(longText, p))->setFixedSize(60, 30); }, true},
+        {"a check box narrower than its label", [&](QWidget* p) { (new QCheckBox(longText, p))->setFixedSize(60, 30); },
+         true},
         {"a self-drawn button with less room than it asks for",
          [](QWidget* p) { (new SelfDrawnButton(QSize(120, 26), p))->setFixedSize(96, 26); }, true},
         {"a self-drawn button with the room it asks for",

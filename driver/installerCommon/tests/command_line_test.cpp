@@ -10,11 +10,11 @@ TEST(CommandLineTest, SplitsByTheSystemRules)
 {
     const auto args = SplitCommandLine(LR"("C:\Tools\KRV_DrvInstCommon.exe" -install "C:\a b\drv.inf" ROOT\ZtDev)");
     ASSERT_TRUE(args.has_value());
-    EXPECT_EQ(*args, (Args {LR"(C:\Tools\KRV_DrvInstCommon.exe)", L"-install", LR"(C:\a b\drv.inf)", LR"(ROOT\ZtDev)"}));
+    EXPECT_EQ(*args, (Args{LR"(C:\Tools\KRV_DrvInstCommon.exe)", L"-install", LR"(C:\a b\drv.inf)", LR"(ROOT\ZtDev)"}));
 
     const auto patterns = SplitCommandLine(LR"(prog -uninstall =Net * @ROOT\* 'a*b)");
     ASSERT_TRUE(patterns.has_value());
-    EXPECT_EQ(*patterns, (Args {L"prog", L"-uninstall", L"=Net", L"*", LR"(@ROOT\*)", L"'a*b"}));
+    EXPECT_EQ(*patterns, (Args{L"prog", L"-uninstall", L"=Net", L"*", LR"(@ROOT\*)", L"'a*b"}));
 }
 
 TEST(CommandLineTest, CommandWordInAnyCaseNeedsAnArgumentAfterIt)
@@ -44,4 +44,4 @@ TEST(CommandLineTest, CommandWordInAnyCaseNeedsAnArgumentAfterIt)
     }
 }
 
-}  // namespace
+} // namespace

@@ -4,7 +4,7 @@
 
 GUID TestGuid(unsigned char tag)
 {
-    return GUID {0x5a7e0000u + tag, 0x1234, 0x5678, {0x9a, 0xbc, 0xde, 0xf0, 0x12, 0x34, 0x56, tag}};
+    return GUID{0x5a7e0000u + tag, 0x1234, 0x5678, {0x9a, 0xbc, 0xde, 0xf0, 0x12, 0x34, 0x56, tag}};
 }
 
 namespace {
@@ -12,9 +12,7 @@ namespace {
 class FakeDeviceList final : public DeviceList {
 public:
     FakeDeviceList(FakeDeviceSetup& set, std::optional<GUID> classGuid, std::vector<std::size_t> members)
-        : _set(set)
-        , _class(classGuid)
-        , _members(std::move(members))
+        : _set(set), _class(classGuid), _members(std::move(members))
     {
     }
 
@@ -78,7 +76,7 @@ private:
     std::vector<std::size_t> _members;
 };
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<DeviceList> FakeDeviceSetup::makeList(const GUID* classGuid, bool withPresent)
 {
@@ -131,7 +129,7 @@ bool FakeDeviceSetup::createRootDevice(const InfClass& infClass, const std::wstr
     FakeDevice device;
     device.instanceId = L"ROOT\\" + name + L"\\" + number;
     device.classGuid = infClass.guid;
-    device.hardwareIds = std::vector<std::wstring> {hardwareId};
+    device.hardwareIds = std::vector<std::wstring>{hardwareId};
     devices.push_back(device);
     createdIds.push_back(device.instanceId);
     return true;

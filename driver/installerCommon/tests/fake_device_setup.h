@@ -9,13 +9,13 @@
 
 struct FakeDevice {
     std::wstring instanceId;
-    GUID classGuid {};
-    std::optional<std::vector<std::wstring>> hardwareIds;  // none: the device has no such property
+    GUID classGuid{};
+    std::optional<std::vector<std::wstring>> hardwareIds; // none: the device has no such property
     std::optional<std::vector<std::wstring>> compatibleIds;
     bool present = true;
     bool hardwareIdsUnreadable = false;
     bool instanceIdUnreadable = false;
-    RemoveResult removal = RemoveResult::Removed;  // what removing it answers
+    RemoveResult removal = RemoveResult::Removed; // what removing it answers
     bool removed = false;
 };
 
@@ -38,11 +38,11 @@ public:
         std::wstring infPath;
     };
     std::vector<Update> updates;
-    std::vector<std::wstring> removedIds;  // in the order of removal
+    std::vector<std::wstring> removedIds; // in the order of removal
     std::vector<std::wstring> createdIds;
     ListKind listKind = ListKind::None;
-    std::optional<GUID> listClass;    // the class of the last list
-    unsigned idReads = 0;             // hardware, compatible and instance id reads
+    std::optional<GUID> listClass; // the class of the last list
+    unsigned idReads = 0;          // hardware, compatible and instance id reads
 
     std::unique_ptr<DeviceList> presentDevices(const GUID* classGuid) override;
     std::unique_ptr<DeviceList> emptyList(const GUID* classGuid) override;

@@ -82,4 +82,4 @@ TEST(IdPatternTest, MatchesIdsWithWildcardsIgnoringCase)
     }
 }
 
-}  // namespace
+} // namespace

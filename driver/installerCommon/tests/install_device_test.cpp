@@ -11,7 +11,7 @@ using Ids = std::vector<std::wstring>;
 
 class InstallDeviceTest : public testing::Test {
 protected:
-    InstallDeviceTest() { setup.infClassAnswer = InfClass {TestGuid(1), L"ZtClass"}; }
+    InstallDeviceTest() { setup.infClassAnswer = InfClass{TestGuid(1), L"ZtClass"}; }
 
     void addDevice(const std::wstring& instanceId, std::optional<Ids> hardwareIds, bool present = true)
     {
@@ -34,8 +34,8 @@ protected:
 
 TEST_F(InstallDeviceTest, PresentDeviceWithTheIdAmongItsIdsIsOnlyUpdated)
 {
-    addDevice(L"PCI\\A\\1", Ids {L"PCI\\OTHER"});
-    addDevice(L"PCI\\B\\1", Ids {L"PCI\\VEN_1&DEV_2&REV_3", L"PCI\\VEN_1&DEV_2"});
+    addDevice(L"PCI\\A\\1", Ids{L"PCI\\OTHER"});
+    addDevice(L"PCI\\B\\1", Ids{L"PCI\\VEN_1&DEV_2&REV_3", L"PCI\\VEN_1&DEV_2"});
 
     EXPECT_EQ(install(L"PCI\\VEN_1&DEV_2"), 0);
 
@@ -53,23 +53,23 @@ TEST_F(InstallDeviceTest, WithoutAPresentDeviceARootDeviceOfTheInfClassIsCreated
         bool otherPresent;
     } cases[] = {
         {"no device", std::nullopt, false},
-        {"id in another letter case", Ids {L"root\\ztdevice"}, true},
+        {"id in another letter case", Ids{L"root\\ztdevice"}, true},
         {"device without hardware ids", std::nullopt, true},
-        {"device with the id but not present", Ids {L"ROOT\\ZtDevice"}, false},
+        {"device with the id but not present", Ids{L"ROOT\\ZtDevice"}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         setup = FakeDeviceSetup();
-        setup.infClassAnswer = InfClass {TestGuid(1), L"ZtClass"};
+        setup.infClassAnswer = InfClass{TestGuid(1), L"ZtClass"};
         if (c.otherPresent || c.otherIds)
             addDevice(L"ROOT\\OTHER\\0000", c.otherIds, c.otherPresent);
 
         EXPECT_EQ(install(L"ROOT\\ZtDevice"), 0);
 
-        ASSERT_EQ(setup.createdIds, Ids {L"ROOT\\ZTCLASS\\0000"});
+        ASSERT_EQ(setup.createdIds, Ids{L"ROOT\\ZTCLASS\\0000"});
         const FakeDevice& created = setup.devices.back();
         EXPECT_TRUE(IsEqualGUID(created.classGuid, TestGuid(1)));
-        EXPECT_EQ(created.hardwareIds, Ids {L"ROOT\\ZtDevice"});
+        EXPECT_EQ(created.hardwareIds, Ids{L"ROOT\\ZtDevice"});
         ASSERT_EQ(setup.updates.size(), 1u);
         EXPECT_EQ(setup.updates[0].hardwareId, L"ROOT\\ZtDevice");
     }
@@ -79,7 +79,7 @@ TEST_F(InstallDeviceTest, RestartAskedForByTheUpdateAnswersOne)
 {
     setup.updateAnswer = UpdateResult::UpdatedRestart;
     EXPECT_EQ(install(L"ROOT\\ZtDevice"), 1);
-    addDevice(L"PCI\\B\\1", Ids {L"PCI\\VEN_1"});
+    addDevice(L"PCI\\B\\1", Ids{L"PCI\\VEN_1"});
     EXPECT_EQ(install(L"PCI\\VEN_1"), 1);
 }
 
@@ -100,7 +100,7 @@ TEST_F(InstallDeviceTest, FailuresAnswerMinusOne)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         setup = FakeDeviceSetup();
-        setup.infClassAnswer = InfClass {TestGuid(1), L"ZtClass"};
+        setup.infClassAnswer = InfClass{TestGuid(1), L"ZtClass"};
         c.arrange(setup);
 
         EXPECT_EQ(install(L"ROOT\\ZtDevice"), -1);
@@ -111,7 +111,7 @@ TEST_F(InstallDeviceTest, FailuresAnswerMinusOne)
 
 TEST_F(InstallDeviceTest, UnreadableHardwareIdsStopTheInstall)
 {
-    addDevice(L"PCI\\A\\1", Ids {L"PCI\\A"});
+    addDevice(L"PCI\\A\\1", Ids{L"PCI\\A"});
     setup.devices.back().hardwareIdsUnreadable = true;
     EXPECT_EQ(install(L"ROOT\\ZtDevice"), -1);
     EXPECT_TRUE(setup.createdIds.empty());
@@ -133,7 +133,7 @@ TEST_F(InstallDeviceTest, InfPathMustResolveToSomethingThatExists)
     EXPECT_EQ(InstallDevice({L"prog", L"-install", inf.folder() + L"\\" + std::wstring(260, L'x'), L"HW"}, setup), -1);
     EXPECT_TRUE(setup.updates.empty());
 
-    wchar_t previous[MAX_PATH] {};
+    wchar_t previous[MAX_PATH]{};
     GetCurrentDirectoryW(MAX_PATH, previous);
     SetCurrentDirectoryW(inf.folder().c_str());
     const int relative = InstallDevice({L"prog", L"-install", TempInfFile::name(), L"HW"}, setup);
@@ -144,4 +144,4 @@ TEST_F(InstallDeviceTest, InfPathMustResolveToSomethingThatExists)
     EXPECT_EQ(setup.updates[0].infPath, inf.path());
 }
 
-}  // namespace
+} // namespace

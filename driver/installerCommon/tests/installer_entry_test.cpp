@@ -14,18 +14,18 @@ class InstallerEntryTest : public testing::Test {
 protected:
     InstallerEntryTest()
     {
-        setup.infClassAnswer = InfClass {TestGuid(1), L"ZtClass"};
+        setup.infClassAnswer = InfClass{TestGuid(1), L"ZtClass"};
         setup.classes = {{L"Net", TestGuid(2)}};
         FakeDevice device;
         device.instanceId = L"ROOT\\NET\\0000";
         device.classGuid = TestGuid(2);
-        device.hardwareIds = std::vector<std::wstring> {L"ZT\\NET"};
+        device.hardwareIds = std::vector<std::wstring>{L"ZT\\NET"};
         setup.devices.push_back(device);
     }
 
     int run(const Args& tail, int osVersionCode = kOsVersion64)
     {
-        Args args {L"prog"};
+        Args args{L"prog"};
         args.insert(args.end(), tail.begin(), tail.end());
         return RunInstaller(args, osVersionCode, setup);
     }
@@ -75,4 +75,4 @@ TEST_F(InstallerEntryTest, ExitCodeOfEachRoad)
     EXPECT_EQ(run({L"-uninstall", L"*"}), -1);
 }
 
-}  // namespace
+} // namespace

@@ -25,7 +25,7 @@ constexpr int kNoExitCode = -2;
 
 std::wstring Beside(const std::wstring& name)
 {
-    wchar_t path[MAX_PATH] {};
+    wchar_t path[MAX_PATH]{};
     GetModuleFileNameW(nullptr, path, MAX_PATH);
     std::wstring folder(path);
     return folder.substr(0, folder.find_last_of(L'\\') + 1) + name;
@@ -45,9 +45,9 @@ void SetWineVersion(const wchar_t* program, const wchar_t* version)
 int RunProgram(const wchar_t* program, const std::wstring& arguments)
 {
     std::wstring line = L"\"" + Beside(program) + L"\" " + arguments;
-    STARTUPINFOW startup {};
+    STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process {};
+    PROCESS_INFORMATION process{};
     if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return kNoExitCode;
     int code = kNoExitCode;
@@ -68,7 +68,7 @@ struct TestDevice {
 
 std::wstring StringProperty(HDEVINFO list, SP_DEVINFO_DATA& device, DWORD property)
 {
-    wchar_t buffer[1024] {};
+    wchar_t buffer[1024]{};
     if (!SetupDiGetDeviceRegistryPropertyW(list, &device, property, nullptr, reinterpret_cast<BYTE*>(buffer),
                                            sizeof(buffer) - 2 * sizeof(wchar_t), nullptr))
         return {};
@@ -82,14 +82,14 @@ std::vector<TestDevice> TestDevices(bool remove = false)
     HDEVINFO list = SetupDiGetClassDevsW(&kTestClass, nullptr, nullptr, 0);
     if (list == INVALID_HANDLE_VALUE)
         return devices;
-    SP_DEVINFO_DATA device {};
+    SP_DEVINFO_DATA device{};
     device.cbSize = sizeof(device);
     for (DWORD index = 0; SetupDiEnumDeviceInfo(list, index, &device); ++index) {
         if (remove) {
             SetupDiRemoveDevice(list, &device);
             continue;
         }
-        wchar_t ids[1024] {};
+        wchar_t ids[1024]{};
         TestDevice found;
         if (SetupDiGetDeviceRegistryPropertyW(list, &device, SPDRP_HARDWAREID, nullptr, reinterpret_cast<BYTE*>(ids),
                                               sizeof(ids) - 2 * sizeof(wchar_t), nullptr)) {
@@ -159,7 +159,7 @@ TEST_F(InstallerProgramTest, InstallCreatesOneRootDeviceWithTheDriver)
     EXPECT_EQ(RunProgram(kProgram, L"-INSTALL " + Inf() + L" ZT_TEST\\ZtDeviceA"), 0);
     auto devices = TestDevices();
     ASSERT_EQ(devices.size(), 1u);
-    EXPECT_EQ(devices[0].hardwareIds, Ids {L"ZT_TEST\\ZtDeviceA"});
+    EXPECT_EQ(devices[0].hardwareIds, Ids{L"ZT_TEST\\ZtDeviceA"});
     EXPECT_FALSE(devices[0].driver.empty()) << "the INF's driver is installed on it";
 
     // Present now: only its driver is updated.
@@ -170,7 +170,7 @@ TEST_F(InstallerProgramTest, InstallCreatesOneRootDeviceWithTheDriver)
     EXPECT_EQ(RunProgram(kProgram, L"-install " + Inf() + L" zt_test\\ztdevicea"), 0);
     devices = TestDevices();
     ASSERT_EQ(devices.size(), 2u);
-    EXPECT_EQ(devices[1].hardwareIds, Ids {L"zt_test\\ztdevicea"});
+    EXPECT_EQ(devices[1].hardwareIds, Ids{L"zt_test\\ztdevicea"});
 }
 
 TEST(InstallerProgramResourcesTest, VersionBlockAndManifest)
@@ -204,4 +204,4 @@ TEST(InstallerProgramResourcesTest, VersionBlockAndManifest)
         EXPECT_NE(manifest.find(system), std::string::npos) << system;
 }
 
-}  // namespace
+} // namespace

@@ -15,7 +15,7 @@ TEST(MultiSzTest, EntriesUpToTheFirstEmptyOneWithinTheLength)
         {std::wstring(L"ZT\\A\0zt\\b\0\0", 12), {L"ZT\\A", L"zt\\b"}},
         {std::wstring(L"\0\0", 2), {}},
         {std::wstring(L"A\0\0B\0\0", 6), {L"A"}},
-        {std::wstring(L"A\0BC", 4), {L"A", L"BC"}},  // cut off by the length, not terminated
+        {std::wstring(L"A\0BC", 4), {L"A", L"BC"}}, // cut off by the length, not terminated
         {std::wstring(), {}},
     };
     for (const auto& c : cases) {
@@ -23,4 +23,4 @@ TEST(MultiSzTest, EntriesUpToTheFirstEmptyOneWithinTheLength)
     }
 }
 
-}  // namespace
+} // namespace

@@ -32,20 +32,20 @@ FakeDeviceSetup SampleDevices()
     FakeDeviceSetup setup;
     setup.classes = {{L"Net", kNet}, {L"USB", kUsb}, {L"ZtTest", kTest}};
     setup.devices = {
-        Device(L"ROOT\\NET\\0000", kNet, Ids {L"ZT\\NET_A", L"ZT\\NET_COMMON"}, Ids {L"ZT\\COMPAT_NET"}),
-        Device(L"PCI\\VEN_1&DEV_2\\3&11", kNet, Ids {L"PCI\\VEN_1&DEV_2"}),
-        Device(L"USB\\VID_1&PID_2\\5&22", kUsb, Ids {L"USB\\VID_1&PID_2&REV_1", L"USB\\VID_1&PID_2"},
-               Ids {L"USB\\Class_03&SubClass_01", L"USB\\Class_03"}),
+        Device(L"ROOT\\NET\\0000", kNet, Ids{L"ZT\\NET_A", L"ZT\\NET_COMMON"}, Ids{L"ZT\\COMPAT_NET"}),
+        Device(L"PCI\\VEN_1&DEV_2\\3&11", kNet, Ids{L"PCI\\VEN_1&DEV_2"}),
+        Device(L"USB\\VID_1&PID_2\\5&22", kUsb, Ids{L"USB\\VID_1&PID_2&REV_1", L"USB\\VID_1&PID_2"},
+               Ids{L"USB\\Class_03&SubClass_01", L"USB\\Class_03"}),
         Device(L"ROOT\\ZTTEST\\0000", kTest, std::nullopt),
-        Device(L"ROOT\\ZTTEST\\0001", kTest, Ids {L"ZT\\TEST"}, std::nullopt, false),
-        Device(L"ROOT\\ZTTEST\\0002", kTest, Ids {L"ZT\\ODD*ID"}),
+        Device(L"ROOT\\ZTTEST\\0001", kTest, Ids{L"ZT\\TEST"}, std::nullopt, false),
+        Device(L"ROOT\\ZTTEST\\0002", kTest, Ids{L"ZT\\ODD*ID"}),
     };
     return setup;
 }
 
 int Remove(FakeDeviceSetup& setup, const Ids& tail, bool& restart)
 {
-    Ids args {L"prog", L"-uninstall"};
+    Ids args{L"prog", L"-uninstall"};
     args.insert(args.end(), tail.begin(), tail.end());
     return RemoveMatchingDevices(args, setup, restart);
 }
@@ -122,7 +122,7 @@ TEST_F(RemoveMatchingDevicesTest, ListIsOfTheNamedClass)
 TEST_F(RemoveMatchingDevicesTest, ExactInstanceIdsLookAtNoOtherDevice)
 {
     EXPECT_EQ(run({L"@ROOT\\NET\\0000", L"@ROOT\\ZTTEST\\0001"}), 0);
-    EXPECT_EQ(setup.removedIds, (Ids {L"ROOT\\NET\\0000", L"ROOT\\ZTTEST\\0001"}));
+    EXPECT_EQ(setup.removedIds, (Ids{L"ROOT\\NET\\0000", L"ROOT\\ZTTEST\\0001"}));
     EXPECT_EQ(setup.idReads, 0u);
 }
 
@@ -139,7 +139,7 @@ TEST_F(RemoveMatchingDevicesTest, DevicesThatCannotBeRemovedArePassedOver)
     setup.devices[0].removal = RemoveResult::Failed;
     setup.devices[2].instanceIdUnreadable = true;
     EXPECT_EQ(run({L"*"}), 0);
-    EXPECT_EQ(setup.removedIds, (Ids {L"PCI\\VEN_1&DEV_2\\3&11", L"ROOT\\ZTTEST\\0000", L"ROOT\\ZTTEST\\0002"}));
+    EXPECT_EQ(setup.removedIds, (Ids{L"PCI\\VEN_1&DEV_2\\3&11", L"ROOT\\ZTTEST\\0000", L"ROOT\\ZTTEST\\0002"}));
     EXPECT_FALSE(restart);
 }
 
@@ -154,4 +154,4 @@ TEST_F(RemoveMatchingDevicesTest, ClassLookupOrListFailureAnswersMinusOne)
     EXPECT_TRUE(setup.removedIds.empty());
 }
 
-}  // namespace
+} // namespace

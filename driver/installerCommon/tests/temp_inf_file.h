@@ -9,7 +9,7 @@ class TempInfFile {
 public:
     TempInfFile()
     {
-        wchar_t temp[MAX_PATH] {};
+        wchar_t temp[MAX_PATH]{};
         GetTempPathW(MAX_PATH, temp);
         _folder = std::wstring(temp) + L"zt_drvinst_" + std::to_wstring(GetCurrentProcessId());
         CreateDirectoryW(_folder.c_str(), nullptr);

@@ -52,7 +52,7 @@ NameConversion AnsiInterfaceName(const void* eventData, std::string& name)
 {
     try {
         return ansi_text::FromWide(InterfaceNameOf(eventData), name) ? NameConversion::Converted
-                                                                      : NameConversion::Failed;
+                                                                     : NameConversion::Failed;
     } catch (const std::bad_alloc&) {
         return NameConversion::NoMemory;
     }
@@ -237,14 +237,9 @@ DWORD DeviceArrivalChecks::WombelDeviceCheck(DWORD eventType, const void* eventD
     }
     std::string name;
     switch (AnsiInterfaceName(eventData, name)) {
-    case NameConversion::NoMemory:
-        ArrivalLog().LogPrintf("\t memory exception error.");
-        return 0;
-    case NameConversion::Failed:
-        ArrivalLog().LogPrintf("\t WideCharToMultiByte error.");
-        return 0;
-    case NameConversion::Converted:
-        break;
+    case NameConversion::NoMemory: ArrivalLog().LogPrintf("\t memory exception error."); return 0;
+    case NameConversion::Failed: ArrivalLog().LogPrintf("\t WideCharToMultiByte error."); return 0;
+    case NameConversion::Converted: break;
     }
     ArrivalLog().LogPrintf("\t pDevInterface->dbcc_name[%s]", name.c_str());
     if (!device.FindDevice(name)) {

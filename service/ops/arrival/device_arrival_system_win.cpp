@@ -61,8 +61,8 @@ public:
     std::optional<StorageIdentity> Storage(char letter) override
     {
         const char device[] = {'\\', '\\', '.', '\\', letter, ':', '\0'};
-        HANDLE volume = CreateFileA(device, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                    0, nullptr);
+        HANDLE volume =
+            CreateFileA(device, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
         if (volume == INVALID_HANDLE_VALUE) {
             return std::nullopt;
         }

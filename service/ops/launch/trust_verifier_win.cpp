@@ -41,8 +41,8 @@ public:
         DWORD contentType = 0;
         DWORD formatType = 0;
         if (!CryptQueryObject(CERT_QUERY_OBJECT_FILE, path.c_str(), CERT_QUERY_CONTENT_FLAG_PKCS7_SIGNED_EMBED,
-                              CERT_QUERY_FORMAT_FLAG_BINARY, 0, &encoding, &contentType, &formatType, &store,
-                              &message, nullptr)) {
+                              CERT_QUERY_FORMAT_FLAG_BINARY, 0, &encoding, &contentType, &formatType, &store, &message,
+                              nullptr)) {
             return std::nullopt;
         }
         std::optional<std::string> name = NameOfFirstSigner(store, message);
@@ -66,8 +66,8 @@ private:
         CERT_INFO wanted = {};
         wanted.Issuer = signer->Issuer;
         wanted.SerialNumber = signer->SerialNumber;
-        PCCERT_CONTEXT certificate = CertFindCertificateInStore(
-            store, X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, 0, CERT_FIND_SUBJECT_CERT, &wanted, nullptr);
+        PCCERT_CONTEXT certificate = CertFindCertificateInStore(store, X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, 0,
+                                                                CERT_FIND_SUBJECT_CERT, &wanted, nullptr);
         if (certificate == nullptr) {
             return std::nullopt;
         }

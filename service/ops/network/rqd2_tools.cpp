@@ -25,8 +25,8 @@ long CRQD2Tools::SetDeviceState(bool enable, const std::string& netCfgInstanceId
         return 0;
     }
     VisitDeviceProperty(*set, SPDRP_DRIVER, 0, [&](const std::vector<char>& driver) {
-        auto classKey = m_registry.OpenLocalMachine(
-            "SYSTEM\\CurrentControlSet\\Control\\Class\\" + PropertyText(driver), KEY_READ);
+        auto classKey =
+            m_registry.OpenLocalMachine("SYSTEM\\CurrentControlSet\\Control\\Class\\" + PropertyText(driver), KEY_READ);
         if (!classKey) {
             return false;
         }

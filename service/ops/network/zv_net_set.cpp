@@ -191,7 +191,8 @@ long CZV_NetSet::InitializeNIC(const std::string& backupKey)
         if (!dhcp) {
             LogInitialize("CZV_NetSet::InitializeNIC() Query Error!!");
         } else {
-            Log(LogChannel::PRJ_SEARCH_LOG).LogPrintf("CZV_NetSet::InitializeNIC() DHCPEnabled:%d", static_cast<int>(*dhcp));
+            Log(LogChannel::PRJ_SEARCH_LOG)
+                .LogPrintf("CZV_NetSet::InitializeNIC() DHCPEnabled:%d", static_cast<int>(*dhcp));
             if (*dhcp != 0) {
                 LogInitialize("CZV_NetSet::InitializeNIC() NonSetting...");
                 backup->Delete("BackupIPSettingFlg");

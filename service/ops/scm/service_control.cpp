@@ -10,15 +10,15 @@ CServiceControl::CServiceControl(ServiceManager& manager, Sleeper sleep) : m_man
 }
 
 const CServiceControl::Transition CServiceControl::kStart{.dependentsState = SERVICE_INACTIVE,
-                                                         .lastDependentFirst = true,
-                                                         .request = &ScmService::Start,
-                                                         .pendingState = SERVICE_START_PENDING,
-                                                         .wantedState = SERVICE_RUNNING};
+                                                          .lastDependentFirst = true,
+                                                          .request = &ScmService::Start,
+                                                          .pendingState = SERVICE_START_PENDING,
+                                                          .wantedState = SERVICE_RUNNING};
 const CServiceControl::Transition CServiceControl::kStop{.dependentsState = SERVICE_ACTIVE,
-                                                        .lastDependentFirst = false,
-                                                        .request = &ScmService::Stop,
-                                                        .pendingState = SERVICE_STOP_PENDING,
-                                                        .wantedState = SERVICE_STOPPED};
+                                                         .lastDependentFirst = false,
+                                                         .request = &ScmService::Stop,
+                                                         .pendingState = SERVICE_STOP_PENDING,
+                                                         .wantedState = SERVICE_STOPPED};
 
 long CServiceControl::Start(const std::string& name, long dependents)
 {

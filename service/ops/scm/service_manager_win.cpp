@@ -85,8 +85,8 @@ public:
         DWORD needed = 0;
         DWORD count = 0;
         DWORD resume = 0;
-        if (EnumServicesStatusA(m_handle.get(), serviceTypes, SERVICE_ACTIVE, room.data(), kEntrySize, &needed,
-                                &count, &resume)) {
+        if (EnumServicesStatusA(m_handle.get(), serviceTypes, SERVICE_ACTIVE, room.data(), kEntrySize, &needed, &count,
+                                &resume)) {
             return std::nullopt;
         }
         if (GetLastError() != ERROR_MORE_DATA) {

@@ -213,7 +213,7 @@ TEST_F(DeviceArrivalTest, InstallLocationIsTrimmedAndMustLeaveRoomForThePrograms
 
     const std::pair<std::optional<std::string>, bool> cases[] = {
         {std::nullopt, false},
-        {std::string(244, 'a'), true},  // 244 + "\" + "KRV_DORVAD.exe" = 259
+        {std::string(244, 'a'), true}, // 244 + "\" + "KRV_DORVAD.exe" = 259
         {std::string(245, 'a'), false},
     };
     for (const auto& [location, accepted] : cases) {
@@ -267,10 +267,10 @@ TEST_F(DeviceArrivalTest, NameThatCannotBeHeldInMemoryEndsBothChecks)
         EXPECT_EQ(checks.DeviceCheck(DBT_DEVICEARRIVAL, event.data(), nullptr), 0u);
         EXPECT_EQ(checks.WombelDeviceCheck(DBT_DEVICEARRIVAL, event.data(), nullptr), 0u);
     }
-    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"DeviceCheck start", "\t Device Arrival devicetype[0x5]",
-                                                     "\t DBT_DEVTYP_DEVICEINTERFACE", "DeviceCheck end",
-                                                     "Wombel DeviceCheck start", "\t Device Arrival devicetype[0x5]",
-                                                     "\t memory exception error."}));
+    EXPECT_EQ(log.Lines(),
+              (std::vector<std::string>{"DeviceCheck start", "\t Device Arrival devicetype[0x5]",
+                                        "\t DBT_DEVTYP_DEVICEINTERFACE", "DeviceCheck end", "Wombel DeviceCheck start",
+                                        "\t Device Arrival devicetype[0x5]", "\t memory exception error."}));
     EXPECT_TRUE(starter.runs.empty());
 }
 

@@ -13,7 +13,7 @@ constexpr HRESULT kNotFound = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
 struct FirewallState {
     bool firewallOn = false;
     bool exceptionsNotAllowed = false;
-    std::map<std::wstring, std::pair<std::wstring, bool>> apps;  // path -> name, enabled
+    std::map<std::wstring, std::pair<std::wstring, bool>> apps; // path -> name, enabled
     int writes = 0;
     int profileRequests = 0;
     HRESULT profileResult = S_OK;

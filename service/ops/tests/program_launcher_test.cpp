@@ -49,7 +49,9 @@ TEST_F(LauncherTest, ProgramFileStaysLockedFromTheSignerCheckUntilTheProcessExis
 {
     EXPECT_TRUE(launcher.RunApplication(kProgram, "", "C:\\Zelvo"));
     const auto& calls = platform.calls;
-    const auto at = [&calls](const std::string& call) { return std::find(calls.begin(), calls.end(), call) - calls.begin(); };
+    const auto at = [&calls](const std::string& call) {
+        return std::find(calls.begin(), calls.end(), call) - calls.begin();
+    };
     EXPECT_LT(at("lock C:\\Zelvo\\KRV_DRNI.exe"), at("verify"));
     EXPECT_LT(at("verify"), at("create C:\\Zelvo\\KRV_DRNI.exe"));
     EXPECT_LT(at("create C:\\Zelvo\\KRV_DRNI.exe"), at("unlock C:\\Zelvo\\KRV_DRNI.exe"));
@@ -93,7 +95,7 @@ TEST_F(LauncherTest, ProgramThatCannotBeLockedIsNotStarted)
 TEST(AuthenticodeInfo, PathsTooLongForTheCheckAreRefused)
 {
     FakeTrustVerifier trust;
-    const std::string fits = "C:\\" + std::string(255, 'a');  // 258 units and the terminator
+    const std::string fits = "C:\\" + std::string(255, 'a'); // 258 units and the terminator
     const std::string tooLong = "C:\\" + std::string(257, 'a');
     trust.files[std::wstring(fits.begin(), fits.end())] = {true, kSigner};
     trust.files[std::wstring(tooLong.begin(), tooLong.end())] = {true, kSigner};
@@ -111,29 +113,43 @@ TEST_F(LauncherTest, EachFailureOfTheSystemTokenIsLoggedWithItsLine)
         std::vector<std::string> lines;
     };
     const std::vector<Case> cases = {
-        {"no Kernel32", [](auto& p) { p.sessionLookup = LaunchPlatform::SessionLookup::NoLibrary; },
+        {"no Kernel32",
+         [](auto& p) { p.sessionLookup = LaunchPlatform::SessionLookup::NoLibrary; },
          {"GetSessionSystemToken(). 139. LoadLibrary(\"Kernel32.dll\") Error!!"}},
-        {"no session function", [](auto& p) { p.sessionLookup = LaunchPlatform::SessionLookup::NoFunction; },
+        {"no session function",
+         [](auto& p) { p.sessionLookup = LaunchPlatform::SessionLookup::NoFunction; },
          {"GetSessionSystemToken(). 146. WTSGetActiveConsoleSessionId() Error!!"}},
-        {"no debug privilege", [](auto& p) { p.heldPrivileges.erase("SeDebugPrivilege"); },
+        {"no debug privilege",
+         [](auto& p) { p.heldPrivileges.erase("SeDebugPrivilege"); },
          {"OpenSystemProcess(). 83. SetProcessPrivilege() Error!!",
           "GetSessionSystemToken(). 157. OpenSystemProcess() Error!!"}},
-        {"no snapshot", [](auto& p) { p.snapshot = {}; },
+        {"no snapshot",
+         [](auto& p) { p.snapshot = {}; },
          {"OpenSystemProcess(). 89. CreateToolhelp32Snapshot() Error!!",
           "GetSessionSystemToken(). 157. OpenSystemProcess() Error!!"}},
-        {"empty snapshot", [](auto& p) { p.snapshot = {true, {}, 18}; },
+        {"empty snapshot",
+         [](auto& p) {
+             p.snapshot = {true, {}, 18};
+         },
          {"OpenSystemProcess(). 106. Process32First() Error!!(18)", "OpenSystemProcess(). 114. OpenProcess() Error!!",
           "GetSessionSystemToken(). 157. OpenSystemProcess() Error!!"}},
-        {"only LSASS.EXE in capitals", [](auto& p) { p.snapshot = {true, {{9, "LSASS.EXE"}}, 0}; },
+        {"only LSASS.EXE in capitals",
+         [](auto& p) {
+             p.snapshot = {true, {{9, "LSASS.EXE"}}, 0};
+         },
          {"OpenSystemProcess(). 114. OpenProcess() Error!!",
           "GetSessionSystemToken(). 157. OpenSystemProcess() Error!!"}},
-        {"token not opened", [](auto& p) { p.failProcessToken = true; },
+        {"token not opened",
+         [](auto& p) { p.failProcessToken = true; },
          {"OpenSystemProcess(). 101. find!!", "GetSessionSystemToken(). 164. OpenProcessToken() Error!!"}},
-        {"token not duplicated", [](auto& p) { p.failDuplicate = true; },
+        {"token not duplicated",
+         [](auto& p) { p.failDuplicate = true; },
          {"OpenSystemProcess(). 101. find!!", "GetSessionSystemToken(). 174. DuplicateTokenEx() Error!!"}},
-        {"no TCB privilege", [](auto& p) { p.heldPrivileges.erase("SeTcbPrivilege"); },
+        {"no TCB privilege",
+         [](auto& p) { p.heldPrivileges.erase("SeTcbPrivilege"); },
          {"OpenSystemProcess(). 101. find!!", "GetSessionSystemToken(). 184. SetProcessPrivilege() Error!!"}},
-        {"session being switched", [](auto& p) { p.failSetSession = true; },
+        {"session being switched",
+         [](auto& p) { p.failSetSession = true; },
          {"OpenSystemProcess(). 101. find!!", "GetSessionSystemToken(). 191. SetTokenInformation() Error!!"}},
     };
     for (const auto& c : cases) {
@@ -174,9 +190,10 @@ TEST_F(LauncherTest, UserStartNeedsSomeoneAtTheConsole)
     EXPECT_EQ(platform.started[0].token, "user token");
     EXPECT_EQ(platform.started[0].commandLine, "");
     EXPECT_TRUE(trust.verifiedHandles.empty()) << "the console user's start has no signer check";
-    EXPECT_EQ(userLog.Lines(), (std::vector<std::string>{"CServiceModule::RunApplication() pszModule:E:\\Zelvo Sendora.exe",
-                                                         "CServiceModule::RunApplication() pszParam:",
-                                                         "CServiceModule::RunApplication() pszCurDir:E:\\"}));
+    EXPECT_EQ(userLog.Lines(),
+              (std::vector<std::string>{
+                  "CServiceModule::RunApplication() pszModule:E:\\Zelvo Sendora.exe",
+                  "CServiceModule::RunApplication() pszParam:", "CServiceModule::RunApplication() pszCurDir:E:\\"}));
 
     platform.userLoggedOn = false;
     userLog.Clear();
@@ -222,10 +239,10 @@ TEST(NetworkProjectionLaunch, ProgramPathLosesTrailingBackslashesAndTheFolderSta
         log.Clear();
         EXPECT_EQ(vexautl::LaunchNetworkProjectionInteractive(starter, &c.installPath, &parameters), S_OK);
         EXPECT_EQ(starter.runs, (std::vector<std::vector<std::string>>{{c.program, " /auto", c.installPath}}));
-        EXPECT_EQ(log.Lines(), (std::vector<std::string>{
-                                   prefix + ". 832. start",
-                                   prefix + ". 904. Run(" + c.program + ",  /auto, " + c.installPath + ")",
-                                   prefix + ". 915. end(1)"}));
+        EXPECT_EQ(log.Lines(),
+                  (std::vector<std::string>{prefix + ". 832. start",
+                                            prefix + ". 904. Run(" + c.program + ",  /auto, " + c.installPath + ")",
+                                            prefix + ". 915. end(1)"}));
     }
 
     starter.answer = FALSE;

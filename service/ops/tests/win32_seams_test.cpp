@@ -60,9 +60,9 @@ public:
     void Create(const std::string& path)
     {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                                  nullptr),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
         RegCloseKey(key);
         m_paths.push_back(path);
     }
@@ -157,13 +157,13 @@ protected:
 
     void SetUp() override
     {
-        TearDown();  // left over from an interrupted run
+        TearDown(); // left over from an interrupted run
         SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
         ASSERT_NE(manager, nullptr);
         const std::string command = "\"" + HelperPath() + "\" service " + kName;
-        SC_HANDLE service = CreateServiceA(manager, kName, kName, SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
-                                           SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL, command.c_str(), nullptr,
-                                           nullptr, nullptr, nullptr, nullptr);
+        SC_HANDLE service =
+            CreateServiceA(manager, kName, kName, SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START,
+                           SERVICE_ERROR_NORMAL, command.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(service, nullptr) << GetLastError();
         CloseServiceHandle(service);
         CloseServiceHandle(manager);
@@ -254,7 +254,7 @@ TEST(Win32Launch, LockedProgramCanBeReadButNotWrittenOrDeleted)
     platform->Close(locked);
     bool deleted = false;
     for (int i = 0; i < 40 && !deleted; ++i) {
-        deleted = DeleteFileA(copy.c_str()) != FALSE;  // the started copy may still be exiting
+        deleted = DeleteFileA(copy.c_str()) != FALSE; // the started copy may still be exiting
         if (!deleted) {
             Sleep(50);
         }
@@ -475,9 +475,9 @@ public:
                             nullptr) != ERROR_SUCCESS) {
             return false;
         }
-        const bool set = RegSetValueExA(key, "InstallLocation", 0, REG_SZ,
-                                        reinterpret_cast<const BYTE*>(location.c_str()),
-                                        static_cast<DWORD>(location.size() + 1)) == ERROR_SUCCESS;
+        const bool set =
+            RegSetValueExA(key, "InstallLocation", 0, REG_SZ, reinterpret_cast<const BYTE*>(location.c_str()),
+                           static_cast<DWORD>(location.size() + 1)) == ERROR_SUCCESS;
         RegCloseKey(key);
         return set;
     }

@@ -37,7 +37,8 @@ TEST_F(TouchDeviceTest, CountsOnlyCollectionsWithProductAndTouchUsage)
         Hid("mouse", {product + "&COL02", "HID_DEVICE_SYSTEM_MOUSE", "HID_DEVICE_UP:0001_U:0002"}),
         Hid("other maker", {"HID\\VID1234_PID0001", "HID_DEVICE_UP:000D_U:0004"}),
         Hid("lower case", {"hid\\vid2f3c_pid0a21&col03", "hid_device_up:000d_u:0004"}),
-        Hid("twice", {product + "&COL01", product + "&COL01&X", "HID_DEVICE_UP:000D_U:0004", "HID_DEVICE_UP:000D_U:0004"}),
+        Hid("twice",
+            {product + "&COL01", product + "&COL01&X", "HID_DEVICE_UP:000D_U:0004", "HID_DEVICE_UP:000D_U:0004"}),
     };
     FakeDevice unreadable = Hid("broken", {product, "HID_DEVICE_UP:000D_U:0004"});
     unreadable.unreadable = true;
@@ -55,10 +56,10 @@ TEST_F(TouchDeviceTest, ResetRestartsOnlyMatchingDevices)
     EXPECT_EQ(touch.CountZelvoTouchDevice(true), 1);
     EXPECT_EQ(devices.actions, (std::vector<std::string>{"touch restart"}));
     const std::string prefix = "CZelvoTouchDevice::CountZelvoTouchDevice()";
-    EXPECT_EQ(log.Lines(), (std::vector<std::string>{
-                               prefix + " start", prefix + " HardwareID:HID_DEVICE_UP:000D_U:0004",
-                               prefix + " HardwareID:" + product, prefix + " Find!!", prefix + " Reset!!", prefix,
-                               prefix + " HardwareID:" + product, prefix, prefix + " end(1)"}));
+    EXPECT_EQ(log.Lines(),
+              (std::vector<std::string>{prefix + " start", prefix + " HardwareID:HID_DEVICE_UP:000D_U:0004",
+                                        prefix + " HardwareID:" + product, prefix + " Find!!", prefix + " Reset!!",
+                                        prefix, prefix + " HardwareID:" + product, prefix, prefix + " end(1)"}));
 }
 
 TEST_F(TouchDeviceTest, NoDevicesOrNoSetAnswersZero)

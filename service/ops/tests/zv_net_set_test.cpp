@@ -12,7 +12,8 @@ constexpr const char* kPnpId = "PCI\\VEN_8086&DEV_15B8\\3&11583659&0&FE";
 const std::string kConnection = std::string("SYSTEM\\CurrentControlSet\\Control\\Network\\"
                                             "{4d36e972-e325-11ce-bfc1-08002be10318}\\") +
                                 kGuid + "\\Connection";
-const std::string kInterface = std::string("SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces\\") + kGuid;
+const std::string kInterface =
+    std::string("SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces\\") + kGuid;
 constexpr const char* kBackup = "SOFTWARE\\Zelvo\\Backup";
 
 // Binding paths with tokens and enabled states; records what was done to them.
@@ -142,10 +143,9 @@ TEST_F(NetSetTest, RefreshCyclesOnlyTheAdaptersPath)
     bindings.AddPath(L"ms_tcpip->pci\\ven_8086&dev_15b8\\3&11583659&0&fe", true);
     bindings.AddPath(L"ms_tcpip->later", true);
     EXPECT_EQ(netSet.RefreshTcpip(), 1);
-    EXPECT_EQ(bindings.actions, (std::vector<std::string>{"disable ms_tcpip->pci\\ven_8086&dev_15b8\\3&11583659&0&fe",
-                                                          "apply",
-                                                          "enable ms_tcpip->pci\\ven_8086&dev_15b8\\3&11583659&0&fe",
-                                                          "apply"}));
+    EXPECT_EQ(bindings.actions,
+              (std::vector<std::string>{"disable ms_tcpip->pci\\ven_8086&dev_15b8\\3&11583659&0&fe", "apply",
+                                        "enable ms_tcpip->pci\\ven_8086&dev_15b8\\3&11583659&0&fe", "apply"}));
 
     bindings.actions.clear();
     bindings.paths[1]->enabled = false;
@@ -204,11 +204,11 @@ TEST_F(NetSetTest, InitializeOnStaticAdapterBacksUpAndSwitchesToDhcp)
     EXPECT_EQ(registry.Dword(kInterface, "DisableDhcpOnConnect"), 1u);
     EXPECT_FALSE(registry.Find(kBackup, "BackupIPSettingFlg"));
     EXPECT_FALSE(registry.Find(kBackup, "BackupDisableDhcpOnConnect"));
-    EXPECT_EQ(serviceLog.Lines(), (std::vector<std::string>{
-                                      "CZV_NetSet::UnInitializeNIC() 1", "CZV_NetSet::UnInitializeNIC() 2",
-                                      "CZV_NetSet::UnInitializeNIC() 3", "CZV_NetSet::UnInitializeNIC() 4",
-                                      "CZV_NetSet::UnInitializeNIC() 5", "CZV_NetSet::UnInitializeNIC() 5-1",
-                                      "CZV_NetSet::UnInitializeNIC() 6"}));
+    EXPECT_EQ(serviceLog.Lines(),
+              (std::vector<std::string>{"CZV_NetSet::UnInitializeNIC() 1", "CZV_NetSet::UnInitializeNIC() 2",
+                                        "CZV_NetSet::UnInitializeNIC() 3", "CZV_NetSet::UnInitializeNIC() 4",
+                                        "CZV_NetSet::UnInitializeNIC() 5", "CZV_NetSet::UnInitializeNIC() 5-1",
+                                        "CZV_NetSet::UnInitializeNIC() 6"}));
 }
 
 TEST_F(NetSetTest, BackupWithoutDisableDhcpOnConnectRestoresOnlyTheSwitch)

@@ -31,7 +31,7 @@ std::pair<int, int> KernelVersion()
     using GetVersion = LONG(WINAPI*)(OSVERSIONINFOW*);
     const auto get = reinterpret_cast<GetVersion>(
         reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion")));
-    OSVERSIONINFOW info {};
+    OSVERSIONINFOW info{};
     info.dwOSVersionInfoSize = sizeof(info);
     if (!get || get(&info) != 0)
         return {0, 0};
@@ -49,10 +49,9 @@ TEST(OsVersionTest, RunningSystemIsComparedAsOneVersionNumber)
         EXPECT_EQ(IsOsVersionAtLeast(probe.first, probe.second) != 0, std::make_pair(major, minor) >= probe)
             << probe.first << "." << probe.second << " on " << major << "." << minor;
     }
-    EXPECT_EQ(GetOsVersionCode(),
-              OsVersionCode([&](int probeMajor, int probeMinor) {
+    EXPECT_EQ(GetOsVersionCode(), OsVersionCode([&](int probeMajor, int probeMinor) {
                   return std::make_pair(major, minor) >= std::make_pair(probeMajor, probeMinor);
               }));
 }
 
-}  // namespace
+} // namespace

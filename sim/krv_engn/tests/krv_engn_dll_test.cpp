@@ -18,14 +18,30 @@
 namespace {
 
 const char* const kExports[] = {
-    "VexaUtils_IsNeedFirewallSetting",     "VexaUtils_SetFirewallSetting",     "VexaUtils_Initialize",
-    "VexaUtils_SetSearchEventListener",    "VexaUtils_SetConnectEventListener", "VexaUtils_ClearSearchEventListener",
-    "VexaUtils_ClearConnectEventListener", "VexaUtils_Uninitialize",            "VexaUtils_StartAutoSearch",
-    "VexaUtils_StartManualSearch",         "VexaUtils_StopSearch",              "VexaUtils_DeletePjInfo",
-    "VexaUtils_StartConnectPreSearch",     "VexaUtils_StartConnect",            "VexaUtils_StartDisconnect",
-    "VexaUtils_DisconnectWLAN",            "VexaUtils_SetEncryption",           "VexaUtils_SetAudioTransfer",
-    "VexaUtils_SetUseInteractivePen",      "VexaUtils_SetScreenSharingOnConnect", "VexaUtils_SetProjectionStatus",
-    "VexaUtils_SetProjectionBand",         "VexaUtils_GetWLANPowerStatus",      "VexaUtils_RecovaryFirewallSetting",
+    "VexaUtils_IsNeedFirewallSetting",
+    "VexaUtils_SetFirewallSetting",
+    "VexaUtils_Initialize",
+    "VexaUtils_SetSearchEventListener",
+    "VexaUtils_SetConnectEventListener",
+    "VexaUtils_ClearSearchEventListener",
+    "VexaUtils_ClearConnectEventListener",
+    "VexaUtils_Uninitialize",
+    "VexaUtils_StartAutoSearch",
+    "VexaUtils_StartManualSearch",
+    "VexaUtils_StopSearch",
+    "VexaUtils_DeletePjInfo",
+    "VexaUtils_StartConnectPreSearch",
+    "VexaUtils_StartConnect",
+    "VexaUtils_StartDisconnect",
+    "VexaUtils_DisconnectWLAN",
+    "VexaUtils_SetEncryption",
+    "VexaUtils_SetAudioTransfer",
+    "VexaUtils_SetUseInteractivePen",
+    "VexaUtils_SetScreenSharingOnConnect",
+    "VexaUtils_SetProjectionStatus",
+    "VexaUtils_SetProjectionBand",
+    "VexaUtils_GetWLANPowerStatus",
+    "VexaUtils_RecovaryFirewallSetting",
 };
 
 std::atomic<NativePjInfo*> g_found{nullptr};

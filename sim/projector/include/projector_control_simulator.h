@@ -15,10 +15,10 @@ public:
 
     enum class Fault {
         none,
-        noAnswer, // reads the request and stays silent with the connection open
+        noAnswer,   // reads the request and stays silent with the connection open
         shortReply, // answers only the first 10 bytes of the reply
-        garbled,  // answers with the status byte 0x41
-        split,    // answers in two chunks, 50 ms apart
+        garbled,    // answers with the status byte 0x41
+        split,      // answers in two chunks, 50 ms apart
     };
 
     // Port 0: any free one.

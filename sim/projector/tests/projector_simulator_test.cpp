@@ -30,9 +30,9 @@ QByteArray answer(const QByteArray& algorithm, const QByteArray& challenge, cons
     if (algorithm.endsWith("-sess"))
         ha1 = h(ha1 + ':' + nonce + ':' + cnonce);
     const QByteArray response = h(ha1 + ':' + nonce + ':' + a.nc + ':' + cnonce + ":auth:" + h("GET:" + a.uri));
-    return "Digest username=\"" + a.user + "\", realm=\"r\", uri=\"" + a.uri + "\", algorithm=" + algorithm
-        + ", nonce=\"" + nonce + "\", nc=" + a.nc + ", cnonce=\"" + cnonce + "\", qop=auth, response=\"" + response
-        + "\"";
+    return "Digest username=\"" + a.user + "\", realm=\"r\", uri=\"" + a.uri + "\", algorithm=" + algorithm +
+           ", nonce=\"" + nonce + "\", nc=" + a.nc + ", cnonce=\"" + cnonce + "\", qop=auth, response=\"" + response +
+           "\"";
 }
 
 class ProjectorDigestCheckTest : public ::testing::TestWithParam<const char*> {};

@@ -16,7 +16,10 @@ constexpr std::array<std::uint8_t, 256> kValues = [] {
     return values;
 }();
 
-std::uint32_t value(char c) { return kValues[static_cast<unsigned char>(c)]; }
+std::uint32_t value(char c)
+{
+    return kValues[static_cast<unsigned char>(c)];
+}
 
 // Whole quads of the alphabet, the last one with up to two "=": nothing for any other text.
 std::optional<QByteArray> decodeCanonical(std::string_view text)

@@ -23,5 +23,8 @@ std::string currentCallStack()
     return text;
 }
 #else
-std::string currentCallStack() { return {}; }
+std::string currentCallStack()
+{
+    return {};
+}
 #endif

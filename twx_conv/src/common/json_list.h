@@ -6,7 +6,7 @@
 
 // A JSON array of the items' JSON forms (a member toJson(), or a free toJson() for variants),
 // each given the same further arguments.
-template<typename T, typename... Args>
+template <typename T, typename... Args>
 nlohmann::ordered_json jsonList(const std::vector<T>& items, Args... args)
 {
     auto list = nlohmann::ordered_json::array();

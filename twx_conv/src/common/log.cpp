@@ -53,11 +53,20 @@ QtMsgType messageType(LogLevel level)
 
 } // namespace
 
-int logLevelValue(LogLevel level) { return (static_cast<int>(level) + 1) * 1000; }
+int logLevelValue(LogLevel level)
+{
+    return (static_cast<int>(level) + 1) * 1000;
+}
 
-std::string logLevelLabel(LogLevel level) { return kLabels.at(static_cast<size_t>(level)); }
+std::string logLevelLabel(LogLevel level)
+{
+    return kLabels.at(static_cast<size_t>(level));
+}
 
-std::string toString(LogLevel level) { return std::string("LogLevel.") + kNames.at(static_cast<size_t>(level)); }
+std::string toString(LogLevel level)
+{
+    return std::string("LogLevel.") + kNames.at(static_cast<size_t>(level));
+}
 
 std::optional<LogLevel> logLevelByName(std::string_view name)
 {
@@ -68,12 +77,14 @@ std::optional<LogLevel> logLevelByName(std::string_view name)
     return std::nullopt;
 }
 
-void Log::config() { outputLevel.store(LogLevel::verbose); }
+void Log::config()
+{
+    outputLevel.store(LogLevel::verbose);
+}
 
 bool Log::isEnabled(LogLevel level)
 {
-    return logLevelValue(level) >= logLevelValue(outputLevel.load())
-        && category(level).isEnabled(messageType(level));
+    return logLevelValue(level) >= logLevelValue(outputLevel.load()) && category(level).isEnabled(messageType(level));
 }
 
 void Log::log(LogLevel level, std::string_view message, const std::optional<Data>& data, const std::exception* error)

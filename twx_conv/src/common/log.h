@@ -41,29 +41,29 @@ public:
         log(LogLevel::error, message, std::nullopt, error);
     }
 
-    template<std::invocable MakeData>
+    template <std::invocable MakeData>
     static void verbose(std::string_view message, MakeData&& makeData)
     {
         logWith(LogLevel::verbose, message, std::forward<MakeData>(makeData));
     }
-    template<std::invocable MakeData>
+    template <std::invocable MakeData>
     static void debug(std::string_view message, MakeData&& makeData)
     {
         logWith(LogLevel::debug, message, std::forward<MakeData>(makeData));
     }
-    template<std::invocable MakeData>
+    template <std::invocable MakeData>
     static void warn(std::string_view message, MakeData&& makeData)
     {
         logWith(LogLevel::warn, message, std::forward<MakeData>(makeData));
     }
-    template<std::invocable MakeData>
+    template <std::invocable MakeData>
     static void error(std::string_view message, MakeData&& makeData, const std::exception* error = nullptr)
     {
         logWith(LogLevel::error, message, std::forward<MakeData>(makeData), error);
     }
 
 private:
-    template<std::invocable MakeData>
+    template <std::invocable MakeData>
     static void logWith(LogLevel level, std::string_view message, MakeData&& makeData,
                         const std::exception* error = nullptr)
     {

@@ -11,9 +11,15 @@
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
-bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool isHexDigit(char c)
+{
+    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 size_t digitRun(std::string_view text, size_t pos)
 {
@@ -122,7 +128,10 @@ std::optional<std::int64_t> Num::asInt() const
     return std::nullopt;
 }
 
-bool Num::isFinite() const { return isInt() || std::isfinite(std::get<double>(_value)); }
+bool Num::isFinite() const
+{
+    return isInt() || std::isfinite(std::get<double>(_value));
+}
 
 std::optional<Num> Num::tryParse(std::string_view text)
 {
@@ -134,7 +143,10 @@ std::optional<Num> Num::tryParse(std::string_view text)
     return parseReal(text);
 }
 
-Num Num::parseOrZero(std::string_view text) { return tryParse(text).value_or(Num(0)); }
+Num Num::parseOrZero(std::string_view text)
+{
+    return tryParse(text).value_or(Num(0));
+}
 
 std::string Num::toString() const
 {
@@ -152,7 +164,7 @@ nlohmann::ordered_json Num::toJson() const
 
 namespace {
 
-template<typename IntOp, typename RealOp>
+template <typename IntOp, typename RealOp>
 Num combine(const Num& a, const Num& b, IntOp intOp, RealOp realOp)
 {
     if (a.isInt() && b.isInt()) {
@@ -168,16 +180,18 @@ Num combine(const Num& a, const Num& b, IntOp intOp, RealOp realOp)
 // Integer overflow falls back to a real rather than wrapping.
 Num operator+(const Num& a, const Num& b)
 {
-    return combine(a, b, [](auto x, auto y, auto* r) { return __builtin_add_overflow(x, y, r); }, std::plus<double>());
+    return combine(
+        a, b, [](auto x, auto y, auto* r) { return __builtin_add_overflow(x, y, r); }, std::plus<double>());
 }
 
 Num operator-(const Num& a, const Num& b)
 {
-    return combine(a, b, [](auto x, auto y, auto* r) { return __builtin_sub_overflow(x, y, r); }, std::minus<double>());
+    return combine(
+        a, b, [](auto x, auto y, auto* r) { return __builtin_sub_overflow(x, y, r); }, std::minus<double>());
 }
 
 Num operator*(const Num& a, const Num& b)
 {
-    return combine(a, b, [](auto x, auto y, auto* r) { return __builtin_mul_overflow(x, y, r); },
-                   std::multiplies<double>());
+    return combine(
+        a, b, [](auto x, auto y, auto* r) { return __builtin_mul_overflow(x, y, r); }, std::multiplies<double>());
 }

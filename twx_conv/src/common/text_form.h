@@ -17,44 +17,64 @@
 
 // Text forms of the converter's records: Name(field: value, field: value), lists as [a, b],
 // maps as {key: value}, absent values as null, enumeration members as Type.member.
-template<typename T>
-concept HasTextForm = requires(const T& value) {
-    { value.toString() } -> std::convertible_to<std::string>;
+template <typename T>
+concept HasTextForm = requires(const T& value)
+{
+    {
+        value.toString()
+        } -> std::convertible_to<std::string>;
 };
 
-inline std::string textOf(const std::string& text) { return text; }
-inline std::string textOf(const char* text) { return text; }
-inline std::string textOf(const Num& number) { return number.toString(); }
-inline std::string textOf(double number) { return formatDouble(number); }
-inline std::string textOf(bool flag) { return flag ? "true" : "false"; }
-inline std::string textOf(int number) { return std::to_string(number); }
+inline std::string textOf(const std::string& text)
+{
+    return text;
+}
+inline std::string textOf(const char* text)
+{
+    return text;
+}
+inline std::string textOf(const Num& number)
+{
+    return number.toString();
+}
+inline std::string textOf(double number)
+{
+    return formatDouble(number);
+}
+inline std::string textOf(bool flag)
+{
+    return flag ? "true" : "false";
+}
+inline std::string textOf(int number)
+{
+    return std::to_string(number);
+}
 
-template<HasTextForm T>
+template <HasTextForm T>
 std::string textOf(const T& record)
 {
     return record.toString();
 }
 
-template<typename E>
-    requires std::is_enum_v<E>
-std::string textOf(E member)
+template <typename E>
+requires std::is_enum_v<E> std::string textOf(E member)
 {
     return enumToString(member);
 }
 
-template<typename T>
+template <typename T>
 std::string textOf(const std::optional<T>& value)
 {
     return value ? textOf(*value) : "null";
 }
 
-template<typename... T>
+template <typename... T>
 std::string textOf(const std::variant<T...>& value)
 {
     return std::visit([](const auto& alternative) { return textOf(alternative); }, value);
 }
 
-template<typename T>
+template <typename T>
 std::string textOf(const std::vector<T>& items)
 {
     std::string text = "[";
@@ -66,7 +86,7 @@ std::string textOf(const std::vector<T>& items)
     return text + "]";
 }
 
-template<typename K, typename V>
+template <typename K, typename V>
 std::string textOf(const std::map<K, V>& entries)
 {
     std::string text = "{";
@@ -96,7 +116,7 @@ class TextForm {
 public:
     explicit TextForm(std::string_view recordName) : _text(recordName) { _text += '('; }
 
-    template<typename T>
+    template <typename T>
     TextForm& field(std::string_view name, const T& value)
     {
         if (_hasField)

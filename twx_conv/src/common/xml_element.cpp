@@ -8,7 +8,8 @@ pugi::xml_document parseLatin1Xml(std::string_view bytes)
     // DOCTYPE content is left unread and only the predefined and numeric entities are expanded.
     // Attribute values keep their line breaks as written.
     constexpr unsigned options = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol;
-    const pugi::xml_parse_result result = document.load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_latin1);
+    const pugi::xml_parse_result result =
+        document.load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_latin1);
     if (!result)
         throw XmlParseError(std::string(result.description()) + " at offset " + std::to_string(result.offset));
     if (!document.document_element())

@@ -68,8 +68,8 @@ JavascriptRuntimeWrapper::JavascriptRuntimeWrapper() : _worker(new JavascriptRun
     connect(_worker, &JavascriptRuntimeWrapperWorker::messagePosted, this, &JavascriptRuntimeWrapper::deliverMessage,
             Qt::QueuedConnection);
     _thread.start();
-    QMetaObject::invokeMethod(_worker, [worker = _worker, engine = &_engine] { worker->setUp(*engine); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        _worker, [worker = _worker, engine = &_engine] { worker->setUp(*engine); }, Qt::QueuedConnection);
 }
 
 JavascriptRuntimeWrapper::~JavascriptRuntimeWrapper()
@@ -181,10 +181,8 @@ QCoro::Task<JsEvaluationResult> JavascriptRuntimeWrapper::handlePromise(JsEvalua
         JsEvaluationResult fulfilled{settlement.text, false, 0};
         co_return fulfilled;
     }
-    case JsSettlement::Outcome::rejected:
-        throw JavascriptRejectionError(settlement.text.toStdString());
-    case JsSettlement::Outcome::timedOut:
-        break;
+    case JsSettlement::Outcome::rejected: throw JavascriptRejectionError(settlement.text.toStdString());
+    case JsSettlement::Outcome::timedOut: break;
     }
     JsEvaluationResult timedOut{QStringLiteral("The promise did not settle within %1 ms.").arg(limit.count()), true, 0};
     co_return timedOut;
@@ -195,7 +193,8 @@ void JavascriptRuntimeWrapper::interrupt()
     // Thread-safe: a running script ends with an error, and the recovery runs after it.
     if (QJSEngine* engine = _engine.load())
         engine->setInterrupted(true);
-    QMetaObject::invokeMethod(_worker, [worker = _worker] { worker->recoverFromInterrupt(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        _worker, [worker = _worker] { worker->recoverFromInterrupt(); }, Qt::QueuedConnection);
 }
 
 void JavascriptRuntimeWrapper::onMessage(const QString& channel, MessageHandler handler)
@@ -215,8 +214,9 @@ void JavascriptRuntimeWrapper::deliverMessage(const QString& channel, const QStr
         return;
     const auto message = nlohmann::ordered_json::parse(text.toStdString(), nullptr, false);
     if (message.is_discarded()) {
-        Log::warn("Message that is not JSON.",
-                  [&] { return Log::Data{{"channel", channel.toStdString()}, {"text", text.toStdString()}}; });
+        Log::warn("Message that is not JSON.", [&] {
+            return Log::Data{{"channel", channel.toStdString()}, {"text", text.toStdString()}};
+        });
         return;
     }
     handler->second(message);

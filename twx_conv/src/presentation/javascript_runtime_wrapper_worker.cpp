@@ -220,6 +220,7 @@ void JavascriptRuntimeWrapperWorker::timerEvent(QTimerEvent* event)
     const QJSValue outcome =
         _timers.property(QStringLiteral("fire")).callWithInstance(_timers, {QJSValue(timer.scriptId)});
     if (outcome.isError())
-        Log::error("Uncaught error in a script timer.",
-                   [&] { return Log::Data{{"result", outcome.toString().toStdString()}}; });
+        Log::error("Uncaught error in a script timer.", [&] {
+            return Log::Data{{"result", outcome.toString().toStdString()}};
+        });
 }

@@ -96,10 +96,10 @@ private:
     };
 
     QJSEngine* _engine = nullptr;
-    QJSValue _timers;       // the polyfill's `__twxTimers`, looked up when a timer first fires
-    QJSValue _awaitPromise; // function (promise, id) that reports the settlement to `settle`
-    QHash<int, Timer> _scriptTimers;   // Qt timer id -> script timer
-    QHash<int, int> _timerByScriptId;  // script timer id -> Qt timer id
+    QJSValue _timers;                 // the polyfill's `__twxTimers`, looked up when a timer first fires
+    QJSValue _awaitPromise;           // function (promise, id) that reports the settlement to `settle`
+    QHash<int, Timer> _scriptTimers;  // Qt timer id -> script timer
+    QHash<int, int> _timerByScriptId; // script timer id -> Qt timer id
     QHash<quint64, QJSValue> _promises;
     QList<QByteArray> _binaryData;
     std::optional<QString> _queuedFailure;

@@ -58,7 +58,8 @@ QByteArray writePathPoints(const QByteArray& xml, const std::function<QByteArray
         int value = 0;
         const auto [end, error] = std::from_chars(text.data() + digits, text.data() + text.size(), value);
         const size_t after = static_cast<size_t>(end - text.data());
-        if (error != std::errc() || value < kPathMarkerIndexBase || text.substr(after, kMarkerTail.size()) != kMarkerTail)
+        if (error != std::errc() || value < kPathMarkerIndexBase ||
+            text.substr(after, kMarkerTail.size()) != kMarkerTail)
             continue;
         const QByteArray points = coordinates(value - kPathMarkerIndexBase);
         if (points.isEmpty())

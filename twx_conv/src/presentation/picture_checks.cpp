@@ -11,8 +11,8 @@
 PictureChecks::PictureChecks()
 {
     // Each decode may take the memory that one picture may; a few at once.
-    _pool.setMaxThreadCount(
-        static_cast<int>(std::min<std::size_t>(std::max(1, QThread::idealThreadCount()), Twx2Limits::kMaxDecodeThreads)));
+    _pool.setMaxThreadCount(static_cast<int>(
+        std::min<std::size_t>(std::max(1, QThread::idealThreadCount()), Twx2Limits::kMaxDecodeThreads)));
 }
 
 PictureChecks::~PictureChecks()
@@ -51,8 +51,9 @@ bool PictureChecks::apply(std::vector<Twx2Container>& containers)
         std::set<std::string> failed;
         for (Check& check : checks) {
             if (const Fault& fault = check.fault.get()) {
-                Log::warn("Unsupported image data.",
-                          [&] { return Log::Data{{"filename", check.filename}, {"reason", *fault}}; });
+                Log::warn("Unsupported image data.", [&] {
+                    return Log::Data{{"filename", check.filename}, {"reason", *fault}};
+                });
                 failed.insert(check.filename);
             }
         }

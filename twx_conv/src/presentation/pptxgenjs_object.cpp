@@ -10,7 +10,8 @@ using Json = nlohmann::ordered_json;
 
 Json head(PptxgenjsObjectType type, const PptxgenjsObjectBox& box)
 {
-    return {{"type", enumValue(type)}, {"x", box.x}, {"y", box.y}, {"w", box.w}, {"h", box.h}, {"rotate", box.rotate.toJson()}};
+    return {{"type", enumValue(type)},      {"x", box.x}, {"y", box.y}, {"w", box.w}, {"h", box.h},
+            {"rotate", box.rotate.toJson()}};
 }
 
 // Text form of a record, opened with the fields every object has.
@@ -83,18 +84,12 @@ Json toJson(const PptxgenjsObject& object, BinaryDataSink* sink)
 
 std::string PptxgenjsObjectRect::toString() const
 {
-    return headText("PptxgenjsObjectRect", type, box)
-        .field("line", line)
-        .field("fill", fill)
-        .str();
+    return headText("PptxgenjsObjectRect", type, box).field("line", line).field("fill", fill).str();
 }
 
 std::string PptxgenjsObjectOval::toString() const
 {
-    return headText("PptxgenjsObjectOval", type, box)
-        .field("line", line)
-        .field("fill", fill)
-        .str();
+    return headText("PptxgenjsObjectOval", type, box).field("line", line).field("fill", fill).str();
 }
 
 std::string PptxgenjsObjectLine::toString() const
@@ -109,10 +104,7 @@ std::string PptxgenjsObjectLine::toString() const
 
 std::string PptxgenjsObjectImage::toString() const
 {
-    return headText("PptxgenjsObjectImage", type, box)
-        .field("data", data)
-        .field("transparency", transparency)
-        .str();
+    return headText("PptxgenjsObjectImage", type, box).field("data", data).field("transparency", transparency).str();
 }
 
 std::string PptxgenjsObjectTriangle::toString() const

@@ -96,8 +96,8 @@ struct PptxgenjsObjectFreeform {
     friend bool operator==(const PptxgenjsObjectFreeform&, const PptxgenjsObjectFreeform&) = default;
 };
 
-using PptxgenjsObject = std::variant<PptxgenjsObjectRect, PptxgenjsObjectOval, PptxgenjsObjectLine, PptxgenjsObjectImage,
-                                     PptxgenjsObjectTriangle, PptxgenjsObjectFreeform>;
+using PptxgenjsObject = std::variant<PptxgenjsObjectRect, PptxgenjsObjectOval, PptxgenjsObjectLine,
+                                     PptxgenjsObjectImage, PptxgenjsObjectTriangle, PptxgenjsObjectFreeform>;
 
 // With a sink, pictures and points go there and the JSON holds what stands in for them.
 nlohmann::ordered_json toJson(const PptxgenjsObject& object, BinaryDataSink* sink = nullptr);

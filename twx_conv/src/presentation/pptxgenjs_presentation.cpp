@@ -52,8 +52,5 @@ std::string PptxgenjsSlide::toString() const
 
 std::string PptxgenjsPresentation::toString() const
 {
-    return TextForm("PptxgenjsPresentation")
-        .field("slides", slides)
-        .field("options", options)
-        .str();
+    return TextForm("PptxgenjsPresentation").field("slides", slides).field("options", options).str();
 }

@@ -31,10 +31,7 @@ nlohmann::ordered_json toJson(const std::optional<ShapeFillProps>& fill)
 
 std::string PptxgenjsPoint::toString() const
 {
-    return TextForm("PptxgenjsPoint")
-        .field("x", x)
-        .field("y", y)
-        .str();
+    return TextForm("PptxgenjsPoint").field("x", x).field("y", y).str();
 }
 
 std::string ShapeLineProps::toString() const

@@ -15,42 +15,43 @@ enum class BeginArrowType { none };
 enum class EndArrowType { none };
 enum class DashType { solid };
 
-template<>
+template <>
 struct EnumText<PptxgenjsObjectType> {
     static constexpr std::string_view type = "PptxgenjsObjectType";
-    static constexpr std::array<std::string_view, 6> names{"freeform", "image", "line", "oval", "rectangle", "triangle"};
+    static constexpr std::array<std::string_view, 6> names{"freeform", "image",     "line",
+                                                           "oval",     "rectangle", "triangle"};
     static constexpr auto values = names;
 };
 
-template<>
+template <>
 struct EnumText<LineCapType> {
     static constexpr std::string_view type = "LineCapType";
     static constexpr std::array<std::string_view, 3> names{"round", "square", "flat"};
     static constexpr std::array<std::string_view, 3> values{"rnd", "sq", "flat"};
 };
 
-template<>
+template <>
 struct EnumText<LineJoinType> {
     static constexpr std::string_view type = "LineJoinType";
     static constexpr std::array<std::string_view, 3> names{"round", "bevel", "miter"};
     static constexpr auto values = names;
 };
 
-template<>
+template <>
 struct EnumText<BeginArrowType> {
     static constexpr std::string_view type = "BeginArrowType";
     static constexpr std::array<std::string_view, 1> names{"none"};
     static constexpr auto values = names;
 };
 
-template<>
+template <>
 struct EnumText<EndArrowType> {
     static constexpr std::string_view type = "EndArrowType";
     static constexpr std::array<std::string_view, 1> names{"none"};
     static constexpr auto values = names;
 };
 
-template<>
+template <>
 struct EnumText<DashType> {
     static constexpr std::string_view type = "DashType";
     static constexpr std::array<std::string_view, 1> names{"solid"};

@@ -14,12 +14,12 @@ const QString kModelGlobal = QStringLiteral("__twxPresentationJson");
 // The model arrives as a string that JSON.parse reads: compiling it as an object literal costs
 // the engine many times the text's size. The global is cleared so the text can be collected.
 // Its pictures and points arrive apart, as bytes (see extractBinaryData).
-const QString kGenerateCall = QStringLiteral(
-    "(function () { var text = __twxPresentationJson; __twxPresentationJson = undefined;"
-    " return Twx2Conv.generate(JSON.parse(text)); })()");
-const QString kAddSlidesCall = QStringLiteral(
-    "(function () { var text = __twxPresentationJson; __twxPresentationJson = undefined;"
-    " Twx2Conv.addSlides(JSON.parse(text), %1); })()");
+const QString kGenerateCall =
+    QStringLiteral("(function () { var text = __twxPresentationJson; __twxPresentationJson = undefined;"
+                   " return Twx2Conv.generate(JSON.parse(text)); })()");
+const QString kAddSlidesCall =
+    QStringLiteral("(function () { var text = __twxPresentationJson; __twxPresentationJson = undefined;"
+                   " Twx2Conv.addSlides(JSON.parse(text), %1); })()");
 const QString kWriteAddedCall = QStringLiteral("Twx2Conv.writeAdded()");
 
 std::string grouped(qint64 value)
@@ -86,10 +86,11 @@ QCoro::Task<> PptxgenjsScriptHost::loadScript()
         auto evaluation = _runtime->evaluateAsync(script);
         const JsEvaluationResult result = co_await evaluation;
         if (result.isError) {
-            Log::error("Runtime threw an error while loading the script.",
-                       [&] { return Log::Data{{"result", result.stringResult.toStdString()}}; });
-            throw LibraryInitializeException("Failed to load library. (" + key.toStdString() + ": "
-                                             + result.stringResult.toStdString() + ")");
+            Log::error("Runtime threw an error while loading the script.", [&] {
+                return Log::Data{{"result", result.stringResult.toStdString()}};
+            });
+            throw LibraryInitializeException("Failed to load library. (" + key.toStdString() + ": " +
+                                             result.stringResult.toStdString() + ")");
         }
         Log::debug("loaded JavaScript file.", [&] { return Log::Data{{"filename", key.toStdString()}}; });
     }
@@ -133,8 +134,8 @@ bool PptxgenjsScriptHost::addSlides(PresentationBinaryData slides)
         return false;
     const bool first = !_adding;
     _adding = true;
-    _runtime->queueScript(QueuedScript{kAddSlidesCall.arg(first ? QStringLiteral("true") : QStringLiteral("false")), kModelGlobal,
-                                       std::move(slides.json), std::move(slides.binaryData), first});
+    _runtime->queueScript(QueuedScript{kAddSlidesCall.arg(first ? QStringLiteral("true") : QStringLiteral("false")),
+                                       kModelGlobal, std::move(slides.json), std::move(slides.binaryData), first});
     return true;
 }
 
@@ -144,8 +145,9 @@ QCoro::Task<QByteArray> PptxgenjsScriptHost::writeAddedSlides()
     auto taking = _runtime->takeQueuedFailure();
     const std::optional<QString> failure = co_await taking;
     if (failure) {
-        Log::error("Runtime threw an error while adding slides.",
-                   [&] { return Log::Data{{"result", failure->toStdString()}}; });
+        Log::error("Runtime threw an error while adding slides.", [&] {
+            return Log::Data{{"result", failure->toStdString()}};
+        });
         throw LibraryProcessException("Failed to generate presentation file. (" + failure->toStdString() + ")");
     }
     auto generating = generate(kWriteAddedCall);
@@ -162,10 +164,11 @@ QCoro::Task<QByteArray> PptxgenjsScriptHost::generate(QString call)
     auto waiting = _runtime->handlePromise(evaluated, _promiseLimit);
     const JsEvaluationResult settled = co_await waiting;
     if (settled.isError) {
-        Log::error("Runtime threw an error while process the script.",
-                   [&] { return Log::Data{{"result", settled.stringResult.toStdString()}}; });
-        throw LibraryProcessException("Failed to generate presentation file. (" + settled.stringResult.toStdString()
-                                      + ")");
+        Log::error("Runtime threw an error while process the script.", [&] {
+            return Log::Data{{"result", settled.stringResult.toStdString()}};
+        });
+        throw LibraryProcessException("Failed to generate presentation file. (" + settled.stringResult.toStdString() +
+                                      ")");
     }
 
     if (settled.stringResult == QStringView(kResultToken)) {

@@ -57,8 +57,8 @@ private:
     };
     static constexpr qsizetype kNone = -1;
     const Member _members[3] = {{QStringLiteral("\"data\":\""), false},
-                                 {QStringLiteral("\"background\":\""), false},
-                                 {QStringLiteral("\"points\":["), true}};
+                                {QStringLiteral("\"background\":\""), false},
+                                {QStringLiteral("\"points\":["), true}};
     QStringView _json;
     qsizetype _next[3] = {-2, -2, -2}; // -2: not searched yet
 };
@@ -155,7 +155,8 @@ PresentationBinaryData extractBinaryData(const QString& json)
         auto payload = base64Payload(std::string_view(uri.constData(), static_cast<size_t>(uri.size())));
         if (!payload)
             continue;
-        replace(found.value + payload->first, end, {}, std::move(payload->second), text.sliced(found.value, end - found.value));
+        replace(found.value + payload->first, end, {}, std::move(payload->second),
+                text.sliced(found.value, end - found.value));
         found.value = end;
     }
     result.json.append(text.sliced(copied));
@@ -193,6 +194,7 @@ std::string BinaryDataSink::dataUri(const DataUri& uri)
     }
     const std::string text = uri.str();
     auto payload = base64Payload(text);
-    written->second = payload ? text.substr(0, static_cast<size_t>(payload->first)) + token(std::move(payload->second)) : text;
+    written->second =
+        payload ? text.substr(0, static_cast<size_t>(payload->first)) + token(std::move(payload->second)) : text;
     return written->second;
 }

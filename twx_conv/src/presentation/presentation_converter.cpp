@@ -24,8 +24,10 @@ std::unique_ptr<PresentationConverter> PresentationConverter::create(std::unique
 }
 
 PresentationConverter::PresentationConverter(std::unique_ptr<PptxgenjsLibrary> library)
-    : _library(std::move(library)), _budget(std::make_unique<Twx2Budget>()),
-      _pictureChecks(std::make_unique<PictureChecks>()), _staged(std::make_unique<StagedSlides>(*_library))
+    : _library(std::move(library)),
+      _budget(std::make_unique<Twx2Budget>()),
+      _pictureChecks(std::make_unique<PictureChecks>()),
+      _staged(std::make_unique<StagedSlides>(*_library))
 {
 }
 
@@ -61,9 +63,14 @@ QCoro::Task<PresentationResult> PresentationConverter::parseTwx2FileFromBytes(Pr
         co_return PresentationResult::parse(std::move(skipList));
     } catch (const Twx2Exception& e) {
         // Named, as the files before it are written and it is not.
-        const std::string file =
-            param.filename ? param.filename->toStdString() : "File " + std::to_string(_filesHanded) + " of the presentation";
-        Log::error("Failed to parse TWX2 file.", [&] { return Json{{"file", file}}; }, &e);
+        const std::string file = param.filename ? param.filename->toStdString()
+                                                : "File " + std::to_string(_filesHanded) + " of the presentation";
+        Log::error(
+            "Failed to parse TWX2 file.",
+            [&] {
+                return Json{{"file", file}};
+            },
+            &e);
         throw Twx2Exception(file + " left out: " + e.what());
     }
 }
@@ -109,8 +116,9 @@ QCoro::Task<PresentationResult> PresentationConverter::convert(PresentationParam
             QByteArray bytes = co_await writing;
             co_return PresentationResult::convert(std::move(bytes));
         } catch (const LibraryProcessException& e) {
-            Log::warn("Staged slides not written; writing the whole model.",
-                      [&] { return Log::Data{{"reason", e.what()}}; });
+            Log::warn("Staged slides not written; writing the whole model.", [&] {
+                return Log::Data{{"reason", e.what()}};
+            });
         }
     }
     // The model is built while the last pictures may still be checked; it is built again only

@@ -4,5 +4,8 @@
 
 std::string PresentationResult::toString() const
 {
-    return TextForm("PresentationResult").field("skipElems", skipElems).field("presentationData", presentationData).str();
+    return TextForm("PresentationResult")
+        .field("skipElems", skipElems)
+        .field("presentationData", presentationData)
+        .str();
 }

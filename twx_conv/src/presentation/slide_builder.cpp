@@ -11,7 +11,10 @@
 
 namespace {
 
-Num toTransparencyFromOpacity(const Num& opacity) { return Num(100) - opacity * Num(100); }
+Num toTransparencyFromOpacity(const Num& opacity)
+{
+    return Num(100) - opacity * Num(100);
+}
 
 LineCapType pptxLineCap(StrokeLinecap linecap)
 {
@@ -78,7 +81,7 @@ PptxgenjsTransformer boxTransformer(const Num& x, const Num& y, const Num& w, co
     return transformer;
 }
 
-template<typename Object, typename Element>
+template <typename Object, typename Element>
 Object shapeObject(const Element& element, PptxgenjsTransformer transformer)
 {
     applyTransform(transformer, element.transform);
@@ -100,8 +103,9 @@ PptxgenjsObject toObjectOf(const Twx2Container&, PictureUris&, const RectElement
 PptxgenjsObject toObjectOf(const Twx2Container&, PictureUris&, const EllipseElement& ellipse)
 {
     const Num rx = ellipse.rx.value, ry = ellipse.ry.value;
-    return shapeObject<PptxgenjsObjectOval>(ellipse, boxTransformer(ellipse.cx.value - rx, ellipse.cy.value - ry,
-                                                                    Num(2) * rx, Num(2) * ry, ellipse.stroke.width.value));
+    return shapeObject<PptxgenjsObjectOval>(ellipse,
+                                            boxTransformer(ellipse.cx.value - rx, ellipse.cy.value - ry, Num(2) * rx,
+                                                           Num(2) * ry, ellipse.stroke.width.value));
 }
 
 PptxgenjsObject toObjectOf(const Twx2Container&, PictureUris&, const LineElement& line)
@@ -120,8 +124,8 @@ PptxgenjsObject toObjectOf(const Twx2Container&, PictureUris&, const LineElement
 
 PptxgenjsObject toObjectOf(const Twx2Container&, PictureUris&, const PolygonElement& polygon)
 {
-    return shapeObject<PptxgenjsObjectTriangle>(polygon,
-                                                PptxgenjsTransformer::fromPoints(polygon.points, polygon.stroke.width.value));
+    return shapeObject<PptxgenjsObjectTriangle>(
+        polygon, PptxgenjsTransformer::fromPoints(polygon.points, polygon.stroke.width.value));
 }
 
 PptxgenjsObject toObjectOf(const Twx2Container&, PictureUris&, const PolylineElement& polyline)
@@ -145,10 +149,16 @@ constexpr double kMinSlideSide = 1;
 constexpr double kMaxSlideSide = 56;
 constexpr std::int64_t kMaxLineWidth = 1584;
 
-bool isCoordinate(double value) { return std::abs(value) <= kMaxCoordinate; }
-bool isExtent(double value) { return value >= 0 && value <= kMaxCoordinate; }
+bool isCoordinate(double value)
+{
+    return std::abs(value) <= kMaxCoordinate;
+}
+bool isExtent(double value)
+{
+    return value >= 0 && value <= kMaxCoordinate;
+}
 
-template<typename Object>
+template <typename Object>
 bool fitsFormat(const Object& object)
 {
     const PptxgenjsObjectBox& box = object.box;
@@ -163,7 +173,7 @@ bool fitsFormat(const Object& object)
     return true;
 }
 
-template<typename Object>
+template <typename Object>
 void clampLineWidth(Object& object)
 {
     if constexpr (requires { object.line.width; }) {

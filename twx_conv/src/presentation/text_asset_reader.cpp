@@ -13,7 +13,10 @@ TextAssetReader& TextAssetReader::application()
     return reader;
 }
 
-QString TextAssetReader::defaultAssetFolder() { return applicationAssetFolder(); }
+QString TextAssetReader::defaultAssetFolder()
+{
+    return applicationAssetFolder();
+}
 
 QString TextAssetReader::readText(const QString& key)
 {

@@ -172,7 +172,8 @@ void ZipWriter::packAll()
 
 void ZipWriter::add(Entry entry)
 {
-    if (entry.name.size() > std::numeric_limits<quint16>::max() || _entries.size() >= std::numeric_limits<quint16>::max())
+    if (entry.name.size() > std::numeric_limits<quint16>::max() ||
+        _entries.size() >= std::numeric_limits<quint16>::max())
         throw ZipWriteError("ZIP entry name too long or too many entries: " + entry.name.toStdString());
     _entries.push_back(std::move(entry));
 }

@@ -33,8 +33,8 @@ private:
     static constexpr size_t kMaxPackThreads = 8;
 
     struct Entry {
-        QByteArray name; // UTF-8
-        QByteArray data; // as added, and once packed as written: deflated or stored
+        QByteArray name;                  // UTF-8
+        QByteArray data;                  // as added, and once packed as written: deflated or stored
         std::function<QByteArray()> make; // the content, when it is made while packing
         bool compress = false;
         qsizetype packedSize = 0;

@@ -10,9 +10,15 @@
 
 namespace {
 
-bool isNameChar(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '|'; }
+bool isNameChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '|';
+}
 
-bool isValueChar(char c) { return (c >= '0' && c <= '9') || c == '|' || c == '-' || c == '.' || c == ',' || c == ' '; }
+bool isValueChar(char c)
+{
+    return (c >= '0' && c <= '9') || c == '|' || c == '-' || c == '.' || c == ',' || c == ' ';
+}
 
 struct Piece {
     std::string_view name;
@@ -59,10 +65,9 @@ nlohmann::ordered_json StrokeDasharrayAttribute::toJson() const
 
 nlohmann::ordered_json StrokeAttribute::toJson() const
 {
-    return {{"color", color.toJson()},           {"dasharray", dasharray.toJson()},
-            {"dashoffset", dashoffset.toJson()}, {"linecap", enumValue(linecap)},
-            {"linejoin", enumValue(linejoin)},   {"miterlimit", miterlimit.toJson()},
-            {"opacity", opacity.toJson()},       {"width", width.toJson()}};
+    return {{"color", color.toJson()},       {"dasharray", dasharray.toJson()}, {"dashoffset", dashoffset.toJson()},
+            {"linecap", enumValue(linecap)}, {"linejoin", enumValue(linejoin)}, {"miterlimit", miterlimit.toJson()},
+            {"opacity", opacity.toJson()},   {"width", width.toJson()}};
 }
 
 nlohmann::ordered_json FillAttribute::toJson() const
@@ -75,8 +80,9 @@ TransformMatrix TransformMatrix::fromString(std::string_view values)
     const auto parts = splitText(values, ',');
     if (parts.size() != 6)
         throw SvgTransformParseException("Transform-matrix method requires 6 specified values.");
-    return {TransformMethod::matrix,    Num::parseOrZero(parts[0]), Num::parseOrZero(parts[1]), Num::parseOrZero(parts[2]),
-            Num::parseOrZero(parts[3]), Num::parseOrZero(parts[4]), Num::parseOrZero(parts[5])};
+    return {TransformMethod::matrix,    Num::parseOrZero(parts[0]), Num::parseOrZero(parts[1]),
+            Num::parseOrZero(parts[2]), Num::parseOrZero(parts[3]), Num::parseOrZero(parts[4]),
+            Num::parseOrZero(parts[5])};
 }
 
 double TransformMatrix::scale() const
@@ -100,8 +106,13 @@ bool TransformMatrix::hasUsableGeometry() const
 
 nlohmann::ordered_json TransformMatrix::toJson() const
 {
-    return {{"method", enumValue(method)}, {"a", a.toJson()}, {"b", b.toJson()}, {"c", c.toJson()},
-            {"d", d.toJson()},             {"e", e.toJson()}, {"f", f.toJson()}};
+    return {{"method", enumValue(method)},
+            {"a", a.toJson()},
+            {"b", b.toJson()},
+            {"c", c.toJson()},
+            {"d", d.toJson()},
+            {"e", e.toJson()},
+            {"f", f.toJson()}};
 }
 
 TransformAttribute TransformAttribute::fromString(std::string_view text)
@@ -113,8 +124,8 @@ TransformAttribute TransformAttribute::fromString(std::string_view text)
     for (const auto& piece : pieces) {
         const auto method = enumFromValue<TransformMethod>(piece.name);
         if (method != TransformMethod::matrix) {
-            throw SvgTransformParseException("Unsupported TransformMethod name. ("
-                                             + (method ? enumToString(*method) : std::string("null")) + ")");
+            throw SvgTransformParseException("Unsupported TransformMethod name. (" +
+                                             (method ? enumToString(*method) : std::string("null")) + ")");
         }
         attribute.transforms.push_back(TransformMatrix::fromString(piece.values));
     }
@@ -128,10 +139,7 @@ nlohmann::ordered_json TransformAttribute::toJson() const
 
 std::string StrokeDasharrayAttribute::toString() const
 {
-    return TextForm("StrokeDasharrayAttribute")
-        .field("type", type)
-        .field("values", values)
-        .str();
+    return TextForm("StrokeDasharrayAttribute").field("type", type).field("values", values).str();
 }
 
 std::string StrokeAttribute::toString() const
@@ -173,7 +181,5 @@ std::string TransformMatrix::toString() const
 
 std::string TransformAttribute::toString() const
 {
-    return TextForm("TransformAttribute")
-        .field("transforms", transforms)
-        .str();
+    return TextForm("TransformAttribute").field("transforms", transforms).str();
 }

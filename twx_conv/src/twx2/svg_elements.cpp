@@ -12,10 +12,16 @@ Json head(const std::string& id, ElementType type)
     return {{"id", id}, {"elementType", enumValue(type)}};
 }
 
-Json jsonOf(const Length& length) { return length.toJson(); }
-Json jsonOf(const std::vector<Point>& points) { return jsonList(points); }
+Json jsonOf(const Length& length)
+{
+    return length.toJson();
+}
+Json jsonOf(const std::vector<Point>& points)
+{
+    return jsonList(points);
+}
 
-template<typename E>
+template <typename E>
 Json shapeJson(const E& element)
 {
     Json json = head(element.id, E::elementType);
@@ -27,7 +33,7 @@ Json shapeJson(const E& element)
     return json;
 }
 
-template<typename E>
+template <typename E>
 std::string shapeText(const E& element)
 {
     TextForm form(E::recordName);
@@ -42,17 +48,47 @@ std::string shapeText(const E& element)
 
 } // namespace
 
-Json RectElement::toJson() const { return shapeJson(*this); }
-Json LineElement::toJson() const { return shapeJson(*this); }
-Json PolylineElement::toJson() const { return shapeJson(*this); }
-Json PolygonElement::toJson() const { return shapeJson(*this); }
-Json EllipseElement::toJson() const { return shapeJson(*this); }
+Json RectElement::toJson() const
+{
+    return shapeJson(*this);
+}
+Json LineElement::toJson() const
+{
+    return shapeJson(*this);
+}
+Json PolylineElement::toJson() const
+{
+    return shapeJson(*this);
+}
+Json PolygonElement::toJson() const
+{
+    return shapeJson(*this);
+}
+Json EllipseElement::toJson() const
+{
+    return shapeJson(*this);
+}
 
-std::string RectElement::toString() const { return shapeText(*this); }
-std::string LineElement::toString() const { return shapeText(*this); }
-std::string PolylineElement::toString() const { return shapeText(*this); }
-std::string PolygonElement::toString() const { return shapeText(*this); }
-std::string EllipseElement::toString() const { return shapeText(*this); }
+std::string RectElement::toString() const
+{
+    return shapeText(*this);
+}
+std::string LineElement::toString() const
+{
+    return shapeText(*this);
+}
+std::string PolylineElement::toString() const
+{
+    return shapeText(*this);
+}
+std::string PolygonElement::toString() const
+{
+    return shapeText(*this);
+}
+std::string EllipseElement::toString() const
+{
+    return shapeText(*this);
+}
 
 Json ImageElement::toJson() const
 {

@@ -31,7 +31,7 @@ struct RectElement : ShapeAttributes {
     Length x, y, width, height;
     Length rx = Length::auto_(), ry = Length::auto_();
 
-    template<typename F>
+    template <typename F>
     void forEachGeometry(F&& f) const
     {
         f("x", x), f("y", y), f("width", width), f("height", height), f("rx", rx), f("ry", ry);
@@ -46,7 +46,7 @@ struct LineElement : ShapeAttributes {
     static constexpr const char* recordName = "LineElement";
     Length x1, x2, y1, y2;
 
-    template<typename F>
+    template <typename F>
     void forEachGeometry(F&& f) const
     {
         f("x1", x1), f("x2", x2), f("y1", y1), f("y2", y2);
@@ -61,7 +61,7 @@ struct PolylineElement : ShapeAttributes {
     static constexpr const char* recordName = "PolylineElement";
     std::vector<Point> points;
 
-    template<typename F>
+    template <typename F>
     void forEachGeometry(F&& f) const
     {
         f("points", points);
@@ -76,7 +76,7 @@ struct PolygonElement : ShapeAttributes {
     static constexpr const char* recordName = "PolygonElement";
     std::vector<Point> points;
 
-    template<typename F>
+    template <typename F>
     void forEachGeometry(F&& f) const
     {
         f("points", points);
@@ -91,7 +91,7 @@ struct EllipseElement : ShapeAttributes {
     static constexpr const char* recordName = "EllipseElement";
     Length cx, cy, rx, ry;
 
-    template<typename F>
+    template <typename F>
     void forEachGeometry(F&& f) const
     {
         f("cx", cx), f("cy", cy), f("rx", rx), f("ry", ry);

@@ -21,9 +21,15 @@ Length lengthAttribute(const pugi::xml_node& node, const char* name, LengthType 
     return Length::fromString(getStringAttribute(node, name), defaultType);
 }
 
-std::optional<Num> opacityAttribute(const pugi::xml_node& node) { return getNumOrNullAttribute(node, "opacity"); }
+std::optional<Num> opacityAttribute(const pugi::xml_node& node)
+{
+    return getNumOrNullAttribute(node, "opacity");
+}
 
-Json opacityJson(const std::optional<Num>& opacity) { return opacity ? opacity->toJson() : Json(nullptr); }
+Json opacityJson(const std::optional<Num>& opacity)
+{
+    return opacity ? opacity->toJson() : Json(nullptr);
+}
 
 StrokeAttribute strokeAttributes(const pugi::xml_node& node)
 {
@@ -31,7 +37,8 @@ StrokeAttribute strokeAttributes(const pugi::xml_node& node)
     if (const auto color = node.attribute("stroke"))
         stroke.color = Color::fromString(color.value());
     stroke.dashoffset = getNumOrNullAttribute(node, "stroke-dashoffset").value_or(Num(0));
-    stroke.linecap = enumFromValue<StrokeLinecap>(getStringAttribute(node, "stroke-linecap")).value_or(StrokeLinecap::butt);
+    stroke.linecap =
+        enumFromValue<StrokeLinecap>(getStringAttribute(node, "stroke-linecap")).value_or(StrokeLinecap::butt);
     stroke.linejoin =
         enumFromValue<StrokeLinejoin>(getStringAttribute(node, "stroke-linejoin")).value_or(StrokeLinejoin::miter);
     stroke.miterlimit = getNumOrNullAttribute(node, "stroke-miterlimit").value_or(Num(4));
@@ -88,7 +95,8 @@ bool isUsable(const Num& number)
     return number.isFinite() && std::abs(number.toDouble()) <= kLimit;
 }
 
-void requireFinite(std::initializer_list<Num> numbers, const std::vector<Point>& points, const TransformAttribute& transform)
+void requireFinite(std::initializer_list<Num> numbers, const std::vector<Point>& points,
+                   const TransformAttribute& transform)
 {
     bool usable = true;
     for (const auto& matrix : transform.transforms) {
@@ -104,12 +112,18 @@ void requireFinite(std::initializer_list<Num> numbers, const std::vector<Point>&
         throw SvgParseException("Unsupported geometry that is not finite.");
 }
 
-Json geometryJson(const Length& length) { return length.toJson(); }
-Json geometryJson(const std::vector<Point>& points) { return jsonList(points); }
+Json geometryJson(const Length& length)
+{
+    return length.toJson();
+}
+Json geometryJson(const std::vector<Point>& points)
+{
+    return jsonList(points);
+}
 
 // Reads a drawing element: id, then its geometry, then opacity, stroke, fill and transform, so
 // that the first failing attribute decides the message; logs what was read at verbose.
-template<typename Element, typename ReadGeometry>
+template <typename Element, typename ReadGeometry>
 Element parseShape(const pugi::xml_node& node, ReadGeometry readGeometry)
 {
     Element element;
@@ -172,8 +186,8 @@ SvgElement SvgParser::parse(std::string_view text)
     size_t elementCount = 0;
     for (const pugi::xml_node child : root.children()) {
         if (child.type() == pugi::node_element && ++elementCount > Twx2Limits::kMaxElementsPerPage) {
-            throw Twx2Exception("the page holds more than " + std::to_string(Twx2Limits::kMaxElementsPerPage)
-                                + " elements");
+            throw Twx2Exception("the page holds more than " + std::to_string(Twx2Limits::kMaxElementsPerPage) +
+                                " elements");
         }
     }
 

@@ -8,7 +8,10 @@
 
 namespace {
 
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isAsciiLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 } // namespace
 
@@ -26,7 +29,8 @@ Length Length::fromString(std::string_view text, LengthType defaultType)
         while (unitStart > 0 && isAsciiLetter(text[unitStart - 1]))
             --unitStart;
         const std::string_view unit = text.substr(unitStart);
-        length.type = unit.empty() ? LengthType::unknown : enumFromValue<LengthType>(unit).value_or(LengthType::unknown);
+        length.type =
+            unit.empty() ? LengthType::unknown : enumFromValue<LengthType>(unit).value_or(LengthType::unknown);
         // The number is all that precedes the unit, so exponents and signs count (1e3pt is 1000 pt).
         length.value = Num::parseOrZero(text.substr(0, unitStart));
     }
@@ -119,10 +123,7 @@ nlohmann::ordered_json Point::toJson() const
 
 std::string Length::toString() const
 {
-    return TextForm("Length")
-        .field("type", type)
-        .field("value", value)
-        .str();
+    return TextForm("Length").field("type", type).field("value", value).str();
 }
 
 std::string ViewBox::toString() const
@@ -138,18 +139,10 @@ std::string ViewBox::toString() const
 
 std::string Color::toString() const
 {
-    return TextForm("Color")
-        .field("alpha", alpha)
-        .field("red", red)
-        .field("green", green)
-        .field("blue", blue)
-        .str();
+    return TextForm("Color").field("alpha", alpha).field("red", red).field("green", green).field("blue", blue).str();
 }
 
 std::string Point::toString() const
 {
-    return TextForm("Point")
-        .field("x", x)
-        .field("y", y)
-        .str();
+    return TextForm("Point").field("x", x).field("y", y).str();
 }

@@ -17,7 +17,7 @@ struct Twx2Budget {
     std::uint64_t shownPictureBytes = 0;
 
     // Adds `amount` to `used`; throws Twx2Exception naming `where` when that passes `limit`.
-    template<typename T>
+    template <typename T>
     static void charge(T& used, std::uint64_t amount, std::uint64_t limit, const std::string& where, const char* what)
     {
         if (amount > limit || used > limit - amount)

@@ -34,19 +34,22 @@ std::string latin1ToUtf8(const QByteArray& bytes)
     return text;
 }
 
-std::string lengthText(const Length& length) { return length.value.toString() + std::string(enumValue(length.type)); }
+std::string lengthText(const Length& length)
+{
+    return length.value.toString() + std::string(enumValue(length.type));
+}
 
 void chargeElements(Twx2Budget& budget, const std::string& name, const SvgElement& svg)
 {
-    Twx2Budget::charge(budget.elements, svg.children.size() + svg.skipChildren.size(), Twx2Limits::kMaxElements,
-                       name, "elements");
+    Twx2Budget::charge(budget.elements, svg.children.size() + svg.skipChildren.size(), Twx2Limits::kMaxElements, name,
+                       "elements");
 }
 
 Twx2Page readPage(const ZipEntry& entry, Twx2Budget& budget)
 {
     if (entry.size > Twx2Limits::kMaxPageBytes) {
-        throw Twx2Exception(entry.name + ": the page is larger than " + std::to_string(Twx2Limits::kMaxPageBytes)
-                            + " bytes");
+        throw Twx2Exception(entry.name + ": the page is larger than " + std::to_string(Twx2Limits::kMaxPageBytes) +
+                            " bytes");
     }
     try {
         return Twx2Page::fromString(entry.name, std::string_view(entry.content.constData(), entry.content.size()),
@@ -72,7 +75,12 @@ Twx2Page Twx2Page::fromString(const std::string& filename, std::string_view text
         budget.points += parser.pointsRead();
         return page;
     } catch (const SvgParseException& e) {
-        Log::error("Failed while parsing SVG file.", [&] { return Json{{"filename", filename}}; }, &e);
+        Log::error(
+            "Failed while parsing SVG file.",
+            [&] {
+                return Json{{"filename", filename}};
+            },
+            &e);
         throw Twx2Exception(filename + ": " + e.what());
     } catch (const Twx2Exception& e) {
         throw Twx2Exception(filename + ": " + e.what());
@@ -110,8 +118,9 @@ Twx2Container Twx2Container::fromArchive(const ZipArchive& archive, const std::o
                 width = page.svg.width;
                 height = page.svg.height;
             } else if (page.svg.width != *width || page.svg.height != *height) {
-                throw Twx2Exception(name + ": page size " + lengthText(page.svg.width) + " x " + lengthText(page.svg.height)
-                                    + " differs from " + lengthText(*width) + " x " + lengthText(*height));
+                throw Twx2Exception(name + ": page size " + lengthText(page.svg.width) + " x " +
+                                    lengthText(page.svg.height) + " differs from " + lengthText(*width) + " x " +
+                                    lengthText(*height));
             }
             chargeElements(budget, name, page.svg);
             container.pages.push_back(std::move(page));
@@ -121,7 +130,9 @@ Twx2Container Twx2Container::fromArchive(const ZipArchive& archive, const std::o
             Twx2Image picture{name, "image/" + name.substr(dot + 1), entry.content};
             const Twx2Utils::PictureHeader header = Twx2Utils::readPictureHeader(picture);
             if (header.fault) {
-                Log::warn("Unsupported image data.", [&] { return Json{{"filename", name}, {"reason", *header.fault}}; });
+                Log::warn("Unsupported image data.", [&] {
+                    return Json{{"filename", name}, {"reason", *header.fault}};
+                });
                 continue;
             }
             // Charged by their headers before any is decoded.
@@ -171,8 +182,9 @@ Twx2Container Twx2Container::checkImage(Twx2Budget& budget) &&
                 }
                 return false;
             }
-            Log::warn("referenced href does not exist in Twx2Image array.",
-                      [&] { return Json{{"id", image->id}, {"href", image->href}}; });
+            Log::warn("referenced href does not exist in Twx2Image array.", [&] {
+                return Json{{"id", image->id}, {"href", image->href}};
+            });
             page.svg.skipChildren.push_back(image->xmlString);
             return true;
         });
@@ -193,27 +205,17 @@ std::map<std::string, std::vector<std::string>> Twx2Container::getSkipList() con
 
 std::string Twx2Page::toString() const
 {
-    return TextForm("Twx2Page")
-        .field("filename", filename)
-        .field("svg", svg)
-        .str();
+    return TextForm("Twx2Page").field("filename", filename).field("svg", svg).str();
 }
 
 std::string Twx2Image::toString() const
 {
-    return TextForm("Twx2Image")
-        .field("filename", filename)
-        .field("mimeType", mimeType)
-        .field("data", data)
-        .str();
+    return TextForm("Twx2Image").field("filename", filename).field("mimeType", mimeType).field("data", data).str();
 }
 
 std::string Twx2BgInfoPage::toString() const
 {
-    return TextForm("Twx2BgInfoPage")
-        .field("filename", filename)
-        .field("text", text)
-        .str();
+    return TextForm("Twx2BgInfoPage").field("filename", filename).field("text", text).str();
 }
 
 std::string Twx2Container::toString() const

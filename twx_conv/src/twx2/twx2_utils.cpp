@@ -95,8 +95,8 @@ std::optional<std::string> pictureDecodeFault(const Twx2Image& picture)
 {
     PictureReader reading(picture);
     if (reading.reader.read().isNull()) {
-        return "the " + reading.format.toStdString()
-               + " picture does not decode: " + reading.reader.errorString().toStdString();
+        return "the " + reading.format.toStdString() +
+               " picture does not decode: " + reading.reader.errorString().toStdString();
     }
     return std::nullopt;
 }

@@ -38,7 +38,8 @@ ZipArchive ZipArchive::decode(const QByteArray& bytes, Twx2Budget& budget)
     zip_error_t error;
     zip_error_init(&error);
     // The buffer is only read while the archive is open; the source does not take ownership.
-    zip_source_t* source = zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
+    zip_source_t* source =
+        zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
     if (!source)
         throw ZipArchiveError(errorText(&error));
     std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open_from_source(source, ZIP_RDONLY, &error));
@@ -52,8 +53,8 @@ ZipArchive ZipArchive::decode(const QByteArray& bytes, Twx2Budget& budget)
     if (count < 0)
         throw ZipArchiveError(zip_strerror(archive.get()));
     if (static_cast<std::uint64_t>(count) > Twx2Limits::kMaxEntries) {
-        throw ZipArchiveError("Too many entries in the archive: " + std::to_string(count) + ", at most "
-                              + std::to_string(Twx2Limits::kMaxEntries));
+        throw ZipArchiveError("Too many entries in the archive: " + std::to_string(count) + ", at most " +
+                              std::to_string(Twx2Limits::kMaxEntries));
     }
 
     ZipArchive result;

@@ -22,7 +22,10 @@ MeasurementProtocolDriver::MeasurementProtocolDriver(Logger logger, QString clie
 {
 }
 
-QCoro::Task<> MeasurementProtocolDriver::initialize() { co_await _sendManager->start(); }
+QCoro::Task<> MeasurementProtocolDriver::initialize()
+{
+    co_await _sendManager->start();
+}
 
 void MeasurementProtocolDriver::sendLogEvent(QString name, AnalyticsParams params)
 {
@@ -31,4 +34,7 @@ void MeasurementProtocolDriver::sendLogEvent(QString name, AnalyticsParams param
     _sendManager->enqueue(QString::fromUtf8(encodeRequestBody(_clientId, name, params)));
 }
 
-QCoro::Task<> MeasurementProtocolDriver::terminateLogEvent() { co_await _sendManager->end(); }
+QCoro::Task<> MeasurementProtocolDriver::terminateLogEvent()
+{
+    co_await _sendManager->end();
+}

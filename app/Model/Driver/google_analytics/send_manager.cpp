@@ -2,7 +2,6 @@
 
 #include <QTimer>
 
-
 SendManager::SendManager(Logger logger, QString url, std::unique_ptr<HttpClientInterface> httpClient,
                          std::unique_ptr<SendFailedGADataIOIF> sendFailedGADataIO, Scheduler scheduler)
     : _logger(std::move(logger)),

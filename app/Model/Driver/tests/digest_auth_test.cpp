@@ -33,9 +33,9 @@ TEST(DigestAuth, AnswersTheRfcExampleInBothAlgorithms)
         const auto challenge =
             parseDigestChallenges({"Digest " + kRfcChallengeParams + ", algorithm=" + QByteArray(c.algorithm)});
         ASSERT_TRUE(challenge.has_value());
-        const QByteArray header = digestAuthorization(*challenge, {"Mufasa", "Circle of Life"}, "GET",
-                                                      "/dir/index.html", 1,
-                                                      "f2/wE4q74E6zIJEtWaHKaf5wv/H5QzzpXusqGemxURZJ");
+        const QByteArray header =
+            digestAuthorization(*challenge, {"Mufasa", "Circle of Life"}, "GET", "/dir/index.html", 1,
+                                "f2/wE4q74E6zIJEtWaHKaf5wv/H5QzzpXusqGemxURZJ");
         EXPECT_EQ(param(header, "response"), c.response);
         EXPECT_EQ(param(header, "nc"), "00000001");
         EXPECT_EQ(param(header, "qop"), "auth");
@@ -107,7 +107,8 @@ TEST(DigestAuth, ReadsChallengesByTheHttpGrammar)
         }
     }
     // A damaged line does not spoil a sound one beside it.
-    const auto challenge = parseDigestChallenges({"Digest realm=\"x\x01\", nonce=\"bad\"", R"(Digest realm="r", nonce="n")"});
+    const auto challenge =
+        parseDigestChallenges({"Digest realm=\"x\x01\", nonce=\"bad\"", R"(Digest realm="r", nonce="n")"});
     ASSERT_TRUE(challenge.has_value());
     EXPECT_EQ(challenge->nonce, "n");
 }

@@ -6,7 +6,10 @@
 
 namespace {
 
-std::u16string u16(const std::filesystem::path& path) { return path.u16string(); }
+std::u16string u16(const std::filesystem::path& path)
+{
+    return path.u16string();
+}
 
 TEST(DiskFreeSpace, AnswersTheFreeBytesOfAnExistingFolder)
 {

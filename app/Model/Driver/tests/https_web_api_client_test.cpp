@@ -81,8 +81,8 @@ TEST_P(DigestAlgorithmTest, AnswersTheChallengeThenReusesItWithACountedNonce)
     const WebApiResponse check = waitForTask(c->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 5s));
     EXPECT_EQ(check.status, 200);
     EXPECT_EQ(check.body, "01");
-    const WebApiResponse fetch = waitForTask(
-        c->request(url(*p, ProjectorSimulator::kFilePath), {{"Referer", "https://x/y"}}, 5s));
+    const WebApiResponse fetch =
+        waitForTask(c->request(url(*p, ProjectorSimulator::kFilePath), {{"Referer", "https://x/y"}}, 5s));
     EXPECT_EQ(fetch.status, 200);
     EXPECT_EQ(fetch.body, "file");
 
@@ -184,18 +184,18 @@ TEST_F(HttpsWebApiClientTest, AnUnvalidatedCertificateIsPinnedAtFirstContactAndT
 std::unique_ptr<HttpsTestServer> challengingServer(const TestCertificates& certificates, QList<QByteArray> challenges,
                                                    bool selfSigned = false)
 {
-    return std::make_unique<HttpsTestServer>(
-        selfSigned ? certificates.selfSignedCertificate : certificates.serverCertificate,
-        selfSigned ? certificates.selfSignedKey : certificates.serverKey,
-        [challenges, first = true](const HttpsTestServer::Request&) mutable {
-            HttpsTestServer::Response response;
-            if (std::exchange(first, false) && !challenges.isEmpty()) {
-                response.status = 401;
-                for (const QByteArray& challenge : challenges)
-                    response.headers.append({"WWW-Authenticate", challenge});
-            }
-            return response;
-        });
+    return std::make_unique<HttpsTestServer>(selfSigned ? certificates.selfSignedCertificate
+                                                        : certificates.serverCertificate,
+                                             selfSigned ? certificates.selfSignedKey : certificates.serverKey,
+                                             [challenges, first = true](const HttpsTestServer::Request&) mutable {
+                                                 HttpsTestServer::Response response;
+                                                 if (std::exchange(first, false) && !challenges.isEmpty()) {
+                                                     response.status = 401;
+                                                     for (const QByteArray& challenge : challenges)
+                                                         response.headers.append({"WWW-Authenticate", challenge});
+                                                 }
+                                                 return response;
+                                             });
 }
 
 TEST_F(HttpsWebApiClientTest, EachChallengeIsAnsweredWithItsOwnValues)
@@ -207,11 +207,12 @@ TEST_F(HttpsWebApiClientTest, EachChallengeIsAnsweredWithItsOwnValues)
     };
     const std::vector<Case> cases = {
         {"two on one line",
-         {R"(Digest realm="a", nonce="n1", qop="auth", Digest realm="b", nonce="n2", qop="auth")"}, "a", "n1"},
+         {R"(Digest realm="a", nonce="n1", qop="auth", Digest realm="b", nonce="n2", qop="auth")"},
+         "a",
+         "n1"},
         {"basic before digest", {R"(Basic realm="x", Digest realm="r", nonce="n", qop="auth")"}, "r", "n"},
         {"basic line, then digest line", {R"(Basic realm="x")", R"(Digest realm="r", nonce="n")"}, "r", "n"},
-        {"comma and quote in a value", {R"(Digest realm="a, \"b\"", nonce="x=y", qop="auth")"}, R"(a, \"b\")",
-         "x=y"},
+        {"comma and quote in a value", {R"(Digest realm="a, \"b\"", nonce="x=y", qop="auth")"}, R"(a, \"b\")", "x=y"},
     };
     for (const auto& c : cases) {
         auto server = challengingServer(*certificates, c.challenges);
@@ -221,16 +222,18 @@ TEST_F(HttpsWebApiClientTest, EachChallengeIsAnsweredWithItsOwnValues)
         ASSERT_EQ(server->requests().size(), 2) << c.name;
         const QByteArray authorization = server->requests()[1].headers.value("authorization");
         EXPECT_TRUE(authorization.startsWith("Digest ")) << c.name << ": " << authorization.toStdString();
-        EXPECT_TRUE(authorization.contains("realm=\"" + c.realm + "\"")) << c.name << ": " << authorization.toStdString();
-        EXPECT_TRUE(authorization.contains("nonce=\"" + c.nonce + "\"")) << c.name << ": " << authorization.toStdString();
+        EXPECT_TRUE(authorization.contains("realm=\"" + c.realm + "\""))
+            << c.name << ": " << authorization.toStdString();
+        EXPECT_TRUE(authorization.contains("nonce=\"" + c.nonce + "\""))
+            << c.name << ": " << authorization.toStdString();
     }
 }
 
 TEST_F(HttpsWebApiClientTest, AChallengeWithControlCharactersIsRefused)
 {
-    for (const QByteArray& challenge : {QByteArray("Digest realm=\"a\rInjected: 1\", nonce=\"n\""),
-                                        QByteArray("Digest realm=\"a\", nonce=\"n\x01\""),
-                                        QByteArray("Digest realm=\"a\", nonce=\"n\", opaque=\"o\x7f\"")}) {
+    for (const QByteArray& challenge :
+         {QByteArray("Digest realm=\"a\rInjected: 1\", nonce=\"n\""), QByteArray("Digest realm=\"a\", nonce=\"n\x01\""),
+          QByteArray("Digest realm=\"a\", nonce=\"n\", opaque=\"o\x7f\"")}) {
         auto server = challengingServer(*certificates, {challenge});
         auto web = client();
         const QString uri = QStringLiteral("https://127.0.0.1:%1/check").arg(server->port());
@@ -266,7 +269,8 @@ TEST_F(HttpsWebApiClientTest, OnlyAnAnswerThatAcceptedOurCredentialsPinsTheKey)
     EXPECT_EQ(pins->pins.count(host), 1u);
 }
 
-// The user's answer to a changed key, given from a script after a turn of the event loop; records whom it was asked about.
+// The user's answer to a changed key, given from a script after a turn of the event loop;
+// records whom it was asked about.
 class ScriptedKeyChangePrompt : public CertificateKeyChangePromptIF {
 public:
     explicit ScriptedKeyChangePrompt(bool answer) : answer(answer) {}
@@ -330,7 +334,8 @@ TEST_F(HttpsWebApiClientTest, AChangedKeyIsPutToTheUserOncePerConnectionAndOnlyA
             EXPECT_EQ(prompt->asked.size(), 2) << "asked again in the next connection";
             EXPECT_EQ(p->waitingFiles(), 1u);
         } else {
-            const WebApiResponse file = waitForTask(client->requestNoHeader(url(*p, ProjectorSimulator::kFilePath), 5s));
+            const WebApiResponse file =
+                waitForTask(client->requestNoHeader(url(*p, ProjectorSimulator::kFilePath), 5s));
             EXPECT_EQ(file.status, 200);
             EXPECT_EQ(file.body, QByteArray("PK\x03\x04 page", 9));
             EXPECT_EQ(pins->pins[host], secondPin) << "the accepted key replaces the pin";

@@ -28,9 +28,9 @@ TEST(ProcessRunnerTest, EachArgumentArrivesWhole)
         "test \"$#\" -eq 3 && test \"$1\" = 'https://x/?LangId=01&AppId=0111' && test \"$2\" = 'C:\\Program Files\\a b' "
         "&& test \"$3\" = '\"quoted\" & %PATH%'");
     EXPECT_EQ(waitForTask(runner.run(kShell, {QStringLiteral("-c"), script, QStringLiteral("sh"),
-                                            QStringLiteral("https://x/?LangId=01&AppId=0111"),
-                                            QStringLiteral("C:\\Program Files\\a b"),
-                                            QStringLiteral("\"quoted\" & %PATH%")})),
+                                              QStringLiteral("https://x/?LangId=01&AppId=0111"),
+                                              QStringLiteral("C:\\Program Files\\a b"),
+                                              QStringLiteral("\"quoted\" & %PATH%")})),
               0);
 }
 
@@ -71,7 +71,8 @@ TEST(ProcessRunnerTest, StartFailureKeepsTheEarlierProcessForDispose)
 
 TEST(ProcessRunnerTest, DetachedStartOutlivesTheRunnerAndReportsAStartFailure)
 {
-    const QString marker = QDir::temp().filePath(QStringLiteral("zt_detached_%1").arg(QCoreApplication::applicationPid()));
+    const QString marker =
+        QDir::temp().filePath(QStringLiteral("zt_detached_%1").arg(QCoreApplication::applicationPid()));
     QFile::remove(marker);
     {
         ProcessRunner runner;

@@ -50,9 +50,9 @@ TEST(RegistryHiveTest, KeepsAnyNameTypeAndBytesAcrossSaveAndLoad)
         EXPECT_EQ(found->values[i].data, values[i].data) << i;
     }
     // Only the hive itself is left behind, no temporary file.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.parent_path()),
-                            std::filesystem::directory_iterator()),
-              1);
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(file.parent_path()), std::filesystem::directory_iterator()),
+        1);
 }
 
 TEST(RegistryHiveTest, DamagedFileFailsEveryOperationAndIsLeftAlone)
@@ -137,8 +137,7 @@ TEST(RegistryHiveTest, LivesInTheUserConfigurationFolder)
     ::setenv("XDG_CONFIG_HOME", "relative/is/ignored", 1);
     ::setenv("HOME", config.c_str(), 1);
     EXPECT_EQ(RegistryHive::fileOf(kHkeyCurrentUser),
-              std::filesystem::path(config) / ".config" / "Marun Zelvo Corporation" / "registry" /
-                  "HKEY_CURRENT_USER");
+              std::filesystem::path(config) / ".config" / "Marun Zelvo Corporation" / "registry" / "HKEY_CURRENT_USER");
     ::setenv("HOME", home.c_str(), 1);
 }
 

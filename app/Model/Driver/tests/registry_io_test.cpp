@@ -167,7 +167,10 @@ TEST_F(RegistryIOTest, DeleteRemovesOnlyTheValue)
     EXPECT_EQ(readDword(key, u"Gone"), "KeyNotFound: Registry value not found.");
     EXPECT_EQ(readDword(key, u"Kept"), "= 2");
 
-    EXPECT_EQ(outcome([&] { io.deleteRegistryKey(key, u"Gone", kHkeyCurrentUser); return std::string(); }),
+    EXPECT_EQ(outcome([&] {
+                  io.deleteRegistryKey(key, u"Gone", kHkeyCurrentUser);
+                  return std::string();
+              }),
               "Exception: Delete registry key failed. Error code: 2");
     EXPECT_EQ(outcome([&] {
                   io.deleteRegistryKey(scratch.below(u"Missing"), u"Gone", kHkeyCurrentUser);
@@ -182,7 +185,10 @@ TEST_F(RegistryIOTest, DeniedKeyRefusesWritesAndDeletes)
     const auto key = scratch.below(u"Locked");
     scratch.deny(key);
     const auto run = [](const std::function<void()>& operation) {
-        return outcome([&] { operation(); return std::string(); });
+        return outcome([&] {
+            operation();
+            return std::string();
+        });
     };
 
     EXPECT_EQ(run([&] { io.writeRegistryDword(key, u"V", 1, kHkeyCurrentUser); }),

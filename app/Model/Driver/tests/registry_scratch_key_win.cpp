@@ -7,7 +7,10 @@
 
 namespace {
 
-const wchar_t* wide(const std::u16string& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
+const wchar_t* wide(const std::u16string& text)
+{
+    return reinterpret_cast<const wchar_t*>(text.c_str());
+}
 
 // An empty DACL grants nothing; a null DACL grants everything.
 bool setDacl(HKEY key, PACL dacl)

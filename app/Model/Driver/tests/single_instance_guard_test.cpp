@@ -40,7 +40,7 @@ TEST(SingleInstanceGuard, LaterStartHandsItsArgumentsToTheFirst)
     ASSERT_TRUE(first.ensureSingleInstance({}, name, [&](const QStringList& args) { received.append(args); }));
 
     SingleInstanceGuard second;
-    const QStringList arguments {QStringLiteral("--open"), QStringLiteral("C:\\Users\\Ada Lovelace\\b ä.twx2"), {}};
+    const QStringList arguments{QStringLiteral("--open"), QStringLiteral("C:\\Users\\Ada Lovelace\\b ä.twx2"), {}};
     bool secondCalled = false;
     EXPECT_FALSE(second.ensureSingleInstance(arguments, name, [&](const QStringList&) { secondCalled = true; }));
 
@@ -171,7 +171,12 @@ TEST(SingleInstanceGuard, StartsAtTheSameMomentLeaveExactlyOneInstance)
     }
     ASSERT_NE(first, nullptr);
     QString heard;
-    ASSERT_TRUE(QTest::qWaitFor([&] { heard += output(*first); return heard.count(QStringLiteral("probe:later ")) == kStarts - 1; }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            heard += output(*first);
+            return heard.count(QStringLiteral("probe:later ")) == kStarts - 1;
+        },
+        10000))
         << heard.toStdString();
     EXPECT_TRUE(heard.contains(QStringLiteral("probe:first\n")));
 
@@ -180,7 +185,12 @@ TEST(SingleInstanceGuard, StartsAtTheSameMomentLeaveExactlyOneInstance)
     first->waitForFinished();
     auto next = launch();
     QString said;
-    ASSERT_TRUE(QTest::qWaitFor([&] { said += output(*next); return said.contains(QStringLiteral("probe:")); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            said += output(*next);
+            return said.contains(QStringLiteral("probe:"));
+        },
+        30000));
     EXPECT_TRUE(said.contains(QStringLiteral("probe:first\n"))) << said.toStdString();
 
     SingleInstanceGuard stopper;
@@ -196,7 +206,7 @@ TEST(SingleInstanceGuard, OnlyArraysOfStringsAreArguments)
     EXPECT_EQ(SingleInstanceGuard::decodeArguments("[]"), QStringList());
     for (const char* bad : {"", "{}", "[1]", "[\"a\",null]", "\"a\"", "[\"a\""})
         EXPECT_EQ(SingleInstanceGuard::decodeArguments(bad), std::nullopt) << bad;
-    const QStringList args {QStringLiteral("\"quoted\""), QStringLiteral("ü")};
+    const QStringList args{QStringLiteral("\"quoted\""), QStringLiteral("ü")};
     EXPECT_EQ(SingleInstanceGuard::decodeArguments(SingleInstanceGuard::encodeArguments(args)), args);
 }
 

@@ -10,8 +10,8 @@ namespace {
 // The records are copied byte for byte across the boundary: they must stay plain.
 static_assert(std::is_standard_layout_v<NativePjInfo> && std::is_trivially_copyable_v<NativePjInfo>);
 static_assert(std::is_standard_layout_v<NativeConnectInfo> && std::is_trivially_copyable_v<NativeConnectInfo>);
-static_assert(std::is_standard_layout_v<NativeConnectPreSearchInfo>
-              && std::is_trivially_copyable_v<NativeConnectPreSearchInfo>);
+static_assert(std::is_standard_layout_v<NativeConnectPreSearchInfo> &&
+              std::is_trivially_copyable_v<NativeConnectPreSearchInfo>);
 
 template <class T>
 T readAt(const void* record, std::size_t offset)

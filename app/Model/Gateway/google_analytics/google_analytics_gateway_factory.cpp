@@ -15,7 +15,8 @@ namespace {
 QString collectionUrl()
 {
     return QStringLiteral("https://%1/mp/collect?api_secret=%2&measurement_id=%3")
-        .arg(QStringLiteral(ZT_GA_COLLECTION_HOST), QStringLiteral(ZT_GA_API_SECRET), QStringLiteral(ZT_GA_MEASUREMENT_ID));
+        .arg(QStringLiteral(ZT_GA_COLLECTION_HOST), QStringLiteral(ZT_GA_API_SECRET),
+             QStringLiteral(ZT_GA_MEASUREMENT_ID));
 }
 
 CurlHttpClient::Options collectionClientOptions()

@@ -32,14 +32,20 @@ MeasurementProtocolGateway::MeasurementProtocolGateway(Logger logger, RegistryIO
 {
 }
 
-QCoro::Task<> MeasurementProtocolGateway::initialize() { co_await _measurementProtocolDriver->initialize(); }
+QCoro::Task<> MeasurementProtocolGateway::initialize()
+{
+    co_await _measurementProtocolDriver->initialize();
+}
 
 void MeasurementProtocolGateway::sendLogEvent(QString name, AnalyticsParams params)
 {
     _measurementProtocolDriver->sendLogEvent(std::move(name), std::move(params));
 }
 
-QCoro::Task<> MeasurementProtocolGateway::terminateLogEvent() { co_await _measurementProtocolDriver->terminateLogEvent(); }
+QCoro::Task<> MeasurementProtocolGateway::terminateLogEvent()
+{
+    co_await _measurementProtocolDriver->terminateLogEvent();
+}
 
 void MeasurementProtocolGateway::setAnalyticsCollectionEnabled(bool enabled)
 {

@@ -6,8 +6,10 @@
 std::unique_ptr<OpenFileSystemIF> OpenFileSystemFactory::createOpenFileSystem(const Logger& logger)
 {
 #ifdef Q_OS_WIN
-    return std::make_unique<OpenFileSystemWin>(std::make_unique<ProcessRunner>(), QStringLiteral("explorer"), 1, logger);
+    return std::make_unique<OpenFileSystemWin>(std::make_unique<ProcessRunner>(), QStringLiteral("explorer"), 1,
+                                               logger);
 #else
-    return std::make_unique<OpenFileSystemWin>(std::make_unique<ProcessRunner>(), QStringLiteral("xdg-open"), 0, logger);
+    return std::make_unique<OpenFileSystemWin>(std::make_unique<ProcessRunner>(), QStringLiteral("xdg-open"), 0,
+                                               logger);
 #endif
 }

@@ -2,7 +2,9 @@
 
 OpenFileSystemWin::OpenFileSystemWin(std::unique_ptr<ProcessRunnerIf> runner, QString program, int successExitCode,
                                      Logger logger)
-    : _runner(std::move(runner)), _program(std::move(program)), _successExitCode(successExitCode),
+    : _runner(std::move(runner)),
+      _program(std::move(program)),
+      _successExitCode(successExitCode),
       _logger(std::move(logger))
 {
 }
@@ -10,7 +12,7 @@ OpenFileSystemWin::OpenFileSystemWin(std::unique_ptr<ProcessRunnerIf> runner, QS
 QCoro::Task<bool> OpenFileSystemWin::openFileSystem(QString path)
 {
     int exitCode = -1;
-    const QStringList arguments {path};
+    const QStringList arguments{path};
     try {
         const int code = co_await _runner->run(_program, arguments);
         exitCode = code;

@@ -40,7 +40,9 @@ std::string XdgAutostartService::entryText(const std::string& executablePath)
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=Zelvo Tavlo\n"
-           "Exec=" + exec + "\n"
+           "Exec=" +
+           exec +
+           "\n"
            "X-GNOME-Autostart-enabled=true\n";
 }
 

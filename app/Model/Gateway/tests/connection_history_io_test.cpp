@@ -32,10 +32,11 @@ QStringList uniqInfos(const History& history)
 
 TEST(ConnectionHistoryIOTest, FileIsWrittenByteForByte)
 {
-    const ConnectionHistoryInfo plain{0, "EB-L200", "03/07 24:12", "192.168.1.20", "DIRECT-AB12", "00:26:AB:01:02:03",
-                                      "", true, false, -1};
-    const ConnectionHistoryInfo special{1, "Pj \"A\" \\ /x", "12/31 23:59", "", "ä\tb\nc", "\x01\x1f\x7f",
-                                        QString::fromUtf8("会議室 🎥 é"), false, true, 3};
+    const ConnectionHistoryInfo plain{
+        0, "EB-L200", "03/07 24:12", "192.168.1.20", "DIRECT-AB12", "00:26:AB:01:02:03", "", true, false, -1};
+    const ConnectionHistoryInfo special{
+        1, "Pj \"A\" \\ /x", "12/31 23:59", "", "ä\tb\nc", "\x01\x1f\x7f", QString::fromUtf8("会議室 🎥 é"), false, true,
+        3};
     const std::vector<std::tuple<const char*, History, QByteArray>> cases = {
         {"empty", {}, "[]"},
         {"plain",
@@ -70,10 +71,11 @@ TEST(ConnectionHistoryIOTest, FileIsWrittenByteForByte)
 TEST(ConnectionHistoryIOTest, ReadingIsLenientOnNumbersAndExtraKeys)
 {
     Fixture f;
-    f.file->content = R"([{"extra":[1],"pinIndex":2.9,"isPinned":true,"isConnectedManual":false,"nickname":"n",)"
-                      R"("uniqInfo":"u","ssid":"s","ipAddress":"i","lastConnectionDate":"d","pjName":"p","index":-1.5},)"
-                      R"({"index":1e0,"pjName":"q","lastConnectionDate":"","ipAddress":"","ssid":"","uniqInfo":"",)"
-                      R"("nickname":"","isConnectedManual":true,"isPinned":false,"pinIndex":-1}])";
+    f.file->content =
+        R"([{"extra":[1],"pinIndex":2.9,"isPinned":true,"isConnectedManual":false,"nickname":"n",)"
+        R"("uniqInfo":"u","ssid":"s","ipAddress":"i","lastConnectionDate":"d","pjName":"p","index":-1.5},)"
+        R"({"index":1e0,"pjName":"q","lastConnectionDate":"","ipAddress":"","ssid":"","uniqInfo":"",)"
+        R"("nickname":"","isConnectedManual":true,"isPinned":false,"pinIndex":-1}])";
     const History expected = {{-1, "p", "d", "i", "s", "u", "n", false, true, 2},
                               {1, "q", "", "", "", "", "", true, false, -1}};
     EXPECT_EQ(waitForTask(f.io.getConnectionHistory()), expected);
@@ -178,17 +180,25 @@ TEST(ConnectionHistoryIOTest, AddReplacesTheSameProjectorOnly)
         QStringList expected;
     };
     const std::vector<Case> cases = {
-        {"manual search matches by name and address", {entry("a"), entry("b", "PJ", "10.0.0.9")},
-         entry("n", "PJ", "10.0.0.1", true), {"n", "b"}},
-        {"access point search ignores the address", {entry("a"), entry("b", "PJ", "10.0.0.9")},
-         entry("n", "PJ", "10.0.0.1", false), {"n", "a", "b"}},
-        {"only the new entry's manual flag counts", {entry("a", "PJ", "10.0.0.1", true)},
-         entry("n", "PJ", "10.0.0.1", false), {"n", "a"}},
+        {"manual search matches by name and address",
+         {entry("a"), entry("b", "PJ", "10.0.0.9")},
+         entry("n", "PJ", "10.0.0.1", true),
+         {"n", "b"}},
+        {"access point search ignores the address",
+         {entry("a"), entry("b", "PJ", "10.0.0.9")},
+         entry("n", "PJ", "10.0.0.1", false),
+         {"n", "a", "b"}},
+        {"only the new entry's manual flag counts",
+         {entry("a", "PJ", "10.0.0.1", true)},
+         entry("n", "PJ", "10.0.0.1", false),
+         {"n", "a"}},
         {"same id, same name", {entry("x"), entry("a")}, entry("a", "PJ", "10.9.9.9"), {"a", "x"}},
         {"same id, other name", {entry("a", "Other")}, entry("a"), {"a", "a"}},
         {"name compares with case", {entry("a", "pj")}, entry("a", "PJ", "10.0.0.1", true), {"a", "a"}},
-        {"two stored entries match", {entry("a"), entry("x", "PJ", "10.0.0.2"), entry("n", "PJ", "10.0.0.3")},
-         entry("n", "PJ", "10.0.0.1", true), {"n", "x"}},
+        {"two stored entries match",
+         {entry("a"), entry("x", "PJ", "10.0.0.2"), entry("n", "PJ", "10.0.0.3")},
+         entry("n", "PJ", "10.0.0.1", true),
+         {"n", "x"}},
     };
     Fixture f;
     for (const auto& c : cases) {
@@ -208,7 +218,8 @@ TEST(ConnectionHistoryIOTest, AddEvictsTheOldestUnpinnedEntryAndRenumbers)
     full[28] = full[28].copyWith({}, {}, {}, {}, {}, {}, {}, {}, true, 0);
     full[29] = full[29].copyWith({}, {}, {}, {}, {}, {}, {}, {}, true, 1);
 
-    const History result = f.io.addConnectionHistoryInfo(full, entry("new").copyWith(99, {}, {}, {}, {}, {}, QString("nick"), {}, true, 2));
+    const History result = f.io.addConnectionHistoryInfo(
+        full, entry("new").copyWith(99, {}, {}, {}, {}, {}, QString("nick"), {}, true, 2));
     ASSERT_EQ(result.size(), 30);
     EXPECT_EQ(result[0], entry("new").copyWith(0, {}, {}, {}, {}, {}, QString("nick"), {}, true, 2));
     EXPECT_FALSE(uniqInfos(result).contains("27"));
@@ -241,7 +252,8 @@ TEST(ConnectionHistoryIOTest, UpdateCopiesNicknameAndPinAndShiftsHigherPinsOnUnp
         entry("d", "PJ", "10.0.0.4", false, true, 3),
         entry("e"),
     };
-    const ConnectionHistoryInfo unpinB = entry("b", "PJ", "other", false, false, -1).copyWith({}, {}, QString("later"), {}, {}, {}, QString("Lab"));
+    const ConnectionHistoryInfo unpinB =
+        entry("b", "PJ", "other", false, false, -1).copyWith({}, {}, QString("later"), {}, {}, {}, QString("Lab"));
     const History unpinned = f.io.updateConnectionHistoryList(pins, unpinB, true, 1);
     std::vector<int> pinIndexes;
     for (const auto& info : unpinned)
@@ -252,7 +264,8 @@ TEST(ConnectionHistoryIOTest, UpdateCopiesNicknameAndPinAndShiftsHigherPinsOnUnp
     EXPECT_EQ(unpinned[0].index, 5);
 
     // A nickname change or a pin does not shift the others.
-    const History renamed = f.io.updateConnectionHistoryList(pins, pins[4].copyWith({}, {}, {}, {}, {}, {}, QString("Hall"), {}, true, 4), false, 100);
+    const History renamed = f.io.updateConnectionHistoryList(
+        pins, pins[4].copyWith({}, {}, {}, {}, {}, {}, QString("Hall"), {}, true, 4), false, 100);
     EXPECT_EQ(renamed.mid(0, 4), pins.mid(0, 4));
     EXPECT_EQ(renamed[4].nickname, "Hall");
     EXPECT_EQ(renamed[4].pinIndex, 4);

@@ -91,14 +91,13 @@ protected:
     std::unique_ptr<FakeOrlmStore> store = std::make_unique<FakeOrlmStore>();
 };
 
-const QString kAddressEn =
-    QStringLiteral("https://updates.test/v1/app/latest?LangId=01&AppId=0111&VerNum=1.02");
+const QString kAddressEn = QStringLiteral("https://updates.test/v1/app/latest?LangId=01&AppId=0111&VerNum=1.02");
 
 } // namespace
 
 TEST_F(OrlmServiceTest, OnlyExitCodeOneMeansANewerVersion)
 {
-    for (const auto& [code, newer] : {std::pair {"0", false}, {"1", true}, {"2", false}, {"255", false}}) {
+    for (const auto& [code, newer] : {std::pair{"0", false}, {"1", true}, {"2", false}, {"255", false}}) {
         qputenv("ZT_ORLM_SIM_EXIT_CODE", code);
         auto service = makeService();
         EXPECT_EQ(waitForTask(service.checkLatestVersion(AppLocale(QStringLiteral("en")), true)), newer) << code;
@@ -117,9 +116,8 @@ TEST_F(OrlmServiceTest, CheckAndUpdateCommandLines)
     clock.start();
     while (starts().size() < 3 && clock.elapsed() < 5000)
         QThread::msleep(20);
-    EXPECT_EQ(starts(), (QList<QStringList> {{kAddressEn, "/check"},
-                                             {kAddressEn, "/check", "/ga:QOMB"},
-                                             {kAddressEn, "/ga:QOMB"}}));
+    EXPECT_EQ(starts(), (QList<QStringList>{
+                            {kAddressEn, "/check"}, {kAddressEn, "/check", "/ga:QOMB"}, {kAddressEn, "/ga:QOMB"}}));
 }
 
 TEST_F(OrlmServiceTest, MissingManagerNeverStartsAnything)
@@ -159,15 +157,17 @@ TEST_F(OrlmServiceTest, DisposeEndsARunningCheck)
 TEST(OrlmLanguageId, EveryDisplayLanguageHasItsCode)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"ja", "00"}, {"en", "01"}, {"fr", "02"}, {"de", "03"}, {"it", "04"}, {"es", "05"}, {"pt", "06"},
-        {"ko", "07"}, {"zh", "08"}, {"zh-Hans", "08"}, {"zh-Hant", "09"}, {"zh-Hant-TW", "09"}, {"nl", "10"},
-        {"ru", "11"}, {"sv", "12"}, {"no", "13"}, {"fi", "14"}, {"da", "15"}, {"pl", "16"}, {"cs", "17"},
-        {"hu", "18"}, {"sl", "19"}, {"tr", "20"}, {"el", "21"}, {"ca", "22"}, {"th", "23"}, {"ar", "24"},
-        {"uk", "25"}, {"ro", "26"}, {"id", "27"}, {"in", "27"}, {"hr", "28"}, {"sk", "29"}, {"bg", "30"},
-        {"ms", "31"}, {"vi", "32"}, {"he", "33"}, {"iw", "33"}, {"eo", "01"}, {"", "01"},
+        {"ja", "00"}, {"en", "01"}, {"fr", "02"}, {"de", "03"},      {"it", "04"},      {"es", "05"},
+        {"pt", "06"}, {"ko", "07"}, {"zh", "08"}, {"zh-Hans", "08"}, {"zh-Hant", "09"}, {"zh-Hant-TW", "09"},
+        {"nl", "10"}, {"ru", "11"}, {"sv", "12"}, {"no", "13"},      {"fi", "14"},      {"da", "15"},
+        {"pl", "16"}, {"cs", "17"}, {"hu", "18"}, {"sl", "19"},      {"tr", "20"},      {"el", "21"},
+        {"ca", "22"}, {"th", "23"}, {"ar", "24"}, {"uk", "25"},      {"ro", "26"},      {"id", "27"},
+        {"in", "27"}, {"hr", "28"}, {"sk", "29"}, {"bg", "30"},      {"ms", "31"},      {"vi", "32"},
+        {"he", "33"}, {"iw", "33"}, {"eo", "01"}, {"", "01"},
     };
     for (const auto& [tag, id] : cases)
-        EXPECT_EQ(OrlmService::languageId(AppLocale::fromLanguageTag(QString::fromLatin1(tag))), QString::fromLatin1(id))
+        EXPECT_EQ(OrlmService::languageId(AppLocale::fromLanguageTag(QString::fromLatin1(tag))),
+                  QString::fromLatin1(id))
             << tag;
 }
 
@@ -180,6 +180,7 @@ TEST_F(OrlmServiceTest, UseCasePassesTheSurveyConsent)
     OrlmUsecase usecase(std::move(service), options);
     EXPECT_TRUE(waitForTask(usecase.isLatestVerAvailable(AppLocale(QStringLiteral("de")))));
     ASSERT_EQ(starts().size(), 1);
-    EXPECT_EQ(starts()[0].value(0), QStringLiteral("https://updates.test/v1/app/latest?LangId=03&AppId=0111&VerNum=1.02"));
+    EXPECT_EQ(starts()[0].value(0),
+              QStringLiteral("https://updates.test/v1/app/latest?LangId=03&AppId=0111&VerNum=1.02"));
     EXPECT_EQ(starts()[0].value(2), QStringLiteral("/ga:QOMB"));
 }

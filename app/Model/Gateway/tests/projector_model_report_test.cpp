@@ -30,7 +30,10 @@ public:
         });
     }
     ~HandDrivenProjector() { end(); }
-    bool connected() { return QTest::qWaitFor([&] { return fd >= 0; }, 5000); }
+    bool connected()
+    {
+        return QTest::qWaitFor([&] { return fd >= 0; }, 5000);
+    }
     void send(const QByteArray& chunk)
     {
         ASSERT_EQ(::write(fd, chunk.constData(), static_cast<size_t>(chunk.size())), chunk.size());

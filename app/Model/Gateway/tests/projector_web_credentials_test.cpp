@@ -16,7 +16,9 @@ TEST(ProjectorWebCredentials, SettingsOverrideTheFactoryValuesAndThePasswordIsNe
         {{}, "ZELVOINTAPP", "Qw3rT8#pLm2Zv9!kBn4Xc7&dHs6Ag1Ue"},
         {{{"ProjectorWebUserName", "admin"}, {"ProjectorWebPassword", "s3cret"}}, "admin", "s3cret"},
         // An empty or unreadable value keeps the factory value.
-        {{{"ProjectorWebUserName", ""}, {"ProjectorWebPassword", 7u}}, "ZELVOINTAPP", "Qw3rT8#pLm2Zv9!kBn4Xc7&dHs6Ag1Ue"},
+        {{{"ProjectorWebUserName", ""}, {"ProjectorWebPassword", 7u}},
+         "ZELVOINTAPP",
+         "Qw3rT8#pLm2Zv9!kBn4Xc7&dHs6Ag1Ue"},
     };
     std::string logged;
     Logger::setSink([&](Logger::Level, std::string_view, std::string_view line) { logged += line; });

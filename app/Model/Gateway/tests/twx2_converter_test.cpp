@@ -45,7 +45,10 @@ struct Fixture {
     const QByteArray page = testfiles::makeZip({{"page_1.svg", testfiles::svgPage(testfiles::rect())}});
 };
 
-int slideCount(const QString& json) { return static_cast<int>(json.count(QStringLiteral("\"objects\""))); }
+int slideCount(const QString& json)
+{
+    return static_cast<int>(json.count(QStringLiteral("\"objects\"")));
+}
 
 TEST(Twx2Converter, CollectsFilesUntilTheNextInitWhichStartsEmpty)
 {

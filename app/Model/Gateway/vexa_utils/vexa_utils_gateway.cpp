@@ -8,8 +8,8 @@ constexpr std::int32_t kWifiPowerOnBit = 2;
 
 } // namespace
 
-VexaUtilsGateway::VexaUtilsGateway(std::unique_ptr<VexaUtilsDriverInterface> driver,
-                                   VexaUtilsGatewayHandlers handlers, Logger logger)
+VexaUtilsGateway::VexaUtilsGateway(std::unique_ptr<VexaUtilsDriverInterface> driver, VexaUtilsGatewayHandlers handlers,
+                                   Logger logger)
     : _driver(std::move(driver)), _handlers(std::move(handlers)), _logger(std::move(logger))
 {
 }

@@ -4,8 +4,7 @@
 #include "Model/Gateway/vexa_utils/vexa_utils_gateway.h"
 
 std::unique_ptr<VexaUtilsGatewayInterface> VexaUtilsGatewayFactory::create(VexaUtilsGatewayHandlers handlers,
-                                                                           Logger logger,
-                                                                           const QString& libraryName)
+                                                                           Logger logger, const QString& libraryName)
 {
     return std::make_unique<VexaUtilsGateway>(std::make_unique<VexaUtilsDriver>(libraryName), std::move(handlers),
                                               std::move(logger));

@@ -12,7 +12,7 @@ namespace {
 class AppInitializeUseCaseTest : public ::testing::Test {
 protected:
     std::shared_ptr<FakeSettings> settings = std::make_shared<FakeSettings>();
-    AppInitializeUseCase usecase {std::make_unique<FakePersistenceService>(settings), Logger("test")};
+    AppInitializeUseCase usecase{std::make_unique<FakePersistenceService>(settings), Logger("test")};
 
     void store(const char* name, QVariant value) { settings->values[QString::fromLatin1(name)] = value; }
     QVariant stored(const char* name) const { return settings->values.value(QString::fromLatin1(name)); }
@@ -39,7 +39,7 @@ TEST_F(AppInitializeUseCaseTest, StoredValuesSettleTheChecks)
     const Case cases[] = {
         {1, 1, QStringLiteral("C:\\Docs"), false, false, false},
         {0, 0, QStringLiteral("C:\\Docs"), true, true, false},
-        {1, 1, QString(), false, false, true}, // stored but empty
+        {1, 1, QString(), false, false, true},            // stored but empty
         {7, 2, QStringLiteral("x"), false, false, false}, // any version above 0 counts
     };
     for (const Case& c : cases) {
@@ -68,7 +68,7 @@ TEST_F(AppInitializeUseCaseTest, UnreadableValuesAreDueAndLoggedAsErrors)
 
 TEST_F(AppInitializeUseCaseTest, UsageSurveyIsAllowedOnlyByExactlyOne)
 {
-    for (const auto& [value, allowed] : {std::pair {0u, false}, {1u, true}, {2u, false}}) {
+    for (const auto& [value, allowed] : {std::pair{0u, false}, {1u, true}, {2u, false}}) {
         store("ResearchUsageSituation", QVariant::fromValue(quint32(value)));
         EXPECT_EQ(waitForTask(usecase.getUsageSurveyParam()), allowed) << value;
     }

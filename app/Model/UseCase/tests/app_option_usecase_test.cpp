@@ -78,16 +78,24 @@ TEST(AppOptionUsecaseTest, ReadsStoredValues)
         AppOption expected;
     } cases[] = {
         {"everything on, last band",
-         {{"ResearchUsageSituation", 1}, {"ProjectionBand", 8}, {"ConnectAndProjection", 1}, {"ResidentApp", 1},
+         {{"ResearchUsageSituation", 1},
+          {"ProjectionBand", 8},
+          {"ConnectAndProjection", 1},
+          {"ResidentApp", 1},
           {"ShowProjectorHistory", 1}},
          option(true, true, B::mbps25, true, true)},
         {"flags other than 1 are off, band past the end is noControl",
-         {{"ResearchUsageSituation", 0xFFFFFFFF}, {"ProjectionBand", 9}, {"ConnectAndProjection", 0},
-          {"ResidentApp", 2}, {"ShowProjectorHistory", 0}},
+         {{"ResearchUsageSituation", 0xFFFFFFFF},
+          {"ProjectionBand", 9},
+          {"ConnectAndProjection", 0},
+          {"ResidentApp", 2},
+          {"ShowProjectorHistory", 0}},
          option(false, false, B::noControl, false, false)},
-        {"band never offered but valid", {{"ProjectionBand", 5}, {"ConnectAndProjection", 1}},
+        {"band never offered but valid",
+         {{"ProjectionBand", 5}, {"ConnectAndProjection", 1}},
          option(false, true, B::kbps256, false, false)},
-        {"largest stored band", {{"ProjectionBand", 0xFFFFFFFF}, {"ShowProjectorHistory", 1}},
+        {"largest stored band",
+         {{"ProjectionBand", 0xFFFFFFFF}, {"ShowProjectorHistory", 1}},
          option(false, false, B::noControl, false, true)},
     };
     for (const auto& c : cases) {
@@ -107,8 +115,11 @@ TEST(AppOptionUsecaseTest, UnreadableValueTakesOnlyItsOwnDefault)
     };
     for (const auto& failure : failures) {
         Fixture f;
-        f.store->values = {{"ResearchUsageSituation", 1}, {"ProjectionBand", 2}, {"ConnectAndProjection", 1},
-                           {"ResidentApp", 1}, {"ShowProjectorHistory", 1}};
+        f.store->values = {{"ResearchUsageSituation", 1},
+                           {"ProjectionBand", 2},
+                           {"ConnectAndProjection", 1},
+                           {"ResidentApp", 1},
+                           {"ShowProjectorHistory", 1}};
         f.store->failing["ResidentApp"] = failure;
         f.store->failing["ProjectionBand"] = failure;
         EXPECT_EQ(f.get(), option(true, true, BandwidthControl::noControl, false, true));
@@ -175,7 +186,7 @@ TEST(AppOptionUsecaseTest, SetBeforeAnyReadReadsFirstAndSurvivesFailedWrites)
 TEST(AppOptionUsecaseTest, RefreshReadsWhatWasStoredAroundTheCache)
 {
     Fixture f;
-    EXPECT_EQ(f.get(), AppOption {});
+    EXPECT_EQ(f.get(), AppOption{});
     f.store->values = {{"ResidentApp", 1}, {"ResearchUsageSituation", 1}};
     const AppOption refreshed = waitForTask(f.useCase->refreshAppOption());
     EXPECT_EQ(refreshed, option(true, false, BandwidthControl::noControl, true, false));

@@ -51,8 +51,7 @@ TEST(ConnectionCodeMatchingTest, CodeIsSaltAndFourDigitsOrFourDigitsAlone)
         {QStringLiteral("\U0001F4FD"), QString(), false, QStringLiteral("9299")},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(generateConnectionCode(c.name, c.salt, c.six, QStringLiteral("zvt")), c.code)
-            << c.name.toStdString();
+        EXPECT_EQ(generateConnectionCode(c.name, c.salt, c.six, QStringLiteral("zvt")), c.code) << c.name.toStdString();
 }
 
 TEST(ConnectionCodeMatchingTest, SixDigitCodeSelectsBySaltAndAccessPoint)
@@ -72,8 +71,8 @@ TEST(ConnectionCodeMatchingTest, SixDigitCodeSelectsBySaltAndAccessPoint)
         {"on the network without salt", projector(4, room, "", true, true), false, false},
         {"access point only, before a join: no salt check", projector(5, room, "99999", false, true), false, true},
         {"access point only, after a join: salt checked", projector(6, room, "99999", false, true), true, false},
-        {"after a join, still needing the join", projector(7, room, "99999", false, true,
-                                                           PjStatus::needPreConnectSearch), true, true},
+        {"after a join, still needing the join",
+         projector(7, room, "99999", false, true, PjStatus::needPreConnectSearch), true, true},
         {"after a join, right salt", projector(8, room, "00012", false, true), true, true},
         {"another name", projector(9, QStringLiteral("Room B"), "00012", true, true), false, false},
     };
@@ -88,7 +87,7 @@ TEST(ConnectionCodeMatchingTest, FourDigitCodeUsesTheProjectorSalt)
     const QString room = QStringLiteral("Room A");
     const std::vector<PjInfoPtr> list{
         projector(1, room, "00012", true, false),
-        projector(2, room, "", true, false),  // no salt on the network: skipped
+        projector(2, room, "", true, false), // no salt on the network: skipped
         projector(3, room, "00013", true, false),
         projector(4, room, "00012", true, true),
     };

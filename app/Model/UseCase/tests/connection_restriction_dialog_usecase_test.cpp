@@ -35,8 +35,10 @@ TEST(ConnectionRestrictionDialogUsecaseTest, OnlyAStoredOneTurnsTheWarningOff)
         bool logged;
     };
     const std::vector<Case> cases = {
-        {"missing", std::nullopt, false, true},   {"zero", QVariant(0u), false, false},
-        {"one", QVariant(1u), true, false},       {"two", QVariant(2u), false, false},
+        {"missing", std::nullopt, false, true},
+        {"zero", QVariant(0u), false, false},
+        {"one", QVariant(1u), true, false},
+        {"two", QVariant(2u), false, false},
         {"text", QVariant(QString("1")), false, true},
     };
     for (const auto& c : cases) {

@@ -111,10 +111,10 @@ TEST(ConvertTwx2UseCase, ARefusedFileIsLoggedUnderTheNameItWasStoredUnder)
     });
     {
         QTemporaryDir folder;
-        ConvertTwx2UseCase useCase{std::make_shared<Twx2Converter>(
-                                       Logger("conv"),
-                                       [] { return PresentationConverter::create(std::make_unique<Host>()); }),
-                                   std::make_shared<FileService>(Logger("files")), Logger("convert")};
+        ConvertTwx2UseCase useCase{
+            std::make_shared<Twx2Converter>(Logger("conv"),
+                                            [] { return PresentationConverter::create(std::make_unique<Host>()); }),
+            std::make_shared<FileService>(Logger("files")), Logger("convert")};
         waitForTask(useCase.init(20));
         waitForTask(useCase.updateSaveFolderPath(folder.path()));
         const QByteArray page = testfiles::makeZip({{"page_1.svg", testfiles::svgPage(testfiles::rect())}});

@@ -180,7 +180,9 @@ struct Fixture {
     Fixture()
     {
         GetTwx2Callbacks& c = callbacks;
-        const auto note = [this](const char* name) { return [this, name] { journal.push_back(std::string("cb ") + name); }; };
+        const auto note = [this](const char* name) {
+            return [this, name] { journal.push_back(std::string("cb ") + name); };
+        };
         c.pptxConvertFailed = note("pptxConvertFailed");
         c.pptxConvertComplete = note("pptxConvertComplete");
         c.pptxConverting = note("pptxConverting");
@@ -255,7 +257,8 @@ TEST(GetTwx2Usecase, ARunStartedForAProjectorPollsItsOwnAddressOnlyWhenFoundOnTh
         waitForTask(f.run.startFileReceive(QStringLiteral("10.0.0.7"), c.isFindManualMode, f.callbacks, f.tasks));
         waitForTask(f.run.waitUntilEnd(false));
         EXPECT_EQ(std::count(f.journal.begin(), f.journal.end(), c.polled), 1) << c.polled;
-        EXPECT_EQ(std::count(f.journal.begin(), f.journal.end(), "cb pollingEnd"), 1) << "the callbacks were registered";
+        EXPECT_EQ(std::count(f.journal.begin(), f.journal.end(), "cb pollingEnd"), 1)
+            << "the callbacks were registered";
     }
 }
 
@@ -274,11 +277,10 @@ TEST(GetTwx2Usecase, AReceivedFileIsDeletedOnTheProjectorOnlyAfterItIsStored)
     Fixture f;
     f.receiver->checks = {CheckTwx2Response::fileExist, CheckTwx2Response::fileNotFound};
     f.runChecks(2);
-    EXPECT_EQ(f.journal, (Journal{"init 10.0.0.5", "cb polling", "check", "cb fileReceiving", "fetch", "cb fileSaving",
-                                  "save file1", "delete", "cb fileSaveComplete", "add file1 as 143009.twx2",
-                                  "cb polling", "check",
-                                  "dispose", "cb pptxConverting", "output 1", "cb pptxConvertComplete",
-                                  "cb pollingEnd"}));
+    EXPECT_EQ(f.journal,
+              (Journal{"init 10.0.0.5", "cb polling", "check", "cb fileReceiving", "fetch", "cb fileSaving",
+                       "save file1", "delete", "cb fileSaveComplete", "add file1 as 143009.twx2", "cb polling", "check",
+                       "dispose", "cb pptxConverting", "output 1", "cb pptxConvertComplete", "cb pollingEnd"}));
 }
 
 TEST(GetTwx2Usecase, AFileThatCannotBeStoredStaysOnTheProjector)
@@ -321,9 +323,8 @@ TEST(GetTwx2Usecase, AFailedFetchOrCheckGoesOnWithTheNextPass)
     f.receiver->failFetch = true;
     f.receiver->checks = {CheckTwx2Response::checkFailed, CheckTwx2Response::fileExist};
     f.runChecks(3);
-    EXPECT_EQ(f.without({"cb polling"}),
-              (Journal{"init 10.0.0.5", "check", "check", "cb fileReceiving", "fetch", "check", "dispose",
-                       "cb pollingEnd"}));
+    EXPECT_EQ(f.without({"cb polling"}), (Journal{"init 10.0.0.5", "check", "check", "cb fileReceiving", "fetch",
+                                                  "check", "dispose", "cb pollingEnd"}));
 }
 
 TEST(GetTwx2Usecase, TheTwentiethFileIsWrittenInItsOwnPass)
@@ -389,8 +390,8 @@ TEST(GetTwx2Usecase, ANewRunWaitsForThePreviousLoopSoOnlyOneLoopPolls)
     waitForTask(f.run.waitUntilEnd(false));
 
     // The old loop ended (without an end request) before the new run was prepared and started.
-    const Journal handOver{"dispose", "cb pollingStop", "folder ", "convert init 20", "convert folder /base/20260307",
-                           "init 10.0.0.6"};
+    const Journal handOver{
+        "dispose", "cb pollingStop", "folder ", "convert init 20", "convert folder /base/20260307", "init 10.0.0.6"};
     EXPECT_NE(std::search(f.journal.begin(), f.journal.end(), handOver.begin(), handOver.end()), f.journal.end());
     EXPECT_EQ(std::count(f.journal.begin(), f.journal.end(), "dispose"), 2);
 }
@@ -408,10 +409,12 @@ TEST(GetTwx2Usecase, AnEndRequestedWhileTheRunStartsEndsThatRun)
         f.runChecks(1);
         f.journal.clear();
         bool prepared = false;
-        f.tasks.start([](Fixture& f, bool& prepared) -> QCoro::Task<> {
-            co_await f.run.init("10.0.0.6");
-            prepared = true;
-        }(f, prepared), "init");
+        f.tasks.start(
+            [](Fixture& f, bool& prepared) -> QCoro::Task<> {
+                co_await f.run.init("10.0.0.6");
+                prepared = true;
+            }(f, prepared),
+            "init");
         if (c.duringPreparation) {
             ASSERT_FALSE(prepared) << "the preparation suspends";
             f.run.endPolling();
@@ -443,8 +446,8 @@ TEST(GetTwx2Usecase, TheEndOfARunWithdrawsTheQuestionItsReceiverWaitsOn)
         co_return true;
     });
     receiver->keyChangePrompt = prompt;
-    GetTwx2Usecase run{receiver, std::make_shared<FakeSave>(journal), std::make_shared<FakeConvert>(journal),
-                       Logger("run"), std::chrono::milliseconds(1), prompt};
+    GetTwx2Usecase run{receiver,      std::make_shared<FakeSave>(journal), std::make_shared<FakeConvert>(journal),
+                       Logger("run"), std::chrono::milliseconds(1),        prompt};
     BackgroundTasks tasks{Logger("tasks")};
     waitForTask(run.init("10.0.0.5"));
     tasks.start(run.startPolling(), "loop");
@@ -477,9 +480,18 @@ TEST(GetTwx2Usecase, ANewRunStartedDuringTheLastPassOfTheEndedRunKeepsItsPages)
     };
     f.startLoop();
     ASSERT_TRUE(endsInTime(f.tasks.waitForAll()));
-    const Journal firstRun{"fetch",   "cb fileSaving", "save file1",        "delete",
-                           "cb fileSaveComplete", "add file1 as 143009.twx2", "dispose", "cb pptxConverting",
-                           "output 3", "cb pptxConvertComplete", "cb pollingEnd", "folder ",
+    const Journal firstRun{"fetch",
+                           "cb fileSaving",
+                           "save file1",
+                           "delete",
+                           "cb fileSaveComplete",
+                           "add file1 as 143009.twx2",
+                           "dispose",
+                           "cb pptxConverting",
+                           "output 3",
+                           "cb pptxConvertComplete",
+                           "cb pollingEnd",
+                           "folder ",
                            "convert init 20"};
     EXPECT_NE(std::search(f.journal.begin(), f.journal.end(), firstRun.begin(), firstRun.end()), f.journal.end())
         << "the ended run writes its three files before the next run starts its converter";
@@ -498,8 +510,8 @@ TEST(GetTwx2Usecase, AFolderChangeReportsTheSaveResultAndMovesTheConverter)
     const int movedAtInit = f.convert->foldersMoved;
     EXPECT_TRUE(waitForTask(f.run.setFolderPath("B")));
     EXPECT_FALSE(waitForTask(f.run.setFolderPath("B")));
-    EXPECT_EQ(f.journal, (Journal{"folder B", "convert folder /base/20260307_B", "folder B",
-                                  "convert folder /base/20260307_B"}));
+    EXPECT_EQ(f.journal,
+              (Journal{"folder B", "convert folder /base/20260307_B", "folder B", "convert folder /base/20260307_B"}));
     // The pending pages go to the previous folder in the background; the end of the run waits for them.
     waitForTask(f.run.waitUntilEnd(false));
     EXPECT_EQ(f.convert->foldersMoved, movedAtInit + 2);

@@ -29,9 +29,9 @@ struct Fixture {
     {
         auto g = std::make_unique<RecordingGateway>();
         gateway = g.get();
-        useCase = std::make_unique<GoogleAnalyticsUseCase>(std::move(g), std::make_unique<FakePersistenceService>(settings),
-                                                           Logger("test"),
-                                                           GoogleAnalyticsUseCase::SystemInfo{"Windows 11", locale});
+        useCase = std::make_unique<GoogleAnalyticsUseCase>(
+            std::move(g), std::make_unique<FakePersistenceService>(settings), Logger("test"),
+            GoogleAnalyticsUseCase::SystemInfo{"Windows 11", locale});
         waitForTask(useCase->initialize());
         useCase->setAnalyticsCollectionEnabled(true);
     }
@@ -71,9 +71,14 @@ TEST(GoogleAnalyticsUseCaseTest, CommonParametersComeFirstThenNumberedOnes)
     Fixture f;
     f.useCase->sendLogEvent("ConnectButton", {"ConnectionCode", "Connecting"});
     ASSERT_EQ(f.gateway->events.size(), 1);
-    const AnalyticsParams expected = {{"os", "windows"},      {"osVersion", "Windows 11"},      {"country", "AT"},
-                                      {"language", "de"},     {"appName", "Zelvo Tavlo"},       {"appVersion", "Version 1.02"},
-                                      {"param1", "ConnectionCode"}, {"param2", "Connecting"}};
+    const AnalyticsParams expected = {{"os", "windows"},
+                                      {"osVersion", "Windows 11"},
+                                      {"country", "AT"},
+                                      {"language", "de"},
+                                      {"appName", "Zelvo Tavlo"},
+                                      {"appVersion", "Version 1.02"},
+                                      {"param1", "ConnectionCode"},
+                                      {"param2", "Connecting"}};
     EXPECT_EQ(f.gateway->events[0].first, "ConnectButton");
     EXPECT_EQ(f.gateway->events[0].second, expected);
 }

@@ -67,7 +67,7 @@ TEST(OpenSaveFolderUseCase, TodaysFolderElseTheBase)
         auto opener = std::make_shared<RecordingOpener>();
         OpenSaveFolderUseCase usecase(std::make_unique<FakePersistenceService>(settings), opener, Logger("test"));
         waitForTask(usecase.openFolder(QStringLiteral("20261214"), c.tag));
-        EXPECT_EQ(opener->opened, QStringList {c.opened}) << c.tag.toStdString() << c.existing.size();
+        EXPECT_EQ(opener->opened, QStringList{c.opened}) << c.tag.toStdString() << c.existing.size();
     }
 }
 
@@ -77,12 +77,12 @@ TEST(OpenSaveFolderUseCase, UnreadableBaseOpensTheFileManagerWithNothing)
     OpenSaveFolderUseCase usecase(std::make_unique<FakePersistenceService>(std::make_shared<FakeSettings>()), opener,
                                   Logger("test"));
     waitForTask(usecase.openFolder(QStringLiteral("20261214"), QString()));
-    EXPECT_EQ(opener->opened, QStringList {QString()});
+    EXPECT_EQ(opener->opened, QStringList{QString()});
 }
 
 TEST(OpenFileSystemWin, OnlyTheProgramsSuccessCodeCounts)
 {
-    for (const auto& [code, success] : {std::pair {1, true}, {0, false}, {2, false}}) {
+    for (const auto& [code, success] : {std::pair{1, true}, {0, false}, {2, false}}) {
         auto runner = std::make_unique<FixedExitRunner>();
         runner->exitCode = code;
         FixedExitRunner* seen = runner.get();
@@ -90,7 +90,7 @@ TEST(OpenFileSystemWin, OnlyTheProgramsSuccessCodeCounts)
         ErrorLogCapture log;
         EXPECT_EQ(waitForTask(opener.openFileSystem(QStringLiteral("C:\\Boards & more"))), success) << code;
         EXPECT_EQ(seen->lastProgram, u"explorer");
-        EXPECT_EQ(seen->lastArguments, QStringList {"C:\\Boards & more"});
+        EXPECT_EQ(seen->lastArguments, QStringList{"C:\\Boards & more"});
         EXPECT_EQ(log.lines.size(), success ? 0u : 1u);
     }
     auto runner = std::make_unique<FixedExitRunner>();

@@ -39,8 +39,8 @@ struct Fixture {
             return freeBytes;
         });
         made = std::make_unique<SaveTwx2Usecase>(
-            files, storage, std::make_shared<FakePersistenceService>(settings), Logger("save"),
-            [this] { return now; }, [this] { return documents.path(); });
+            files, storage, std::make_shared<FakePersistenceService>(settings), Logger("save"), [this] { return now; },
+            [this] { return documents.path(); });
         return *made;
     }
     bool logged(const std::string& part) const
@@ -202,7 +202,8 @@ TEST(SaveTwx2Usecase, AFileThatCannotBeWrittenIsAFileCreationFailure)
         waitForTask(u.saveTwx2File("x"));
         FAIL() << "stored";
     } catch (const FileCreationException& e) {
-        EXPECT_EQ(e.toString(), "FileCreationException: Failed to save file: Failed to save file: No space left on device");
+        EXPECT_EQ(e.toString(),
+                  "FileCreationException: Failed to save file: Failed to save file: No space left on device");
     }
 }
 

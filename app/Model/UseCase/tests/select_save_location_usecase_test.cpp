@@ -20,10 +20,10 @@ namespace {
 class SelectSaveLocationUseCaseTest : public ::testing::Test {
 protected:
     std::shared_ptr<FakeSettings> settings = std::make_shared<FakeSettings>();
-    SelectSaveLocationUseCase usecase {Logger("test"), std::make_unique<FolderPermission>(Logger("test")),
-                                       std::make_unique<FakePersistenceService>(settings),
-                                       std::make_unique<FileService>(Logger("test")),
-                                       CheckFilePathFactory::createCheckFilePath(Logger("test"))};
+    SelectSaveLocationUseCase usecase{Logger("test"), std::make_unique<FolderPermission>(Logger("test")),
+                                      std::make_unique<FakePersistenceService>(settings),
+                                      std::make_unique<FileService>(Logger("test")),
+                                      CheckFilePathFactory::createCheckFilePath(Logger("test"))};
     QTemporaryDir dir;
 
     bool valid(const QString& path) { return waitForTask(usecase.checkValidFolderPath(path)); }
@@ -76,7 +76,7 @@ TEST_F(SelectSaveLocationUseCaseTest, WriteTestLeavesTheFolderAsItWas)
     kept.close();
 
     EXPECT_TRUE(valid(dir.path()));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"cache.txt"});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"cache.txt"});
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "the user's own");
 }

@@ -29,7 +29,7 @@ struct FakeStartupService : StartupServicetIF {
 class StartupUsecaseTest : public ::testing::Test {
 protected:
     FakeStartupService* service = new FakeStartupService;
-    StartupUsecase usecase {std::unique_ptr<StartupServicetIF>(service), Logger("test")};
+    StartupUsecase usecase{std::unique_ptr<StartupServicetIF>(service), Logger("test")};
 };
 
 } // namespace
@@ -41,7 +41,7 @@ TEST_F(StartupUsecaseTest, UpdateActsOnlyOnAChange)
     waitForTask(usecase.updateStartup(true));
     waitForTask(usecase.updateStartup(true));
     waitForTask(usecase.updateStartup(false));
-    EXPECT_EQ(service->calls, (QStringList {"register", "unregister"}));
+    EXPECT_EQ(service->calls, (QStringList{"register", "unregister"}));
 
     waitForTask(usecase.init(true));
     waitForTask(usecase.updateStartup(true));
@@ -61,21 +61,22 @@ TEST_F(StartupUsecaseTest, FailedUnregistrationIsTriedAgain)
     service->fail = false;
     waitForTask(usecase.updateStartup(false));
     EXPECT_FALSE(usecase.isRegistered());
-    EXPECT_EQ(service->calls, (QStringList {"unregister", "unregister"}));
+    EXPECT_EQ(service->calls, (QStringList{"unregister", "unregister"}));
 }
 
 TEST_F(StartupUsecaseTest, ForcedRegistrationWritesRegardlessAndForgetsOnFailure)
 {
     waitForTask(usecase.init(true));
     waitForTask(usecase.registerStartupForce());
-    EXPECT_EQ(service->calls, QStringList {"register"});
+    EXPECT_EQ(service->calls, QStringList{"register"});
     EXPECT_TRUE(usecase.isRegistered());
 
     service->fail = true;
     ErrorLogCapture log;
     waitForTask(usecase.registerStartupForce());
     EXPECT_FALSE(usecase.isRegistered());
-    EXPECT_EQ(log.lines, std::vector<std::string> {"Startup Service Force Register Error: Failed to open registry key."});
+    EXPECT_EQ(log.lines,
+              std::vector<std::string>{"Startup Service Force Register Error: Failed to open registry key."});
 
     // So the next wanted registration tries again.
     service->fail = false;

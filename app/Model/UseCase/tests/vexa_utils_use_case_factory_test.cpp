@@ -33,18 +33,19 @@ TEST_F(VexaUtilsUseCaseFactoryTest, OneUseCaseIsMadeAndAFailedCreationHoldsNothi
     QTemporaryDir empty;
     int firstSuspends = 0;
     int laterSuspends = 0;
-    EXPECT_THROW(VexaUtilsUseCaseFactory::obtain([] {},
-                                                 [&] { return dependencies(empty.filePath(QStringLiteral("none"))); }),
-                 VexaUtilsDriverError);
+    EXPECT_THROW(
+        VexaUtilsUseCaseFactory::obtain([] {}, [&] { return dependencies(empty.filePath(QStringLiteral("none"))); }),
+        VexaUtilsDriverError);
     EXPECT_FALSE(ServiceLocator::instance().isRegistered<VexaUtilsUseCaseInterface>());
 
     auto useCase = VexaUtilsUseCaseFactory::obtain([&] { ++firstSuspends; },
                                                    [&] { return dependencies(QStringLiteral(KRV_ENGN_TEST_LIBRARY)); });
     ASSERT_TRUE(useCase);
-    auto again = VexaUtilsUseCaseFactory::obtain([&] { ++laterSuspends; }, [&]() -> VexaUtilsUseCase::Dependencies {
-        ADD_FAILURE() << "a second use case was made";
-        return dependencies(QStringLiteral(KRV_ENGN_TEST_LIBRARY));
-    });
+    auto again = VexaUtilsUseCaseFactory::obtain([&] { ++laterSuspends; },
+                                                 [&]() -> VexaUtilsUseCase::Dependencies {
+                                                     ADD_FAILURE() << "a second use case was made";
+                                                     return dependencies(QStringLiteral(KRV_ENGN_TEST_LIBRARY));
+                                                 });
     EXPECT_EQ(again, useCase);
 
     captured.notifySuspendOS();

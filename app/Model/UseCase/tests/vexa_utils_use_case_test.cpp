@@ -24,11 +24,8 @@ const QString kSuffix = QStringLiteral("zvt");
 // A projector found only on its own access point, reported as joinable after a join.
 Json apProjector(int id, const std::string& name, const Json& changes = Json::object())
 {
-    Json p = lanProjector(id, name,
-                          {{"ipAddress", ""},
-                           {"isFindManualMode", 0},
-                           {"pjStatus", 6},
-                           {"afterJoin", {{"pjStatus", 0}}}});
+    Json p = lanProjector(
+        id, name, {{"ipAddress", ""}, {"isFindManualMode", 0}, {"pjStatus", 6}, {"afterJoin", {{"pjStatus", 0}}}});
     p.update(changes);
     return p;
 }
@@ -53,15 +50,9 @@ ConnectionNotice failedNotice(bool isManual, ConnectFailedStatusGA reason)
 
 class VexaUtilsUseCaseTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(engine.isValid());
-    }
+    void SetUp() override { ASSERT_TRUE(engine.isValid()); }
 
-    void TearDown() override
-    {
-        finish();
-    }
+    void TearDown() override { finish(); }
 
     // Shuts the engine down, which reports any found record that was never handed
     // back, checks that the engine saw no misuse, and starts a fresh journal.
@@ -164,16 +155,31 @@ TEST_F(VexaUtilsUseCaseTest, EachRequestStartsItsSearchAndAnEmptyResultIsPjNotFo
     lanEntry.ipAddress = QStringLiteral("10.0.0.9");
     ConnectionHistoryInfo apEntry;
     const std::vector<SearchCase> cases{
-        {"4 digits", [](auto& u) { return u.startConnectionCodeSearch(QStringLiteral("1234")); },
-         "VexaUtils_StartAutoSearch", {{"onlyManualSearch", true}}, true},
-        {"6 digits", [](auto& u) { return u.startConnectionCodeSearch(QStringLiteral("123456")); },
-         "VexaUtils_StartAutoSearch", {{"onlyManualSearch", false}}, false},
-        {"address", [](auto& u) { return u.startIPAddressConnectionSearch(QStringLiteral("10.0.0.7")); },
-         "VexaUtils_StartManualSearch", {{"ipAddress", "10.0.0.7"}}, true},
-        {"history on the network", [&](auto& u) { return u.startHistoryConnectionSearch(lanEntry); },
-         "VexaUtils_StartManualSearch", {{"ipAddress", "10.0.0.9"}}, true},
-        {"history on an access point", [&](auto& u) { return u.startHistoryConnectionSearch(apEntry); },
-         "VexaUtils_StartAutoSearch", {{"onlyManualSearch", false}}, false},
+        {"4 digits",
+         [](auto& u) { return u.startConnectionCodeSearch(QStringLiteral("1234")); },
+         "VexaUtils_StartAutoSearch",
+         {{"onlyManualSearch", true}},
+         true},
+        {"6 digits",
+         [](auto& u) { return u.startConnectionCodeSearch(QStringLiteral("123456")); },
+         "VexaUtils_StartAutoSearch",
+         {{"onlyManualSearch", false}},
+         false},
+        {"address",
+         [](auto& u) { return u.startIPAddressConnectionSearch(QStringLiteral("10.0.0.7")); },
+         "VexaUtils_StartManualSearch",
+         {{"ipAddress", "10.0.0.7"}},
+         true},
+        {"history on the network",
+         [&](auto& u) { return u.startHistoryConnectionSearch(lanEntry); },
+         "VexaUtils_StartManualSearch",
+         {{"ipAddress", "10.0.0.9"}},
+         true},
+        {"history on an access point",
+         [&](auto& u) { return u.startHistoryConnectionSearch(apEntry); },
+         "VexaUtils_StartAutoSearch",
+         {{"onlyManualSearch", false}},
+         false},
     };
     start(Json::object());
     for (const auto& c : cases) {
@@ -286,9 +292,8 @@ TEST_F(VexaUtilsUseCaseTest, SixDigitCodeJoinsTheAccessPointAsksThePassphraseOnc
     EXPECT_EQ(count("VexaUtils_StartConnectPreSearch"), 0);
 
     // The passphrase dialog answers: save it.
-    EXPECT_EQ(waitForTask(useCase->connectToSimpleAP(ask.pjInfo, ConnectPreSearchInfo{ConnectMode::easy,
-                                                                                      QStringLiteral("secret"), true},
-                                                     true)),
+    EXPECT_EQ(waitForTask(useCase->connectToSimpleAP(
+                  ask.pjInfo, ConnectPreSearchInfo{ConnectMode::easy, QStringLiteral("secret"), true}, true)),
               0);
     const ConnectionNotice connected = nthNotice(2);
     ASSERT_EQ(connected.status, Status::connected);
@@ -483,7 +488,8 @@ TEST_F(VexaUtilsUseCaseTest, EngineConnectFailuresAreReportedWithTheirReason)
     for (const auto& [reason, status] : cases) {
         SCOPED_TRACE(reason);
         notices.clear();
-        writeScenario({{"projectors", {lanProjector(1, "Desk")}}, {"connect", {{"failReason", reason}, {"failDetail", 7}}}});
+        writeScenario(
+            {{"projectors", {lanProjector(1, "Desk")}}, {"connect", {{"failReason", reason}, {"failDetail", 7}}}});
         ASSERT_EQ(useCase->startIPAddressConnectionSearch(QStringLiteral("10.0.0.1")), 0);
         EXPECT_EQ(nthNotice(1), failedNotice(true, status));
     }
@@ -551,7 +557,9 @@ TEST_F(VexaUtilsUseCaseTest, CancelDuringTheSearchStopsItAndEndsCanceled)
 
 TEST_F(VexaUtilsUseCaseTest, CancelDuringTheJoinLeavesTheAccessPoint)
 {
-    start({{"projectors", {apProjector(1, "Hall")}}, {"savedPassPhrases", {{"AP-1", "secret"}}}, {"callbackDelayMs", 100}});
+    start({{"projectors", {apProjector(1, "Hall")}},
+           {"savedPassPhrases", {{"AP-1", "secret"}}},
+           {"callbackDelayMs", 100}});
     ssidFile->content = QStringLiteral("AP-1\n");
     ASSERT_EQ(useCase->startConnectionCodeSearch(QString::fromStdString(sixDigitCode("Hall"))), 0);
     ASSERT_TRUE(waitUntil([&] { return count("VexaUtils_StartConnectPreSearch") == 1; }));
@@ -563,7 +571,9 @@ TEST_F(VexaUtilsUseCaseTest, CancelDuringTheJoinLeavesTheAccessPoint)
 
 TEST_F(VexaUtilsUseCaseTest, CancelDuringTheConnectCommandDisconnectsWithoutTheReasonDialog)
 {
-    start({{"projectors", {apProjector(1, "Hall")}}, {"savedPassPhrases", {{"AP-1", "secret"}}}, {"callbackDelayMs", 100}});
+    start({{"projectors", {apProjector(1, "Hall")}},
+           {"savedPassPhrases", {{"AP-1", "secret"}}},
+           {"callbackDelayMs", 100}});
     ssidFile->content = QStringLiteral("AP-1\n");
     ASSERT_EQ(useCase->startConnectionCodeSearch(QString::fromStdString(sixDigitCode("Hall"))), 0);
     ASSERT_TRUE(waitUntil([&] { return count("VexaUtils_StartConnect") == 1; }));
@@ -634,14 +644,14 @@ TEST_F(VexaUtilsUseCaseTest, FirewallStepAsksOnlyWhenNeeded)
     start(Json::object());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        writeScenario({{"returns", {{"VexaUtils_IsNeedFirewallSetting", c.need}, {"VexaUtils_SetFirewallSetting", c.setResult}}}});
+        writeScenario({{"returns",
+                        {{"VexaUtils_IsNeedFirewallSetting", c.need}, {"VexaUtils_SetFirewallSetting", c.setResult}}}});
         int asked = 0;
         const auto before = count("VexaUtils_SetFirewallSetting");
-        const FirewallSettingResult result =
-            waitForTask(useCase->setFirewallSetting([&]() -> QCoro::Task<bool> {
-                ++asked;
-                co_return c.answer;
-            }));
+        const FirewallSettingResult result = waitForTask(useCase->setFirewallSetting([&]() -> QCoro::Task<bool> {
+            ++asked;
+            co_return c.answer;
+        }));
         EXPECT_EQ(result, c.expected);
         EXPECT_EQ(asked, c.asked);
         EXPECT_EQ(count("VexaUtils_SetFirewallSetting") - before, c.need && c.answer ? 1 : 0);

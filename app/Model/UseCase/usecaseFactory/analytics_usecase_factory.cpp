@@ -15,5 +15,6 @@ std::shared_ptr<GoogleAnalyticsUseCaseInterface> createGoogleAnalyticsUseCase()
 {
     const Logger logger("GoogleAnalyticsUseCase");
     return std::make_shared<GoogleAnalyticsUseCase>(GoogleAnalyticsGatewayFactory::create(logger),
-                                                    PersistenceServiceFactory::createPersistenceService(logger), logger);
+                                                    PersistenceServiceFactory::createPersistenceService(logger),
+                                                    logger);
 }

@@ -9,8 +9,7 @@
 std::unique_ptr<SelectSaveLocationUseCaseIF> createSelectSaveLocationUsecase()
 {
     const Logger logger("SelectSaveLocationUseCase");
-    return std::make_unique<SelectSaveLocationUseCase>(logger, std::make_unique<FolderPermission>(logger),
-                                                       PersistenceServiceFactory::createPersistenceService(logger),
-                                                       std::make_unique<FileService>(logger),
-                                                       CheckFilePathFactory::createCheckFilePath(logger));
+    return std::make_unique<SelectSaveLocationUseCase>(
+        logger, std::make_unique<FolderPermission>(logger), PersistenceServiceFactory::createPersistenceService(logger),
+        std::make_unique<FileService>(logger), CheckFilePathFactory::createCheckFilePath(logger));
 }

@@ -48,17 +48,14 @@ TEST_F(ConnectionStatesTest, RepeatingAFieldlessCaseNotifiesNobody)
 {
     ConnectionStateNotifier notifier;
     const std::vector<std::pair<const char*, std::function<void()>>> operations = {
-        {"connecting", [&] { notifier.connecting(); }},
-        {"connected", [&] { notifier.connected(); }},
-        {"canceling", [&] { notifier.canceling(); }},
-        {"canceled", [&] { notifier.canceled(); }},
-        {"disconnecting", [&] { notifier.disconnecting(); }},
-        {"disconnect", [&] { notifier.disconnect(); }},
-        {"keywordError", [&] { notifier.keywordError(); }},
-        {"wifiChangeError", [&] { notifier.wifiChangeError(); }},
+        {"connecting", [&] { notifier.connecting(); }},       {"connected", [&] { notifier.connected(); }},
+        {"canceling", [&] { notifier.canceling(); }},         {"canceled", [&] { notifier.canceled(); }},
+        {"disconnecting", [&] { notifier.disconnecting(); }}, {"disconnect", [&] { notifier.disconnect(); }},
+        {"keywordError", [&] { notifier.keywordError(); }},   {"wifiChangeError", [&] { notifier.wifiChangeError(); }},
     };
     int calls = 0;
-    const auto subscription = notifier.addListener([&](const ConnectionState::Ptr&, const ConnectionState::Ptr&) { ++calls; });
+    const auto subscription =
+        notifier.addListener([&](const ConnectionState::Ptr&, const ConnectionState::Ptr&) { ++calls; });
     for (const auto& [name, operation] : operations) {
         calls = 0;
         operation();
@@ -71,7 +68,8 @@ TEST_F(ConnectionStatesTest, ACaseWithAMessageAlwaysNotifies)
 {
     ConnectionStateNotifier notifier;
     std::vector<ConnectionState::Ptr> seen;
-    const auto subscription = notifier.addListener([&](const ConnectionState::Ptr&, const ConnectionState::Ptr& state) { seen.push_back(state); });
+    const auto subscription = notifier.addListener(
+        [&](const ConnectionState::Ptr&, const ConnectionState::Ptr& state) { seen.push_back(state); });
     notifier.connectionError("Failed");
     notifier.connectionError("Failed");
     notifier.connectionCodeError("No match");
@@ -91,7 +89,8 @@ TEST_F(ConnectionStatesTest, MethodAndHistoryFlagNotifyOnlyOnChange)
 {
     ConnectionMethodStateNotifier method;
     std::vector<ConnectionMethodState> methods;
-    const auto methodSubscription = method.addListener([&](ConnectionMethodState, ConnectionMethodState m) { methods.push_back(m); });
+    const auto methodSubscription =
+        method.addListener([&](ConnectionMethodState, ConnectionMethodState m) { methods.push_back(m); });
     method.useConnectionCodeConnection();
     method.useIPAddressConnection();
     method.useIPAddressConnection();
@@ -112,7 +111,8 @@ TEST_F(ConnectionStatesTest, ButtonAndSharingValuesAlwaysNotify)
 {
     DisconnectButtonStateNotifier button;
     std::vector<bool> enabled;
-    const auto buttonSubscription = button.addListener([&](const auto&, const auto& state) { enabled.push_back(state->enable); });
+    const auto buttonSubscription =
+        button.addListener([&](const auto&, const auto& state) { enabled.push_back(state->enable); });
     button.disable();
     button.enable();
     button.enable();
@@ -120,7 +120,8 @@ TEST_F(ConnectionStatesTest, ButtonAndSharingValuesAlwaysNotify)
 
     ConnectionSharingNotifier sharing;
     std::vector<bool> shared;
-    const auto sharingSubscription = sharing.addListener([&](const auto&, const auto& state) { shared.push_back(state->isSharingScreen); });
+    const auto sharingSubscription =
+        sharing.addListener([&](const auto&, const auto& state) { shared.push_back(state->isSharingScreen); });
     sharing.toggleSharingScreen();
     sharing.toggleSharingScreen();
     sharing.setSharingScreen(false);
@@ -171,7 +172,8 @@ TEST_F(ConnectionStatesTest, ListenersHearThePreviousValueEvenWhenOnePublishesAg
         if (next->kind() == ConnectionState::Case::canceled)
             notifier.connecting();
     });
-    const auto secondSubscription = notifier.addListener([&](const auto& previous, const auto&) { second.emplace_back(previous->kind(), notifier.state()->kind()); });
+    const auto secondSubscription = notifier.addListener(
+        [&](const auto& previous, const auto&) { second.emplace_back(previous->kind(), notifier.state()->kind()); });
 
     notifier.canceled();
     using C = ConnectionState::Case;
@@ -183,7 +185,8 @@ TEST_F(ConnectionStatesTest, TextForms)
 {
     const std::vector<std::pair<QString, QString>> cases = {
         {ConnectionState::connected()->toString(), "ConnectionState.connected()"},
-        {ConnectionState::ipAddressConnectionError("bad")->toString(), "ConnectionState.ipAddressConnectionError(message: bad)"},
+        {ConnectionState::ipAddressConnectionError("bad")->toString(),
+         "ConnectionState.ipAddressConnectionError(message: bad)"},
         {ConnectionState::connectionError("lost")->toString(), "ConnectionState.connectionError(messeage: lost)"},
         {toString(ConnectionMethodState::connectionHistory), "ConnectionMethodState.connectionHistory()"},
         {ConnectionStandbyState::idle()->toString(), "ConnectionStandbyState.idle()"},

@@ -34,7 +34,6 @@ using Fault = ProjectorSimulator::Fault;
 
 class ReceiveRunTest : public ::testing::Test {
 protected:
-
     void SetUp() override
     {
         ProjectorSimulator::Options options;
@@ -52,13 +51,15 @@ protected:
             },
             pins);
         auto files = std::make_shared<FileService>(Logger("files"));
-        auto storage = std::make_shared<StorageCheck>(Logger("storage"), [this](const std::u16string&) { return freeBytes; });
+        auto storage =
+            std::make_shared<StorageCheck>(Logger("storage"), [this](const std::u16string&) { return freeBytes; });
         save = std::make_shared<SaveTwx2Usecase>(files, storage, std::make_shared<FakePersistenceService>(settings),
                                                  Logger("save"));
         auto convert = std::make_shared<ConvertTwx2UseCase>(std::make_shared<FakeTwx2Converter>(converter), files,
                                                             Logger("convert"));
-        run = std::make_unique<GetTwx2Usecase>(std::make_shared<Twx2Receiver>(Logger("receiver"), client, 400ms * kTestTimeScale),
-                                               save, convert, Logger("run"), 10ms);
+        run = std::make_unique<GetTwx2Usecase>(
+            std::make_shared<Twx2Receiver>(Logger("receiver"), client, 400ms * kTestTimeScale), save, convert,
+            Logger("run"), 10ms);
         stateSubscription = state.addListener([this](const FileReceiveState& s) { states.push_back(s); });
     }
 
@@ -160,8 +161,8 @@ TEST_F(ReceiveRunTest, FilesArriveByteIdenticalAndPresentationsFollowTheTwentiet
 
     EXPECT_EQ(notices.received, 21);
     EXPECT_EQ(notices.countReports, 1);
-    EXPECT_EQ(pictures, (std::vector<std::string>{FolderImageStateController::kAvailable,
-                                                  FolderImageStateController::kNothing}));
+    EXPECT_EQ(pictures,
+              (std::vector<std::string>{FolderImageStateController::kAvailable, FolderImageStateController::kNothing}));
     ASSERT_FALSE(states.empty());
     EXPECT_EQ(states.front(), FileReceiveState::polling);
     EXPECT_EQ(states.back(), FileReceiveState::pollingEnd);
@@ -190,7 +191,8 @@ TEST_F(ReceiveRunTest, FaultsOfTheProjectorCostAPassAndTheRunGoesOn)
     QList<QByteArray> got = storedBytes();
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, (QList<QByteArray>{"first", "first", "second"}));
-    const QByteArray fileUrl = QStringLiteral("https://127.0.0.1:%1%2").arg(projector->port()).arg(ProjectorSimulator::kFilePath).toUtf8();
+    const QByteArray fileUrl =
+        QStringLiteral("https://127.0.0.1:%1%2").arg(projector->port()).arg(ProjectorSimulator::kFilePath).toUtf8();
     for (const auto& entry : projector->log()) {
         if (entry.command == Command::fetch) {
             EXPECT_EQ(entry.request.headers.value("referer"), fileUrl);

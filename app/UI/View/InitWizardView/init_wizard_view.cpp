@@ -4,7 +4,6 @@
 #include "UI/Widget/app_theme.h"
 #include "UI/ViewModel/window_alignment_manager.h"
 
-
 InitWizardView::InitWizardView(std::shared_ptr<WindowDriverIF> window) : _window(std::move(window)) {}
 
 void InitWizardView::setViewSetting()

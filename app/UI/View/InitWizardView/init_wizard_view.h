@@ -9,7 +9,7 @@
 // The window as the first-run pages want it: 650 x 600, not resizable, centred, shown.
 class InitWizardView {
 public:
-    static constexpr QSize kSize {650, 600};
+    static constexpr QSize kSize{650, 600};
 
     explicit InitWizardView(std::shared_ptr<WindowDriverIF> window);
 

@@ -22,9 +22,9 @@ QCoro::Task<> showWhenOpen(std::shared_ptr<AppInitializeUseCaseIF> check, std::s
 } // namespace
 
 PrivavcyStatementView::PrivavcyStatementView(InitWizardDependencies dependencies, QWidget* parent)
-    : WizardPageFrame(dependencies.makeWindowButtons(),
-                      AppLocalizations::of(parent) ? AppLocalizations::of(parent)->lzdStaticPrivacyStatement() : QString(),
-                      parent),
+    : WizardPageFrame(
+          dependencies.makeWindowButtons(),
+          AppLocalizations::of(parent) ? AppLocalizations::of(parent)->lzdStaticPrivacyStatement() : QString(), parent),
       _deps(std::move(dependencies))
 {
     setObjectName(QStringLiteral("PrivavcyStatementView"));
@@ -32,7 +32,8 @@ PrivavcyStatementView::PrivavcyStatementView(InitWizardDependencies dependencies
     if (!texts)
         return;
     addParagraph(texts->lzdMsgPrivacyStatement1() + texts->lzdMsgPrivacyStatement2());
-    content()->addWidget(new LegalDocumentLink(LegalDocument::privacyStatement, texts->lzdStaticPrivacyStatement(), 15));
+    content()->addWidget(
+        new LegalDocumentLink(LegalDocument::privacyStatement, texts->lzdStaticPrivacyStatement(), 15));
     addParagraph(texts->lzdMsgPrivacyStatement3() + u'\n' + texts->lzdMsgPrivacyStatement4());
     content()->addStretch(1);
 

@@ -37,7 +37,7 @@ SaveLocationView::SaveLocationView(InitWizardDependencies dependencies, QWidget*
 {
     setObjectName(QStringLiteral("SaveLocationView"));
     auto window = _deps.wizardWindow;
-    _viewModel = std::make_shared<SaveLocationViewModel>(SaveLocationViewModel::Dependencies {
+    _viewModel = std::make_shared<SaveLocationViewModel>(SaveLocationViewModel::Dependencies{
         _deps.wizards, _deps.options, _deps.analytics, _deps.makeSaveFolderManager(), [window] { window->hide(); }});
     const auto texts = AppLocalizations::of(parent);
     if (!texts)

@@ -21,7 +21,8 @@ UsageSurveyView::UsageSurveyView(InitWizardDependencies dependencies, QWidget* p
     if (!texts)
         return;
     addParagraph(texts->lzdMsgResearchUsageSituation1());
-    content()->addWidget(new LegalDocumentLink(LegalDocument::privacyStatement, texts->lzdStaticPrivacyStatement(), 15));
+    content()->addWidget(
+        new LegalDocumentLink(LegalDocument::privacyStatement, texts->lzdStaticPrivacyStatement(), 15));
     addParagraph(texts->lzdMsgResearchUsageSituation2() + u'\n' + texts->lzdMsgResearchUsageSituation3());
     content()->addStretch(1);
 

@@ -28,7 +28,7 @@ protected:
     // The page's own work, started once its first frame is due.
     virtual void afterFirstFrame() {}
 
-    BackgroundTasks _tasks {Logger("InitWizard")};
+    BackgroundTasks _tasks{Logger("InitWizard")};
 
 private:
     QVBoxLayout* _content;

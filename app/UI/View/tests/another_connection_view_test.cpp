@@ -25,12 +25,12 @@ protected:
     {
         setUp();
         start({{"projectors", {lanProjector(1, "Room A")}}, {"callbackDelayMs", 1500}});
-        IpAddressTabViewModel::States tabStates {states().connectionState, states().connectionMethod,
-                                                 states().connectionStandby};
+        IpAddressTabViewModel::States tabStates{states().connectionState, states().connectionMethod,
+                                                states().connectionStandby};
         auto model = std::make_unique<IpAddressTabViewModel>(tabStates, ConnectionViewRequests::of(*manager, tasks),
                                                              analytics, QStringLiteral("IP address is invalid."));
-        view = std::make_unique<AnotherConnectionView>(std::move(model), analytics, [this] { ++backs; }, window.get(),
-                                                       window.get());
+        view = std::make_unique<AnotherConnectionView>(
+            std::move(model), analytics, [this] { ++backs; }, window.get(), window.get());
         view->resize(480, 520);
         window->show();
         ASSERT_TRUE(until([&] { return field(0)->hasFocus(); }));
@@ -93,7 +93,8 @@ TEST_F(AnotherConnectionViewTest, FirstTwoOctetsNeedTwoCharactersAndTheAddressGo
     EXPECT_TRUE(button()->isEnabled());
     QTest::keyClick(field(3), Qt::Key_Return);
     ASSERT_TRUE(until([&] { return count("VexaUtils_StartManualSearch") == 1; }));
-    EXPECT_EQ(engine.entriesOf("VexaUtils_StartManualSearch").front().dump().find("10.00.0.1") != std::string::npos, true);
+    EXPECT_EQ(engine.entriesOf("VexaUtils_StartManualSearch").front().dump().find("10.00.0.1") != std::string::npos,
+              true);
     EXPECT_EQ(button()->kind(), WaitableButton::Kind::cancel);
     EXPECT_TRUE(view->tab()->connectingLine()->isVisibleTo(view.get()));
     ASSERT_TRUE(until([&] { return state() == Case::connectionError; }));

@@ -60,9 +60,9 @@ struct AppBodyFixture {
     RecordingStartupService* startupService = new RecordingStartupService;
     std::shared_ptr<StartupUsecase> startup =
         std::make_shared<StartupUsecase>(std::unique_ptr<StartupServicetIF>(startupService), Logger("test"));
-    std::shared_ptr<SystemTrayManager> tray = std::make_shared<SystemTrayManager>(
-        trayDriver, window, analytics, QStringLiteral("tray.ico"), connectionStateProvider(),
-        connectionHistoryListProvider());
+    std::shared_ptr<SystemTrayManager> tray =
+        std::make_shared<SystemTrayManager>(trayDriver, window, analytics, QStringLiteral("tray.ico"),
+                                            connectionStateProvider(), connectionHistoryListProvider());
     std::shared_ptr<ScriptedConnectionDialogs> dialogs = std::make_shared<ScriptedConnectionDialogs>();
     std::shared_ptr<BackgroundTasks> lastingTasks = std::make_shared<BackgroundTasks>(Logger("test"));
     int managersMade = 0;
@@ -74,14 +74,19 @@ struct AppBodyFixture {
         options->option.isResidentApp = resident;
         if (wizardRan)
             tray->setFirstRunWizardRan();
-        AppBodyViewModel::Dependencies deps {
-            options, appInitialize, window, tray, analytics,
+        AppBodyViewModel::Dependencies deps{
+            options,
+            appInitialize,
+            window,
+            tray,
+            analytics,
             [this](std::shared_ptr<ConnectionDialogs>) {
                 ++managersMade;
                 ConnectionManager::Dependencies d;
-                d.states = {connectionStateProvider(),     connectionMethodStateProvider(), connectionStandbyStateProvider(),
-                            disconnectButtonStateProvider(), connectionSharingProvider(),   visiblePjHistoryProvider(),
-                            connectionCodeLimitProvider(),   fileReceiveStateProvider(),      folderImageStateProvider()};
+                d.states = {
+                    connectionStateProvider(),       connectionMethodStateProvider(), connectionStandbyStateProvider(),
+                    disconnectButtonStateProvider(), connectionSharingProvider(),     visiblePjHistoryProvider(),
+                    connectionCodeLimitProvider(),   fileReceiveStateProvider(),      folderImageStateProvider()};
                 // No engine library: the manager stays without its use case.
                 d.createVexaUtilsUseCase = [](std::function<void()>) -> std::shared_ptr<VexaUtilsUseCaseInterface> {
                     throw std::runtime_error("no engine library");
@@ -91,11 +96,14 @@ struct AppBodyFixture {
                 d.clock = systemClock();
                 return std::make_shared<ConnectionManager>(dialogs, std::move(d), Logger("test"));
             },
-            QStringLiteral("en_US"), startup, lastingTasks};
+            QStringLiteral("en_US"),
+            startup,
+            lastingTasks};
         body = new AppBody(
-            std::make_unique<AppBodyViewModel>(std::move(deps)), std::move(pages),
-            [this](QWidget*) { return dialogs; },
-            [this] { return std::make_shared<WindowButtonsViewModel>(options, window, [this] { tray->hideAppWindow(); }); },
+            std::make_unique<AppBodyViewModel>(std::move(deps)), std::move(pages), [this](QWidget*) { return dialogs; },
+            [this] {
+                return std::make_shared<WindowButtonsViewModel>(options, window, [this] { tray->hideAppWindow(); });
+            },
             host.get());
         body->resize(532, 645);
         host->show();
@@ -166,8 +174,8 @@ TEST(AppBody, WindowShowsAfterTheKeepRunningWizardAtTheMainSize)
 TEST(AppBody, StartWithWindowsIsForcedOnlyAfterTheWizard)
 {
     for (const auto& [resident, wizardRan, calls, registered] :
-         {std::tuple {true, true, QStringList {"register"}, true}, std::tuple {true, false, QStringList {}, true},
-          std::tuple {false, true, QStringList {}, false}}) {
+         {std::tuple{true, true, QStringList{"register"}, true}, std::tuple{true, false, QStringList{}, true},
+          std::tuple{false, true, QStringList{}, false}}) {
         AppBodyFixture f(resident, wizardRan);
         f.window->markReady();
         QTest::qWait(20); // the first frame

@@ -39,10 +39,10 @@ protected:
         start(scenario);
         if (historyVisible)
             states().visiblePjHistory->show();
-        ConnectionCodeViewModel::States viewStates {states().connectionState, states().connectionMethod,
-                                                    states().connectionStandby, states().visiblePjHistory};
-        auto model = std::make_unique<ConnectionCodeViewModel>(
-            viewStates, ConnectionViewRequests::of(*manager, tasks), analytics, [this] { return lockShown; });
+        ConnectionCodeViewModel::States viewStates{states().connectionState, states().connectionMethod,
+                                                   states().connectionStandby, states().visiblePjHistory};
+        auto model = std::make_unique<ConnectionCodeViewModel>(viewStates, ConnectionViewRequests::of(*manager, tasks),
+                                                               analytics, [this] { return lockShown; });
         view = std::make_unique<ConnectionCodeView>(std::move(model), window.get(), window.get());
         view->resize(480, 160);
     }
@@ -185,8 +185,8 @@ TEST_F(ConnectionCodeViewTest, ExpandingAndCollapsingCrossFadeInAHundredMillisec
 {
     show({{"projectors", {lanProjector(1, "Room A")}}}, true);
     ASSERT_TRUE(until([&] { return view->headingSwitcher()->fade() == nullptr; }));
-    const QList<CrossFadeSwitcher*> parts {view->headingSwitcher(), view->buttonSwitcher(), view->statusSwitcher()};
-    const QList<QWidget*> expandedLook {view->heading(), view->buttonSlot(), view->errorLine()->parentWidget()};
+    const QList<CrossFadeSwitcher*> parts{view->headingSwitcher(), view->buttonSwitcher(), view->statusSwitcher()};
+    const QList<QWidget*> expandedLook{view->heading(), view->buttonSlot(), view->errorLine()->parentWidget()};
     for (int i = 0; i < parts.size(); ++i)
         EXPECT_EQ(parts[i]->child(), expandedLook[i]);
 
@@ -225,7 +225,7 @@ TEST_F(ConnectionCodeViewTest, FieldHasTheFocusWhenTheWindowShowsAfterTheWizardA
     delete finish;
     make({{"projectors", {lanProjector(1, "Room A")}}});
     view->move(0, 300); // away from the pointer, whose entering would also focus the field
-    view->show(); // as the body's layout shows its page, while the window is still hidden
+    view->show();       // as the body's layout shows its page, while the window is still hidden
     driver.show();
     // The system activates the window it brings up (the offscreen platform does so only once).
     QApplication::setActiveWindow(window.get());

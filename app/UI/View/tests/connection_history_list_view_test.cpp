@@ -27,7 +27,8 @@ using Case = ConnectionState::Case;
 
 QString storedEntry(int index, int id, const QString& name)
 {
-    return QStringLiteral(R"({"index":%1,"pjName":"%3","lastConnectionDate":"12/13 09:00","ipAddress":"10.0.0.%2","ssid":"AP-%2","uniqInfo":"00-1a-ff-01-02-0%2","nickname":"","isConnectedManual":true,"isPinned":false,"pinIndex":-1})")
+    return QStringLiteral(
+               R"({"index":%1,"pjName":"%3","lastConnectionDate":"12/13 09:00","ipAddress":"10.0.0.%2","ssid":"AP-%2","uniqInfo":"00-1a-ff-01-02-0%2","nickname":"","isConnectedManual":true,"isPinned":false,"pinIndex":-1})")
         .arg(index)
         .arg(id)
         .arg(name);
@@ -51,10 +52,10 @@ protected:
             entries.append(storedEntry(i, i + 1, QStringLiteral("Room %1").arg(QChar('A' + i))));
         historyFile->content = "[" + entries.join(',') + "]";
         start(scenario);
-        view = std::make_unique<ProjectorListView>(
-            list, makeRow(),
-            HistoryRowTexts {"Connect", "Cancel", "Disconnect", "Connected", "Share", "Stop", "Nickname", "Connecting..."},
-            QStringLiteral("History"), window.get());
+        view = std::make_unique<ProjectorListView>(list, makeRow(),
+                                                   HistoryRowTexts{"Connect", "Cancel", "Disconnect", "Connected",
+                                                                   "Share", "Stop", "Nickname", "Connecting..."},
+                                                   QStringLiteral("History"), window.get());
         view->resize(480, 600);
         window->show();
         until([] { return false; }, 300ms);
@@ -62,10 +63,16 @@ protected:
     ProjectorListView::MakeRow makeRow()
     {
         return [this](int itemId) {
-            ConnectionHistoryListItemViewModel::Dependencies deps {
-                list, states().connectionState, states().disconnectButton, states().connectionSharing,
-                ConnectionViewRequests::of(*manager, tasks), manager->connectionHistoryListManager(), dialogs.get(),
-                appOption, analytics, tasks};
+            ConnectionHistoryListItemViewModel::Dependencies deps{list,
+                                                                  states().connectionState,
+                                                                  states().disconnectButton,
+                                                                  states().connectionSharing,
+                                                                  ConnectionViewRequests::of(*manager, tasks),
+                                                                  manager->connectionHistoryListManager(),
+                                                                  dialogs.get(),
+                                                                  appOption,
+                                                                  analytics,
+                                                                  tasks};
             return std::make_unique<ConnectionHistoryListItemViewModel>(itemId, std::move(deps));
         };
     }
@@ -143,7 +150,8 @@ TEST_F(HistoryListViewTest, PinsUpToFourAndTheFifthIsRefused)
     for (const auto& row : list->rows())
         pinned += row.connectionHistoryInfo.isPinned ? 1 : 0;
     EXPECT_EQ(pinned, 4);
-    EXPECT_EQ(dialogs->take(), QStringList {"DialogType.information: You can pin up to 4 projectors.Unpin a projector and try again."});
+    EXPECT_EQ(dialogs->take(),
+              QStringList{"DialogType.information: You can pin up to 4 projectors.Unpin a projector and try again."});
 }
 
 TEST_F(HistoryListViewTest, NicknameIsStoredWhenTheFieldLosesTheFocus)
@@ -201,7 +209,7 @@ TEST_F(HistoryListViewTest, AListShownAgainStillSlidesAfterTheOldViewIsGone)
     // The history hidden and shown again: the new view is made before the old one goes.
     auto successor = std::make_unique<ProjectorListView>(
         list, makeRow(),
-        HistoryRowTexts {"Connect", "Cancel", "Disconnect", "Connected", "Share", "Stop", "Nickname", "Connecting..."},
+        HistoryRowTexts{"Connect", "Cancel", "Disconnect", "Connected", "Share", "Stop", "Nickname", "Connecting..."},
         QStringLiteral("History"), window.get());
     successor->resize(480, 600);
     successor->show();

@@ -164,7 +164,7 @@ TEST_F(InitWizardTest, FreshStoreGoesThroughEveryPageToTheMainWindow)
     EXPECT_EQ(driver->currentTitle, u"Zelvo Tavlo") << "not the host's internal name";
     EXPECT_EQ(window->focusWidget(), find("disagreeButton"));
     // Something read the options while the first run was on (the title bar does).
-    EXPECT_EQ(waitForTask(options->getAppOption()), AppOption {});
+    EXPECT_EQ(waitForTask(options->getAppOption()), AppOption{});
 
     click("agreeButton");
     ASSERT_EQ(page(), "UsageSurveyView");
@@ -209,7 +209,7 @@ TEST_F(InitWizardTest, FreshStoreGoesThroughEveryPageToTheMainWindow)
     EXPECT_EQ(stored("ProjectionBand"), 0u);
     EXPECT_EQ(settings->values.value("AnnotationFileFolderPath").toString(), proposed);
     // The main window starts with what was chosen.
-    EXPECT_EQ(waitForTask(options->getAppOption()), (AppOption {true, true, BandwidthControl::noControl, true, true}));
+    EXPECT_EQ(waitForTask(options->getAppOption()), (AppOption{true, true, BandwidthControl::noControl, true, true}));
     EXPECT_TRUE(analyticsUseCase->enabled);
     EXPECT_EQ(analyticsUseCase->named("FolderPath").size(), 1);
 }
@@ -345,5 +345,5 @@ TEST_F(InitWizardTest, WindowClosingDuringAPickHandsThePickOn)
     EXPECT_EQ(lastingTasks->running(), 1);
     picker->answered->set();
     waitForTask(lastingTasks->waitForAll());
-    EXPECT_EQ(errors.lines, std::vector<std::string> {}) << "nothing was left running at a disposal";
+    EXPECT_EQ(errors.lines, std::vector<std::string>{}) << "nothing was left running at a disposal";
 }

@@ -52,8 +52,8 @@ struct MainViewFixture {
     int pagePresses = 0;
     MainView* view = nullptr;
 
-    explicit MainViewFixture(int storedCount = 0, std::optional<QDateTime> lockUntil = {},
-                             const char* language = "en", Qt::LayoutDirection direction = Qt::LeftToRight)
+    explicit MainViewFixture(int storedCount = 0, std::optional<QDateTime> lockUntil = {}, const char* language = "en",
+                             Qt::LayoutDirection direction = Qt::LeftToRight)
     {
         window = localizedWindow(language);
         window->setLayoutDirection(direction);
@@ -83,7 +83,7 @@ struct MainViewFixture {
             return placeholder;
         };
         auto model = std::make_unique<MainViewModel>(
-            MainViewModel::Dependencies {state, method, codeLimit, analytics, [] { return 3; }, clock, kNoProjector},
+            MainViewModel::Dependencies{state, method, codeLimit, analytics, [] { return 3; }, clock, kNoProjector},
             [this] { opened << "another"; }, [this] { opened << "settings"; });
         view = new MainView(std::move(model), visibleHistory, parts, window.get());
         view->resize(532, MainView::kHeight);

@@ -113,7 +113,8 @@ struct DemoWhiteboard {
             },
             std::make_shared<FakeCertificatePinStore>());
         auto files = std::make_shared<FileService>(Logger("files"));
-        auto storage = std::make_shared<StorageCheck>(Logger("storage"), [](const std::u16string&) { return 500'000'000ull; });
+        auto storage =
+            std::make_shared<StorageCheck>(Logger("storage"), [](const std::u16string&) { return 500'000'000ull; });
         save = std::make_shared<SaveTwx2Usecase>(files, storage, std::make_shared<FakePersistenceService>(saveSettings),
                                                  Logger("save"));
         auto converter =
@@ -134,11 +135,11 @@ struct DemoWhiteboard {
     }
 
     QString samples() const { return root.filePath("samples"); }
-    QStringList presentations() const
+    QStringList presentations() const { return QDir(save->saveFolderPath()).entryList({"*.pptx"}, QDir::Files); }
+    int storedFiles() const
     {
-        return QDir(save->saveFolderPath()).entryList({"*.pptx"}, QDir::Files);
+        return static_cast<int>(QDir(save->saveFolderPath() + "/.cache").entryList(QDir::Files).size());
     }
-    int storedFiles() const { return static_cast<int>(QDir(save->saveFolderPath() + "/.cache").entryList(QDir::Files).size()); }
 
     const QByteArray previousAssets = qgetenv("ZT_ASSET_DIR");
     QTemporaryDir root;
@@ -169,18 +170,18 @@ protected:
     // Starts the manager on the demo scenario with the real dialogs over the main window.
     void startDemo(const Json& scenario)
     {
-        start(scenario, std::make_shared<QtConnectionDialogs>(window.get(), windowDriver, tray,
-                                                     std::make_shared<FixedLocationPermission>(), [] {
-                                                         return std::make_unique<ConnectionRestrictionDialogUsecase>(
-                                                             Logger("ConnectionRestrictionDialog"));
-                                                     }));
+        start(scenario, std::make_shared<QtConnectionDialogs>(
+                            window.get(), windowDriver, tray, std::make_shared<FixedLocationPermission>(), [] {
+                                return std::make_unique<ConnectionRestrictionDialogUsecase>(
+                                    Logger("ConnectionRestrictionDialog"));
+                            }));
         window->show();
     }
 
     void showCodeView()
     {
-        ConnectionCodeViewModel::States viewStates {states().connectionState, states().connectionMethod,
-                                                    states().connectionStandby, states().visiblePjHistory};
+        ConnectionCodeViewModel::States viewStates{states().connectionState, states().connectionMethod,
+                                                   states().connectionStandby, states().visiblePjHistory};
         auto model = std::make_unique<ConnectionCodeViewModel>(viewStates, ConnectionViewRequests::of(*manager, tasks),
                                                                analytics, [] { return false; });
         codeView = std::make_unique<ConnectionCodeView>(std::move(model), window.get(), window.get());
@@ -316,11 +317,12 @@ TEST_F(ReadmeRoadsTest, Code129114ShowsTheRestrictionNoticeThenConnectsWithThePa
 TEST_F(ReadmeRoadsTest, TheAddressOnTheOtherMethodsPageAsksForTheKeywordAndConnects)
 {
     startDemo(demoScenario());
-    IpAddressTabViewModel::States tabStates {states().connectionState, states().connectionMethod,
-                                             states().connectionStandby};
+    IpAddressTabViewModel::States tabStates{states().connectionState, states().connectionMethod,
+                                            states().connectionStandby};
     auto model = std::make_unique<IpAddressTabViewModel>(tabStates, ConnectionViewRequests::of(*manager, tasks),
                                                          analytics, QStringLiteral("IP address is invalid."));
-    addressView = std::make_unique<AnotherConnectionView>(std::move(model), analytics, [] {}, window.get(), window.get());
+    addressView = std::make_unique<AnotherConnectionView>(
+        std::move(model), analytics, [] {}, window.get(), window.get());
     addressView->resize(480, 520);
     addressView->show();
     ASSERT_TRUE(walk([&] { return addressView->tab()->field(0)->hasFocus(); }, 5000));
@@ -331,7 +333,8 @@ TEST_F(ReadmeRoadsTest, TheAddressOnTheOtherMethodsPageAsksForTheKeywordAndConne
     auto* dialog = waitForDialog<KeyWordDialog>();
     ASSERT_NE(dialog, nullptr) << "instead of \"No projector was found.\"";
     for (int i = 1; i <= 4; ++i)
-        QTest::keyClicks(dialog->findChild<QWidget*>(QStringLiteral("keywordBox%1").arg(i)), QString(QChar(u"2468"[i - 1])));
+        QTest::keyClicks(dialog->findChild<QWidget*>(QStringLiteral("keywordBox%1").arg(i)),
+                         QString(QChar(u"2468"[i - 1])));
     press(dialog, "okButton");
     ASSERT_TRUE(connectedTo("Keyword Room"));
     EXPECT_EQ(lastConnect()["keyword"], "2468");

@@ -56,8 +56,8 @@ TEST(SaveFolderView, OpenAndTagFromTheStrip)
     QTest::keyClicks(tag, QStringLiteral("abc"));
     QTest::keyClick(tag, Qt::Key_Return);
     QTest::mouseClick(strip->findChild<QPushButton*>("openButton"), Qt::LeftButton);
-    EXPECT_EQ(tags, QStringList {"abc"});
-    EXPECT_EQ(open->calls, QStringList {"20260307|abc"});
+    EXPECT_EQ(tags, QStringList{"abc"});
+    EXPECT_EQ(open->calls, QStringList{"20260307|abc"});
     EXPECT_EQ(events->named("OpenSaveFolder").size(), 1);
     EXPECT_TRUE(manager->isOpenLocked());
     window.reset();

@@ -55,7 +55,8 @@ protected:
 
 QString storedEntry(int index, const QString& name)
 {
-    return QStringLiteral(R"({"index":%1,"pjName":"%2","lastConnectionDate":"12/13 09:00","ipAddress":"10.0.0.%3","ssid":"AP-%3","uniqInfo":"00-1a-ff-01-02-0%3","nickname":"","isConnectedManual":true,"isPinned":false,"pinIndex":-1})")
+    return QStringLiteral(
+               R"({"index":%1,"pjName":"%2","lastConnectionDate":"12/13 09:00","ipAddress":"10.0.0.%3","ssid":"AP-%3","uniqInfo":"00-1a-ff-01-02-0%3","nickname":"","isConnectedManual":true,"isPinned":false,"pinIndex":-1})")
         .arg(index)
         .arg(name)
         .arg(index + 1);
@@ -66,8 +67,8 @@ QString storedEntry(int index, const QString& name)
 TEST_F(ScreenAnalyticsTest, TheCodeViewsConnectReportsTheConnectionCodeMethod)
 {
     start({{"projectors", {lanProjector(1, "Room A")}}});
-    ConnectionCodeViewModel::States viewStates {states().connectionState, states().connectionMethod,
-                                                states().connectionStandby, states().visiblePjHistory};
+    ConnectionCodeViewModel::States viewStates{states().connectionState, states().connectionMethod,
+                                               states().connectionStandby, states().visiblePjHistory};
     auto* view = keep(std::make_unique<ConnectionCodeView>(
         std::make_unique<ConnectionCodeViewModel>(viewStates, ConnectionViewRequests::of(*manager, tasks), analytics,
                                                   [] { return false; }),
@@ -87,8 +88,8 @@ TEST_F(ScreenAnalyticsTest, TheAddressTabsConnectReportsTheAddressMethodAndLeavi
     // The first two parts of an address take two digits.
     start({{"projectors", {lanProjector(1, "Room A", {{"ipAddress", "10.10.0.1"}})}}});
     analytics->sendScreenView(QStringLiteral("AnotherConnection"));
-    IpAddressTabViewModel::States tabStates {states().connectionState, states().connectionMethod,
-                                             states().connectionStandby};
+    IpAddressTabViewModel::States tabStates{states().connectionState, states().connectionMethod,
+                                            states().connectionStandby};
     int backs = 0;
     auto* view = keep(std::make_unique<AnotherConnectionView>(
         std::make_unique<IpAddressTabViewModel>(tabStates, ConnectionViewRequests::of(*manager, tasks), analytics,
@@ -115,15 +116,21 @@ TEST_F(ScreenAnalyticsTest, AHistoryRowReportsItsConnectSharingDisconnectAndPins
     historyFile->content = "[" + entries.join(',') + "]";
     start({{"projectors", {lanProjector(1, "Room A")}}});
     auto makeRow = [this](int itemId) {
-        ConnectionHistoryListItemViewModel::Dependencies deps {
-            list, states().connectionState, states().disconnectButton, states().connectionSharing,
-            ConnectionViewRequests::of(*manager, tasks), manager->connectionHistoryListManager(), dialogs.get(),
-            appOption, analytics, tasks};
+        ConnectionHistoryListItemViewModel::Dependencies deps{list,
+                                                              states().connectionState,
+                                                              states().disconnectButton,
+                                                              states().connectionSharing,
+                                                              ConnectionViewRequests::of(*manager, tasks),
+                                                              manager->connectionHistoryListManager(),
+                                                              dialogs.get(),
+                                                              appOption,
+                                                              analytics,
+                                                              tasks};
         return std::make_unique<ConnectionHistoryListItemViewModel>(itemId, std::move(deps));
     };
     auto* view = keep(std::make_unique<ProjectorListView>(
         list, makeRow,
-        HistoryRowTexts {"Connect", "Cancel", "Disconnect", "Connected", "Share", "Stop", "Nickname", "Connecting..."},
+        HistoryRowTexts{"Connect", "Cancel", "Disconnect", "Connected", "Share", "Stop", "Nickname", "Connecting..."},
         QStringLiteral("History"), window.get()));
     const auto rowNamed = [view](const QString& name) -> ConnectionHistoryListItem* {
         for (auto* row : view->rows())

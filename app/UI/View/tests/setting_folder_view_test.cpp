@@ -123,6 +123,6 @@ TEST(SettingFolderView, GoingDuringTheReadOrThePick)
         waitForTask(page.lastingTasks->waitForAll());
         EXPECT_TRUE(page.viewModel.expired()) << duringPick;
         EXPECT_EQ(openNotificationDialog(), nullptr) << duringPick;
-        EXPECT_EQ(errors.lines, std::vector<std::string> {}) << "nothing was left running at a disposal";
+        EXPECT_EQ(errors.lines, std::vector<std::string>{}) << "nothing was left running at a disposal";
     }
 }

@@ -18,7 +18,7 @@ class SettingViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        options->option = AppOption {false, false, BandwidthControl::mbps4, true, true};
+        options->option = AppOption{false, false, BandwidthControl::mbps4, true, true};
         SettingViewManager::Dependencies d;
         d.options = options;
         d.analytics = fakeAnalyticsManager();
@@ -26,7 +26,8 @@ protected:
         d.lastingTasks = lastingTasks;
         manager = std::make_shared<SettingViewManager>(std::move(d));
         window = localizedWindow();
-        view = new SettingView(manager, [this] { ++backs; }, {}, {}, lastingTasks, window.get());
+        view = new SettingView(
+            manager, [this] { ++backs; }, {}, {}, lastingTasks, window.get());
         window->show();
         // The stored options reach the screen after its first frame.
         ASSERT_TRUE(QTest::qWaitFor([&] { return manager->values().state() == options->option; }, 2000));
@@ -81,7 +82,7 @@ TEST(SettingViewGoing, DuringTheLoad)
     options->read.set();
     waitForTask(lastingTasks->waitForAll());
     EXPECT_TRUE(gone.expired());
-    EXPECT_EQ(errors.lines, std::vector<std::string> {}) << "nothing was left running at a disposal";
+    EXPECT_EQ(errors.lines, std::vector<std::string>{}) << "nothing was left running at a disposal";
 }
 
 TEST_F(SettingViewTest, SwitchesChangeTheScreenOnly)

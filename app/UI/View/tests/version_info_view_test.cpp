@@ -46,7 +46,8 @@ TEST(VersionInfoView, GoingDuringTheCheckStopsItAndLeavesNothingBehind)
         auto lastingTasks = std::make_shared<BackgroundTasks>(Logger("test"));
         auto window = localizedWindow();
         int backs = 0;
-        auto* view = new VersionInfoView(std::move(manager), [&backs] { ++backs; }, lastingTasks, window.get());
+        auto* view = new VersionInfoView(
+            std::move(manager), [&backs] { ++backs; }, lastingTasks, window.get());
         window->show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return checks == 1; }, 2000));
 

@@ -23,7 +23,6 @@ namespace {
 
 class AnalyticsEndpointTest : public ::testing::Test {
 protected:
-
     void SetUp() override
     {
         server = std::make_unique<HttpsTestServer>(certificates->serverCertificate, certificates->serverKey,
@@ -39,12 +38,14 @@ protected:
 
     QString url() const
     {
-        return QStringLiteral("https://127.0.0.1:%1/mp/collect?api_secret=S3cr3t&measurement_id=G-TEST").arg(server->port());
+        return QStringLiteral("https://127.0.0.1:%1/mp/collect?api_secret=S3cr3t&measurement_id=G-TEST")
+            .arg(server->port());
     }
 
     std::unique_ptr<CurlHttpClient> client(long requestTimeoutMs = 10000) const
     {
-        return std::make_unique<CurlHttpClient>(CurlHttpClient::Options{3000, requestTimeoutMs, certificates->caCertificate});
+        return std::make_unique<CurlHttpClient>(
+            CurlHttpClient::Options{3000, requestTimeoutMs, certificates->caCertificate});
     }
 
     const TestCertificates* certificates = &TestCertificates::shared();
@@ -139,9 +140,9 @@ protected:
         };
         auto gateway = std::make_unique<MeasurementProtocolGateway>(Logger("test"), registry, makeDriver,
                                                                     [] { return QStringLiteral("new-id"); });
-        return std::make_shared<GoogleAnalyticsUseCase>(std::move(gateway), std::make_unique<FakePersistenceService>(settings),
-                                                        Logger("test"),
-                                                        GoogleAnalyticsUseCase::SystemInfo{"Windows 11", "ja_JP"});
+        return std::make_shared<GoogleAnalyticsUseCase>(
+            std::move(gateway), std::make_unique<FakePersistenceService>(settings), Logger("test"),
+            GoogleAnalyticsUseCase::SystemInfo{"Windows 11", "ja_JP"});
     }
 
     std::unique_ptr<GoogleAnalyticsManager> makeManager(std::shared_ptr<GoogleAnalyticsUseCase> useCase)
@@ -179,10 +180,10 @@ TEST_F(AnalyticsChainTest, FacadeEventsReachTheEndpointInOrder)
     ASSERT_EQ(server->requests().size(), 3);
     const QByteArray common =
         R"("os":"windows","osVersion":"Windows 11","country":"JP","language":"ja","appName":"Zelvo Tavlo","appVersion":"Version 1.02")";
-    EXPECT_EQ(server->requests()[0].body,
-              R"({"client_id":"new-id","events":[{"name":"OpenVersionInfo","params":{)" + common + R"(,"param1":"Open"}}]})");
-    EXPECT_EQ(server->requests()[1].body,
-              R"({"client_id":"new-id","events":[{"name":"ScreenShareOption","params":{)" + common + R"(,"param1":"Enabled"}}]})");
+    EXPECT_EQ(server->requests()[0].body, R"({"client_id":"new-id","events":[{"name":"OpenVersionInfo","params":{)" +
+                                              common + R"(,"param1":"Open"}}]})");
+    EXPECT_EQ(server->requests()[1].body, R"({"client_id":"new-id","events":[{"name":"ScreenShareOption","params":{)" +
+                                              common + R"(,"param1":"Enabled"}}]})");
     EXPECT_TRUE(server->requests()[2].body.contains(R"("param1":"ExitApp")"));
     QCoro::waitFor(manager->dispose());
     EXPECT_FALSE(file->content.has_value()) << "nothing left to store";

@@ -34,9 +34,9 @@ TEST(CertificateKeyChangeQuestion, NamesTheProjectorAndPassesTheAnswerOn)
         bool answer;
         const char* named;
     } cases[] = {
-        {"10.0.0.5", true, "\"Lab\""},    // the connected row at that address, not an older one
+        {"10.0.0.5", true, "\"Lab\""}, // the connected row at that address, not an older one
         {"10.0.0.9", false, "\"Office\""},
-        {"10.0.0.9:47443", false, "\"Office\""}, // the web interface on a port of its own
+        {"10.0.0.9:47443", false, "\"Office\""},      // the web interface on a port of its own
         {"10.0.0.7:8443", true, "\"10.0.0.7:8443\""}, // no row: the address itself
     };
     for (const auto& c : cases) {

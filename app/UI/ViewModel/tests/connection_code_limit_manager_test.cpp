@@ -48,7 +48,8 @@ TEST_F(ConnectionCodeLimitTest, TheScheduleLocksAtTenTwentyAndEveryTenFromThirty
     const struct {
         int count;
         std::optional<int> minutes;
-    } cases[] = {{1, {}}, {9, {}}, {10, 1}, {11, {}}, {19, {}}, {20, 5}, {25, {}}, {29, {}}, {30, 10}, {40, 10}, {50, 10}, {55, {}}};
+    } cases[] = {{1, {}},  {9, {}},  {10, 1},  {11, {}}, {19, {}}, {20, 5},
+                 {25, {}}, {29, {}}, {30, 10}, {40, 10}, {50, 10}, {55, {}}};
     for (const auto& c : cases)
         EXPECT_EQ(ConnectionCodeLimitManager::lockMinutes(c.count), c.minutes) << c.count;
 }

@@ -17,8 +17,16 @@ namespace {
 
 ConnectionHistoryInfo stored(int index, const QString& name, bool isPinned = false, int pinIndex = -1)
 {
-    return {index, name, "12/14 10:00", "10.0.0." + QString::number(index + 1), "AP-" + name,
-            "00-1a-ff-00-00-" + QString::number(index), "", true, isPinned, pinIndex};
+    return {index,
+            name,
+            "12/14 10:00",
+            "10.0.0." + QString::number(index + 1),
+            "AP-" + name,
+            "00-1a-ff-00-00-" + QString::number(index),
+            "",
+            true,
+            isPinned,
+            pinIndex};
 }
 
 PjInfoPtr projector(const QString& name, const QString& ip, const QString& uniqInfo, bool manual = true)
@@ -38,7 +46,8 @@ protected:
     {
         ServiceLocator::instance().unregister<ConnectionHistoryUseCaseIF>();
         appOption->option.isShowHistory = true;
-        analytics = std::make_shared<GoogleAnalyticsManager>([this] { return fakeAnalyticsDependencies(analyticsUseCase); });
+        analytics =
+            std::make_shared<GoogleAnalyticsManager>([this] { return fakeAnalyticsDependencies(analyticsUseCase); });
         waitForTask(analytics->initialize());
     }
     void TearDown() override { ServiceLocator::instance().unregister<ConnectionHistoryUseCaseIF>(); }
@@ -141,7 +150,8 @@ TEST_F(ConnectionHistoryListManagerTest, AFifthPinIsRefusedAndAnUnpinClosesTheGa
         waitForTask(manager->pinItem(dialogs, idOf(name), true));
     EXPECT_EQ(names(), (QStringList{"C", "A", "E", "B", "D"}));
     waitForTask(manager->pinItem(dialogs, idOf("D"), true));
-    EXPECT_EQ(dialogs.take(), QStringList{"DialogType.information: You can pin up to 4 projectors.Unpin a projector and try again."});
+    EXPECT_EQ(dialogs.take(),
+              QStringList{"DialogType.information: You can pin up to 4 projectors.Unpin a projector and try again."});
     EXPECT_FALSE(manager->isPinned(idOf("D")));
 
     waitForTask(manager->pinItem(dialogs, idOf("C"), false));

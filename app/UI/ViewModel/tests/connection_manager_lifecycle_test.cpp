@@ -21,8 +21,8 @@ protected:
 TEST_F(ConnectionManagerLifecycleTest, TheFirewallAnswerDecidesWhetherTheStartUpGoesOn)
 {
     const auto& lzd = *dialogs->texts;
-    const QString question = "question: " + lzd.lzdQstnDeactivateFireWall() + " [" + lzd.lzdBtnOk() + "|" +
-                             lzd.lzdBtnCancel() + "]";
+    const QString question =
+        "question: " + lzd.lzdQstnDeactivateFireWall() + " [" + lzd.lzdBtnOk() + "|" + lzd.lzdBtnCancel() + "]";
     struct FirewallCase {
         const char* name;
         bool asks;
@@ -36,8 +36,13 @@ TEST_F(ConnectionManagerLifecycleTest, TheFirewallAnswerDecidesWhetherTheStartUp
         {"no change needed", false, false, FirewallSettingResult::success, {}, true, 0},
         {"the user allows the change", true, true, FirewallSettingResult::success, {question}, true, 0},
         {"the user refuses", true, false, FirewallSettingResult::success, {question}, false, 1},
-        {"the change fails", false, false, FirewallSettingResult::error,
-         {"DialogType.error: " + lzd.lzdErrFailedSettingFirewall()}, false, 1},
+        {"the change fails",
+         false,
+         false,
+         FirewallSettingResult::error,
+         {"DialogType.error: " + lzd.lzdErrFailedSettingFirewall()},
+         false,
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -108,7 +108,8 @@ TEST_F(ConnectionManagerRoadsTest, TheRestrictionNoticeAsksOnceAndConnectsOrCanc
 
 TEST_F(ConnectionManagerRoadsTest, ASearchTheEngineRefusesShowsItsInternalErrorThenFails)
 {
-    const QString historyEntry = R"([{"index":0,"pjName":"Room A","lastConnectionDate":"12/13 09:00","ipAddress":"10.0.0.1","ssid":"AP-1","uniqInfo":"00-1a-ff-01-02-01","nickname":"","isConnectedManual":true,"isPinned":false,"pinIndex":-1}])";
+    const QString historyEntry =
+        R"([{"index":0,"pjName":"Room A","lastConnectionDate":"12/13 09:00","ipAddress":"10.0.0.1","ssid":"AP-1","uniqInfo":"00-1a-ff-01-02-01","nickname":"","isConnectedManual":true,"isPinned":false,"pinIndex":-1}])";
     struct RefusedCase {
         const char* name;
         Json returns;
@@ -118,18 +119,31 @@ TEST_F(ConnectionManagerRoadsTest, ASearchTheEngineRefusesShowsItsInternalErrorT
         QString network;
     };
     const std::vector<RefusedCase> cases{
-        {"code", {{"VexaUtils_StartAutoSearch", 1}},
-         [](ConnectionManager& m, const ManagedConnectionInfo&) { return m.startConnectionCodeSearch(codeOf("Room A")); },
-         "internal error 4", "ConnectionCode", "Infrastructure"},
+        {"code",
+         {{"VexaUtils_StartAutoSearch", 1}},
+         [](ConnectionManager& m, const ManagedConnectionInfo&) {
+             return m.startConnectionCodeSearch(codeOf("Room A"));
+         },
+         "internal error 4",
+         "ConnectionCode",
+         "Infrastructure"},
         {"code of five digits", Json::object(),
          [](ConnectionManager& m, const ManagedConnectionInfo&) { return m.startConnectionCodeSearch("12345"); },
          "internal error 4", "ConnectionCode", "SimpleAP"},
-        {"address", {{"VexaUtils_StartManualSearch", 1}},
-         [](ConnectionManager& m, const ManagedConnectionInfo&) { return m.startIPAddressConnectionSearch("10.0.0.1"); },
-         "internal error 6", "IPAddress", "Infrastructure"},
-        {"history row", {{"VexaUtils_StartManualSearch", 1}},
+        {"address",
+         {{"VexaUtils_StartManualSearch", 1}},
+         [](ConnectionManager& m, const ManagedConnectionInfo&) {
+             return m.startIPAddressConnectionSearch("10.0.0.1");
+         },
+         "internal error 6",
+         "IPAddress",
+         "Infrastructure"},
+        {"history row",
+         {{"VexaUtils_StartManualSearch", 1}},
          [](ConnectionManager& m, const ManagedConnectionInfo& row) { return m.startHistoryConnectionSearch(row); },
-         "internal error 4", "History", "Infrastructure"},
+         "internal error 4",
+         "History",
+         "Infrastructure"},
     };
     for (const bool mounted : {true, false}) {
         for (const auto& c : cases) {
@@ -139,10 +153,11 @@ TEST_F(ConnectionManagerRoadsTest, ASearchTheEngineRefusesShowsItsInternalErrorT
             dialogs->mounted = mounted;
             // What the screens had shown when the failure reached the state.
             auto shownAtFailure = std::make_shared<QStringList>();
-            const auto subscription = states().connectionState->addListener([this, shownAtFailure](const auto&, const ConnectionState::Ptr& next) {
-                if (next->kind() == Case::connectionError)
-                    *shownAtFailure = dialogs->asked;
-            });
+            const auto subscription = states().connectionState->addListener(
+                [this, shownAtFailure](const auto&, const ConnectionState::Ptr& next) {
+                    if (next->kind() == Case::connectionError)
+                        *shownAtFailure = dialogs->asked;
+                });
             drive(c.request(*manager, firstRow()));
 
             EXPECT_EQ(state(), Case::connectionError);
@@ -224,7 +239,8 @@ TEST_F(ConnectionManagerRoadsTest, TheKeywordDialogClosingWithoutAConnectionCanc
         drive(manager->callbackManageConnectionView(noticeOf(Status::connecting)));
         const int wlan = count("VexaUtils_DisconnectWLAN");
         const auto times = recordStateTimes();
-        drive(manager->callbackManageConnectionView(noticeFor(Status::showKeywordInput, projector(c.foundInManualMode))));
+        drive(
+            manager->callbackManageConnectionView(noticeFor(Status::showKeywordInput, projector(c.foundInManualMode))));
         EXPECT_EQ(state(), c.state);
         if (c.failsMeanwhile) {
             EXPECT_FALSE(times->contains(Case::canceled)) << "canceled is held back";
@@ -254,7 +270,8 @@ TEST_F(ConnectionManagerRoadsTest, ThePassphraseDialogClosingWithoutAConnectionL
         SCOPED_TRACE(c.name);
         const auto meanwhile = c.meanwhile;
         auto stateInDialog = std::make_shared<std::optional<Case>>();
-        dialogs->passPhraseDialog = [meanwhile, stateInDialog](PjInfoPtr, ConnectionManager& m) -> QCoro::Task<ConnectionDialogResult> {
+        dialogs->passPhraseDialog =
+            [meanwhile, stateInDialog](PjInfoPtr, ConnectionManager& m) -> QCoro::Task<ConnectionDialogResult> {
             if (meanwhile) {
                 co_await m.callbackManageConnectionView(*meanwhile);
                 *stateInDialog = m.states().connectionState->state()->kind();

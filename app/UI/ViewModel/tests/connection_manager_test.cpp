@@ -51,9 +51,7 @@ using Status = ConnectionViewStatus;
 // minute on the clock passed first.
 QCoro::Task<bool> waitForState(ConnectionStateNotifier& notifier, std::vector<Case> cases, Clock& clock)
 {
-    const auto matches = [&] {
-        return std::find(cases.begin(), cases.end(), notifier.state()->kind()) != cases.end();
-    };
+    const auto matches = [&] { return std::find(cases.begin(), cases.end(), notifier.state()->kind()) != cases.end(); };
     if (matches())
         co_return true;
     AsyncEvent reached;
@@ -75,7 +73,8 @@ protected:
 
 TEST_F(ConnectionManagerTest, StartUpShowsTheStoredHistoryAndAsksNothingWhenAllIsWell)
 {
-    historyFile->content = R"([{"index":0,"pjName":"Room A","lastConnectionDate":"12/13 09:00","ipAddress":"10.0.0.1","ssid":"AP-1","uniqInfo":"00-1a-ff-01-02-01","nickname":"","isConnectedManual":true,"isPinned":false,"pinIndex":-1}])";
+    historyFile->content =
+        R"([{"index":0,"pjName":"Room A","lastConnectionDate":"12/13 09:00","ipAddress":"10.0.0.1","ssid":"AP-1","uniqInfo":"00-1a-ff-01-02-01","nickname":"","isConnectedManual":true,"isPinned":false,"pinIndex":-1}])";
     dialogs->buildNumber = 26100;
     const QStringList asked =
         start({{"returns", {{"VexaUtils_IsNeedFirewallSetting", false}}}, {"wlanPowerStatus", 2}});
@@ -173,7 +172,9 @@ TEST_F(ConnectionManagerTest, AConnectionThatEndsWhileItsConnectedNoticeIsHandle
     } cases[] = {
         {"while the new row waits for the list", [&] { return state() == Case::connected; }},
         {"while the Disconnect button waits",
-         [&] { return !list->rows().isEmpty() && list->rows().first().connectionState == ConnectionListState::connected; }},
+         [&] {
+             return !list->rows().isEmpty() && list->rows().first().connectionState == ConnectionListState::connected;
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,7 +209,8 @@ TEST_F(ConnectionManagerTest, AConnectionThatEndsWhileItsConnectedNoticeIsHandle
 
 TEST_F(ConnectionManagerTest, ASecondConnectWhileConnectingCancelsAndOnlyTheLastRequestIsReissued)
 {
-    historyFile->content = R"([{"index":0,"pjName":"Room B","lastConnectionDate":"12/13 09:00","ipAddress":"10.0.0.2","ssid":"AP-2","uniqInfo":"00-1a-ff-01-02-02","nickname":"","isConnectedManual":true,"isPinned":false,"pinIndex":-1}])";
+    historyFile->content =
+        R"([{"index":0,"pjName":"Room B","lastConnectionDate":"12/13 09:00","ipAddress":"10.0.0.2","ssid":"AP-2","uniqInfo":"00-1a-ff-01-02-02","nickname":"","isConnectedManual":true,"isPinned":false,"pinIndex":-1}])";
     start({{"projectors", {lanProjector(1, "Room A"), lanProjector(2, "Room B")}}, {"callbackDelayMs", 400}});
     const ManagedConnectionInfo rowB = firstRow();
     drive(manager->startConnectionCodeSearch(codeOf("Room A")));
@@ -235,7 +237,8 @@ TEST_F(ConnectionManagerTest, ConnectWhileConnectedDisconnectsAfterTheMinimumThe
     connectByCode("Room A");
     drive(manager->startConnectionCodeSearch(codeOf("Room B")));
     EXPECT_EQ(times->value(Case::connected).msecsTo(times->value(Case::disconnecting)), 8000);
-    ASSERT_TRUE(until([&] { return state() == Case::connected && firstRow().connectionHistoryInfo.pjName == "Room B"; }));
+    ASSERT_TRUE(
+        until([&] { return state() == Case::connected && firstRow().connectionHistoryInfo.pjName == "Room B"; }));
     EXPECT_EQ(count("VexaUtils_StartConnect"), 2);
     EXPECT_EQ(list->rows().size(), 2);
 }
@@ -247,7 +250,8 @@ TEST_F(ConnectionManagerTest, ARequestWaitingOutTheMinimumRunsAtOnceWhenTheConne
     auto request = manager->startConnectionCodeSearch(codeOf("Room B"));
     drive(manager->callbackManageConnectionView(noticeOf(Status::disconnected)));
     drive(std::move(request));
-    ASSERT_TRUE(until([&] { return state() == Case::connected && firstRow().connectionHistoryInfo.pjName == "Room B"; }));
+    ASSERT_TRUE(
+        until([&] { return state() == Case::connected && firstRow().connectionHistoryInfo.pjName == "Room B"; }));
     EXPECT_EQ(count("VexaUtils_StartDisconnect"), 0);
     EXPECT_EQ(states().connectionStandby->state()->kind(), ConnectionStandbyState::Case::idle);
 }
@@ -263,8 +267,9 @@ TEST_F(ConnectionManagerTest, ARequestThatWaitedOutTheMinimumYieldsToANewerOne)
         SCOPED_TRACE(c.name);
         start({{"projectors", {lanProjector(1, "Room A"), lanProjector(2, "Room B"), lanProjector(3, "Room C")}}});
         connectByCode("Room A");
-        engine.writeScenario({{"projectors", {lanProjector(1, "Room A"), lanProjector(2, "Room B"), lanProjector(3, "Room C")}},
-                              {"callbackDelayMs", c.callbackDelayMs}});
+        engine.writeScenario(
+            {{"projectors", {lanProjector(1, "Room A"), lanProjector(2, "Room B"), lanProjector(3, "Room C")}},
+             {"callbackDelayMs", c.callbackDelayMs}});
         const int searches = count("VexaUtils_StartAutoSearch");
         // Waits out the minimum connected time of Room A.
         auto older = manager->startConnectionCodeSearch(codeOf("Room B"));
@@ -272,7 +277,8 @@ TEST_F(ConnectionManagerTest, ARequestThatWaitedOutTheMinimumYieldsToANewerOne)
         drive(manager->callbackManageConnectionView(noticeOf(Status::disconnected)));
         drive(manager->startConnectionCodeSearch(codeOf("Room C")));
         drive(std::move(older));
-        ASSERT_TRUE(until([&] { return state() == Case::connected && firstRow().connectionHistoryInfo.pjName == "Room C"; }));
+        ASSERT_TRUE(
+            until([&] { return state() == Case::connected && firstRow().connectionHistoryInfo.pjName == "Room C"; }));
         clock->advance(10s);
 
         EXPECT_EQ(count("VexaUtils_StartAutoSearch"), searches + 1) << "only the newer request searched";
@@ -294,7 +300,8 @@ TEST_F(ConnectionManagerTest, TwoKeywordTriesOneSecondApartReachTheEngineFiveSec
     start({{"projectors", {lanProjector(1, "Room A", {{"needKeyword", 1}, {"keyword", "RIGHTKEY"}})}}});
     // When each try reached the engine; shared with the dialog script, which may outlive this body.
     const auto reached = std::make_shared<QList<QDateTime>>();
-    dialogs->keyWordDialog = [this, reached](PjInfoPtr pj, ConnectionManager& m) -> QCoro::Task<ConnectionDialogResult> {
+    dialogs->keyWordDialog = [this, reached](PjInfoPtr pj,
+                                             ConnectionManager& m) -> QCoro::Task<ConnectionDialogResult> {
         const int first = co_await m.startConnect(pj, QStringLiteral("WRONGKEY"));
         EXPECT_EQ(first, 0);
         reached->append(clock->now());
@@ -337,7 +344,8 @@ TEST_F(ConnectionManagerTest, TheFourthWrongKeywordEndsTheAttempt)
 
 TEST_F(ConnectionManagerTest, EachFailureNoticeSetsItsStateDialogAndHistoryRow)
 {
-    const QString rowEntry = R"([{"index":0,"pjName":"Room A","lastConnectionDate":"12/13 09:00","ipAddress":"10.0.0.1","ssid":"AP-1","uniqInfo":"00-1a-ff-01-02-01","nickname":"","isConnectedManual":false,"isPinned":false,"pinIndex":-1}])";
+    const QString rowEntry =
+        R"([{"index":0,"pjName":"Room A","lastConnectionDate":"12/13 09:00","ipAddress":"10.0.0.1","ssid":"AP-1","uniqInfo":"00-1a-ff-01-02-01","nickname":"","isConnectedManual":false,"isPinned":false,"pinIndex":-1}])";
     struct FailureCase {
         const char* name;
         ConnectionNotice notice;
@@ -467,7 +475,9 @@ TEST_F(ConnectionManagerTest, ANoticeWithoutItsArgumentIsAnInternalErrorThatClos
     const struct {
         Status status;
         int code;
-    } cases[] = {{Status::showPassPhraseInput, 8}, {Status::showKeywordInput, 9}, {Status::showConnectionListDialog, 10},
+    } cases[] = {{Status::showPassPhraseInput, 8},
+                 {Status::showKeywordInput, 9},
+                 {Status::showConnectionListDialog, 10},
                  {static_cast<Status>(42), 7}};
     for (const auto& c : cases) {
         const int closes = dialogs->closeRequests;
@@ -508,14 +518,21 @@ TEST_F(ConnectionManagerTest, EachInitializationResultShowsItsNoticeAndFailuresC
         {"no access-point adapter", {{"VexaUtils_Initialize", 1}}, 0, {wifiOff}, false},
         {"audio driver", {{"VexaUtils_Initialize", 2}}, 2, {}, false},
         {"engine error", {{"VexaUtils_Initialize", -1}}, 2, {"internal error 2"}, true},
-        {"driver or service", {{"VexaUtils_Initialize", -2}}, 2,
-         {"DialogType.error: Failed to start Zelvo Tavlo because of an unexpected error."}, true},
-        {"other projector software", {{"VexaUtils_Initialize", -3}}, 2,
+        {"driver or service",
+         {{"VexaUtils_Initialize", -2}},
+         2,
+         {"DialogType.error: Failed to start Zelvo Tavlo because of an unexpected error."},
+         true},
+        {"other projector software",
+         {{"VexaUtils_Initialize", -3}},
+         2,
          {"DialogType.error: Cannot start this application because other ZELVO Projector software is already "
           "running."},
          true},
         {"own mutex", {{"VexaUtils_Initialize", -5}}, 2, {"internal error 2"}, true},
-        {"firewall refused", {{"VexaUtils_IsNeedFirewallSetting", true}}, 2,
+        {"firewall refused",
+         {{"VexaUtils_IsNeedFirewallSetting", true}},
+         2,
          {"question: Unable to search for projectors due to firewall. Do you want to disable the firewall? [OK|Cancel]"},
          true},
     };
@@ -652,10 +669,11 @@ TEST_F(ConnectionManagerTest, ExitWithADialogLeftOpenEndsInTimeAndLeavesTheRelea
     const Json twins{{"projectors", {lanProjector(4, "Twin Room"), lanProjector(5, "Twin Room")}}};
     const Json keyword{{"projectors", {lanProjector(1, "Room A", {{"needKeyword", 1}, {"keyword", "2468"}})}}};
     // Found only on its own access point, by its 6-digit code.
-    const Json accessPoint{{"projectors",
-                            {lanProjector(3, "AP Room",
-                                          {{"ipAddress", ""}, {"isFindManualMode", 0}, {"pjStatus", 6},
-                                           {"afterJoin", {{"pjStatus", 0}}}})}}};
+    const Json accessPoint{
+        {"projectors",
+         {lanProjector(
+             3, "AP Room",
+             {{"ipAddress", ""}, {"isFindManualMode", 0}, {"pjStatus", 6}, {"afterJoin", {{"pjStatus", 0}}}})}}};
     const QString accessPointCode =
         generateConnectionCode(QStringLiteral("AP Room"), QStringLiteral("12"), true, connection_road::kSuffix);
     const Json lan{{"projectors", {lanProjector(1, "Room A")}}};
@@ -711,7 +729,8 @@ TEST_F(ConnectionManagerTest, ExitWithADialogLeftOpenEndsInTimeAndLeavesTheRelea
         };
         start(c.scenario);
         c.open();
-        ASSERT_TRUE(until([&] { return dialogs->asked.contains(c.dialog); })) << dialogs->asked.join(", ").toStdString();
+        ASSERT_TRUE(until([&] { return dialogs->asked.contains(c.dialog); }))
+            << dialogs->asked.join(", ").toStdString();
 
         const QDateTime exitAt = clock->now();
         drive(manager->dispose());
@@ -768,13 +787,15 @@ struct WhiteboardRoad {
             },
             std::make_shared<FakeCertificatePinStore>());
         auto files = std::make_shared<FileService>(Logger("files"));
-        auto storage = std::make_shared<StorageCheck>(Logger("storage"), [](const std::u16string&) { return 500'000'000ull; });
+        auto storage =
+            std::make_shared<StorageCheck>(Logger("storage"), [](const std::u16string&) { return 500'000'000ull; });
         save = std::make_shared<SaveTwx2Usecase>(files, storage, std::make_shared<FakePersistenceService>(saveSettings),
                                                  Logger("save"));
         auto convert = std::make_shared<ConvertTwx2UseCase>(std::make_shared<FakeTwx2Converter>(converter), files,
                                                             Logger("convert"));
-        run = std::make_shared<GetTwx2Usecase>(std::make_shared<Twx2Receiver>(Logger("receiver"), client, requestTimeout),
-                                               save, convert, Logger("run"), 10ms);
+        run =
+            std::make_shared<GetTwx2Usecase>(std::make_shared<Twx2Receiver>(Logger("receiver"), client, requestTimeout),
+                                             save, convert, Logger("run"), 10ms);
     }
     int requests(ProjectorSimulator::Command command) const
     {
@@ -783,10 +804,7 @@ struct WhiteboardRoad {
     }
 
     std::string address() const { return "127.0.0.1:" + std::to_string(projector->port()); }
-    QStringList presentations() const
-    {
-        return QDir(save->saveFolderPath()).entryList({"*.pptx"}, QDir::Files);
-    }
+    QStringList presentations() const { return QDir(save->saveFolderPath()).entryList({"*.pptx"}, QDir::Files); }
     QStringList storedFiles() const { return QDir(save->saveFolderPath() + "/.cache").entryList(QDir::Files); }
 
     QTemporaryDir root;
@@ -871,7 +889,8 @@ TEST_F(ConnectionManagerTest, ANewConnectionDuringTheLastFetchOfTheEndedRunKeeps
     }));
     road.projector->setLogListener({});
     ASSERT_EQ(road.converter->built.size(), 1);
-    EXPECT_EQ(road.converter->built[0], (QList<QByteArray>{QByteArray("PK\x03\x04 A1", 7), QByteArray("PK\x03\x04 A2", 7)}));
+    EXPECT_EQ(road.converter->built[0],
+              (QList<QByteArray>{QByteArray("PK\x03\x04 A1", 7), QByteArray("PK\x03\x04 A2", 7)}));
 
     road.projector->enqueueFile(QByteArray("PK\x03\x04 B1", 7));
     ASSERT_TRUE(until([&] { return road.projector->waitingFiles() == 0 && road.storedFiles().size() == 3; }));

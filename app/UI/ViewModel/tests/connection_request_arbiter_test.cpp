@@ -28,12 +28,13 @@ protected:
         session->localizations = dialogs->localizations();
         session->connectionHistoryListManager = drive(session->deps.createConnectionHistoryListManager());
         // Like the dispatcher, a connecting notice makes the state connecting.
-        arbiter = std::make_unique<ConnectionRequestArbiter>(*session, [this](ConnectionNotice notice) -> QCoro::Task<> {
-            notices.append(notice);
-            if (notice.status == Status::connecting)
-                session->states().connectionState->connecting();
-            co_return;
-        });
+        arbiter =
+            std::make_unique<ConnectionRequestArbiter>(*session, [this](ConnectionNotice notice) -> QCoro::Task<> {
+                notices.append(notice);
+                if (notice.status == Status::connecting)
+                    session->states().connectionState->connecting();
+                co_return;
+            });
     }
     void TearDown() override
     {
@@ -89,7 +90,8 @@ TEST_F(ConnectionRequestArbiterTest, EachSearchHandsItsArgumentToTheEngineAndARe
          "startConnectionCodeSearch 1234", "internal error 4", true},
         {"6-digit code", [](auto& a, const auto&) { return a.startConnectionCodeSearch(QStringLiteral("123456")); },
          "startConnectionCodeSearch 123456", "internal error 4", false},
-        {"IP address", [](auto& a, const auto&) { return a.startIPAddressConnectionSearch(QStringLiteral("10.0.0.9")); },
+        {"IP address",
+         [](auto& a, const auto&) { return a.startIPAddressConnectionSearch(QStringLiteral("10.0.0.9")); },
          "startIPAddressConnectionSearch 10.0.0.9", "internal error 6", true},
         {"history row found on another network",
          [](auto& a, const auto& t) { return a.startHistoryConnectionSearch(t.row(QStringLiteral("Room B"))); },

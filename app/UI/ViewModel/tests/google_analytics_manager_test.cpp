@@ -129,9 +129,11 @@ TEST_F(GoogleAnalyticsManagerTest, ConnectionStateWord)
 TEST_F(GoogleAnalyticsManagerTest, LabelMappings)
 {
     const std::vector<std::pair<BandwidthControl, QString>> bands = {
-        {BandwidthControl::noControl, "Auto"}, {BandwidthControl::mbps25, "25Mbps"}, {BandwidthControl::mbps15, "15Mbps"},
-        {BandwidthControl::mbps7, "7Mbps"},    {BandwidthControl::mbps4, "4Mbps"},   {BandwidthControl::mbps2, "2Mbps"},
-        {BandwidthControl::mbps1, "Unknown"},  {BandwidthControl::kbps512, "Unknown"}, {BandwidthControl::kbps256, "Unknown"}};
+        {BandwidthControl::noControl, "Auto"}, {BandwidthControl::mbps25, "25Mbps"},
+        {BandwidthControl::mbps15, "15Mbps"},  {BandwidthControl::mbps7, "7Mbps"},
+        {BandwidthControl::mbps4, "4Mbps"},    {BandwidthControl::mbps2, "2Mbps"},
+        {BandwidthControl::mbps1, "Unknown"},  {BandwidthControl::kbps512, "Unknown"},
+        {BandwidthControl::kbps256, "Unknown"}};
     for (const auto& [band, label] : bands)
         EXPECT_EQ(GoogleAnalyticsManager::bandLabel(band), label);
 

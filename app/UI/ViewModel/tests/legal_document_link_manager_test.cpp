@@ -20,14 +20,17 @@ struct RecordingLauncher : UrlLauncherIF {
     }
 };
 
-AppLocale locale(const char* tag) { return AppLocale::fromLanguageTag(QString::fromLatin1(tag)); }
+AppLocale locale(const char* tag)
+{
+    return AppLocale::fromLanguageTag(QString::fromLatin1(tag));
+}
 
 class LegalDocumentTest : public ::testing::Test {
 protected:
     QTemporaryDir executable;
     QTemporaryDir working;
     std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
-    LegalDocumentLinkManager manager {launcher, executable.path(), working.path()};
+    LegalDocumentLinkManager manager{launcher, executable.path(), working.path()};
 
     QString put(const QString& root, const QString& relative)
     {

@@ -50,7 +50,8 @@ TEST_F(ProjectorModelQueryTest, TheModelIsTheSerialNumbersFirstFourCharactersAnd
     ASSERT_EQ(events.size(), 1);
     EXPECT_EQ(events[0].params, (QStringList{"W23X", "Enabled", "Enabled"}));
     ASSERT_EQ(projector.requests().size(), 1);
-    EXPECT_EQ(projector.requests()[0], QByteArray("QDR/PL.net\x20\x02\x00\x00\x00\x01\x06\x01", 18) + QByteArray(16, '\0'));
+    EXPECT_EQ(projector.requests()[0],
+              QByteArray("QDR/PL.net\x20\x02\x00\x00\x00\x01\x06\x01", 18) + QByteArray(16, '\0'));
 }
 
 TEST_F(ProjectorModelQueryTest, EveryFaultStillReportsOnceWithTheModelUnknown)

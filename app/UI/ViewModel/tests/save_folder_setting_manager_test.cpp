@@ -24,7 +24,10 @@ struct ScriptedPicker : FolderPickerIF {
 struct FakeSaveLocation : SelectSaveLocationUseCaseIF {
     QString stored;
     QStringList writes;
-    QCoro::Task<QString> getAppDefaultFolderPath() override { co_return QStringLiteral("/home/u/Documents/Zelvo Tavlo"); }
+    QCoro::Task<QString> getAppDefaultFolderPath() override
+    {
+        co_return QStringLiteral("/home/u/Documents/Zelvo Tavlo");
+    }
     QCoro::Task<QString> getFolderPath() override { co_return stored; }
     QCoro::Task<> setFolderPath(QString path) override
     {
@@ -39,7 +42,7 @@ class SaveFolderSettingManagerTest : public ::testing::Test {
 protected:
     std::shared_ptr<ScriptedPicker> picker = std::make_shared<ScriptedPicker>();
     FakeSaveLocation* usecase = new FakeSaveLocation;
-    SaveFolderSettingManger manager {std::unique_ptr<SelectSaveLocationUseCaseIF>(usecase), picker};
+    SaveFolderSettingManger manager{std::unique_ptr<SelectSaveLocationUseCaseIF>(usecase), picker};
 };
 
 } // namespace
@@ -51,7 +54,7 @@ TEST_F(SaveFolderSettingManagerTest, EveryPickStartsInTheOpeningFolder)
     picker->answers = {QStringLiteral("/a"), QStringLiteral("/b")};
     EXPECT_EQ(waitForTask(manager.getFolderSetting()), u"/a");
     EXPECT_EQ(waitForTask(manager.getFolderSetting()), u"/b");
-    EXPECT_EQ(picker->startFolders, (QStringList {"/boards", "/boards"}));
+    EXPECT_EQ(picker->startFolders, (QStringList{"/boards", "/boards"}));
 
     SaveFolderSettingManger wizard(std::make_unique<FakeSaveLocation>(), picker);
     EXPECT_EQ(waitForTask(wizard.initWithDefaultPath()), u"/home/u/Documents/Zelvo Tavlo");
@@ -64,7 +67,7 @@ TEST_F(SaveFolderSettingManagerTest, UnopenableStartFolderOpensThePickerWithoutO
     waitForTask(manager.init());
     picker->answers = {QStringLiteral("/new")};
     EXPECT_EQ(waitForTask(manager.getFolderSetting()), u"/new");
-    EXPECT_EQ(picker->startFolders, (QStringList {"/deleted", ""}));
+    EXPECT_EQ(picker->startFolders, (QStringList{"/deleted", ""}));
 }
 
 TEST_F(SaveFolderSettingManagerTest, CancelledPickAnswersEmptyAndStoresNothing)
@@ -87,7 +90,7 @@ TEST_F(SaveFolderSettingManagerTest, StoresOnlyAPickThatDiffers)
     EXPECT_TRUE(usecase->writes.isEmpty());
     waitForTask(manager.getFolderSetting());
     waitForTask(manager.saveFolderSetting());
-    EXPECT_EQ(usecase->writes, QStringList {"/Boards"}); // letter case counts
+    EXPECT_EQ(usecase->writes, QStringList{"/Boards"}); // letter case counts
 
     EXPECT_TRUE(waitForTask(manager.checkFolderPath(QStringLiteral("/ok"))));
     EXPECT_FALSE(waitForTask(manager.checkFolderPath(QStringLiteral("/bad"))));

@@ -48,7 +48,7 @@ TEST_F(SaveFolderViewManagerTest, OpenUsesTheShownDateAndLocksForTwoSeconds)
     clock->advance(std::chrono::minutes(2)); // past midnight, not yet rebuilt
     manager->startOpenSaveFolder(QStringLiteral("abc"));
     manager->startOpenSaveFolder(QStringLiteral("abc"));
-    EXPECT_EQ(open->calls, QStringList {"20260307|abc"});
+    EXPECT_EQ(open->calls, QStringList{"20260307|abc"});
     EXPECT_TRUE(manager->isOpenLocked());
     clock->advance(std::chrono::milliseconds(1999));
     EXPECT_TRUE(manager->isOpenLocked());
@@ -70,5 +70,5 @@ TEST_F(SaveFolderViewManagerTest, ChangedFolderResetsThePicture)
     folderChanges = true;
     manager->startUpdateTag(QString());
     EXPECT_EQ(folderImage->state(), FolderImageStateController::kNothing);
-    EXPECT_EQ(tags, (QStringList {"abc", ""}));
+    EXPECT_EQ(tags, (QStringList{"abc", ""}));
 }

@@ -77,7 +77,7 @@ TEST_F(SettingFolderViewModelTest, AcceptedPickIsStoredOnTheWayBack)
     EXPECT_EQ(viewModel->shownFolder().state(), u"/new");
     EXPECT_TRUE(store->writes->isEmpty());
     back();
-    EXPECT_EQ(*store->writes, QStringList {"/new"});
+    EXPECT_EQ(*store->writes, QStringList{"/new"});
     ASSERT_EQ(events->named("FolderPath").size(), 1);
 }
 
@@ -110,5 +110,5 @@ TEST_F(SettingFolderViewModelTest, TheStoreRunsOnAfterThePageHasGone)
 
     store->written->set();
     waitForTask(lastingTasks->waitForAll());
-    EXPECT_EQ(*writes, QStringList {"/new"});
+    EXPECT_EQ(*writes, QStringList{"/new"});
 }

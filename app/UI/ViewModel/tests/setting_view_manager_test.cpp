@@ -41,13 +41,13 @@ protected:
         d.connectionState = connectionState;
         d.visibleHistory = visibleHistory;
         d.historyList = [this]() -> QCoro::Task<SettingViewManager::HistoryList> {
-            co_return SettingViewManager::HistoryList {[this]() -> QCoro::Task<> {
-                                                           // The history file is read as the disk answers.
-                                                           if (historyRead)
-                                                               co_await historyRead->wait();
-                                                           ++reloads;
-                                                       },
-                                                       [this] { return storedEntries; }, [this] { ++clears; }};
+            co_return SettingViewManager::HistoryList{[this]() -> QCoro::Task<> {
+                                                          // The history file is read as the disk answers.
+                                                          if (historyRead)
+                                                              co_await historyRead->wait();
+                                                          ++reloads;
+                                                      },
+                                                      [this] { return storedEntries; }, [this] { ++clears; }};
         };
         d.setBandwidthControl = [this](BandwidthControl band) { bands << band; };
         d.updateResidentOption = [this](bool on) { trayResident << on; };
@@ -93,8 +93,8 @@ protected:
 
 TEST_F(SettingViewManagerTest, ChangesWaitForLeavingThenReachEveryFollower)
 {
-    EXPECT_EQ(manager->values().state(), (AppOption {true, false, BandwidthControl::noControl, true, true}));
-    manager->setValues(AppOption {false, true, BandwidthControl::mbps7, false, true});
+    EXPECT_EQ(manager->values().state(), (AppOption{true, false, BandwidthControl::noControl, true, true}));
+    manager->setValues(AppOption{false, true, BandwidthControl::mbps7, false, true});
     EXPECT_EQ(settings->writes, writesAtOpen);
 
     leave(SettingViewManager::Exit::versionInfo);
@@ -103,9 +103,9 @@ TEST_F(SettingViewManagerTest, ChangesWaitForLeavingThenReachEveryFollower)
     EXPECT_EQ(stored("ProjectionBand"), quint32(BandwidthControl::mbps7));
     EXPECT_EQ(stored("ResidentApp"), 0u);
     EXPECT_FALSE(analyticsUseCase->enabled);
-    EXPECT_EQ(trayResident, QList<bool> {false});
-    EXPECT_EQ(trayHistory, QList<bool> {true});
-    EXPECT_EQ(startupService->calls, QStringList {"unregister"});
+    EXPECT_EQ(trayResident, QList<bool>{false});
+    EXPECT_EQ(trayHistory, QList<bool>{true});
+    EXPECT_EQ(startupService->calls, QStringList{"unregister"});
     EXPECT_TRUE(bands.isEmpty()); // no connection: the band waits for the next one
     // The screen was left under the consent it was opened with.
     EXPECT_EQ(analyticsUseCase->named("OpenVersionInfo").size(), 1);
@@ -148,7 +148,7 @@ TEST_F(SettingViewManagerTest, LeavingUnchangedWritesNothing)
     EXPECT_EQ(reloads + clears, 0);
     // Back always reports the share-on-connect value shown.
     ASSERT_EQ(analyticsUseCase->named("ScreenShareOption").size(), 1);
-    EXPECT_EQ(analyticsUseCase->named("ScreenShareOption")[0].params, QStringList {"Disabled"});
+    EXPECT_EQ(analyticsUseCase->named("ScreenShareOption")[0].params, QStringList{"Disabled"});
 }
 
 TEST_F(SettingViewManagerTest, HistoryFollowsWhileIdle)
@@ -182,7 +182,7 @@ TEST_F(SettingViewManagerTest, WhileConnectedTheListStaysAndTheBandAppliesAtOnce
     EXPECT_EQ(stored("ShowProjectorHistory"), 0u);
     EXPECT_TRUE(visibleHistory->state());
     EXPECT_EQ(clears, 0);
-    EXPECT_EQ(bands, QList<BandwidthControl> {BandwidthControl::mbps2});
+    EXPECT_EQ(bands, QList<BandwidthControl>{BandwidthControl::mbps2});
 }
 
 // Leaving slides the screen away at once; the storing runs on without it and reaches every
@@ -204,15 +204,15 @@ TEST_F(SettingViewManagerTest, StoringRunsOnAfterTheScreenHasGone)
     EXPECT_EQ(reloads, 1);
     EXPECT_TRUE(visibleHistory->state());
     EXPECT_FALSE(analyticsUseCase->enabled);
-    EXPECT_EQ(trayResident, QList<bool> {false});
-    EXPECT_EQ(startupService->calls, QStringList {"unregister"});
+    EXPECT_EQ(trayResident, QList<bool>{false});
+    EXPECT_EQ(startupService->calls, QStringList{"unregister"});
 }
 
 TEST(SettingViewIdle, SwitchesActOnlyWithoutAConnectionUnderWay)
 {
     using Case = ConnectionState::Case;
-    for (Case c : {Case::wifiChangeError, Case::connectionCodeError, Case::connectionError, Case::canceled,
-                   Case::disconnected})
+    for (Case c :
+         {Case::wifiChangeError, Case::connectionCodeError, Case::connectionError, Case::canceled, Case::disconnected})
         EXPECT_TRUE(SettingViewManager::isIdle(c)) << int(c);
     for (Case c : {Case::connecting, Case::connected, Case::canceling, Case::disconnecting, Case::keywordError,
                    Case::ipAddressConnectionError})

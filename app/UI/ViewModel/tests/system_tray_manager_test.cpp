@@ -35,7 +35,7 @@ struct TrayFixture {
     std::shared_ptr<ManagedConnectionInfoListState> history = std::make_shared<ManagedConnectionInfoListState>();
     std::shared_ptr<FakeAnalyticsUseCase> events = std::make_shared<FakeAnalyticsUseCase>();
     std::shared_ptr<GoogleAnalyticsManager> analytics = fakeAnalyticsManager(events);
-    SystemTrayManager manager {tray, window, analytics, QStringLiteral("/icons/qomb_icon.ico"), state, history};
+    SystemTrayManager manager{tray, window, analytics, QStringLiteral("/icons/qomb_icon.ico"), state, history};
     QStringList requests;
 
     TrayFixture()

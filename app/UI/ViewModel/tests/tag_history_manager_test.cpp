@@ -25,10 +25,9 @@ protected:
 
     std::unique_ptr<TagHistoryManager> makeManager()
     {
-        return std::make_unique<TagHistoryManager>(
-            std::make_unique<TagHistoryUseCase>(
-                std::make_unique<TagHistoryIO>(std::make_unique<FakeSupportDirectoryIO>(file), Logger("test"))),
-            analytics);
+        return std::make_unique<TagHistoryManager>(std::make_unique<TagHistoryUseCase>(std::make_unique<TagHistoryIO>(
+                                                       std::make_unique<FakeSupportDirectoryIO>(file), Logger("test"))),
+                                                   analytics);
     }
 
     std::shared_ptr<FakeFileState> file = std::make_shared<FakeFileState>();

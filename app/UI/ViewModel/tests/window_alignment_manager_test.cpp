@@ -9,7 +9,7 @@ TEST(WindowAlignment, PlacesOnTheScreenThatHoldsTheWindow)
 {
     // Two monitors side by side; the second at 150 % with its taskbar at the bottom
     // (645 x 1.5 = 967.5 physical pixels high, so the top lands on 412.5, rounded).
-    const QList<ScreenInfo> screens {
+    const QList<ScreenInfo> screens{
         {QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040), 1.0},
         {QRect(1920, 0, 2560, 1440), QRect(1920, 0, 2560, 1380), 1.5},
     };
@@ -22,8 +22,7 @@ TEST(WindowAlignment, PlacesOnTheScreenThatHoldsTheWindow)
     } cases[] = {
         {"first screen, bottom right", QRect(10, 10, 1280, 720), Alignment::bottomRight,
          QPoint(1920 - 532, 1040 - 645)},
-        {"second screen at 150 %", QRect(2000, 100, 600, 600), Alignment::bottomRight,
-         QPoint(1920 + 2560 - 798, 413)},
+        {"second screen at 150 %", QRect(2000, 100, 600, 600), Alignment::bottomRight, QPoint(1920 + 2560 - 798, 413)},
         {"second screen, bottom left", QRect(2000, 100, 600, 600), Alignment::bottomLeft, QPoint(1920, 413)},
         {"straddling takes the first screen", QRect(1800, 100, 600, 600), Alignment::bottomRight,
          QPoint(1920 - 532, 1040 - 645)},

@@ -36,9 +36,9 @@ protected:
     std::shared_ptr<FakeSettings> settings = std::make_shared<FakeSettings>();
     QStringList writes;
     int closes = 0;
-    WizardsViewModel model {std::make_shared<AppInitializeUseCase>(std::make_unique<RecordingStore>(settings, &writes),
-                                                                   Logger("test")),
-                            [this] { ++closes; }};
+    WizardsViewModel model{
+        std::make_shared<AppInitializeUseCase>(std::make_unique<RecordingStore>(settings, &writes), Logger("test")),
+        [this] { ++closes; }};
     // Writes already made each time the state changed.
     QList<int> writesAtChange;
     Subscription subscription;
@@ -54,7 +54,7 @@ protected:
 TEST_F(WizardsViewModelTest, FreshAccountShowsEveryPage)
 {
     waitForTask(model.initialize());
-    EXPECT_EQ(model.state(), WizardsState {});
+    EXPECT_EQ(model.state(), WizardsState{});
     EXPECT_FALSE(model.state().isDone());
 }
 
@@ -64,7 +64,7 @@ TEST_F(WizardsViewModelTest, SettledStatementAndSurveyWithEmptyFolderLeadToTheKe
     settings->values[QStringLiteral("LastResearchUsageSituationVersion")] = QVariant::fromValue(quint32(1));
     settings->values[QStringLiteral("AnnotationFileFolderPath")] = QString();
     waitForTask(model.initialize());
-    EXPECT_EQ(model.state(), (WizardsState {false, false, true, true}));
+    EXPECT_EQ(model.state(), (WizardsState{false, false, true, true}));
 }
 
 TEST_F(WizardsViewModelTest, EverythingSettledIsDone)
@@ -86,10 +86,10 @@ TEST_F(WizardsViewModelTest, AnswersAreStoredBeforeTheirFlagClears)
     waitForTask(model.selectResident(true));
     waitForTask(model.selectSaveLocation(QStringLiteral("/home/u/Boards")));
 
-    EXPECT_EQ(writes, (QStringList {"LastCheckedPrivacyStatementVersion=1", "ResearchUsageSituation=0",
-                                    "LastResearchUsageSituationVersion=1", "ResidentApp=1",
-                                    "AnnotationFileFolderPath=/home/u/Boards"}));
-    EXPECT_EQ(writesAtChange, (QList<int> {1, 3, 4, 5}));
+    EXPECT_EQ(writes, (QStringList{"LastCheckedPrivacyStatementVersion=1", "ResearchUsageSituation=0",
+                                   "LastResearchUsageSituationVersion=1", "ResidentApp=1",
+                                   "AnnotationFileFolderPath=/home/u/Boards"}));
+    EXPECT_EQ(writesAtChange, (QList<int>{1, 3, 4, 5}));
     EXPECT_TRUE(model.state().isDone());
     EXPECT_FALSE(model.state().showResidentAppView);
 }

@@ -188,7 +188,7 @@ QCoro::Task<bool> showNotificationDialogOneButton(QWidget* context, DialogType t
 }
 
 QCoro::Task<bool> showNotificationDialogTwoButton(QWidget* context, QString message, QString cancelLabel,
-                                                   QString okLabel)
+                                                  QString okLabel)
 {
     auto* dialog = new NotificationDialog(context, DialogType::warning, dialogMessageLabel(message));
     auto* ok = new DialogOkButtonWin([dialog] { dialog->done(QDialog::Accepted); }, okLabel);

@@ -50,10 +50,10 @@ QWidget* dialogMessageLabel(const QString& message);
 QCoro::Task<bool> runNotificationDialog(NotificationDialog* dialog);
 
 QCoro::Task<bool> showNotificationDialogOneButton(QWidget* context, DialogType type, QString message,
-                                                   bool isPositive = true);
+                                                  bool isPositive = true);
 // OK stands left of Cancel. True for OK.
 QCoro::Task<bool> showNotificationDialogTwoButton(QWidget* context, QString message, QString cancelLabel,
-                                                   QString okLabel);
+                                                  QString okLabel);
 // The application-error text followed by the code's number.
 QCoro::Task<bool> showInternalErrorNotificationDialog(QWidget* context, ErrorCode code);
 // The location notice; its link opens the system's location privacy settings and leaves

@@ -14,8 +14,8 @@ ConnectionRestrictionDialog::ConnectionRestrictionDialog(QWidget* context,
                                                          ConnectionRestrictionDialogViewModel::MakeUsecase makeUsecase,
                                                          std::shared_ptr<GoogleAnalyticsManager> analytics,
                                                          BackgroundTasks& tasks)
-    : NotificationDialog(context, new QWidget)
-    , _viewModel(new ConnectionRestrictionDialogViewModel(std::move(makeUsecase), std::move(analytics), tasks, this))
+    : NotificationDialog(context, new QWidget),
+      _viewModel(new ConnectionRestrictionDialogViewModel(std::move(makeUsecase), std::move(analytics), tasks, this))
 {
     setObjectName(QStringLiteral("ConnectionRestrictionDialog"));
     const auto lzd = AppLocalizations::of(context);
@@ -30,11 +30,13 @@ ConnectionRestrictionDialog::ConnectionRestrictionDialog(QWidget* context,
     icon->setPixmap(QPixmap(assetFilePath(QStringLiteral("assets/images/information.png"))));
     title->addWidget(icon);
     auto* caption = new QLabel(lzd->lzdCapConnectionRestriction());
-    caption->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; font-weight: bold;").arg(AppTheme::kLabel.name()));
+    caption->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 15px; font-weight: bold;").arg(AppTheme::kLabel.name()));
     title->addWidget(caption, 1);
     column->addLayout(title);
 
-    auto* body = dialogMessageLabel(lzd->lzdMsgConnectDirectly() + QLatin1Char('\n') + lzd->lzdMsgRecommendSameNetowork());
+    auto* body =
+        dialogMessageLabel(lzd->lzdMsgConnectDirectly() + QLatin1Char('\n') + lzd->lzdMsgRecommendSameNetowork());
     column->addWidget(body);
 
     auto* notAgain = new WrappedCheckBox(lzd->lzdMsgSoftapPassDefaultDonotShow(), false);

@@ -12,13 +12,12 @@ QString buttonStyleSheet(DialogButtonWin::Kind kind)
     const QString pressed = ok ? AppTheme::kAccentPressed.name() : AppTheme::kHover.name();
     const QString label = ok ? QStringLiteral("#ffffff") : AppTheme::kLabel.name();
     const QString border = ok ? AppTheme::kAccent.name() : AppTheme::kDivider.name();
-    return QStringLiteral(
-               "QPushButton { background: %1; color: %4; border: 1px solid %5; border-radius: 4px;"
-               " padding: 6px 18px; min-width: 88px; min-height: 20px; }"
-               "QPushButton:focus { border: 2px solid %6; }"
-               "QPushButton:hover { background: %2; }"
-               "QPushButton:pressed { background: %3; }"
-               "QPushButton:disabled { background: %7; color: %8; border-color: %7; }")
+    return QStringLiteral("QPushButton { background: %1; color: %4; border: 1px solid %5; border-radius: 4px;"
+                          " padding: 6px 18px; min-width: 88px; min-height: 20px; }"
+                          "QPushButton:focus { border: 2px solid %6; }"
+                          "QPushButton:hover { background: %2; }"
+                          "QPushButton:pressed { background: %3; }"
+                          "QPushButton:disabled { background: %7; color: %8; border-color: %7; }")
         .arg(rest, hover, pressed, label, border, AppTheme::kLabel.name(), AppTheme::kDisabled.name(),
              AppTheme::kDisabledText.name());
 }

@@ -31,8 +31,8 @@ QString boxStyle()
 
 KeyWordDialog::KeyWordDialog(QWidget* context, PjInfoPtr pjInfo, std::shared_ptr<ConnectionRequests> requests,
                              BackgroundTasks& tasks)
-    : NotificationDialog(context, new QWidget)
-    , _viewModel(new KeyWordDialogViewModel(std::move(pjInfo), std::move(requests), tasks, this))
+    : NotificationDialog(context, new QWidget),
+      _viewModel(new KeyWordDialogViewModel(std::move(pjInfo), std::move(requests), tasks, this))
 {
     setObjectName(QStringLiteral("KeyWordDialog"));
     const auto lzd = AppLocalizations::of(context);
@@ -134,8 +134,8 @@ void KeyWordDialog::render()
                            ? std::function<void()>([this] { _viewModel->pressCancelButton(); })
                            : std::function<void()>());
     _status->setCurrentIndex(_viewModel->isConnecting()          ? kConnecting
-                                 : _viewModel->isKeywordErrorShown() ? kMismatch
-                                                                     : kNone);
+                             : _viewModel->isKeywordErrorShown() ? kMismatch
+                                                                 : kNone);
 }
 
 void KeyWordDialog::onBoxEdited(int index, const QString& text, const QString& overflow)

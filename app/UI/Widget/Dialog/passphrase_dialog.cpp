@@ -21,8 +21,8 @@ enum StatusPage { kNone, kConnecting, kFailed };
 
 PassPhraseDialog::PassPhraseDialog(QWidget* context, PjInfoPtr pjInfo, std::shared_ptr<ConnectionRequests> requests,
                                    BackgroundTasks& tasks)
-    : NotificationDialog(context, new QWidget)
-    , _viewModel(new PassPhraseDialogViewModel(std::move(pjInfo), std::move(requests), tasks, this))
+    : NotificationDialog(context, new QWidget),
+      _viewModel(new PassPhraseDialogViewModel(std::move(pjInfo), std::move(requests), tasks, this))
 {
     setObjectName(QStringLiteral("PassPhraseDialog"));
     const auto lzd = AppLocalizations::of(context);
@@ -41,8 +41,8 @@ PassPhraseDialog::PassPhraseDialog(QWidget* context, PjInfoPtr pjInfo, std::shar
     _field->setEchoMode(QLineEdit::Password);
     _field->setMaxLength(PassPhraseDialogViewModel::kMaxLength);
     // No prediction, no learning and no autocorrection of what is typed here.
-    _field->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText
-                                | Qt::ImhNoAutoUppercase);
+    _field->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
+                                Qt::ImhNoAutoUppercase);
     _field->setAccessibleName(lzd->lzdMsgSoftapPassInput());
     // Every character shows as a bullet, U+2022.
     _field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 4px; padding: 6px;"
@@ -107,9 +107,9 @@ void PassPhraseDialog::render()
     _save->setEnabled(_viewModel->isInputEnabled());
     if (reenabled && isVisible())
         _field->setFocus();
-    _status->setCurrentIndex(_viewModel->isConnecting()              ? kConnecting
-                                 : _viewModel->isWifiChangeErrorShown() ? kFailed
-                                                                        : kNone);
+    _status->setCurrentIndex(_viewModel->isConnecting()             ? kConnecting
+                             : _viewModel->isWifiChangeErrorShown() ? kFailed
+                                                                    : kNone);
 }
 
 QCoro::Task<int> showPassPhraseDialog(QWidget* context, PjInfoPtr pjInfo, std::shared_ptr<ConnectionRequests> requests,

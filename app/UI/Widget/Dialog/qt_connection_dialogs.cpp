@@ -22,11 +22,11 @@ QtConnectionDialogs::QtConnectionDialogs(QWidget* context, std::shared_ptr<Windo
                                          std::shared_ptr<SystemTrayManager> tray,
                                          std::shared_ptr<LocationPermissionUsecaseIF> locationPermission,
                                          ConnectionRestrictionDialogViewModel::MakeUsecase makeRestrictionUsecase)
-    : _context(context)
-    , _window(std::move(window))
-    , _tray(std::move(tray))
-    , _locationPermission(std::move(locationPermission))
-    , _makeRestrictionUsecase(std::move(makeRestrictionUsecase))
+    : _context(context),
+      _window(std::move(window)),
+      _tray(std::move(tray)),
+      _locationPermission(std::move(locationPermission)),
+      _makeRestrictionUsecase(std::move(makeRestrictionUsecase))
 {
 }
 
@@ -53,10 +53,10 @@ QCoro::Task<> QtConnectionDialogs::showNotificationDialogOneButton(DialogType ty
 }
 
 QCoro::Task<bool> QtConnectionDialogs::showNotificationDialogTwoButton(QString message, QString cancelLabel,
-                                                                      QString okLabel)
+                                                                       QString okLabel)
 {
     const bool ok = co_await ::showNotificationDialogTwoButton(_context, std::move(message), std::move(cancelLabel),
-                                                                std::move(okLabel));
+                                                               std::move(okLabel));
     co_return ok;
 }
 
@@ -78,7 +78,8 @@ QCoro::Task<ConnectionDialogResult> QtConnectionDialogs::dialogResult(QCoro::Tas
     co_return result == 0 ? ConnectionDialogResult::connected : ConnectionDialogResult::closed;
 }
 
-QCoro::Task<ConnectionDialogResult> QtConnectionDialogs::showPassPhraseDialog(PjInfoPtr pjInfo, ConnectionManager& manager)
+QCoro::Task<ConnectionDialogResult> QtConnectionDialogs::showPassPhraseDialog(PjInfoPtr pjInfo,
+                                                                              ConnectionManager& manager)
 {
     return dialogResult(::showPassPhraseDialog(_context, std::move(pjInfo),
                                                std::make_shared<ConnectionManagerRequests>(manager), _tasks));
@@ -90,8 +91,8 @@ QCoro::Task<ConnectionDialogResult> QtConnectionDialogs::showKeyWordDialog(PjInf
         ::showKeyWordDialog(_context, std::move(pjInfo), std::make_shared<ConnectionManagerRequests>(manager), _tasks));
 }
 
-QCoro::Task<ConnectionDialogResult>
-QtConnectionDialogs::showSameConnectionCodeListDialog(std::vector<PjInfoPtr> pjInfoList, ConnectionManager& manager)
+QCoro::Task<ConnectionDialogResult> QtConnectionDialogs::showSameConnectionCodeListDialog(
+    std::vector<PjInfoPtr> pjInfoList, ConnectionManager& manager)
 {
     return dialogResult(::showSameConnectionCodeListDialog(_context, std::move(pjInfoList),
                                                            std::make_shared<ConnectionManagerRequests>(manager),
@@ -101,8 +102,7 @@ QtConnectionDialogs::showSameConnectionCodeListDialog(std::vector<PjInfoPtr> pjI
 QCoro::Task<bool> QtConnectionDialogs::showConnectionRestrictionDialog()
 {
     const bool connect = co_await ::showConnectionRestrictionDialog(
-        _context, _makeRestrictionUsecase,
-        ServiceLocator::instance().get<GoogleAnalyticsManager>(), _tasks);
+        _context, _makeRestrictionUsecase, ServiceLocator::instance().get<GoogleAnalyticsManager>(), _tasks);
     co_return connect;
 }
 

@@ -56,5 +56,5 @@ private:
     std::shared_ptr<LocationPermissionUsecaseIF> _locationPermission;
     ConnectionRestrictionDialogViewModel::MakeUsecase _makeRestrictionUsecase;
     // The connect requests the connection dialogs start and leave running when they close.
-    BackgroundTasks _tasks {Logger("ConnectionDialogs")};
+    BackgroundTasks _tasks{Logger("ConnectionDialogs")};
 };

@@ -30,8 +30,8 @@ SameConnectionCodeListDialog::SameConnectionCodeListDialog(QWidget* context, std
                                                            std::shared_ptr<ConnectionRequests> requests,
                                                            std::shared_ptr<ManagedConnectionInfoListState> history,
                                                            BackgroundTasks& tasks)
-    : NotificationDialog(context, new QWidget)
-    , _viewModel(new SameConnectionCodeListDialogViewModel(std::move(pjInfoList), std::move(requests),
+    : NotificationDialog(context, new QWidget),
+      _viewModel(new SameConnectionCodeListDialogViewModel(std::move(pjInfoList), std::move(requests),
                                                            std::move(history), tasks, this))
 {
     setObjectName(QStringLiteral("SameConnectionCodeListDialog"));
@@ -80,15 +80,10 @@ bool SameConnectionCodeListDialog::eventFilter(QObject* watched, QEvent* event)
     int step = 0;
     switch (static_cast<QKeyEvent*>(event)->key()) {
     case Qt::Key_Up:
-    case Qt::Key_Left:
-        step = -1;
-        break;
+    case Qt::Key_Left: step = -1; break;
     case Qt::Key_Down:
-    case Qt::Key_Right:
-        step = 1;
-        break;
-    default:
-        return NotificationDialog::eventFilter(watched, event);
+    case Qt::Key_Right: step = 1; break;
+    default: return NotificationDialog::eventFilter(watched, event);
     }
     const int target = qBound(0, position + step, int(_radios.size()) - 1);
     _radios.at(target)->setFocus(Qt::TabFocusReason);
@@ -116,8 +111,8 @@ bool SameConnectionCodeListDialog::sameContent(const QList<SameConnectionCodeLis
     if (a.size() != b.size())
         return false;
     for (int i = 0; i < a.size(); ++i)
-        if (a.at(i).pjName != b.at(i).pjName || a.at(i).lastConnectionDate != b.at(i).lastConnectionDate
-            || a.at(i).nickname != b.at(i).nickname)
+        if (a.at(i).pjName != b.at(i).pjName || a.at(i).lastConnectionDate != b.at(i).lastConnectionDate ||
+            a.at(i).nickname != b.at(i).nickname)
             return false;
     return true;
 }
@@ -170,7 +165,7 @@ void SameConnectionCodeListDialog::rebuildRows(const QList<SameConnectionCodeLis
     _rows->addStretch(1);
     // The keys go down the list and then to the buttons.
     QWidget* previous = nullptr;
-    for (QWidget* next : QList<QWidget*>(_radios.begin(), _radios.end()) + QList<QWidget*> {_ok, _cancel}) {
+    for (QWidget* next : QList<QWidget*>(_radios.begin(), _radios.end()) + QList<QWidget*>{_ok, _cancel}) {
         if (previous)
             setTabOrder(previous, next);
         previous = next;

@@ -32,7 +32,8 @@ SatisfactionDialog::SatisfactionDialog(QWidget* context, std::shared_ptr<Satisfa
     auto* question = new QLabel(texts ? texts->lzdMsgDoYouLike() : QString());
     question->setAlignment(Qt::AlignCenter);
     question->setWordWrap(true);
-    question->setStyleSheet(QStringLiteral("color: %1; font-size: 17px; font-weight: bold;").arg(AppTheme::kLabel.name()));
+    question->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 17px; font-weight: bold;").arg(AppTheme::kLabel.name()));
     column->addWidget(question);
 
     auto* levels = new QHBoxLayout;

@@ -14,7 +14,7 @@ class WrappedCheckBox;
 class SatisfactionDialog : public QDialog {
     Q_OBJECT
 public:
-    static constexpr QSize kSize {455, 343};
+    static constexpr QSize kSize{455, 343};
 
     SatisfactionDialog(QWidget* context, std::shared_ptr<SatisfactionDialogViewModel> viewModel);
 

@@ -61,7 +61,7 @@ TEST(CommonWidgets, SpinnerDotOpacityFollowsTheDelayedSine)
     EXPECT_NEAR(LoadingSpinner::dotOpacity(7, 0), 0.976, 0.001);
     // Each dot is a tenth of a period behind the one before it.
     EXPECT_NEAR(LoadingSpinner::dotOpacity(3, 0.55), LoadingSpinner::dotOpacity(2, 0.45), 1e-12);
-    EXPECT_DOUBLE_EQ((DelayTween {2, 4, 0}.lerp(0.25)), 4.0);
+    EXPECT_DOUBLE_EQ((DelayTween{2, 4, 0}.lerp(0.25)), 4.0);
 }
 
 TEST(CommonWidgets, SpinnerRunsOnItsOwn)

@@ -27,9 +27,9 @@ TEST(LegalDocumentLink, MissingDocumentShowsTheError)
     QTemporaryDir empty;
     auto launcher = std::make_shared<NeverLauncher>();
     auto window = localizedWindow();
-    auto* link = new LegalDocumentLink(
-        LegalDocument::eula, QStringLiteral("Licence"), 14,
-        std::make_shared<LegalDocumentLinkManager>(launcher, empty.path(), empty.path()), window.get());
+    auto* link = new LegalDocumentLink(LegalDocument::eula, QStringLiteral("Licence"), 14,
+                                       std::make_shared<LegalDocumentLinkManager>(launcher, empty.path(), empty.path()),
+                                       window.get());
     window->show();
     QSignalSpy opened(link, &LegalDocumentLink::opened);
     emit link->linkActivated(QStringLiteral("#"));
@@ -45,10 +45,9 @@ TEST(LegalDocumentLink, MissingDocumentShowsTheError)
 TEST(LegalDocumentLink, LongTextWrapsInsteadOfWideningItsColumn)
 {
     QTemporaryDir empty;
-    LegalDocumentLink link(LegalDocument::eula,
-                           QStringLiteral("Dieses Produkt unterliegt den Bedingungen des Softwarelizenzvertrags"), 14,
-                           std::make_shared<LegalDocumentLinkManager>(std::make_shared<NeverLauncher>(), empty.path(),
-                                                                      empty.path()));
+    LegalDocumentLink link(
+        LegalDocument::eula, QStringLiteral("Dieses Produkt unterliegt den Bedingungen des Softwarelizenzvertrags"), 14,
+        std::make_shared<LegalDocumentLinkManager>(std::make_shared<NeverLauncher>(), empty.path(), empty.path()));
     EXPECT_LT(link.minimumSizeHint().width(), 200);
     EXPECT_GT(link.heightForWidth(200), link.heightForWidth(1000)) << "narrow, it takes more lines";
 }

@@ -25,10 +25,9 @@ struct PortFixture {
         connectionStateProvider(), connectionHistoryListProvider());
     std::unique_ptr<QWidget> context = localizedWindow("de");
     std::shared_ptr<FixedLocationPermission> locationPermission = std::make_shared<FixedLocationPermission>();
-    QtConnectionDialogs port {context.get(), window, tray, locationPermission, [] {
-                                   return std::make_unique<ConnectionRestrictionDialogUsecase>(
-                                       Logger("ConnectionRestrictionDialog"));
-                               }};
+    QtConnectionDialogs port{
+        context.get(), window, tray, locationPermission,
+        [] { return std::make_unique<ConnectionRestrictionDialogUsecase>(Logger("ConnectionRestrictionDialog")); }};
 };
 
 } // namespace

@@ -67,7 +67,7 @@ TEST_F(SatisfactionDialogTest, SendCarriesTheLastLevelPressed)
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     ASSERT_EQ(events->named("Satisfaction").size(), 1);
-    EXPECT_EQ(events->named("Satisfaction")[0].params, QStringList {"2"});
+    EXPECT_EQ(events->named("Satisfaction")[0].params, QStringList{"2"});
     EXPECT_EQ(stored("SatisfactionAlreadyAnswered").toUInt(), 1u);
     EXPECT_EQ(stored("NotShowSatisfactionDialog").toUInt(), 0u);
 }

@@ -29,7 +29,7 @@ TEST(SwitchButton, TapAsksForTheOppositeAndKeepsNoValue)
     SwitchButton button(true, [&](bool next) { asked << next; });
     EXPECT_EQ(button.size(), QSize(44, 22));
     QTest::mouseClick(&button, Qt::LeftButton);
-    EXPECT_EQ(asked, QList<bool> {false});
+    EXPECT_EQ(asked, QList<bool>{false});
     EXPECT_TRUE(button.value());
 
     button.setOnChanged({});

@@ -21,12 +21,13 @@ protected:
     void open(const char* stored)
     {
         file->content = QString::fromUtf8(stored);
-        auto manager = std::make_shared<TagHistoryManager>(
-            std::make_unique<TagHistoryUseCase>(
-                std::make_unique<TagHistoryIO>(std::make_unique<FakeSupportDirectoryIO>(file), Logger("test"))),
-            fakeAnalyticsManager());
+        auto manager =
+            std::make_shared<TagHistoryManager>(std::make_unique<TagHistoryUseCase>(std::make_unique<TagHistoryIO>(
+                                                    std::make_unique<FakeSupportDirectoryIO>(file), Logger("test"))),
+                                                fakeAnalyticsManager());
         edit = new QLineEdit;
-        field = new TagTextField(edit, [this](QString tag) { confirmed.append(tag); }, manager, tasks, window.get());
+        field = new TagTextField(
+            edit, [this](QString tag) { confirmed.append(tag); }, manager, tasks, window.get());
         auto* other = new QLineEdit(window.get());
         other->move(0, 300);
         field->move(20, 400);
@@ -80,8 +81,8 @@ TEST_F(TagTextFieldTest, EnterConfirmsStoresAndHandsOnTheTag)
     QTest::keyClicks(edit, QStringLiteral("math"));
     QTest::keyClick(edit, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return !confirmed.isEmpty(); }));
-    EXPECT_EQ(confirmed, QStringList {"math"});
-    EXPECT_EQ(field->recentTags(), QStringList {"math"});
+    EXPECT_EQ(confirmed, QStringList{"math"});
+    EXPECT_EQ(field->recentTags(), QStringList{"math"});
     EXPECT_TRUE(field->isConfirmedLook());
     ASSERT_TRUE(waitUntil([&] { return file->content && file->content->contains("math"); }));
 }
@@ -89,7 +90,8 @@ TEST_F(TagTextFieldTest, EnterConfirmsStoresAndHandsOnTheTag)
 TEST_F(TagTextFieldTest, FocusOffersTheRecentTagsAndAPressChoosesOne)
 {
     expectedTags = 6;
-    open(R"([{"name":"t1","id":1},{"name":"t2","id":2},{"name":"t3","id":3},{"name":"t4","id":4},{"name":"t5","id":5},{"name":"lab","id":6}])");
+    open(
+        R"([{"name":"t1","id":1},{"name":"t2","id":2},{"name":"t3","id":3},{"name":"t4","id":4},{"name":"t5","id":5},{"name":"lab","id":6}])");
     edit->setFocus();
     ASSERT_TRUE(waitUntil([&] { return field->historyList() != nullptr; }));
     auto* list = static_cast<QScrollArea*>(field->historyList());
@@ -101,7 +103,7 @@ TEST_F(TagTextFieldTest, FocusOffersTheRecentTagsAndAPressChoosesOne)
     ASSERT_NE(lab, nullptr);
     QTest::mousePress(lab, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !confirmed.isEmpty(); }));
-    EXPECT_EQ(confirmed, QStringList {"lab"});
+    EXPECT_EQ(confirmed, QStringList{"lab"});
     EXPECT_EQ(field->recentTags().first(), QStringLiteral("lab"));
     ASSERT_TRUE(waitUntil([&] { return field->historyList() == nullptr; }));
 
@@ -127,7 +129,7 @@ TEST_F(TagTextFieldTest, TheRecentTagsAreChosenByKeysAlone)
     EXPECT_TRUE(edit->hasFocus()) << "the focus stays in the field while the keys walk the list";
     QTest::keyClick(edit, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return !confirmed.isEmpty(); }));
-    EXPECT_EQ(confirmed, QStringList {"math"}) << "down to lab (the end), up to math";
+    EXPECT_EQ(confirmed, QStringList{"math"}) << "down to lab (the end), up to math";
     EXPECT_EQ(edit->text(), QStringLiteral("math"));
     EXPECT_EQ(field->recentTags().first(), QStringLiteral("math"));
 }

@@ -9,8 +9,9 @@ namespace {
 // The decoder decides as Qt's strict decoder does, on canonical text and on any other.
 TEST(Base64DecodeTest, DecidesAsQtsStrictDecoder)
 {
-    std::vector<QByteArray> texts = {"", "AAEC", "/w==", "+/8=", "QR==", "QUI=", "A===", "====", "AB=C", "not*base64",
-                                     "AAE", "AAECA", "AA EC", "AA\nEC", "AAEC====", "=AAE", "-_8=", "AAEC\xc3\xa4"};
+    std::vector<QByteArray> texts = {
+        "",           "AAEC", "/w==",  "+/8=",  "QR==",   "QUI=",     "A===", "====", "AB=C",
+        "not*base64", "AAE",  "AAECA", "AA EC", "AA\nEC", "AAEC====", "=AAE", "-_8=", "AAEC\xc3\xa4"};
     std::mt19937 random(7);
     for (int size = 0; size < 40; ++size) {
         QByteArray bytes(size, Qt::Uninitialized);

@@ -16,26 +16,16 @@ struct ParseCase {
 TEST(NumTest, ReadsIntegersAndRealsInTheKindWritten)
 {
     const ParseCase cases[] = {
-        {"960", Num(960)},
-        {" -12 ", Num(-12)},
-        {"+7", Num(7)},
-        {"0x1F", Num(31)},
-        {"-0X10", Num(-16)},
-        {"960.0", Num(960.0)},
-        {".5", Num(0.5)},
-        {"-2.5e3", Num(-2500.0)},
-        {"1E-2", Num(0.01)},
-        {"99999999999999999999", Num(1e20)}, // too large for an integer: read as a real
-        {"", std::nullopt},
-        {"  ", std::nullopt},
-        {"abc", std::nullopt},
-        {"12px", std::nullopt},
-        {"1,5", std::nullopt},
-        {".", std::nullopt},
-        {"1e", std::nullopt},
-        {"0x", std::nullopt},
-        {"0xZZ", std::nullopt},
-        {"inf", std::nullopt},
+        {"960", Num(960)},      {" -12 ", Num(-12)},
+        {"+7", Num(7)},         {"0x1F", Num(31)},
+        {"-0X10", Num(-16)},    {"960.0", Num(960.0)},
+        {".5", Num(0.5)},       {"-2.5e3", Num(-2500.0)},
+        {"1E-2", Num(0.01)},    {"99999999999999999999", Num(1e20)}, // too large for an integer: read as a real
+        {"", std::nullopt},     {"  ", std::nullopt},
+        {"abc", std::nullopt},  {"12px", std::nullopt},
+        {"1,5", std::nullopt},  {".", std::nullopt},
+        {"1e", std::nullopt},   {"0x", std::nullopt},
+        {"0xZZ", std::nullopt}, {"inf", std::nullopt},
         {"- 1", std::nullopt},
     };
     for (const auto& c : cases) {

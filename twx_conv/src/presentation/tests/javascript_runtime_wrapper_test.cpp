@@ -123,7 +123,8 @@ TEST(JavascriptRuntimeWrapper, ScriptStillRunningAtTheLimitIsInterruptedAndTheEn
         new Promise(function () {
             setTimeout(function () { for (;;) {} }, 0);
             setTimeout(function () { sendMessage('jslog', '{}'); }, 1000);
-        }))JS", 300ms);
+        }))JS",
+                               300ms);
     const auto waited = std::chrono::steady_clock::now() - started;
     EXPECT_TRUE(result.isError);
     EXPECT_EQ(result.stringResult, "The promise did not settle within 300 ms.");

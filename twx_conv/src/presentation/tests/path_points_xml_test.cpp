@@ -14,7 +14,8 @@ QByteArray coordinates(std::vector<double> values)
 
 QByteArray marker(int index)
 {
-    return R"(<a:moveTo><a:pt x="100.25" y=")" + QByteArray::number(kPathMarkerIndexBase + index) + R"(" /></a:moveTo>)";
+    return R"(<a:moveTo><a:pt x="100.25" y=")" + QByteArray::number(kPathMarkerIndexBase + index) +
+           R"(" /></a:moveTo>)";
 }
 
 TEST(PathPointsXmlTest, MarkersBecomeTheirPointsRoundedAsTheScriptRounds)
@@ -25,12 +26,14 @@ TEST(PathPointsXmlTest, MarkersBecomeTheirPointsRoundedAsTheScriptRounds)
         {1, coordinates({100.0, 27.5})},
     };
     const auto take = [&](int index) { return held.count(index) ? std::exchange(held[index], {}) : QByteArray(); };
-    const QByteArray xml = "<a:path>" + marker(0) + "<a:close /></a:path><a:path>" + marker(1) + "</a:path>" + marker(7);
+    const QByteArray xml =
+        "<a:path>" + marker(0) + "<a:close /></a:path><a:path>" + marker(1) + "</a:path>" + marker(7);
 
     EXPECT_EQ(writePathPoints(xml, take),
               R"(<a:path><a:moveTo><a:pt x="0" y="0" /></a:moveTo><a:lnTo><a:pt x="1" y="0" /></a:lnTo>)"
               R"(<a:lnTo><a:pt x="2" y="-1" /></a:lnTo><a:close /></a:path>)"
-              R"(<a:path><a:moveTo><a:pt x="91440000" y="25146000" /></a:moveTo></a:path>)" + marker(7));
+              R"(<a:path><a:moveTo><a:pt x="91440000" y="25146000" /></a:moveTo></a:path>)" +
+                  marker(7));
     EXPECT_TRUE(held[0].isEmpty());
 }
 

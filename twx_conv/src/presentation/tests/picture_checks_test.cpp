@@ -13,7 +13,8 @@ namespace {
 
 std::string image(const std::string& id, const std::string& href)
 {
-    return R"~(<image id=")~" + id + R"~(" xlink:href=")~" + href + R"~(" width="10" height="10" transform="matrix(1,0,0,1,0,0)"/>)~";
+    return R"~(<image id=")~" + id + R"~(" xlink:href=")~" + href +
+           R"~(" width="10" height="10" transform="matrix(1,0,0,1,0,0)"/>)~";
 }
 
 Twx2Container read(const testfiles::Entries& entries)
@@ -49,10 +50,11 @@ TEST(PictureChecksTest, PicturesThatDoNotDecodeAreLeftOutWithTheirElements)
     containers.push_back(read({{"page_1.svg", testfiles::svgPage(image("b", "cut.png") + image("c", "ok.png"))},
                                {"cut.png", truncated},
                                {"ok.png", testfiles::pngPicture(2, 2)}}));
-    containers.push_back(read({{"page_1.svg", testfiles::svgPage(image("d", "header.png") + image("e", "huge.png") + image("f", "ok.png"))},
-                               {"header.png", testfiles::pngHeaderOnly(4, 4)},
-                               {"huge.png", hugePng},
-                               {"ok.png", testfiles::pngPicture(3, 3)}}));
+    containers.push_back(read(
+        {{"page_1.svg", testfiles::svgPage(image("d", "header.png") + image("e", "huge.png") + image("f", "ok.png"))},
+         {"header.png", testfiles::pngHeaderOnly(4, 4)},
+         {"huge.png", hugePng},
+         {"ok.png", testfiles::pngPicture(3, 3)}}));
     PictureChecks checks;
     checks.start(0, containers[0]);
     checks.start(1, containers[1]);

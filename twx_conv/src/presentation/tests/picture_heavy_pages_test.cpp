@@ -55,8 +55,8 @@ std::vector<QByteArray> mediaParts(const std::map<std::string, QByteArray>& entr
 
 std::string image(const std::string& id, const std::string& position = R"(x="10" y="20")")
 {
-    return R"~(<image id=")~" + id + R"~(" )~" + position
-           + R"~( width="32" height="32" xlink:href="a.png" transform="matrix(1,0,0,1,0,0)"/>)~";
+    return R"~(<image id=")~" + id + R"~(" )~" + position +
+           R"~( width="32" height="32" xlink:href="a.png" transform="matrix(1,0,0,1,0,0)"/>)~";
 }
 
 class PictureHeavyPagesTest : public ::testing::Test {
@@ -122,10 +122,11 @@ TEST_F(PictureHeavyPagesTest, BackgroundsOfManyPagesAreCutAndWrittenOncePerPictu
     for (int file = 0; file < kFiles; ++file) {
         testfiles::Entries entries;
         for (int page = 1; page <= kPages; ++page) {
-            entries.push_back({"page_" + std::to_string(page) + ".svg",
-                               testfiles::svgPage(image("background", "x=\"-" + std::to_string(4 + file) + "\" y=\"-2\"")
-                                                      + image("photo"),
-                                                  "16pt", "8pt")});
+            entries.push_back(
+                {"page_" + std::to_string(page) + ".svg",
+                 testfiles::svgPage(image("background", "x=\"-" + std::to_string(4 + file) + "\" y=\"-2\"") +
+                                        image("photo"),
+                                    "16pt", "8pt")});
         }
         pictureOfFile.push_back(testfiles::pngPicture(40 + file, 30));
         entries.push_back({"a.png", pictureOfFile.back()});

@@ -49,15 +49,23 @@ TEST(PptxgenjsModelTest, EveryObjectKindWritesItsMembersInOrder)
     const std::string head = R"("x":0.5,"y":1.0,"w":2.0,"h":0.25,"rotate":90.0)";
     const std::string expected =
         R"({"width":13.333333333333334,"height":7.5,"background":"data:image/png;base64,AAAA","objects":[)"
-        R"({"type":"oval",)" + head + R"(,"line":{)" + line + R"("lineCapType":"rnd","lineJoinType":"round"},)"
+        R"({"type":"oval",)" +
+        head + R"(,"line":{)" + line +
+        R"("lineCapType":"rnd","lineJoinType":"round"},)"
         R"("fill":{"color":"00ff00","transparency":50.0,"type":"solid"}},)"
-        R"({"type":"line",)" + head + R"(,"line":{)" + line + R"("lineCapType":"sq","lineJoinType":"round"},)"
+        R"({"type":"line",)" +
+        head + R"(,"line":{)" + line +
+        R"("lineCapType":"sq","lineJoinType":"round"},)"
         R"("fill":null,"flipH":true,"flipV":false},)"
         R"({"type":"image","x":0.0,"y":0.0,"w":1.0,"h":1.0,"rotate":0,"data":"data:image/png;base64,QQ==","transparency":0},)"
-        R"({"type":"triangle",)" + head + R"(,"points":[{"x":0.0,"y":0.0},{"x":0.013888888888888888,"y":0.5}],)"
-        R"("line":{)" + line + R"("lineCapType":"flat","lineJoinType":"round"},"fill":null},)"
-        R"({"type":"freeform",)" + head + R"(,"points":[],"line":{)" + line
-        + R"("lineCapType":"flat","lineJoinType":"round"},"fill":null}]})";
+        R"({"type":"triangle",)" +
+        head +
+        R"(,"points":[{"x":0.0,"y":0.0},{"x":0.013888888888888888,"y":0.5}],)"
+        R"("line":{)" +
+        line +
+        R"("lineCapType":"flat","lineJoinType":"round"},"fill":null},)"
+        R"({"type":"freeform",)" +
+        head + R"(,"points":[],"line":{)" + line + R"("lineCapType":"flat","lineJoinType":"round"},"fill":null}]})";
     EXPECT_EQ(toCompactJson(slide.toJson()), expected);
 
     slide.background.reset();
@@ -69,12 +77,16 @@ TEST(PptxgenjsModelTest, WrittenWithASinkAsTheJsonTextWithItsBulkTakenOut)
 {
     const PptxgenjsObjectBox box{0.5, 1.0, 2.0, 0.25, Num(0)};
     PptxgenjsPresentation presentation;
-    presentation.slides.push_back(PptxgenjsSlide{10, 7.5, "data:image/png;base64,AAEC", {
-        PptxgenjsObjectImage{box, "data:image/jpeg;base64,/w==", Num(0)},
-        PptxgenjsObjectImage{box, "not a data URI", Num(0)},
-        PptxgenjsObjectTriangle{box, {{0, 0}, {0.1, -2.5e-7}}, outline(LineCapType::flat), std::nullopt},
-        PptxgenjsObjectFreeform{box, {}, outline(LineCapType::flat), std::nullopt},
-    }});
+    presentation.slides.push_back(PptxgenjsSlide{
+        10,
+        7.5,
+        "data:image/png;base64,AAEC",
+        {
+            PptxgenjsObjectImage{box, "data:image/jpeg;base64,/w==", Num(0)},
+            PptxgenjsObjectImage{box, "not a data URI", Num(0)},
+            PptxgenjsObjectTriangle{box, {{0, 0}, {0.1, -2.5e-7}}, outline(LineCapType::flat), std::nullopt},
+            PptxgenjsObjectFreeform{box, {}, outline(LineCapType::flat), std::nullopt},
+        }});
     presentation.slides.push_back(PptxgenjsSlide{10, 7.5, std::nullopt, {}});
 
     BinaryDataSink sink;

@@ -4,19 +4,17 @@
 
 TEST(PptxgenjsScriptHostBinaryData, PicturesOfDataAndBackgroundMembersBecomeBytes)
 {
-    const QString json =
-        R"({"slides":[{"width":1.0,"background":"data:image/png;base64,AAEC","objects":[)"
-        R"({"type":"image","data":"data:image/jpeg;base64,/w==","transparency":0},)"
-        R"({"type":"image","data":"data:image/png;base64,AAEC","transparency":0}]}],)"
-        R"("options":{"title":"data:image/png;base64,AAEC"}})";
+    const QString json = R"({"slides":[{"width":1.0,"background":"data:image/png;base64,AAEC","objects":[)"
+                         R"({"type":"image","data":"data:image/jpeg;base64,/w==","transparency":0},)"
+                         R"({"type":"image","data":"data:image/png;base64,AAEC","transparency":0}]}],)"
+                         R"("options":{"title":"data:image/png;base64,AAEC"}})";
 
     const auto extracted = extractBinaryData(json);
 
-    EXPECT_EQ(extracted.json,
-              R"({"slides":[{"width":1.0,"background":"data:image/png;base64,twxbin:0","objects":[)"
-              R"({"type":"image","data":"data:image/jpeg;base64,twxbin:1","transparency":0},)"
-              R"({"type":"image","data":"data:image/png;base64,twxbin:0","transparency":0}]}],)"
-              R"("options":{"title":"data:image/png;base64,AAEC"}})");
+    EXPECT_EQ(extracted.json, R"({"slides":[{"width":1.0,"background":"data:image/png;base64,twxbin:0","objects":[)"
+                              R"({"type":"image","data":"data:image/jpeg;base64,twxbin:1","transparency":0},)"
+                              R"({"type":"image","data":"data:image/png;base64,twxbin:0","transparency":0}]}],)"
+                              R"("options":{"title":"data:image/png;base64,AAEC"}})");
     // The picture shown twice is handed over once.
     ASSERT_EQ(extracted.binaryData.size(), 2);
     EXPECT_EQ(extracted.binaryData[0], QByteArray("\x00\x01\x02", 3));
@@ -27,8 +25,7 @@ TEST(PptxgenjsScriptHostBinaryData, ValuesThatAreNoBase64DataUriStayText)
 {
     for (const QString& json : {
              QString(R"({"background":null,"data":"plain"})"),
-             QString(R"({"data":"data:image/png;base64,not*base64"})"),
-             QString(R"({"data":"data:text/plain,hello"})"),
+             QString(R"({"data":"data:image/png;base64,not*base64"})"), QString(R"({"data":"data:text/plain,hello"})"),
              QString(R"({"data":"data:image/png;base64,AA\"EC"})"),
              QString(R"({"data":"data:image/png;base64,AAEC)"), // unterminated
          }) {
@@ -41,8 +38,9 @@ TEST(PptxgenjsScriptHostBinaryData, ValuesThatAreNoBase64DataUriStayText)
 
 TEST(PptxgenjsScriptHostBinaryData, PointListsBecomeDoubles)
 {
-    const QString json = R"({"objects":[{"type":"freeform","points":[{"x":0.1388888888888889,"y":-2.5e-7},{"x":1.0,"y":2.0}],"line":null},)"
-                         R"({"type":"triangle","points":[],"fill":null}]})";
+    const QString json =
+        R"({"objects":[{"type":"freeform","points":[{"x":0.1388888888888889,"y":-2.5e-7},{"x":1.0,"y":2.0}],"line":null},)"
+        R"({"type":"triangle","points":[],"fill":null}]})";
 
     const auto extracted = extractBinaryData(json);
 

@@ -136,7 +136,10 @@ QByteArray pngBytes(int width, int height, QColor color)
     return bytes;
 }
 
-QString dataUri(const QByteArray& png) { return "data:image/png;base64," + QString::fromLatin1(png.toBase64()); }
+QString dataUri(const QByteArray& png)
+{
+    return "data:image/png;base64," + QString::fromLatin1(png.toBase64());
+}
 
 const char* kLine =
     R"({"beginArrowType":"none","color":"ff0080","dashType":"solid","endArrowType":"none","transparency":25,"width":2.0,"lineCapType":"rnd","lineJoinType":"round"})";
@@ -155,7 +158,6 @@ QString presentationJson(const QStringList& slides, const QString& title = "")
         .arg(slides.join(','), title);
 }
 
-
 class PptxgenjsScriptHostTest : public ::testing::Test {
 protected:
     LogCapture log;
@@ -170,14 +172,26 @@ TEST_F(PptxgenjsScriptHostTest, WritesTheModelAsPresentation)
     const QByteArray background = pngBytes(16, 9, Qt::blue);
     const QByteArray picture = pngBytes(3, 2, Qt::red);
 
-    const QString objects = QStringList{
-        QString(R"({"type":"rectangle","x":1.0,"y":2.0,"w":2.0,"h":1.0,"rotate":30.0,"line":%1,"fill":{"color":"00ff00","transparency":50.0,"type":"solid"}})").arg(kLine),
-        QString(R"({"type":"oval","x":0.5,"y":0.5,"w":1.0,"h":1.0,"rotate":-90.0,"line":%1,"fill":null})").arg(kLine),
-        QString(R"({"type":"line","x":1.0,"y":1.0,"w":3.0,"h":1.0,"rotate":0,"line":%1,"fill":null,"flipH":true,"flipV":false})").arg(kLine),
-        QString(R"({"type":"triangle","x":1.0,"y":1.0,"w":1.0,"h":1.0,"rotate":0,"points":[{"x":0.0,"y":0.0},{"x":1.0,"y":0.0},{"x":0.5,"y":1.0}],"line":%1,"fill":null})").arg(kLine),
-        QString(R"({"type":"freeform","x":2.0,"y":2.0,"w":1.0,"h":0.5,"rotate":0,"points":[{"x":0.0,"y":0.0},{"x":0.5,"y":0.5},{"x":1.0,"y":0.0}],"line":%1,"fill":null})").arg(kLine),
-        QString(R"({"type":"image","x":4.0,"y":3.0,"w":1.5,"h":1.0,"rotate":45.0,"data":"%1","transparency":40.0})").arg(dataUri(picture)),
-    }.join(',');
+    const QString objects =
+        QStringList{
+            QString(
+                R"({"type":"rectangle","x":1.0,"y":2.0,"w":2.0,"h":1.0,"rotate":30.0,"line":%1,"fill":{"color":"00ff00","transparency":50.0,"type":"solid"}})")
+                .arg(kLine),
+            QString(R"({"type":"oval","x":0.5,"y":0.5,"w":1.0,"h":1.0,"rotate":-90.0,"line":%1,"fill":null})")
+                .arg(kLine),
+            QString(
+                R"({"type":"line","x":1.0,"y":1.0,"w":3.0,"h":1.0,"rotate":0,"line":%1,"fill":null,"flipH":true,"flipV":false})")
+                .arg(kLine),
+            QString(
+                R"({"type":"triangle","x":1.0,"y":1.0,"w":1.0,"h":1.0,"rotate":0,"points":[{"x":0.0,"y":0.0},{"x":1.0,"y":0.0},{"x":0.5,"y":1.0}],"line":%1,"fill":null})")
+                .arg(kLine),
+            QString(
+                R"({"type":"freeform","x":2.0,"y":2.0,"w":1.0,"h":0.5,"rotate":0,"points":[{"x":0.0,"y":0.0},{"x":0.5,"y":0.5},{"x":1.0,"y":0.0}],"line":%1,"fill":null})")
+                .arg(kLine),
+            QString(R"({"type":"image","x":4.0,"y":3.0,"w":1.5,"h":1.0,"rotate":45.0,"data":"%1","transparency":40.0})")
+                .arg(dataUri(picture)),
+        }
+            .join(',');
     const QString json = presentationJson({slideJson(10.0, 5.625, dataUri(background), objects)}, "Board");
 
     const auto entries = unzip(waitForTask(host.convert(json)));
@@ -188,12 +202,14 @@ TEST_F(PptxgenjsScriptHostTest, WritesTheModelAsPresentation)
 
     const QString slide = QString::fromUtf8(entries.at("ppt/slides/slide1.xml"));
     // Rectangle: offset and extent in EMU (914400 per inch), rotation, colours and transparencies.
-    EXPECT_TRUE(slide.contains(R"(<a:xfrm rot="1800000"><a:off x="914400" y="1828800"/><a:ext cx="1828800" cy="914400"/>)"))
+    EXPECT_TRUE(
+        slide.contains(R"(<a:xfrm rot="1800000"><a:off x="914400" y="1828800"/><a:ext cx="1828800" cy="914400"/>)"))
         << slide.toStdString();
     EXPECT_TRUE(slide.contains(QRegularExpression(R"(<a:srgbClr val="00FF00"><a:alpha val="50000"/>)",
                                                   QRegularExpression::CaseInsensitiveOption)));
-    EXPECT_TRUE(slide.contains(QRegularExpression(R"(<a:ln w="25400"><a:solidFill><a:srgbClr val="FF0080"><a:alpha val="75000"/>)",
-                                                  QRegularExpression::CaseInsensitiveOption)));
+    EXPECT_TRUE(slide.contains(
+        QRegularExpression(R"(<a:ln w="25400"><a:solidFill><a:srgbClr val="FF0080"><a:alpha val="75000"/>)",
+                           QRegularExpression::CaseInsensitiveOption)));
     // A negative rotation becomes its positive equivalent.
     EXPECT_TRUE(slide.contains(R"(rot="16200000")"));
     EXPECT_TRUE(slide.contains(R"(flipH="1")"));
@@ -204,8 +220,8 @@ TEST_F(PptxgenjsScriptHostTest, WritesTheModelAsPresentation)
     EXPECT_TRUE(slide.contains(R"(<a:lnTo><a:pt x="457200" y="457200" /></a:lnTo>)"));
     // The picture: rotated, 40 % transparent, its bytes stored unchanged.
     EXPECT_TRUE(slide.contains(R"(<a:alphaModFix amt="60000"/>)"));
-    EXPECT_TRUE(slide.contains(
-        QRegularExpression(R"(<a:xfrm rot="2700000">\s*<a:off x="3657600" y="2743200"/>\s*<a:ext cx="1371600" cy="914400"/>)")));
+    EXPECT_TRUE(slide.contains(QRegularExpression(
+        R"(<a:xfrm rot="2700000">\s*<a:off x="3657600" y="2743200"/>\s*<a:ext cx="1371600" cy="914400"/>)")));
     // The background picture.
     EXPECT_TRUE(slide.contains("<p:bg><p:bgPr><a:blipFill")) << slide.toStdString();
     int backgrounds = 0, pictures = 0;
@@ -279,7 +295,8 @@ TEST_F(PptxgenjsScriptHostTest, BrokenScriptFailsTheLoadAndLeavesTheChannelUnreg
         FAIL() << "no exception";
     } catch (const LibraryInitializeException& e) {
         // The message names the script and the engine's error.
-        EXPECT_TRUE(std::string(e.what()).starts_with("Failed to load library. (packages/twx_conv/src/presentation/js/pptxgen.js: SyntaxError"))
+        EXPECT_TRUE(std::string(e.what()).starts_with(
+            "Failed to load library. (packages/twx_conv/src/presentation/js/pptxgen.js: SyntaxError"))
             << e.what();
     }
     EXPECT_EQ(count(log, "Twx2Convert.Debug", "loaded JavaScript file."), 4);
@@ -335,7 +352,8 @@ TEST_F(PptxgenjsScriptHostTest, RejectedPromisePassesTheEnginesError)
 
 TEST_F(PptxgenjsScriptHostTest, AnswerIsDecodedWithOrWithoutQuotes)
 {
-    const char* generator = R"JS(var Twx2Conv = { generate: function (p) { return Promise.resolve(p.options.title); } };)JS";
+    const char* generator =
+        R"JS(var Twx2Conv = { generate: function (p) { return Promise.resolve(p.options.title); } };)JS";
     ScriptAssets assets("twx_conv.js", generator);
     PptxgenjsScriptHost host(getRuntime(), assets.reader());
     const QByteArray bytes("PK\x03\x04 any bytes");
@@ -382,8 +400,8 @@ TEST_F(PptxgenjsScriptHostTest, HostWritesTheArchiveThatJSZipWasGiven)
     std::vector<std::string> names;
     for (const ZipEntry& entry : archive.entries())
         names.push_back(entry.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"ppt/", "ppt/_rels/", "ppt/slides/", "ppt/slides/slide1.xml", "ppt/media/",
-                                               "ppt/media/image-1.png", "bytes.bin"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"ppt/", "ppt/_rels/", "ppt/slides/", "ppt/slides/slide1.xml",
+                                               "ppt/media/", "ppt/media/image-1.png", "bytes.bin"}));
     EXPECT_EQ(archive.entries()[3].content, "<p:sld>\xC3\xA4</p:sld>");
     EXPECT_EQ(archive.entries()[5].content, png);
     EXPECT_EQ(archive.entries()[6].content, QByteArray("\x01\x02\x03", 3));
@@ -424,11 +442,17 @@ TEST_F(PptxgenjsScriptHostTest, LengthsAndTransparenciesAreWrittenWithinTheForma
     PptxgenjsScriptHost host(getRuntime(), assets.reader());
     const QString line =
         R"({"beginArrowType":"none","color":"000000","dashType":"solid","endArrowType":"none","transparency":-50.0,"width":1,"lineCapType":"flat","lineJoinType":"miter"})";
-    const QString objects = QStringList{
-        // PptxGenJS would take 150 and 250.5 as EMU; they are inches.
-        QString(R"({"type":"rectangle","x":150.0,"y":-250.5,"w":100.0,"h":0.5,"rotate":0,"line":%1,"fill":{"color":"00ff00","transparency":150.0,"type":"solid"}})").arg(line),
-        QString(R"({"type":"freeform","x":0.0,"y":0.0,"w":120.0,"h":1.0,"rotate":0,"points":[{"x":0.0,"y":0.0},{"x":120.0,"y":1.0}],"line":%1,"fill":null})").arg(line),
-    }.join(',');
+    const QString objects =
+        QStringList{
+            // PptxGenJS would take 150 and 250.5 as EMU; they are inches.
+            QString(
+                R"({"type":"rectangle","x":150.0,"y":-250.5,"w":100.0,"h":0.5,"rotate":0,"line":%1,"fill":{"color":"00ff00","transparency":150.0,"type":"solid"}})")
+                .arg(line),
+            QString(
+                R"({"type":"freeform","x":0.0,"y":0.0,"w":120.0,"h":1.0,"rotate":0,"points":[{"x":0.0,"y":0.0},{"x":120.0,"y":1.0}],"line":%1,"fill":null})")
+                .arg(line),
+        }
+            .join(',');
     const auto entries = unzip(waitForTask(host.convert(presentationJson({slideJson(10.0, 5.625, {}, objects)}))));
 
     const QString slide = QString::fromUtf8(entries.at("ppt/slides/slide1.xml"));
@@ -447,17 +471,23 @@ TEST_F(PptxgenjsScriptHostTest, PointsWrittenByTheHostAsByPptxGenJS)
 {
     ScriptAssets assets;
     PptxgenjsScriptHost host(getRuntime(), assets.reader());
-    const std::vector<std::pair<QString, QString>> points = {
-        {"0.0", "-0.0"}, {"5.468066491688539e-7", "-5.468066491688539e-7"}, {"1.6404199475065617e-6", "-1.6404199475065617e-6"},
-        {"1e-9", "0.1388888888888889"}, {"99.99999999", "100.0"}, {"150.5", "-250.25"}, {"-0.49", "3.3333333333333335"}};
+    const std::vector<std::pair<QString, QString>> points = {{"0.0", "-0.0"},
+                                                             {"5.468066491688539e-7", "-5.468066491688539e-7"},
+                                                             {"1.6404199475065617e-6", "-1.6404199475065617e-6"},
+                                                             {"1e-9", "0.1388888888888889"},
+                                                             {"99.99999999", "100.0"},
+                                                             {"150.5", "-250.25"},
+                                                             {"-0.49", "3.3333333333333335"}};
     const auto slideWith = [&](bool hostOrder) {
         QStringList list;
         for (const auto& [x, y] : points)
             list << (hostOrder ? QString(R"({"x":%1,"y":%2})").arg(x, y) : QString(R"({"y":%2,"x":%1})").arg(x, y));
-        const QString objects = QString(R"({"type":"freeform","x":1.0,"y":1.0,"w":1.0,"h":1.0,"rotate":0,"points":[%1],"line":%2,"fill":null},)"
-                                        R"({"type":"triangle","x":1.0,"y":1.0,"w":1.0,"h":1.0,"rotate":0,"points":[%1],"line":%2,"fill":null},)"
-                                        R"({"type":"triangle","x":1.0,"y":1.0,"w":1.0,"h":1.0,"rotate":0,"points":[],"line":%2,"fill":null})")
-                                    .arg(list.join(','), kLine);
+        const QString objects =
+            QString(
+                R"({"type":"freeform","x":1.0,"y":1.0,"w":1.0,"h":1.0,"rotate":0,"points":[%1],"line":%2,"fill":null},)"
+                R"({"type":"triangle","x":1.0,"y":1.0,"w":1.0,"h":1.0,"rotate":0,"points":[%1],"line":%2,"fill":null},)"
+                R"({"type":"triangle","x":1.0,"y":1.0,"w":1.0,"h":1.0,"rotate":0,"points":[],"line":%2,"fill":null})")
+                .arg(list.join(','), kLine);
         const auto entries = unzip(waitForTask(host.convert(presentationJson({slideJson(10.0, 5.625, {}, objects)}))));
         return QString::fromUtf8(entries.at("ppt/slides/slide1.xml"));
     };
@@ -485,9 +515,11 @@ TEST_F(PptxgenjsScriptHostTest, WholeConversionThroughTheFactory)
     const auto entries = unzip(waitForTask(converter->convert(PresentationParam::convert())).presentationData);
 
     EXPECT_EQ(slideCount(entries), 2);
-    EXPECT_TRUE(QString::fromUtf8(entries.at("ppt/presentation.xml")).contains(R"(<p:sldSz cx="12192000" cy="6858000")"));
+    EXPECT_TRUE(
+        QString::fromUtf8(entries.at("ppt/presentation.xml")).contains(R"(<p:sldSz cx="12192000" cy="6858000")"));
     const QString slide = QString::fromUtf8(entries.at("ppt/slides/slide1.xml"));
-    EXPECT_TRUE(slide.contains(QRegularExpression(R"(<a:off x="914400" y="1828800"/>\s*<a:ext cx="1828800" cy="914400"/>)")))
+    EXPECT_TRUE(
+        slide.contains(QRegularExpression(R"(<a:off x="914400" y="1828800"/>\s*<a:ext cx="1828800" cy="914400"/>)")))
         << slide.toStdString();
 }
 
@@ -501,7 +533,8 @@ TEST_F(PptxgenjsScriptHostTest, SlidesAddedAheadMakeThePresentationOfTheWholeMod
     const QByteArray shared = pngBytes(6, 4, Qt::green);
     const std::string photo =
         R"~(<image id="photo" x="10" y="10" width="60" height="40" xlink:href="p.png" transform="matrix(1,0,0,1,0,0)"/>)~";
-    const std::string stroke = R"~(<polyline points="1,1 50,50 90,10" stroke="#ff0080" stroke-width="3" stroke-linecap="round" stroke-linejoin="round" fill="none" transform="matrix(1,0,0,1,0,0)"/>)~";
+    const std::string stroke =
+        R"~(<polyline points="1,1 50,50 90,10" stroke="#ff0080" stroke-width="3" stroke-linecap="round" stroke-linejoin="round" fill="none" transform="matrix(1,0,0,1,0,0)"/>)~";
     const std::vector<QByteArray> files = {
         testfiles::makeZip({{"page_1.svg", testfiles::svgPage(photo + stroke)},
                             {"page_2.svg", testfiles::svgPage(testfiles::rect())},
@@ -514,8 +547,8 @@ TEST_F(PptxgenjsScriptHostTest, SlidesAddedAheadMakeThePresentationOfTheWholeMod
 
     ScriptAssets assets;
     PptxgenjsScriptHost host(getRuntime(), assets.reader());
-    const auto whole = unzip(waitForTask(host.convert(
-        PptxgenjsLibrary::toGeneratorInput(PptxgenjsLibrary::toPresentation(converter->containers())))));
+    const auto whole = unzip(waitForTask(
+        host.convert(PptxgenjsLibrary::toGeneratorInput(PptxgenjsLibrary::toPresentation(converter->containers())))));
 
     EXPECT_EQ(slideCount(staged), 3);
     std::vector<std::string> names;

@@ -91,7 +91,8 @@ protected:
 
     LogCapture log;
     FakeScriptHostState host;
-    std::unique_ptr<PresentationConverter> converter = PresentationConverter::create(std::make_unique<FakeScriptHost>(host));
+    std::unique_ptr<PresentationConverter> converter =
+        PresentationConverter::create(std::make_unique<FakeScriptHost>(host));
 };
 
 const std::string kRect = testfiles::rect();
@@ -180,8 +181,8 @@ TEST_F(PresentationConverterTest, PicturesThatDoNotDecodeAreLeftOutOfThePresenta
     QByteArray truncated = testfiles::pngPicture(64, 64);
     truncated.chop(truncated.size() / 2);
     const auto image = [](const std::string& id, const std::string& href) {
-        return R"~(<image id=")~" + id + R"~(" x="-2" y="-2" width="10" height="10" xlink:href=")~" + href
-               + R"~(" transform="matrix(1,0,0,1,0,0)"/>)~";
+        return R"~(<image id=")~" + id + R"~(" x="-2" y="-2" width="10" height="10" xlink:href=")~" + href +
+               R"~(" transform="matrix(1,0,0,1,0,0)"/>)~";
     };
     LogCapture quiet;
     parse(makeZip({{"page_1.svg", svgPage(image("background", "cut.png") + image("photo", "ok.png") + kRect)},
@@ -211,11 +212,13 @@ TEST_F(PresentationConverterTest, FirstFileWithPagesSetsThePageSizeOfLaterFiles)
         parse(makeZip({{"page_1.svg", svgPage("", "960pt", "720pt")}}));
         FAIL() << "no exception";
     } catch (const Twx2Exception& e) {
-        EXPECT_STREQ(e.what(),
-                     "File 2 of the presentation left out: page_1.svg: page size 960pt x 720pt differs from 960pt x 540pt");
+        EXPECT_STREQ(
+            e.what(),
+            "File 2 of the presentation left out: page_1.svg: page size 960pt x 720pt differs from 960pt x 540pt");
     }
-    EXPECT_TRUE(log.contains("Twx2Convert.Error",
-                             R"({"message":"Failed to parse TWX2 file.","data":{"file":"File 2 of the presentation"}})"));
+    EXPECT_TRUE(
+        log.contains("Twx2Convert.Error",
+                     R"({"message":"Failed to parse TWX2 file.","data":{"file":"File 2 of the presentation"}})"));
     EXPECT_EQ(converter->containers().size(), 1u);
     parse(makeZip({{"page_9.svg", svgPage("", "960pt", "540pt")}}));
     EXPECT_EQ(converter->containers().size(), 2u);
@@ -228,7 +231,8 @@ TEST_F(PresentationConverterTest, BrokenFilesAreRejectedAndNotKept)
         parse("this is no zip");
         FAIL() << "no exception";
     } catch (const Twx2Exception& e) {
-        EXPECT_TRUE(std::string(e.what()).starts_with("File 1 of the presentation left out: Not a readable ZIP archive: "))
+        EXPECT_TRUE(
+            std::string(e.what()).starts_with("File 1 of the presentation left out: Not a readable ZIP archive: "))
             << e.what();
     }
     EXPECT_TRUE(log.contains("Twx2Convert.Debug", R"~({"message":"Add TWX2 file from binary.","data":{"size":14}})~"));
@@ -286,7 +290,8 @@ TEST_F(PresentationConverterTest, ConvertFailuresAreMappedByKind)
         const char* logged; // nullptr: passes through unchanged
     };
     const Case cases[] = {
-        {"scripts do not load", [] { throw LibraryInitializeException("Failed to load library."); }, "Failed to open library."},
+        {"scripts do not load", [] { throw LibraryInitializeException("Failed to load library."); },
+         "Failed to open library."},
         {"generation fails", [] { throw LibraryProcessException("Failed to generate presentation file."); },
          "Failed to output presentation file."},
         {"promise rejected", [] { throw std::runtime_error("rejected"); }, nullptr},
@@ -296,7 +301,8 @@ TEST_F(PresentationConverterTest, ConvertFailuresAreMappedByKind)
         host.convertFailure = c.failure;
         if (c.logged) {
             EXPECT_THROW(convert(), Twx2Exception) << c.name;
-            EXPECT_TRUE(capture.contains("Twx2Convert.Error", std::string(R"({"message":")") + c.logged + "\"}")) << c.name;
+            EXPECT_TRUE(capture.contains("Twx2Convert.Error", std::string(R"({"message":")") + c.logged + "\"}"))
+                << c.name;
         } else {
             EXPECT_THROW(convert(), std::runtime_error) << c.name;
             EXPECT_TRUE(capture.records.empty()) << c.name;
@@ -329,7 +335,8 @@ TEST_F(PresentationConverterTest, SlidesAreHandedOverFileByFileWhileFilesAreRead
     const QByteArray shared = testfiles::pngPicture(4, 4);
     const std::string photo =
         R"~(<image id="photo" x="1" y="1" width="4" height="4" xlink:href="p.png" transform="matrix(1,0,0,1,0,0)"/>)~";
-    const std::string stroke = R"~(<polyline points="1,1 5,5 9,1" stroke="#000000" stroke-linecap="round" stroke-linejoin="round" fill="none" transform="matrix(1,0,0,1,0,0)"/>)~";
+    const std::string stroke =
+        R"~(<polyline points="1,1 5,5 9,1" stroke="#000000" stroke-linecap="round" stroke-linejoin="round" fill="none" transform="matrix(1,0,0,1,0,0)"/>)~";
     parse(makeZip({{"page_1.svg", svgPage(photo + stroke)}, {"page_2.svg", svgPage(kRect)}, {"p.png", shared}}));
     EXPECT_EQ(host.stagedParts.size(), 1u);
     parse(makeZip({{"page_1.svg", svgPage(stroke + photo)}, {"p.png", shared}}));

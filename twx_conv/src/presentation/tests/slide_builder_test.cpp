@@ -30,7 +30,7 @@ PptxgenjsObject onlyObject(const std::string& child)
     return slide.objects.front();
 }
 
-template<typename T>
+template <typename T>
 T objectOf(const std::string& child)
 {
     return std::get<T>(onlyObject(child));
@@ -40,8 +40,8 @@ constexpr double kPt = 1.0 / 72;
 
 TEST(SlideBuilderTest, RectangleWithIdentityMatrixGivesTheDocumentedJson)
 {
-    const auto presentation = SlideBuilder::toPresentation(std::vector{
-        container({page("page_1.svg", R"~(<rect x="72" y="144" width="144" height="72" transform="matrix(1,0,0,1,0,0)"/>)~")})});
+    const auto presentation = SlideBuilder::toPresentation(std::vector{container(
+        {page("page_1.svg", R"~(<rect x="72" y="144" width="144" height="72" transform="matrix(1,0,0,1,0,0)"/>)~")})});
     EXPECT_EQ(toCompactJson(presentation.toJson()),
               R"~({"slides":[{"width":13.333333333333334,"height":7.5,"background":null,"objects":[)~"
               R"~({"type":"rectangle","x":1.0,"y":2.0,"w":2.0,"h":1.0,"rotate":-0.0,)~"
@@ -60,16 +60,14 @@ TEST(SlideBuilderTest, MatrixGivesScaleRotationAndCentredBox)
     };
     // The rect is (10, 10, 20, 20) with stroke width 3, centre (20, 20).
     const Case cases[] = {
-        {"0,1,-1,0,0,0", 90.0, {-30, 10, 20, 20, Num()}, 3.0},
-        {"0,-1,1,0,0,0", -90.0, {10, -30, 20, 20, Num()}, 3.0},
-        {"-1,0,0,1,0,0", -180.0, {-30, 10, 20, 20, Num()}, 3.0},
-        {"2,0,0,2,0,0", -0.0, {20, 20, 40, 40, Num()}, 6.0},
+        {"0,1,-1,0,0,0", 90.0, {-30, 10, 20, 20, Num()}, 3.0},   {"0,-1,1,0,0,0", -90.0, {10, -30, 20, 20, Num()}, 3.0},
+        {"-1,0,0,1,0,0", -180.0, {-30, 10, 20, 20, Num()}, 3.0}, {"2,0,0,2,0,0", -0.0, {20, 20, 40, 40, Num()}, 6.0},
         {"1,0,0,1,5,-5", -0.0, {15, 5, 20, 20, Num()}, 3.0},
     };
     for (const auto& c : cases) {
         const auto rect = objectOf<PptxgenjsObjectRect>(
-            std::string(R"~(<rect x="10" y="10" width="20" height="20" stroke-width="3" transform="matrix()~") + c.matrix
-            + ")\"/>");
+            std::string(R"~(<rect x="10" y="10" width="20" height="20" stroke-width="3" transform="matrix()~") +
+            c.matrix + ")\"/>");
         EXPECT_EQ(rect.box.rotate, Num(c.rotate)) << c.matrix;
         EXPECT_EQ(std::signbit(rect.box.rotate.toDouble()), std::signbit(c.rotate)) << c.matrix;
         EXPECT_NEAR(rect.box.x, c.box.x * kPt, 1e-12) << c.matrix;
@@ -93,8 +91,8 @@ TEST(SlideBuilderTest, LineBoxAndFlipsComeFromTheEndPoints)
         {R"~(x1="20" y1="50" x2="100" y2="80")~", {20, 50, 80, 30, Num()}, false, false},
     };
     for (const auto& c : cases) {
-        const auto line = objectOf<PptxgenjsObjectLine>(std::string("<line ") + c.ends
-                                                        + R"~( stroke-linecap="round" transform="matrix(1,0,0,1,0,0)"/>)~");
+        const auto line = objectOf<PptxgenjsObjectLine>(
+            std::string("<line ") + c.ends + R"~( stroke-linecap="round" transform="matrix(1,0,0,1,0,0)"/>)~");
         EXPECT_DOUBLE_EQ(line.box.x, c.box.x * kPt) << c.ends;
         EXPECT_DOUBLE_EQ(line.box.y, c.box.y * kPt) << c.ends;
         EXPECT_DOUBLE_EQ(line.box.w, c.box.w * kPt) << c.ends;
@@ -107,8 +105,8 @@ TEST(SlideBuilderTest, LineBoxAndFlipsComeFromTheEndPoints)
 
 TEST(SlideBuilderTest, PolygonPointsBecomeRelativeToTheirBox)
 {
-    const auto polygon = objectOf<PptxgenjsObjectTriangle>(
-        R"~(<polygon points="10,10 50,10 30,40" transform="matrix(1,0,0,1,0,0)"/>)~");
+    const auto polygon =
+        objectOf<PptxgenjsObjectTriangle>(R"~(<polygon points="10,10 50,10 30,40" transform="matrix(1,0,0,1,0,0)"/>)~");
     EXPECT_DOUBLE_EQ(polygon.box.x, 10 * kPt);
     EXPECT_DOUBLE_EQ(polygon.box.y, 10 * kPt);
     EXPECT_DOUBLE_EQ(polygon.box.w, 40 * kPt);
@@ -132,7 +130,8 @@ TEST(SlideBuilderTest, PolygonPointsBecomeRelativeToTheirBox)
 // grows: a file that takes the place another file was moved away from shows its own pictures.
 TEST(SlideBuilderTest, PicturesAreThoseOfTheirOwnFileWhenFilesMove)
 {
-    const std::string photo = R"~(<image id="photo" x="0" y="0" width="8" height="8" xlink:href="p.png" transform="matrix(1,0,0,1,0,0)"/>)~";
+    const std::string photo =
+        R"~(<image id="photo" x="0" y="0" width="8" height="8" xlink:href="p.png" transform="matrix(1,0,0,1,0,0)"/>)~";
     const auto withPicture = [&](const QByteArray& png) {
         return container({page("page_1.svg", photo)}, {Twx2Image{"p.png", "image/png", png}});
     };
@@ -153,7 +152,8 @@ TEST(SlideBuilderTest, PicturesAreThoseOfTheirOwnFileWhenFilesMove)
 
 TEST(SlideBuilderTest, EllipseBoxSurroundsTheRadii)
 {
-    const auto oval = objectOf<PptxgenjsObjectOval>(R"~(<ellipse cx="50" cy="60" rx="10" ry="5" transform="matrix(1,0,0,1,0,0)"/>)~");
+    const auto oval =
+        objectOf<PptxgenjsObjectOval>(R"~(<ellipse cx="50" cy="60" rx="10" ry="5" transform="matrix(1,0,0,1,0,0)"/>)~");
     EXPECT_DOUBLE_EQ(oval.box.x, 40 * kPt);
     EXPECT_DOUBLE_EQ(oval.box.y, 55 * kPt);
     EXPECT_DOUBLE_EQ(oval.box.w, 20 * kPt);
@@ -172,10 +172,10 @@ TEST(SlideBuilderTest, ColoursTransparencyAndLineEnds)
         {"", std::nullopt, Num(0.0), LineCapType::flat},
         {R"~(fill="rgb(100%,0%,50%)" fill-opacity="0.5")~", ShapeFillProps{"ff007f", Num(50.0), "solid"}, Num(0.0),
          LineCapType::flat},
-        {R"~(fill="rgb(0%,0%,0%)" opacity="0.55" stroke-linecap="square")~", ShapeFillProps{"000000", Num(44.99999999999999), "solid"},
-         Num(44.99999999999999), LineCapType::square},
-        {R"~(fill="none" fill-opacity="1" stroke-opacity="1" opacity="1" stroke-linecap="inherit")~", std::nullopt, Num(0),
-         LineCapType::flat},
+        {R"~(fill="rgb(0%,0%,0%)" opacity="0.55" stroke-linecap="square")~",
+         ShapeFillProps{"000000", Num(44.99999999999999), "solid"}, Num(44.99999999999999), LineCapType::square},
+        {R"~(fill="none" fill-opacity="1" stroke-opacity="1" opacity="1" stroke-linecap="inherit")~", std::nullopt,
+         Num(0), LineCapType::flat},
         {R"~(stroke-opacity="2")~", std::nullopt, Num(-100.0), LineCapType::flat},
     };
     for (const auto& c : cases) {
@@ -189,10 +189,10 @@ TEST(SlideBuilderTest, ColoursTransparencyAndLineEnds)
 TEST(SlideBuilderTest, PagesAreSortedByNumberWithinEachContainer)
 {
     // Each page is told apart by its width.
-    const auto first = container({page("page_2.svg", "", "200pt"), page("page_b.svg", "", "900pt"),
-                                  page("page_10.svg", "", "1000pt"), page("page_a.svg", "", "800pt"),
-                                  page("page_1.svg", "", "100pt"), page("page_011.svg", "", "1100pt"),
-                                  page("page_.svg", "", "700pt")});
+    const auto first =
+        container({page("page_2.svg", "", "200pt"), page("page_b.svg", "", "900pt"), page("page_10.svg", "", "1000pt"),
+                   page("page_a.svg", "", "800pt"), page("page_1.svg", "", "100pt"), page("page_011.svg", "", "1100pt"),
+                   page("page_.svg", "", "700pt")});
     const auto second = container({page("page_0.svg", "", "300pt")});
     const auto presentation = SlideBuilder::toPresentation(std::vector{first, second});
     std::vector<double> widths;
@@ -206,19 +206,20 @@ TEST(SlideBuilderTest, ObjectsOutsideTheFormatsRangesAreLeftOutAndSizesClamped)
     LogCapture log;
     const std::string identity = R"~( transform="matrix(1,0,0,1,0,0)")~";
     const std::string children =
-        R"~(<rect id="far" x="1e98" width="1" height="1")~" + identity + "/>"          // offset past the range
-        + R"~(<rect id="wide" width="3e18" height="1")~" + identity + "/>"             // extent past the range
-        + R"~(<rect id="negative" width="-10" height="5")~" + identity + "/>"          // negative extent
-        + R"~(<ellipse id="shrunk" rx="-1" ry="1")~" + identity + "/>"                 // negative extent
-        + R"~(<polygon id="spike" points="0,0 1,1e99")~" + identity + "/>"             // point past the range
-        + R"~(<rect id="thick" width="1" height="1" stroke-width="5000")~" + identity + "/>"
-        + R"~(<rect id="kept" x="-100" width="1" height="1")~" + identity + "/>";
+        R"~(<rect id="far" x="1e98" width="1" height="1")~" + identity + "/>" // offset past the range
+        + R"~(<rect id="wide" width="3e18" height="1")~" + identity + "/>"    // extent past the range
+        + R"~(<rect id="negative" width="-10" height="5")~" + identity + "/>" // negative extent
+        + R"~(<ellipse id="shrunk" rx="-1" ry="1")~" + identity + "/>"        // negative extent
+        + R"~(<polygon id="spike" points="0,0 1,1e99")~" + identity + "/>"    // point past the range
+        + R"~(<rect id="thick" width="1" height="1" stroke-width="5000")~" + identity + "/>" +
+        R"~(<rect id="kept" x="-100" width="1" height="1")~" + identity + "/>";
     const auto slide = SlideBuilder::toSlide(container({}), page("page_1.svg", children));
     ASSERT_EQ(slide.objects.size(), 2u);
     EXPECT_EQ(std::get<PptxgenjsObjectRect>(slide.objects[0]).line.width, Num(1584));
     EXPECT_DOUBLE_EQ(std::get<PptxgenjsObjectRect>(slide.objects[1]).box.x, -100 * kPt);
     for (const char* id : {"far", "wide", "negative", "shrunk", "spike"})
-        EXPECT_TRUE(log.contains("Twx2Convert.Warn", std::string(R"~({"page":"page_1.svg","id":")~") + id + "\"")) << id;
+        EXPECT_TRUE(log.contains("Twx2Convert.Warn", std::string(R"~({"page":"page_1.svg","id":")~") + id + "\""))
+            << id;
 
     // A slide side is 1 to 56 inches.
     EXPECT_DOUBLE_EQ(SlideBuilder::toSlide(container({}), page("page_1.svg", "", "10pt")).width, 1.0);
@@ -228,8 +229,8 @@ TEST(SlideBuilderTest, ObjectsOutsideTheFormatsRangesAreLeftOutAndSizesClamped)
 
 std::string image(const std::string& id, const std::string& href, const std::string& position = R"~(x="0" y="0")~")
 {
-    return R"~(<image id=")~" + id + R"~(" xlink:href=")~" + href + "\" " + position
-           + R"~( width="10" height="10" transform="matrix(1,0,0,1,0,0)"/>)~";
+    return R"~(<image id=")~" + id + R"~(" xlink:href=")~" + href + "\" " + position +
+           R"~( width="10" height="10" transform="matrix(1,0,0,1,0,0)"/>)~";
 }
 
 QImage decodeDataUri(const std::string& uri)
@@ -266,8 +267,8 @@ TEST(SlideBuilderTest, BackgroundIsCutToTheScreenAtTheNegatedPosition)
     const Case cases[] = {{2000, 1200, 1920, 1080}, {1000, 500, 1000, 470}};
     for (const auto& c : cases) {
         const Twx2Image picture{"bg.png", "image/png", testfiles::pngPicture(c.pictureWidth, c.pictureHeight)};
-        const auto slide = SlideBuilder::toSlide(container({}, {picture}),
-                                                 page("page_1.svg", image("background", "bg.png", R"~(x="12.7" y="-30.2")~")));
+        const auto slide = SlideBuilder::toSlide(
+            container({}, {picture}), page("page_1.svg", image("background", "bg.png", R"~(x="12.7" y="-30.2")~")));
         const QImage cut = decodeDataUri(*slide.background);
         EXPECT_EQ(cut.size(), QSize(c.width, c.height));
         // Left edge 0 (the negated 12 is clamped), top edge 30.

@@ -41,7 +41,8 @@ std::vector<Written> directoryOf(const QByteArray& bytes)
 
 TEST(ZipWriterTest, EntriesReadBackInOrderWithTheirContents)
 {
-    const QByteArray xml = QByteArray("<?xml version=\"1.0\"?>").append(QByteArray("<a:pt x=\"1\" y=\"2\" />").repeated(500));
+    const QByteArray xml =
+        QByteArray("<?xml version=\"1.0\"?>").append(QByteArray("<a:pt x=\"1\" y=\"2\" />").repeated(500));
     QByteArray picture(4096, Qt::Uninitialized);
     for (int i = 0; i < picture.size(); ++i)
         picture[i] = static_cast<char>((i * 7919) % 251);
@@ -83,12 +84,19 @@ TEST(ZipWriterTest, ManyLargePartsReadBackInOrder)
     std::atomic<int> made = 0;
     ZipWriter writer;
     for (int i = 0; i < 40; ++i) {
-        parts.push_back(QByteArray("<slide n=\"" + QByteArray::number(i) + "\">").append(QByteArray("<a:pt/>").repeated(40'000 + i)));
+        parts.push_back(QByteArray("<slide n=\"" + QByteArray::number(i) + "\">")
+                            .append(QByteArray("<a:pt/>").repeated(40'000 + i)));
         const QString name = "ppt/slides/slide" + QString::number(i) + ".xml";
         if (i % 2)
             writer.addFile(name, parts.back(), i % 3 != 0);
         else
-            writer.addFileMadeLater(name, [&made, part = parts.back()] { ++made; return part; }, i % 3 != 0);
+            writer.addFileMadeLater(
+                name,
+                [&made, part = parts.back()] {
+                    ++made;
+                    return part;
+                },
+                i % 3 != 0);
     }
     EXPECT_EQ(made, 0);
     const auto archive = ZipArchive::decode(writer.finish());
@@ -104,7 +112,8 @@ TEST(ZipWriterTest, FailureToMakeAPartFailsTheArchive)
 {
     ZipWriter writer;
     writer.addFile("a.xml", "<a/>", true);
-    writer.addFileMadeLater("b.xml", []() -> QByteArray { throw ZipWriteError("no part"); }, true);
+    writer.addFileMadeLater(
+        "b.xml", []() -> QByteArray { throw ZipWriteError("no part"); }, true);
     EXPECT_THROW(writer.finish(), ZipWriteError);
 }
 

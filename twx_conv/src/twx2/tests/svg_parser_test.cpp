@@ -14,13 +14,16 @@ const std::string kIdentity = R"~( transform="matrix(1,0,0,1,0,0)")~";
 
 std::string page(const std::string& children, const std::string& rootAttributes = R"(width="960pt" height="540pt")")
 {
-    return R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )~" + rootAttributes
-           + ">" + children + "</svg>";
+    return R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )~" + rootAttributes +
+           ">" + children + "</svg>";
 }
 
-SvgElement parse(const std::string& text) { return SvgParser().parse(text); }
+SvgElement parse(const std::string& text)
+{
+    return SvgParser().parse(text);
+}
 
-template<typename E>
+template <typename E>
 E onlyChild(const std::string& child)
 {
     const SvgElement svg = parse(page(child));
@@ -53,7 +56,8 @@ TEST(SvgParserTest, LeavesOutChildrenThatCannotBeReadAndRecordsTheirXml)
         {R"~(<rect transform="shift(10,20)"/>)~", "Unsupported TransformMethod name. (null)"},
         {R"~(<rect transform="matrix(1,0,0,1,0,0) rotate(45)"/>)~",
          "Unsupported TransformMethod name. (TransformMethod.rotate)"},
-        {R"~(<line x1="0" y1="0" x2="10" y2="10")~" + kIdentity + "/>", "Unsupported StrokeLinecap. StrokeLinecap.butt"},
+        {R"~(<line x1="0" y1="0" x2="10" y2="10")~" + kIdentity + "/>",
+         "Unsupported StrokeLinecap. StrokeLinecap.butt"},
         {R"~(<polyline points="0,0 1,1" stroke-linecap="round")~" + kIdentity + "/>",
          "Unsupported StrokeLinejoin. StrokeLinejoin.miter"},
         {R"~(<polyline points="0,0 1,1" stroke-linejoin="round")~" + kIdentity + "/>",
@@ -141,9 +145,10 @@ TEST(SvgParserTest, RootSizeMustBeGivenInPoints)
 
 TEST(SvgParserTest, RootIsFoundByLocalName)
 {
-    const std::string prefixed = R"~(<s:svg xmlns:s="http://www.w3.org/2000/svg" width="960pt" height="540pt" x="1" y="2" )~"
-                                 R"~(viewBox="0 0 960 540" id="root"><s:rect)~"
-                                 + kIdentity + "/></s:svg>";
+    const std::string prefixed =
+        R"~(<s:svg xmlns:s="http://www.w3.org/2000/svg" width="960pt" height="540pt" x="1" y="2" )~"
+        R"~(viewBox="0 0 960 540" id="root"><s:rect)~" +
+        kIdentity + "/></s:svg>";
     const SvgElement svg = parse(prefixed);
     EXPECT_EQ(svg.id, "root");
     EXPECT_EQ(svg.x, (Length{LengthType::number, Num(1)}));
@@ -235,7 +240,8 @@ TEST(SvgParserTest, PointsAreSpaceSeparatedPairs)
         {"1.5,x", {{Num(1.5), Num(0)}}},
     };
     for (const auto& [points, expected] : cases) {
-        const auto polygon = onlyChild<PolygonElement>(std::string(R"~(<polygon points=")~") + points + "\"" + kIdentity + "/>");
+        const auto polygon =
+            onlyChild<PolygonElement>(std::string(R"~(<polygon points=")~") + points + "\"" + kIdentity + "/>");
         EXPECT_EQ(polygon.points, expected) << points;
     }
 }
@@ -274,7 +280,8 @@ TEST(SvgParserTest, ReadsEachByteAsOneCharacter)
 
 TEST(SvgParserTest, ReadsLinePolylineAndEllipse)
 {
-    const auto line = onlyChild<LineElement>(R"~(<line x1="100" y1="50" x2="20" y2="80" stroke-linecap="round")~" + kIdentity + "/>");
+    const auto line =
+        onlyChild<LineElement>(R"~(<line x1="100" y1="50" x2="20" y2="80" stroke-linecap="round")~" + kIdentity + "/>");
     EXPECT_EQ(line.x1.value, Num(100));
     EXPECT_EQ(line.y2.value, Num(80));
     const auto polyline = onlyChild<PolylineElement>(

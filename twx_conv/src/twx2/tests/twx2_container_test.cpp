@@ -33,7 +33,8 @@ std::vector<std::string> names(const auto& records)
 
 std::string image(const std::string& id, const std::string& href)
 {
-    return R"~(<image id=")~" + id + R"~(" xlink:href=")~" + href + R"~(" width="10" height="10" transform="matrix(1,0,0,1,0,0)"/>)~";
+    return R"~(<image id=")~" + id + R"~(" xlink:href=")~" + href +
+           R"~(" width="10" height="10" transform="matrix(1,0,0,1,0,0)"/>)~";
 }
 
 const Length k960{LengthType::pt, Num(960)};
@@ -80,9 +81,15 @@ TEST(Twx2ContainerTest, PagesMustShareTheReferenceSize)
     const Case cases[] = {
         {"first page sets the reference", {{"page_1.svg", svgPage("")}, {"page_2.svg", svgPage("")}}, {}, {}, true},
         {"second page differs in height",
-         {{"page_1.svg", svgPage("")}, {"page_2.svg", svgPage("", "960pt", "720pt")}}, {}, {}, false},
+         {{"page_1.svg", svgPage("")}, {"page_2.svg", svgPage("", "960pt", "720pt")}},
+         {},
+         {},
+         false},
         {"real width does not match integer width",
-         {{"page_1.svg", svgPage("")}, {"page_2.svg", svgPage("", "960.0pt")}}, {}, {}, false},
+         {{"page_1.svg", svgPage("")}, {"page_2.svg", svgPage("", "960.0pt")}},
+         {},
+         {},
+         false},
         {"given reference matches", {{"page_1.svg", svgPage("")}}, k960, k540, true},
         {"given reference differs", {{"page_1.svg", svgPage("", "1920pt", "1080pt")}}, k960, k540, false},
     };
@@ -111,7 +118,8 @@ TEST(Twx2ContainerTest, RejectedPagesEndTheFileNamingThePage)
     } catch (const Twx2Exception& e) {
         EXPECT_STREQ(e.what(), "page_2.svg: Root element is not \"svg\".");
     }
-    EXPECT_TRUE(log.contains("Twx2Convert.Error", R"~({"message":"Failed while parsing SVG file.","data":{"filename":"page_2.svg"}})~"));
+    EXPECT_TRUE(log.contains("Twx2Convert.Error",
+                             R"~({"message":"Failed while parsing SVG file.","data":{"filename":"page_2.svg"}})~"));
     try {
         read({{"page_3.svg", "<svg><rect></svg>"}});
         FAIL() << "no exception";
@@ -135,8 +143,8 @@ TEST(Twx2ContainerTest, FilesPastWhatThePresentationHasLeftAreRejectedNamingTheC
 {
     const std::string rect = testfiles::rect();
     const auto polyline = [](size_t points) {
-        return R"~(<polyline stroke-linecap="round" stroke-linejoin="round" transform="matrix(1,0,0,1,0,0)" points=")~"
-               + repeated("1,2 ", points) + "\"/>";
+        return R"~(<polyline stroke-linecap="round" stroke-linejoin="round" transform="matrix(1,0,0,1,0,0)" points=")~" +
+               repeated("1,2 ", points) + "\"/>";
     };
     const QByteArray tiny = testfiles::pngPicture(1, 1);
     struct Case {
@@ -146,24 +154,32 @@ TEST(Twx2ContainerTest, FilesPastWhatThePresentationHasLeftAreRejectedNamingTheC
         std::string message;
     };
     const Case cases[] = {
-        {"pages", [](Twx2Budget& b) { b.pages = Twx2Limits::kMaxPages - 1; },
+        {"pages",
+         [](Twx2Budget& b) { b.pages = Twx2Limits::kMaxPages - 1; },
          {{"page_1.svg", svgPage("")}, {"page_2.svg", svgPage("")}},
          "page_2.svg: the files of the presentation hold more than 5000 pages"},
-        {"pictures", [](Twx2Budget& b) { b.pictures = Twx2Limits::kMaxPictures - 1; },
+        {"pictures",
+         [](Twx2Budget& b) { b.pictures = Twx2Limits::kMaxPictures - 1; },
          {{"a.png", tiny}, {"b.png", tiny}},
          "b.png: the files of the presentation hold more than 2000 pictures"},
-        {"elements of a page", [](Twx2Budget&) {}, {{"page_1.svg", svgPage(repeated(rect, 10'001))}},
+        {"elements of a page",
+         [](Twx2Budget&) {},
+         {{"page_1.svg", svgPage(repeated(rect, 10'001))}},
          "page_1.svg: the page holds more than 10000 elements"},
-        {"elements", [](Twx2Budget& b) { b.elements = Twx2Limits::kMaxElements - 2; },
+        {"elements",
+         [](Twx2Budget& b) { b.elements = Twx2Limits::kMaxElements - 2; },
          {{"page_1.svg", svgPage(rect)}, {"page_2.svg", svgPage(rect + rect)}},
          "page_2.svg: the files of the presentation hold more than 100000 elements"},
-        {"points", [](Twx2Budget& b) { b.points = Twx2Limits::kMaxPoints - 5; },
+        {"points",
+         [](Twx2Budget& b) { b.points = Twx2Limits::kMaxPoints - 5; },
          {{"page_1.svg", svgPage(polyline(3))}, {"page_2.svg", svgPage(polyline(3))}},
          "page_2.svg: the files of the presentation hold more than 500000 points"},
-        {"bytes of a page", [](Twx2Budget&) {},
+        {"bytes of a page",
+         [](Twx2Budget&) {},
          {{"page_1.svg", svgPage("<!--" + std::string(16 * 1024 * 1024, 'x') + "-->")}},
          "page_1.svg: the page is larger than 16777216 bytes"},
-        {"pixels of the pictures", [](Twx2Budget& b) { b.picturePixels = Twx2Limits::kMaxPicturePixels - 99'999'999; },
+        {"pixels of the pictures",
+         [](Twx2Budget& b) { b.picturePixels = Twx2Limits::kMaxPicturePixels - 99'999'999; },
          {{"a.png", testfiles::pngHeaderOnly(10'000, 10'000)}},
          "a.png: the files of the presentation hold more than 536870912 pixels"},
     };
@@ -188,7 +204,9 @@ TEST(Twx2ContainerTest, PointsPastTheBoundAreNotRead)
     LogCapture log;
     SvgParser parser;
     const std::string page = svgPage(R"~(<polyline stroke-linecap="round" stroke-linejoin="round" )~"
-                                     R"~(transform="matrix(1,0,0,1,0,0)" points=")~" + points + "\"/>").toStdString();
+                                     R"~(transform="matrix(1,0,0,1,0,0)" points=")~" +
+                                     points + "\"/>")
+                                 .toStdString();
     EXPECT_THROW(parser.parse(page), Twx2Exception);
     EXPECT_EQ(parser.pointsRead(), Twx2Limits::kMaxPoints);
     EXPECT_FALSE(log.contains("Twx2Convert.Verbose", "polyline"));
@@ -201,7 +219,9 @@ TEST(Twx2ContainerTest, EachShownPictureIsChargedOnce)
     const std::string page = svgPage(repeated(image("i", "a.png"), 1'000)).toStdString();
     LogCapture quiet;
     Twx2Budget budget;
-    read({{"page_1.svg", QByteArray::fromStdString(page)}, {"page_2.svg", svgPage(image("i", "a.png"))}, {"a.png", picture}})
+    read({{"page_1.svg", QByteArray::fromStdString(page)},
+          {"page_2.svg", svgPage(image("i", "a.png"))},
+          {"a.png", picture}})
         .checkImage(budget);
     EXPECT_EQ(budget.shownPictureBytes, static_cast<std::uint64_t>(picture.size()));
 
@@ -210,7 +230,8 @@ TEST(Twx2ContainerTest, EachShownPictureIsChargedOnce)
         read({{"page_1.svg", svgPage(image("i", "a.png"))}, {"a.png", picture}}).checkImage(budget);
         FAIL() << "no exception";
     } catch (const Twx2Exception& e) {
-        EXPECT_STREQ(e.what(), "page_1.svg: the files of the presentation hold more than 134217728 bytes of shown pictures");
+        EXPECT_STREQ(e.what(),
+                     "page_1.svg: the files of the presentation hold more than 134217728 bytes of shown pictures");
     }
 }
 
@@ -231,11 +252,12 @@ TEST(Twx2ContainerTest, PicturesWithoutASizeOfTheirTypeAreLeftOutWithTheirElemen
 TEST(Twx2ContainerTest, CheckImageRemovesImagesWithoutPictureAndListsThem)
 {
     LogCapture log;
-    const std::string page1 = image("i1", "missing.png") + image("i2", "a.png") + image("i3", "gone.png")
-                              + R"~(<path d="M0 0"/>)~";
-    const auto container =
-        read({{"page_1.svg", svgPage(page1)}, {"page_2.svg", svgPage(image("i4", "a.png"))}, {"a.png", testfiles::pngPicture(1, 1)}})
-            .checkImage();
+    const std::string page1 =
+        image("i1", "missing.png") + image("i2", "a.png") + image("i3", "gone.png") + R"~(<path d="M0 0"/>)~";
+    const auto container = read({{"page_1.svg", svgPage(page1)},
+                                 {"page_2.svg", svgPage(image("i4", "a.png"))},
+                                 {"a.png", testfiles::pngPicture(1, 1)}})
+                               .checkImage();
     ASSERT_EQ(container.pages[0].svg.children.size(), 1u);
     EXPECT_EQ(std::get<ImageElement>(container.pages[0].svg.children[0]).id, "i2");
     EXPECT_TRUE(log.contains("Twx2Convert.Warn", R"~("data":{"id":"i1","href":"missing.png"})~"));

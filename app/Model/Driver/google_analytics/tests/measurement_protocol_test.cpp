@@ -18,21 +18,24 @@ TEST(RequestBodyTest, EncodesCompactlyInMemberOrderWithStandardEscaping)
         {"quote", R"(say "hi")", R"("say \"hi\"")"},
         {"backslash", R"(C:\Users)", R"("C:\\Users")"},
         {"control", QString::fromUtf8("a\nb\tc\x01"), R"("a\nb\tc\u0001")"},
-        {"non-ASCII kept as is", QString::fromUtf8("Zelvo Tavlo ü 日本"), "\"Zelvo Tavlo \xc3\xbc \xe6\x97\xa5\xe6\x9c\xac\""},
+        {"non-ASCII kept as is", QString::fromUtf8("Zelvo Tavlo ü 日本"),
+         "\"Zelvo Tavlo \xc3\xbc \xe6\x97\xa5\xe6\x9c\xac\""},
         {"slash untouched", "a/b", R"("a/b")"},
     };
     for (const Case& c : cases) {
         const QByteArray body =
             encodeRequestBody("cid", "Event", {{"os", "windows"}, {"param1", c.value}, {"param2", "x"}});
-        const QByteArray expected = QByteArray(R"({"client_id":"cid","events":[{"name":"Event","params":{"os":"windows","param1":)") +
-                                    c.encoded + R"(,"param2":"x"}}]})";
+        const QByteArray expected =
+            QByteArray(R"({"client_id":"cid","events":[{"name":"Event","params":{"os":"windows","param1":)") +
+            c.encoded + R"(,"param2":"x"}}]})";
         EXPECT_EQ(body, expected) << c.name;
     }
 }
 
 TEST(ClientIdTest, ReadsStoresOrReplaces)
 {
-    const FakeRegistryIO::Id id{kHkeyCurrentUser, u"SOFTWARE\\MARUN ZELVO CORPORATION\\Projector Apps", u"ClientIdentifier"};
+    const FakeRegistryIO::Id id{kHkeyCurrentUser, u"SOFTWARE\\MARUN ZELVO CORPORATION\\Projector Apps",
+                                u"ClientIdentifier"};
     const auto uuid = [] { return QStringLiteral("0f8e2a4c-1b3d-4e5f-8a9b-0c1d2e3f4a5b"); };
     const Logger logger("test");
 

@@ -129,8 +129,7 @@ TEST(PersistenceServiceTest, ManagerStoreReadsTheLocalMachineKey)
     PersistenceServiceOrlmWin store(std::move(owned));
 
     EXPECT_EQ(waitForTask(store.loadStrDataLocal(OrlmValue::kInstDir)), QStringLiteral("C:\\Daten \u00E4"));
-    EXPECT_EQ(registry->calls,
-              (std::vector<Call>{{"readSz", kOrlmKeyPath, u"InstDir", kHkeyLocalMachine}}));
+    EXPECT_EQ(registry->calls, (std::vector<Call>{{"readSz", kOrlmKeyPath, u"InstDir", kHkeyLocalMachine}}));
 }
 
 // The factory's stores reach the real registry (off Windows, the stand-in in a temporary folder).

@@ -14,7 +14,8 @@ TEST(StartupServicetWin, WritesTheQuotedPathAndDeletesIt)
     ScratchRegistryKey scratch;
     // The Run key need not exist yet.
     const std::u16string runKey = scratch.below(u"Run");
-    for (const std::u16string path : {u"C:\\Apps\\ZelvoTavlo.exe", u"C:\\Program Files\\Zelvo Tavlo\\Zelvo Tavlo.exe"}) {
+    for (const std::u16string path :
+         {u"C:\\Apps\\ZelvoTavlo.exe", u"C:\\Program Files\\Zelvo Tavlo\\Zelvo Tavlo.exe"}) {
         StartupServicetWin service(std::make_unique<RegistryIO>(Logger("test")), path, runKey);
         service.registerStartup();
         const auto raw = scratch.raw(runKey, u"ZelvoTavlo");

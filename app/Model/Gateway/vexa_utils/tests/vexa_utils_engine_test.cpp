@@ -34,15 +34,9 @@ Json projector(int id, const std::string& name, const std::string& ip)
 
 class VexaUtilsEngineTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(engine.isValid());
-    }
+    void SetUp() override { ASSERT_TRUE(engine.isValid()); }
 
-    void TearDown() override
-    {
-        gateway.reset();
-    }
+    void TearDown() override { gateway.reset(); }
 
     void writeScenario(const Json& scenario) { engine.writeScenario(scenario); }
 
@@ -116,9 +110,9 @@ TEST_F(VexaUtilsEngineTest, StartUpPassesTheFixedTextsAndRegistersBothListeners)
     createGateway();
     EXPECT_TRUE(gateway->isNeedFirewallSetting());
     EXPECT_EQ(gateway->initialize(QStringLiteral("ja-JP")), 1);
-    EXPECT_EQ(calls(), (std::vector<std::string>{"VexaUtils_IsNeedFirewallSetting", "VexaUtils_Initialize",
-                                                 "VexaUtils_SetSearchEventListener",
-                                                 "VexaUtils_SetConnectEventListener"}));
+    EXPECT_EQ(calls(),
+              (std::vector<std::string>{"VexaUtils_IsNeedFirewallSetting", "VexaUtils_Initialize",
+                                        "VexaUtils_SetSearchEventListener", "VexaUtils_SetConnectEventListener"}));
     auto firewall = entriesOf("VexaUtils_IsNeedFirewallSetting").at(0)["args"];
     EXPECT_EQ(firewall["appName"], "Zelvo Tavlo");
     EXPECT_EQ(firewall["appPath"], "Zelvo Tavlo");
@@ -143,9 +137,10 @@ TEST_F(VexaUtilsEngineTest, SearchHandsOnProjectorsBeforeItsEndAndReturnsEveryRe
 {
     Json spoiled = projector(3, "Broken", "10.0.0.3");
     spoiled["pjStatus"] = 8;
-    writeScenario({{"projectors",
-                    {projector(1, Json(kProjectorName.toStdString()), "10.0.0.1"), spoiled, projector(2, "AP only", "")}},
-                   {"callbackDelayMs", 5}});
+    writeScenario(
+        {{"projectors",
+          {projector(1, Json(kProjectorName.toStdString()), "10.0.0.1"), spoiled, projector(2, "AP only", "")}},
+         {"callbackDelayMs", 5}});
     createGateway();
     gateway->initialize(QStringLiteral("en"));
     ASSERT_EQ(gateway->startAutoSearch(false), 0);
@@ -171,8 +166,8 @@ TEST_F(VexaUtilsEngineTest, SearchHandsOnProjectorsBeforeItsEndAndReturnsEveryRe
 
 TEST_F(VexaUtilsEngineTest, StoppedSearchStillEndsOnce)
 {
-    writeScenario({{"projectors", {projector(1, "A", "10.0.0.1"), projector(2, "B", "10.0.0.2")}},
-                   {"callbackDelayMs", 50}});
+    writeScenario(
+        {{"projectors", {projector(1, "A", "10.0.0.1"), projector(2, "B", "10.0.0.2")}}, {"callbackDelayMs", 50}});
     createGateway();
     gateway->initialize(QStringLiteral("en"));
     ASSERT_EQ(gateway->startAutoSearch(true), 0);
@@ -212,10 +207,10 @@ TEST_F(VexaUtilsEngineTest, ConnectSequenceReachesTheEngineInOrderWithTheRecords
             values.push_back(entry["args"].value("value", Json()));
         }
     }
-    EXPECT_EQ(sequence, (std::vector<std::string>{
-                            "VexaUtils_SetScreenSharingOnConnect", "VexaUtils_SetProjectionBand",
-                            "VexaUtils_SetEncryption", "VexaUtils_SetAudioTransfer", "VexaUtils_SetUseInteractivePen",
-                            "VexaUtils_SetScreenSharingOnConnect", "VexaUtils_StartConnect"}));
+    EXPECT_EQ(sequence, (std::vector<std::string>{"VexaUtils_SetScreenSharingOnConnect", "VexaUtils_SetProjectionBand",
+                                                  "VexaUtils_SetEncryption", "VexaUtils_SetAudioTransfer",
+                                                  "VexaUtils_SetUseInteractivePen",
+                                                  "VexaUtils_SetScreenSharingOnConnect", "VexaUtils_StartConnect"}));
     EXPECT_EQ(values, (std::vector<Json>{true, 7, true, true, true, false, Json()}));
 
     auto connect = entriesOf("VexaUtils_StartConnect").at(0)["args"];
@@ -262,8 +257,7 @@ TEST_F(VexaUtilsEngineTest, ShutdownClearsListenersThenUninitializesAndDropsLate
 
     std::vector<std::string> all = calls();
     std::vector<std::string> tail(all.end() - 4, all.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"VexaUtils_RecovaryFirewallSetting",
-                                              "VexaUtils_ClearSearchEventListener",
+    EXPECT_EQ(tail, (std::vector<std::string>{"VexaUtils_RecovaryFirewallSetting", "VexaUtils_ClearSearchEventListener",
                                               "VexaUtils_ClearConnectEventListener", "VexaUtils_Uninitialize"}));
     EXPECT_EQ(entriesOf("VexaUtils_RecovaryFirewallSetting").at(0)["args"]["value"], false);
     waitUntil([] { return false; }, 300);
@@ -272,16 +266,16 @@ TEST_F(VexaUtilsEngineTest, ShutdownClearsListenersThenUninitializesAndDropsLate
 
 TEST_F(VexaUtilsEngineTest, AFailedFirewallRestoreLeavesTheListenersRegisteredPastTheDriversEnd)
 {
-    writeScenario({{"callbackDelayMs", 100}, {"disconnectReason", 1},
-                   {"returns", {{"VexaUtils_RecovaryFirewallSetting", 3}}}});
+    writeScenario(
+        {{"callbackDelayMs", 100}, {"disconnectReason", 1}, {"returns", {{"VexaUtils_RecovaryFirewallSetting", 3}}}});
     createGateway();
     gateway->initialize(QStringLiteral("en"));
     ASSERT_EQ(gateway->startDisconnect(), 0);
     ASSERT_EQ(gateway->recoveryFirewallSetting(), 3);
     gateway.reset();
 
-    for (const char* call : {"VexaUtils_ClearSearchEventListener", "VexaUtils_ClearConnectEventListener",
-                             "VexaUtils_Uninitialize"})
+    for (const char* call :
+         {"VexaUtils_ClearSearchEventListener", "VexaUtils_ClearConnectEventListener", "VexaUtils_Uninitialize"})
         EXPECT_TRUE(entriesOf(call).empty()) << call;
     // The engine's late event reaches an entry point whose receiver is gone: dropped.
     waitUntil([] { return false; }, 300);

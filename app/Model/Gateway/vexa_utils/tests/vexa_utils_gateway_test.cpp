@@ -266,8 +266,8 @@ TEST_F(VexaUtilsGatewayTest, WifiIsOnOnlyWithResultZeroAndPowerBitTwo)
         std::int32_t status;
         bool on;
     };
-    for (const Case& c : {Case{0, 0, false}, Case{0, 1, false}, Case{0, 2, true}, Case{0, 3, true},
-                          Case{1, 2, false}, Case{-1, 3, false}}) {
+    for (const Case& c : {Case{0, 0, false}, Case{0, 1, false}, Case{0, 2, true}, Case{0, 3, true}, Case{1, 2, false},
+                          Case{-1, 3, false}}) {
         driver->results["GetWLANPowerStatus"] = c.result;
         driver->wlanStatus = c.status;
         EXPECT_EQ(gateway->isWifiAvailable(), c.on) << c.result << "/" << c.status;

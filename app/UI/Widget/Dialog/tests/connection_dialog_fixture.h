@@ -46,7 +46,7 @@ protected:
 
     std::unique_ptr<QWidget> window = localizedWindow();
     std::shared_ptr<FakeConnectionRequests> requests = std::make_shared<FakeConnectionRequests>();
-    BackgroundTasks tasks {Logger("test")};
+    BackgroundTasks tasks{Logger("test")};
     std::optional<QCoro::Task<int>> task;
     QPointer<Dialog> dialog;
     QPushButton* ok = nullptr;

@@ -98,7 +98,8 @@ TEST_F(ConnectionDialogsRoadTest, PassphraseAccessPointRetriesAfterAFailedChange
     // A six-digit code starts with the projector's salt without its leading zeros.
     const Json accessPoint = lanProjector(1, "Room P", {{"isFindManualMode", 0}, {"isFindEasyMode", 1}});
     start({{"projectors", {accessPoint}}});
-    const QString code = generateConnectionCode(QStringLiteral("Room P"), QStringLiteral("12"), true, connection_road::kSuffix);
+    const QString code =
+        generateConnectionCode(QStringLiteral("Room P"), QStringLiteral("12"), true, connection_road::kSuffix);
     ASSERT_EQ(code.size(), 6);
     drive(manager->startConnectionCodeSearch(code));
     PassPhraseDialog* dialog = nullptr;

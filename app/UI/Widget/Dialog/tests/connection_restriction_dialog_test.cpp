@@ -35,7 +35,7 @@ TEST(ConnectionRestrictionDialog, ButtonsStoreAndReportTheChoice)
         auto analyticsUseCase = std::make_shared<FakeAnalyticsUseCase>();
         auto analytics = fakeAnalyticsManager(analyticsUseCase);
         analytics->setAnalyticsCollectionEnabled(true);
-        BackgroundTasks tasks {Logger("test")};
+        BackgroundTasks tasks{Logger("test")};
         auto task = showConnectionRestrictionDialog(
             window.get(),
             [settings] {

@@ -26,11 +26,9 @@ protected:
         const auto tray = std::make_shared<SystemTrayManager>(std::make_shared<FakeTrayDriver>(), window, analytics,
                                                               QStringLiteral("tray.ico"),
                                                               std::make_shared<ConnectionStateNotifier>(), list);
-        const auto port = std::make_shared<QtConnectionDialogs>(context.get(), window, tray,
-                                                                std::make_shared<FixedLocationPermission>(), [] {
-                                                                    return std::make_unique<ConnectionRestrictionDialogUsecase>(
-                                                                        Logger("ConnectionRestrictionDialog"));
-                                                                });
+        const auto port = std::make_shared<QtConnectionDialogs>(
+            context.get(), window, tray, std::make_shared<FixedLocationPermission>(),
+            [] { return std::make_unique<ConnectionRestrictionDialogUsecase>(Logger("ConnectionRestrictionDialog")); });
         context->show();
         using Json = nlohmann::json;
         start({{"projectors", {lanProjector(1, "Room A")}},
@@ -60,5 +58,6 @@ TEST_F(DisconnectReasonTest, NetworkErrorShowsTheErrorMessage)
 
 TEST_F(DisconnectReasonTest, PowerOffShowsThatTheProjectorDisconnected)
 {
-    expectMessage(2, QStringLiteral("The projector has disconnected."), QStringLiteral("assets/images/information.png"));
+    expectMessage(2, QStringLiteral("The projector has disconnected."),
+                  QStringLiteral("assets/images/information.png"));
 }

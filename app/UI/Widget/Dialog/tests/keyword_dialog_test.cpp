@@ -46,7 +46,7 @@ TEST_F(KeyWordDialogTest, FourTypedDigitsMoveAlongAndEnterConnectsWithThemInOrde
     EXPECT_FALSE(cancel->isEnabled());
     EXPECT_TRUE(requests->calls.isEmpty()) << "the attempt starts 100 ms later";
     ASSERT_TRUE(waitUntil([&] { return !requests->calls.isEmpty(); }));
-    EXPECT_EQ(requests->calls, QStringList {"connect Room A keyword 1234"});
+    EXPECT_EQ(requests->calls, QStringList{"connect Room A keyword 1234"});
     requests->state->connected();
     EXPECT_EQ(finish(), 0);
 }

@@ -45,8 +45,8 @@ TEST_F(PassPhraseDialogTest, FailedWifiChangeLetsTheUserRetryWithTheSameText)
     EXPECT_FALSE(dialog->field()->isEnabled());
     EXPECT_FALSE(ok->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return !requests->calls.isEmpty(); }));
-    EXPECT_EQ(requests->calls, QStringList {"join Room B no save"});
-    EXPECT_EQ(requests->passPhrases, QStringList {" s3cret pass "}) << "handed on exactly as typed";
+    EXPECT_EQ(requests->calls, QStringList{"join Room B no save"});
+    EXPECT_EQ(requests->passPhrases, QStringList{" s3cret pass "}) << "handed on exactly as typed";
 
     requests->state->connecting();
     requests->state->wifiChangeError();

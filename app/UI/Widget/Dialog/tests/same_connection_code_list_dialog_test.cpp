@@ -36,13 +36,13 @@ struct SameCodeListTest : ConnectionDialogTest<SameConnectionCodeListDialog> {
 TEST_F(SameCodeListTest, OkAloneConnectsToTheFirstProjector)
 {
     openWith({projectorNamed("Room A"), projectorNamed("Room B")});
-    EXPECT_EQ(checked(), (QList<bool> {true, false}));
+    EXPECT_EQ(checked(), (QList<bool>{true, false}));
     EXPECT_LT(ok->x(), cancel->x());
     EXPECT_NEAR(ok->x(), ok->parentWidget()->width() - cancel->geometry().right() - 1, 1) << "the pair is centred";
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_FALSE(ok->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return !requests->calls.isEmpty(); }));
-    EXPECT_EQ(requests->calls, QStringList {"connect Room A"});
+    EXPECT_EQ(requests->calls, QStringList{"connect Room A"});
     requests->state->connected();
     EXPECT_EQ(finish(), 0);
 }
@@ -52,10 +52,10 @@ TEST_F(SameCodeListTest, EqualNamesAreChosenTogetherAndOkTakesTheEarlierOne)
     auto first = projectorNamed("Room B");
     openWith({projectorNamed("Room A"), first, projectorNamed("Room B")});
     dialog->radioButtons().at(2)->click();
-    ASSERT_TRUE(waitUntil([&] { return checked() == QList<bool> {false, true, true}; }));
+    ASSERT_TRUE(waitUntil([&] { return checked() == QList<bool>{false, true, true}; }));
     dialog->viewModel().pressOkButton();
     ASSERT_TRUE(waitUntil([&] { return !requests->calls.isEmpty(); }));
-    EXPECT_EQ(requests->calls, QStringList {"connect Room B"});
+    EXPECT_EQ(requests->calls, QStringList{"connect Room B"});
 }
 
 TEST_F(SameCodeListTest, ArrowKeysMoveTheChoiceAndTheFocusStaysOnIt)
@@ -66,24 +66,24 @@ TEST_F(SameCodeListTest, ArrowKeysMoveTheChoiceAndTheFocusStaysOnIt)
     radios.first()->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(waitUntil([&] { return radios.first()->hasFocus(); }));
     QTest::keyClick(radios.first(), Qt::Key_Down);
-    EXPECT_EQ(checked(), (QList<bool> {false, true, false}));
+    EXPECT_EQ(checked(), (QList<bool>{false, true, false}));
     EXPECT_EQ(QApplication::focusWidget(), radios.at(1));
     EXPECT_EQ(dialog->radioButtons(), radios) << "a choice keeps the rows";
     QTest::keyClick(radios.at(1), Qt::Key_Down);
     QTest::keyClick(radios.at(2), Qt::Key_Down);
-    EXPECT_EQ(checked(), (QList<bool> {false, false, true})) << "the last row is the end";
+    EXPECT_EQ(checked(), (QList<bool>{false, false, true})) << "the last row is the end";
     QTest::keyClick(radios.at(2), Qt::Key_Up);
     EXPECT_EQ(QApplication::focusWidget(), radios.at(1));
     EXPECT_EQ(dialog->viewModel().selectedPjName(), QStringLiteral("Room B"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-    EXPECT_EQ(checked(), (QList<bool> {false, true, false})) << "Space on the chosen one keeps it chosen";
+    EXPECT_EQ(checked(), (QList<bool>{false, true, false})) << "Space on the chosen one keeps it chosen";
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), ok) << "the Tab goes on to OK";
     QTest::keyClick(ok, Qt::Key_Space);
     ASSERT_TRUE(waitUntil([&] { return !requests->calls.isEmpty(); }));
-    EXPECT_EQ(requests->calls, QStringList {"connect Room B"});
+    EXPECT_EQ(requests->calls, QStringList{"connect Room B"});
     requests->state->connected();
     EXPECT_EQ(finish(), 0);
 }
