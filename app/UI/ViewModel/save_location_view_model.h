@@ -46,8 +46,6 @@ public:
     QCoro::Task<> dispose();
 
 private:
-    QCoro::Task<> selectThenReport(std::function<QCoro::Task<>()> refused);
-
     Dependencies _deps;
     StateNotifier<QString> _shownFolder;
     BackgroundTasks _tasks{Logger("InitWizard")};

@@ -1,5 +1,6 @@
 #include "UI/ViewModel/setting_folder_view_model.h"
 
+#include "UI/ViewModel/folder_pick_report.h"
 #include "UI/ViewModel/google_analytics_manager.h"
 
 namespace {
@@ -47,16 +48,7 @@ void SettingFolderViewModel::startLoad()
 
 void SettingFolderViewModel::startSelectFolder(std::function<QCoro::Task<>()> refused)
 {
-    _tasks.start(selectThenReport(std::move(refused)), "pick the save folder");
-}
-
-QCoro::Task<> SettingFolderViewModel::selectThenReport(std::function<QCoro::Task<>()> refused)
-{
-    const Pick pick = co_await selectFolder();
-    if (pick != Pick::invalid)
-        co_return;
-    auto report = refused();
-    co_await std::move(report);
+    _tasks.start(reportRefusedPick(selectFolder(), std::move(refused)), "pick the save folder");
 }
 
 QCoro::Task<> SettingFolderViewModel::dispose()

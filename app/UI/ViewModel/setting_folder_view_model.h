@@ -35,8 +35,6 @@ public:
     QCoro::Task<> dispose();
 
 private:
-    QCoro::Task<> selectThenReport(std::function<QCoro::Task<>()> refused);
-
     std::shared_ptr<SaveFolderSettingManger> _manager;
     std::shared_ptr<GoogleAnalyticsManager> _analytics;
     std::shared_ptr<BackgroundTasks> _lastingTasks;
