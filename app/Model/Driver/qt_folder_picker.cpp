@@ -1,7 +1,8 @@
 #include "Model/Driver/qt_folder_picker.h"
 
+#include "Utility/async_event.h"
+
 #include <QApplication>
-#include <QCoroSignal>
 #include <QDir>
 #include <QFileDialog>
 #include <QPointer>
@@ -17,9 +18,18 @@ QCoro::Task<std::optional<QString>> QtFolderPicker::pickFolder(QString startFold
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     dialog->setWindowModality(Qt::ApplicationModal);
+    // The answer is taken as the dialog closes, and its going ends the wait too: a dialog
+    // closed and deleted at once (the exit closes the dialogs still open) drops any answer
+    // queued to it.
+    AsyncEvent closed;
+    std::optional<QString> picked;
+    QObject::connect(dialog, &QDialog::finished, &closed, [&picked, &closed, dialog](int result) {
+        if (result == QDialog::Accepted && dialog && !dialog->selectedFiles().isEmpty())
+            picked = QDir::toNativeSeparators(dialog->selectedFiles().constFirst());
+        closed.set();
+    });
+    QObject::connect(dialog, &QObject::destroyed, &closed, [&closed] { closed.set(); });
     dialog->open();
-    const auto result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog || result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
-        co_return std::nullopt;
-    co_return QDir::toNativeSeparators(dialog->selectedFiles().constFirst());
+    co_await closed.wait();
+    co_return picked;
 }
