@@ -9,6 +9,7 @@
 
 #include <zip.h>
 
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -63,6 +64,42 @@ inline QByteArray makeZip(const Entries& entries, bool stored = false)
     zip_source_close(buffer);
     zip_source_free(buffer);
     return bytes;
+}
+
+// The entries of a ZIP archive by name, read with libzip (not the converter's own reader).
+inline std::map<std::string, QByteArray> readZip(const QByteArray& bytes)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source =
+        zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
+    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    if (!archive) {
+        const std::string reason = zip_error_strerror(&error);
+        if (source)
+            zip_source_free(source);
+        throw std::runtime_error("not a ZIP archive: " + reason);
+    }
+    std::map<std::string, QByteArray> entries;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        zip_file_t* file = zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) == 0
+                               ? zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0)
+                               : nullptr;
+        QByteArray content(static_cast<qsizetype>(file ? stat.size : 0), Qt::Uninitialized);
+        const bool read = file && zip_fread(file, content.data(), stat.size) == static_cast<zip_int64_t>(stat.size);
+        if (file)
+            zip_fclose(file);
+        if (!read) {
+            const std::string reason = zip_strerror(archive);
+            zip_discard(archive);
+            throw std::runtime_error("unreadable ZIP entry " + std::to_string(i) + ": " + reason);
+        }
+        entries[stat.name] = content;
+    }
+    zip_discard(archive);
+    return entries;
 }
 
 // An SVG page with the given children.

@@ -18,31 +18,6 @@
 
 namespace {
 
-// Names and contents of the presentation's parts.
-std::map<std::string, QByteArray> parts(const QByteArray& pptx)
-{
-    std::map<std::string, QByteArray> entries;
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(pptx.constData(), pptx.size(), 0, &error);
-    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
-    if (!archive) {
-        ADD_FAILURE() << "not a ZIP archive";
-        return entries;
-    }
-    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
-        zip_stat_t stat;
-        zip_stat_index(archive, i, 0, &stat);
-        QByteArray content(static_cast<qsizetype>(stat.size), Qt::Uninitialized);
-        zip_file_t* file = zip_fopen_index(archive, i, 0);
-        zip_fread(file, content.data(), stat.size);
-        zip_fclose(file);
-        entries[stat.name] = content;
-    }
-    zip_close(archive);
-    return entries;
-}
-
 std::vector<QByteArray> mediaParts(const std::map<std::string, QByteArray>& entries)
 {
     std::vector<QByteArray> media;
@@ -74,7 +49,7 @@ protected:
     }
     std::map<std::string, QByteArray> convert()
     {
-        return parts(waitForTask(converter->convert(PresentationParam::convert())).presentationData);
+        return testfiles::readZip(waitForTask(converter->convert(PresentationParam::convert())).presentationData);
     }
 
     LogCapture quiet;

@@ -86,37 +86,6 @@ std::optional<LogRecord> find(const LogCapture& log, const std::string& message)
     return std::nullopt;
 }
 
-// Entries of a ZIP archive held in memory, read back with libzip.
-std::map<std::string, QByteArray> unzip(const QByteArray& bytes)
-{
-    std::map<std::string, QByteArray> entries;
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bytes.constData(), bytes.size(), 0, &error);
-    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
-    if (!archive) {
-        ADD_FAILURE() << "not a ZIP archive: " << zip_error_strerror(&error);
-        if (source)
-            zip_source_free(source);
-        return entries;
-    }
-    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(archive, i, 0, &stat) != 0) {
-            ADD_FAILURE() << "unreadable entry " << i << ": " << zip_strerror(archive);
-            continue;
-        }
-        QByteArray content(static_cast<qsizetype>(stat.size), Qt::Uninitialized);
-        zip_file_t* file = zip_fopen_index(archive, i, 0);
-        EXPECT_EQ(zip_fread(file, content.data(), stat.size), static_cast<zip_int64_t>(stat.size));
-        zip_fclose(file);
-        entries[stat.name] = content;
-    }
-    zip_close(archive);
-    return entries;
-}
-
 int slideCount(const std::map<std::string, QByteArray>& entries)
 {
     static const QRegularExpression slide("^ppt/slides/slide\\d+\\.xml$");
@@ -194,7 +163,7 @@ TEST_F(PptxgenjsScriptHostTest, WritesTheModelAsPresentation)
             .join(',');
     const QString json = presentationJson({slideJson(10.0, 5.625, dataUri(background), objects)}, "Board");
 
-    const auto entries = unzip(waitForTask(host.convert(json)));
+    const auto entries = testfiles::readZip(waitForTask(host.convert(json)));
 
     ASSERT_EQ(slideCount(entries), 1);
     const QString presentation = QString::fromUtf8(entries.at("ppt/presentation.xml"));
@@ -245,7 +214,7 @@ TEST_F(PptxgenjsScriptHostTest, SlideCountFollowsTheModel)
         QStringList list;
         for (int i = 0; i < slides; ++i)
             list << slideJson(26.6667, 15.0, {}, {});
-        const auto entries = unzip(waitForTask(host.convert(presentationJson(list))));
+        const auto entries = testfiles::readZip(waitForTask(host.convert(presentationJson(list))));
         EXPECT_EQ(slideCount(entries), slides);
         EXPECT_TRUE(entries.count("ppt/presentation.xml"));
     }
@@ -370,7 +339,7 @@ TEST_F(PptxgenjsScriptHostTest, ArchiveWrittenByTheHostIsTakenWithoutBase64)
         return Promise.resolve(twxHost.writeZip([{ name: 'a.bin', bytes: new Uint8Array([0, 255]).buffer }])); } };)JS";
     ScriptAssets assets("twx_conv.js", generator);
     PptxgenjsScriptHost host(getRuntime(), assets.reader());
-    const auto entries = unzip(waitForTask(host.convert(presentationJson({}))));
+    const auto entries = testfiles::readZip(waitForTask(host.convert(presentationJson({}))));
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries.at("a.bin"), QByteArray("\x00\xff", 2));
 }
@@ -453,7 +422,8 @@ TEST_F(PptxgenjsScriptHostTest, LengthsAndTransparenciesAreWrittenWithinTheForma
                 .arg(line),
         }
             .join(',');
-    const auto entries = unzip(waitForTask(host.convert(presentationJson({slideJson(10.0, 5.625, {}, objects)}))));
+    const auto entries =
+        testfiles::readZip(waitForTask(host.convert(presentationJson({slideJson(10.0, 5.625, {}, objects)}))));
 
     const QString slide = QString::fromUtf8(entries.at("ppt/slides/slide1.xml"));
     EXPECT_TRUE(slide.contains(R"(<a:off x="137160000" y="-229057200"/><a:ext cx="91440000" cy="457200"/>)"))
@@ -488,7 +458,8 @@ TEST_F(PptxgenjsScriptHostTest, PointsWrittenByTheHostAsByPptxGenJS)
                 R"({"type":"triangle","x":1.0,"y":1.0,"w":1.0,"h":1.0,"rotate":0,"points":[%1],"line":%2,"fill":null},)"
                 R"({"type":"triangle","x":1.0,"y":1.0,"w":1.0,"h":1.0,"rotate":0,"points":[],"line":%2,"fill":null})")
                 .arg(list.join(','), kLine);
-        const auto entries = unzip(waitForTask(host.convert(presentationJson({slideJson(10.0, 5.625, {}, objects)}))));
+        const auto entries =
+            testfiles::readZip(waitForTask(host.convert(presentationJson({slideJson(10.0, 5.625, {}, objects)}))));
         return QString::fromUtf8(entries.at("ppt/slides/slide1.xml"));
     };
     const QString byHost = slideWith(true);
@@ -512,7 +483,8 @@ TEST_F(PptxgenjsScriptHostTest, WholeConversionThroughTheFactory)
          {"page_2.svg", testfiles::svgPage("")}});
     waitForTask(converter->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(file)));
 
-    const auto entries = unzip(waitForTask(converter->convert(PresentationParam::convert())).presentationData);
+    const auto entries =
+        testfiles::readZip(waitForTask(converter->convert(PresentationParam::convert())).presentationData);
 
     EXPECT_EQ(slideCount(entries), 2);
     EXPECT_TRUE(
@@ -543,11 +515,12 @@ TEST_F(PptxgenjsScriptHostTest, SlidesAddedAheadMakeThePresentationOfTheWholeMod
     };
     for (const QByteArray& file : files)
         waitForTask(converter->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(file)));
-    const auto staged = unzip(waitForTask(converter->convert(PresentationParam::convert())).presentationData);
+    const auto staged =
+        testfiles::readZip(waitForTask(converter->convert(PresentationParam::convert())).presentationData);
 
     ScriptAssets assets;
     PptxgenjsScriptHost host(getRuntime(), assets.reader());
-    const auto whole = unzip(waitForTask(
+    const auto whole = testfiles::readZip(waitForTask(
         host.convert(PptxgenjsLibrary::toGeneratorInput(PptxgenjsLibrary::toPresentation(converter->containers())))));
 
     EXPECT_EQ(slideCount(staged), 3);
@@ -592,10 +565,10 @@ TEST_F(PptxgenjsScriptHostTest, StagedSlidesFailAtTheWriteAndStartAfreshAfterIt)
     }
 
     ASSERT_TRUE(host.addSlides(part(2)));
-    EXPECT_EQ(slideCount(unzip(waitForTask(host.convert(part(1))))), 1);
+    EXPECT_EQ(slideCount(testfiles::readZip(waitForTask(host.convert(part(1))))), 1);
     ASSERT_TRUE(host.addSlides(part(2)));
     ASSERT_TRUE(host.addSlides(part(1)));
-    EXPECT_EQ(slideCount(unzip(waitForTask(host.writeAddedSlides()))), 3);
+    EXPECT_EQ(slideCount(testfiles::readZip(waitForTask(host.writeAddedSlides()))), 3);
 
     // The host goes with slides still queued: the engine drops them.
     for (int i = 0; i < 3; ++i)
