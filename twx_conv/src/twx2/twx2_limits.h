@@ -22,10 +22,13 @@ inline constexpr std::size_t kMaxPages = 5'000;
 inline constexpr std::size_t kMaxPictures = 2'000;
 inline constexpr std::size_t kMaxElements = 100'000;
 inline constexpr std::size_t kMaxPoints = 500'000; // all polylines and polygons
-// Pixels of all pictures, as decoded to check them.
+// Pixels of all pictures, as decoded to check them, and of the background cut-outs made of them
+// (each picture and each cut-out counted once).
 inline constexpr std::uint64_t kMaxPicturePixels = 512ULL * 1024 * 1024;
-// Bytes of the pictures that image elements show, each picture counted once: the presentation
-// holds each shown picture once, however many elements show it.
+// Bytes of the pictures that image elements show and of the background cut-outs, each counted
+// once: the presentation holds each of them once, however many elements show it.
 inline constexpr std::uint64_t kMaxShownPictureBytes = 128ULL * 1024 * 1024;
+// What a left-out element keeps of its XML text (listed and logged).
+inline constexpr std::size_t kMaxSkippedXmlBytes = 256;
 
 } // namespace Twx2Limits
