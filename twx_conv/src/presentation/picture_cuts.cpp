@@ -45,8 +45,8 @@ PictureCuts::Batch PictureCuts::prepare(const Twx2Container& container, Twx2Budg
         Key key{{picture->mimeType, picture->data}, *rect};
         if (_cuts.count(key) || !seen.try_emplace(std::move(key), true).second)
             continue;
-        Twx2Budget::charge(budget.picturePixels, rect->pixels(), Twx2Limits::kMaxPicturePixels, page.filename,
-                           "pixels");
+        Twx2Budget::charge(budget.cutPixels, rect->pixels(), Twx2Limits::kMaxCutPixels, page.filename,
+                           "pixels of background cut-outs");
         wanted.push_back({picture, *rect, &page.filename});
     }
 

@@ -36,7 +36,7 @@ public:
     PictureCuts& operator=(const PictureCuts&) = delete;
 
     // Makes the cut-outs that the container's backgrounds need and this object does not hold.
-    // Each is charged to the budget: its pixels before any is made, its encoded bytes once
+    // Each is charged to the budget: its pixels (cutPixels) before any is made, its encoded bytes once
     // made; a picture decoded again for them (its pixels were charged by an earlier file) is
     // charged again. Twx2Exception naming the page past the budget. `before` is the budget as
     // it was before this file. Nothing is kept here but the last picture decoded.

@@ -17,6 +17,7 @@ struct Twx2Budget {
     std::size_t elements = 0;
     std::size_t points = 0;
     std::uint64_t picturePixels = 0;
+    std::uint64_t cutPixels = 0;
     std::uint64_t shownPictureBytes = 0;
     // Pictures whose pixels, and whose bytes as shown, are charged already: each once per
     // presentation, however many files and names hold it.

@@ -48,8 +48,8 @@ TEST(PictureCutsTest, CutOutsAreChargedBeforeTheyAreMade)
         std::size_t encodes;
         std::string message;
     } cases[] = {
-        {"pixels", [](Twx2Budget& b) { b.picturePixels = Twx2Limits::kMaxPicturePixels - 2 * 200 - 1; }, 0,
-         "page_3.svg: the files of the presentation hold more than 536870912 pixels"},
+        {"pixels", [](Twx2Budget& b) { b.cutPixels = Twx2Limits::kMaxCutPixels - 2 * 200 - 1; }, 0,
+         "page_3.svg: the files of the presentation hold more than 67108864 pixels of background cut-outs"},
         {"bytes", [](Twx2Budget& b) { b.shownPictureBytes = Twx2Limits::kMaxShownPictureBytes - 1; }, 1,
          "page_1.svg: the files of the presentation hold more than 134217728 bytes of shown pictures"},
     };
@@ -70,10 +70,9 @@ TEST(PictureCutsTest, CutOutsAreChargedBeforeTheyAreMade)
     // Within the budget: three places of 20 x 10 pixels, charged and kept once the file is added.
     PictureCuts cuts;
     Twx2Budget budget;
-    budget.picturePixels = 100 * 100;
     PictureCuts::Batch batch = cuts.prepare(file, budget, Twx2Budget());
     EXPECT_EQ(batch.cuts.size(), 3u);
-    EXPECT_EQ(budget.picturePixels, 100u * 100 + 3 * 200);
+    EXPECT_EQ(budget.cutPixels, 3u * 200);
     std::uint64_t bytes = 0;
     for (const auto& [key, png] : batch.cuts)
         bytes += static_cast<std::uint64_t>(png.size());
@@ -82,7 +81,7 @@ TEST(PictureCutsTest, CutOutsAreChargedBeforeTheyAreMade)
     // A file cut at places made before makes and charges nothing.
     Twx2Budget next = budget;
     EXPECT_TRUE(cuts.prepare(file, next, budget).cuts.empty());
-    EXPECT_EQ(next.picturePixels, budget.picturePixels);
+    EXPECT_EQ(next.cutPixels, budget.cutPixels);
     EXPECT_EQ(cuts.encodes(), 3u);
     EXPECT_EQ(cuts.decodes(), 1u);
 }
@@ -124,5 +123,6 @@ TEST(PictureCutsTest, APictureDecodedAgainIsChargedAgain)
     Twx2Budget after = before;
     cuts.prepare(again, after, before);
     EXPECT_EQ(cuts.decodes(), 3u);
-    EXPECT_EQ(after.picturePixels, before.picturePixels + 50 * 50 + 20 * 10);
+    EXPECT_EQ(after.picturePixels, before.picturePixels + 50 * 50);
+    EXPECT_EQ(after.cutPixels, before.cutPixels + 20 * 10);
 }
