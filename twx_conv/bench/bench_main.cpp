@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -123,6 +124,7 @@ void measure(benchmark::State& state, const std::string& side, const std::vector
 const char* const kNodeSide = "node, generation from model JSON";
 const char* const kGeneratorSide = "ours, generation from model JSON";
 const char* const kConverterSide = "ours, whole conversion from TWX2";
+const char* const kCutSide = "ours, 600 backgrounds cut from one picture";
 const std::map<std::string, const char*> kOutputs = {
     {kNodeSide, "node.pptx"}, {kGeneratorSide, "generator.pptx"}, {kConverterSide, "converter.pptx"}};
 
@@ -151,9 +153,26 @@ void BM_WholeConversion(benchmark::State& state)
     state.counters["input_MiB"] = inputs().twx2Bytes / 1048576.0;
 }
 
+// A hostile shape: a file whose 600 page backgrounds are cut from one 4000 x 4000 picture, each
+// at a place of its own. It converts, or its cut-outs pass the presentation's bounds and it is
+// refused; either way within the bounds of time and memory.
+void BM_BackgroundCutOnEveryPage(benchmark::State& state)
+{
+    static const std::string path = [] {
+        const QString file = inputs().folder.filePath("cut_backgrounds.twx2");
+        writeFile(file, buildCutBackgroundsTwx2File(600, 4000));
+        return file.toStdString();
+    }();
+    measure(state, kCutSide,
+            {TWX_CONV_BENCH_CONVERT, TWX_CONV_TEST_ASSET_DIR, "twx2", outputPath("cut_backgrounds.pptx").toStdString(),
+             path});
+    state.counters["input_MiB"] = QFileInfo(QString::fromStdString(path)).size() / 1048576.0;
+}
+
 BENCHMARK(BM_GenerationNode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GenerationQJSEngine)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WholeConversion)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BackgroundCutOnEveryPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 QByteArray readFile(const QString& path)
 {
@@ -186,7 +205,7 @@ void printComparison()
 {
     const auto node = figures().find(kNodeSide);
     std::printf("\n%-36s %10s %16s %18s\n", "side", "time (ms)", "spread (ms)", "peak memory (MiB)");
-    for (const char* side : {kNodeSide, kGeneratorSide, kConverterSide}) {
+    for (const char* side : {kNodeSide, kGeneratorSide, kConverterSide, kCutSide}) {
         const auto found = figures().find(side);
         if (found == figures().end())
             continue;

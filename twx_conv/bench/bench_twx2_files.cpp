@@ -158,3 +158,20 @@ std::vector<QByteArray> buildBenchTwx2Files(const BenchTwx2Shape& shape)
     }
     return files;
 }
+
+QByteArray buildCutBackgroundsTwx2File(int pages, int side)
+{
+    testfiles::Entries entries;
+    for (int page = 1; page <= pages; ++page) {
+        const int x = (page * 7) % (side - 1920);
+        const int y = (page * 13) % (side - 1080);
+        entries.push_back({"page_" + std::to_string(page) + ".svg",
+                           testfiles::svgPage(R"~(<image id="background" x="-)~" + std::to_string(x) + R"~(" y="-)~" +
+                                                  std::to_string(y) +
+                                                  R"~(" width="4000" height="4000" xlink:href="a.png" )~"
+                                                  R"~(transform="matrix(1,0,0,1,0,0)"/>)~",
+                                              "1920pt", "1080pt")});
+    }
+    entries.push_back({"a.png", testfiles::pngPicture(side, side)});
+    return testfiles::makeZip(entries);
+}

@@ -15,3 +15,7 @@ struct BenchTwx2Shape {
 
 // The TWX2 files (ZIP archives), the same for every run.
 std::vector<QByteArray> buildBenchTwx2Files(const BenchTwx2Shape& shape);
+
+// One file of `pages` 1920 x 1080 point pages whose backgrounds are all cut from one square
+// picture of `side` pixels, each page at a place of its own.
+QByteArray buildCutBackgroundsTwx2File(int pages, int side);

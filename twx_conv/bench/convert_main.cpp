@@ -2,7 +2,8 @@
 // "<milliseconds of the conversion> <bytes written> <peak resident KiB of the process>".
 // Usage: convert <asset folder> model|twx2 <out.pptx or -> <input file>...
 //   model: the script host alone on one model JSON file
-//   twx2:  the whole converter on TWX2 files, in the given order
+//   twx2:  the whole converter on TWX2 files, in the given order; a file it refuses is left
+//          out (named on the error output), as the receive run leaves it out
 #include "presentation_conversion.h"
 
 #include <QCoreApplication>

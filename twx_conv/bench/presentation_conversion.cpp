@@ -1,7 +1,10 @@
 #include "presentation_conversion.h"
 
 #include "presentation/pptxgenjs_script_host.h"
+#include "twx_conv/exceptions.h"
 #include "twx_conv/twx2_convert.h"
+
+#include <cstdio>
 
 #include <stdexcept>
 
@@ -44,9 +47,13 @@ public:
     QCoro::Task<QByteArray> convert(QList<QByteArray> inputs) override
     {
         for (QByteArray& file : inputs) {
-            auto parsing =
-                _converter->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(std::exchange(file, {})));
-            co_await parsing;
+            try {
+                auto parsing =
+                    _converter->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(std::exchange(file, {})));
+                co_await parsing;
+            } catch (const Twx2Exception& refused) {
+                std::fprintf(stderr, "%s\n", refused.what());
+            }
         }
         auto converting = _converter->convert(PresentationParam::convert());
         PresentationResult result = co_await converting;

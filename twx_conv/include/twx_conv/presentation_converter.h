@@ -5,11 +5,14 @@
 #include "twx_conv/presentation_result.h"
 
 #include <QCoroTask>
+#include <QObject>
+#include <QThreadPool>
 
 #include <memory>
 #include <vector>
 
 class PictureChecks;
+class PictureCuts;
 class PptxgenjsLibrary;
 class StagedSlides;
 class ZipArchive;
@@ -19,6 +22,8 @@ struct Twx2Container;
 // Collects parsed whiteboard files and turns them all into one presentation.
 // Failures of a whole file or of the library surface as Twx2Exception. Destroying the converter
 // ends an init or convert still in flight, on that call, with ConverterClosedError.
+// Files are read, their pictures checked and cut, and the model built on worker threads, while
+// the caller's event loop goes on; the caller awaits one operation before it starts the next.
 class PresentationConverter {
 public:
     // Configures the log and builds a converter whose library runs on the given script host.
@@ -40,8 +45,15 @@ public:
     QCoro::Task<PresentationResult> convert(PresentationParam param);
 
     const std::vector<Twx2Container>& containers() const { return _containers; }
+    // The work done on the pictures so far: decodes to check them, decodes and encodes of cut-outs.
+    const PictureChecks& pictureChecks() const { return *_pictureChecks; }
+    const PictureCuts& pictureCuts() const { return *_cuts; }
 
 private:
+    struct FileRead;
+    // On the worker thread: the file read and its background cut-outs made, charged to a copy
+    // of the budget.
+    FileRead readFile(const QByteArray& bytes);
     Twx2Container parseContainer(const QByteArray& bytes, Twx2Budget& budget) const;
     static ZipArchive toArchive(const QByteArray& bytes, Twx2Budget& budget);
 
@@ -49,7 +61,11 @@ private:
     std::vector<Twx2Container> _containers;
     std::unique_ptr<Twx2Budget> _budget; // what the accepted files use together
     std::unique_ptr<PictureChecks> _pictureChecks;
+    std::unique_ptr<PictureCuts> _cuts;
     // The slides of the files so far, built by the engine while later files are read.
     std::unique_ptr<StagedSlides> _staged;
     int _filesHanded = 0;
+    // Where work done on the worker resumes; the worker's work ends before it goes.
+    QObject _context;
+    QThreadPool _worker;
 };

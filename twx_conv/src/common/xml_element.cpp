@@ -1,6 +1,6 @@
 #include "common/xml_element.h"
 
-#include <sstream>
+#include <algorithm>
 
 pugi::xml_document parseLatin1Xml(std::string_view bytes)
 {
@@ -37,9 +37,41 @@ std::optional<Num> getNumOrNullAttribute(const pugi::xml_node& element, const ch
     return Num::tryParse(attribute.value());
 }
 
-std::string xmlText(const pugi::xml_node& element)
+namespace {
+
+// Keeps the first bytes written and counts the rest, so no more than those is held.
+class ExcerptWriter : public pugi::xml_writer {
+public:
+    explicit ExcerptWriter(std::size_t maxBytes) : _maxBytes(maxBytes) {}
+
+    void write(const void* data, size_t size) override
+    {
+        const std::size_t room = _maxBytes + 1 - std::min(_text.size(), _maxBytes + 1);
+        _text.append(static_cast<const char*>(data), std::min(size, room));
+    }
+
+    std::string take()
+    {
+        if (_text.size() <= _maxBytes)
+            return std::move(_text);
+        std::size_t end = _maxBytes;
+        // Not inside a UTF-8 sequence: the text goes into JSON.
+        while (end > 0 && (static_cast<unsigned char>(_text[end]) & 0xC0) == 0x80)
+            --end;
+        _text.resize(end);
+        return std::move(_text) + "...";
+    }
+
+private:
+    const std::size_t _maxBytes;
+    std::string _text;
+};
+
+} // namespace
+
+std::string xmlExcerpt(const pugi::xml_node& element, std::size_t maxBytes)
 {
-    std::ostringstream out;
-    element.print(out, "", pugi::format_raw);
-    return out.str();
+    ExcerptWriter writer(maxBytes);
+    element.print(writer, "", pugi::format_raw);
+    return writer.take();
 }

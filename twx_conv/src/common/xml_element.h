@@ -4,6 +4,8 @@
 
 #include <pugixml.hpp>
 
+#include <cstddef>
+
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -26,5 +28,6 @@ std::string_view localName(const pugi::xml_node& element);
 std::string getStringAttribute(const pugi::xml_node& element, const char* name);
 std::optional<Num> getNumOrNullAttribute(const pugi::xml_node& element, const char* name);
 
-// The element written back as XML text.
-std::string xmlText(const pugi::xml_node& element);
+// The start of the element written back as XML text: at most maxBytes bytes, cut at a character's
+// start and then marked with "...". A page of nested groups may be megabytes long.
+std::string xmlExcerpt(const pugi::xml_node& element, std::size_t maxBytes);

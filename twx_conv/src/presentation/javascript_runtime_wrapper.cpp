@@ -126,11 +126,18 @@ void JavascriptRuntimeWrapper::queueScript(QueuedScript script)
         Qt::QueuedConnection);
 }
 
-QCoro::Task<std::optional<QString>> JavascriptRuntimeWrapper::takeQueuedFailure()
+QCoro::Task<std::optional<QString>> JavascriptRuntimeWrapper::takeQueuedFailure(std::chrono::milliseconds limit)
 {
-    auto* worker = _worker;
-    auto taking = ask<std::optional<QString>>([worker] { return worker->takeQueuedFailure(); });
-    std::optional<QString> failure = co_await taking;
+    auto answer = std::make_shared<ThreadAnswer<std::optional<QString>>>(this);
+    const Wait wait = track(answer);
+    QMetaObject::invokeMethod(
+        _worker, [worker = _worker, answer] { answer->set(worker->takeQueuedFailure()); }, Qt::QueuedConnection);
+    QTimer limitTimer;
+    limitTimer.setSingleShot(true);
+    limitTimer.setTimerType(Qt::PreciseTimer);
+    connect(&limitTimer, &QTimer::timeout, this, [this] { interrupt(); });
+    limitTimer.start(limit);
+    std::optional<QString> failure = co_await answer->wait();
     co_return failure;
 }
 

@@ -54,8 +54,9 @@ public:
     // is kept for takeQueuedFailure, and the ones after it still run.
     void queueScript(QueuedScript script);
     // Once the scripts queued before have run: the error text of the first of them that threw
-    // since the last call, or nothing.
-    QCoro::Task<std::optional<QString>> takeQueuedFailure();
+    // since the last call, or nothing. A queued script still running after `limit` is
+    // interrupted (it throws, as do those queued after it), as a pending promise is.
+    QCoro::Task<std::optional<QString>> takeQueuedFailure(std::chrono::milliseconds limit);
     // The archive that a script last had twxHost.writeZip write; empty when there is none.
     QCoro::Task<QByteArray> takeResult();
     // A promise result is waited for until it settles: fulfilled gives its value's text,

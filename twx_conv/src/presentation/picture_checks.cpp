@@ -5,10 +5,20 @@
 #include "twx2/twx2_utils.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <set>
 
-PictureChecks::PictureChecks()
+namespace {
+
+PictureChecks::Fault decodeFault(const Twx2Image& picture)
+{
+    return Twx2Utils::decodePicture(picture).fault;
+}
+
+} // namespace
+
+PictureChecks::PictureChecks(Decoder decoder) : _decoder(decoder ? std::move(decoder) : Decoder(decodeFault))
 {
     // Each decode may take the memory that one picture may; a few at once.
     _pool.setMaxThreadCount(static_cast<int>(
@@ -17,7 +27,16 @@ PictureChecks::PictureChecks()
 
 PictureChecks::~PictureChecks()
 {
+    // Nobody asks for the queued checks any more.
+    _pool.clear();
     _pool.waitForDone();
+}
+
+void PictureChecks::known(const Twx2Image& picture, Fault fault)
+{
+    std::promise<Fault> result;
+    result.set_value(std::move(fault));
+    _byContent.try_emplace({picture.mimeType, picture.data}, result.get_future().share());
 }
 
 void PictureChecks::start(std::size_t index, const Twx2Container& container)
@@ -33,13 +52,22 @@ void PictureChecks::start(std::size_t index, const Twx2Container& container)
         same->second = result->get_future().share();
         checks.push_back({image.filename, same->second});
         // The picture's bytes are shared with the container, not copied.
-        _pool.start([picture = image, result] {
+        _pool.start([this, picture = image, result] {
             try {
-                result->set_value(Twx2Utils::pictureDecodeFault(picture));
+                ++_decodes;
+                result->set_value(_decoder(picture));
             } catch (...) {
                 result->set_exception(std::current_exception());
             }
         });
+    }
+}
+
+void PictureChecks::wait() const
+{
+    for (const auto& [index, checks] : _pending) {
+        for (const Check& check : checks)
+            check.fault.wait();
     }
 }
 
@@ -50,7 +78,15 @@ bool PictureChecks::apply(std::vector<Twx2Container>& containers)
     for (auto& [index, checks] : pending) {
         std::set<std::string> failed;
         for (Check& check : checks) {
-            if (const Fault& fault = check.fault.get()) {
+            Fault fault;
+            try {
+                fault = check.fault.get();
+            } catch (const std::exception& e) {
+                fault = std::string("the picture check failed: ") + e.what();
+            } catch (...) {
+                fault = "the picture check failed";
+            }
+            if (fault) {
                 Log::warn("Unsupported image data.", [&] {
                     return Log::Data{{"filename", check.filename}, {"reason", *fault}};
                 });

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "twx2/picture_content.h"
 #include "twx2/twx2_container.h"
 
 #include <QThreadPool>
 
+#include <atomic>
+#include <functional>
 #include <future>
 #include <map>
 #include <optional>
@@ -17,31 +20,42 @@
 // show it, when the presentation is made. Each picture is decoded once and its pixels dropped.
 class PictureChecks {
 public:
-    PictureChecks();
-    // Waits for the checks still running: they read the pictures' bytes.
+    using Fault = std::optional<std::string>;
+    // Why a picture cannot be used, or nothing; decodes it (Twx2Utils::decodePicture by default).
+    using Decoder = std::function<Fault(const Twx2Image&)>;
+
+    explicit PictureChecks(Decoder decoder = {});
+    // Drops the checks still queued and waits for the running ones: they read the pictures' bytes.
     ~PictureChecks();
     PictureChecks(const PictureChecks&) = delete;
     PictureChecks& operator=(const PictureChecks&) = delete;
 
+    // A picture decoded elsewhere (to cut it), with what came of it: it is not decoded again here.
+    void known(const Twx2Image& picture, Fault fault);
     // Starts checking the pictures of the container at that place of the presentation's list.
     void start(std::size_t index, const Twx2Container& container);
     // Waits for the started checks and leaves out of the containers the pictures that failed,
-    // each with a warning, and the image elements that show them (listed as left out). True
-    // when something was left out.
+    // each with a warning, and the image elements that show them (listed as left out). A check
+    // that threw counts as failed. True when something was left out.
     bool apply(std::vector<Twx2Container>& containers);
+    // Blocks until every started check has ended, so that apply then does not: for a worker
+    // thread, while the caller's event loop goes on.
+    void wait() const;
 
-    // Pictures decoded so far: one per distinct picture, however many files and names hold it.
-    std::size_t decoded() const { return _byContent.size(); }
+    // Pictures this object decoded so far.
+    std::size_t decoded() const { return _decodes.load(); }
 
 private:
-    using Fault = std::optional<std::string>;
     struct Check {
         std::string filename;
         std::shared_future<Fault> fault;
     };
 
-    QThreadPool _pool;
+    Decoder _decoder;
+    std::atomic<std::size_t> _decodes{0};
     std::map<std::size_t, std::vector<Check>> _pending;
     // Equal pictures (of several files, or under several names) are decoded once.
-    std::map<std::pair<std::string, QByteArray>, std::shared_future<Fault>> _byContent;
+    std::map<PictureContent, std::shared_future<Fault>> _byContent;
+    // Last: going first, it ends the checks that use the members above.
+    QThreadPool _pool;
 };

@@ -142,7 +142,7 @@ bool PptxgenjsScriptHost::addSlides(PresentationBinaryData slides)
 QCoro::Task<QByteArray> PptxgenjsScriptHost::writeAddedSlides()
 {
     _adding = false;
-    auto taking = _runtime->takeQueuedFailure();
+    auto taking = _runtime->takeQueuedFailure(_promiseLimit);
     const std::optional<QString> failure = co_await taking;
     if (failure) {
         Log::error("Runtime threw an error while adding slides.", [&] {

@@ -12,7 +12,8 @@
 // Loads the generator scripts into one engine and has `Twx2Conv.generate` write presentations.
 class PptxgenjsScriptHost : public PptxgenjsScriptHostIF {
 public:
-    // A generator that never settles would hold the receive run and the application's exit.
+    // A generator that never settles, or a queued script that never ends, would hold the receive
+    // run and the application's exit.
     static constexpr std::chrono::milliseconds kDefaultPromiseLimit = std::chrono::seconds(60);
     static const QStringList kScriptKeys;
 

@@ -1,8 +1,12 @@
 #include "twx_conv/presentation_converter.h"
 
 #include "common/log.h"
+#include "common/worker_task.h"
 #include "presentation/picture_checks.h"
+#include "presentation/picture_cuts.h"
+#include "presentation/picture_uris.h"
 #include "presentation/pptxgenjs_library.h"
+#include "presentation/slide_builder.h"
 #include "presentation/staged_slides.h"
 #include "twx2/twx2_budget.h"
 #include "twx2/twx2_container.h"
@@ -12,6 +16,12 @@
 namespace {
 using Json = nlohmann::ordered_json;
 }
+
+struct PresentationConverter::FileRead {
+    Twx2Container container;
+    Twx2Budget budget;
+    PictureCuts::Batch cuts;
+};
 
 std::unique_ptr<PresentationConverter> PresentationConverter::create(std::unique_ptr<PptxgenjsScriptHostIF> scriptHost)
 {
@@ -27,11 +37,18 @@ PresentationConverter::PresentationConverter(std::unique_ptr<PptxgenjsLibrary> l
     : _library(std::move(library)),
       _budget(std::make_unique<Twx2Budget>()),
       _pictureChecks(std::make_unique<PictureChecks>()),
-      _staged(std::make_unique<StagedSlides>(*_library))
+      _cuts(std::make_unique<PictureCuts>()),
+      _staged(std::make_unique<StagedSlides>(*_library, *_cuts))
 {
+    // One file or one model at a time.
+    _worker.setMaxThreadCount(1);
 }
 
-PresentationConverter::~PresentationConverter() = default;
+PresentationConverter::~PresentationConverter()
+{
+    _worker.clear();
+    _worker.waitForDone();
+}
 
 QCoro::Task<PresentationResult> PresentationConverter::init(PresentationParam)
 {
@@ -52,12 +69,14 @@ QCoro::Task<PresentationResult> PresentationConverter::parseTwx2FileFromBytes(Pr
     ++_filesHanded;
     Log::debug("Add TWX2 file from binary.", [&] { return Json{{"size", bytes.size()}}; });
     try {
-        // Charged to a copy: a refused file leaves the presentation's budget as it was.
-        Twx2Budget budget = *_budget;
-        Twx2Container container = parseContainer(bytes, budget);
-        auto skipList = container.getSkipList();
-        _containers.push_back(std::move(container));
-        *_budget = budget;
+        auto reading = onWorker(_worker, _context, [this, bytes] { return readFile(bytes); });
+        FileRead read = co_await reading;
+        auto skipList = read.container.getSkipList();
+        _containers.push_back(std::move(read.container));
+        *_budget = std::move(read.budget);
+        for (auto& [picture, fault] : read.cuts.decoded)
+            _pictureChecks->known(picture, std::move(fault));
+        _cuts->add(std::move(read.cuts));
         _pictureChecks->start(_containers.size() - 1, _containers.back());
         _staged->add(_containers.back());
         co_return PresentationResult::parse(std::move(skipList));
@@ -73,6 +92,15 @@ QCoro::Task<PresentationResult> PresentationConverter::parseTwx2FileFromBytes(Pr
             &e);
         throw Twx2Exception(file + " left out: " + e.what());
     }
+}
+
+PresentationConverter::FileRead PresentationConverter::readFile(const QByteArray& bytes)
+{
+    // Charged to a copy: a refused file leaves the presentation's budget as it was.
+    FileRead read{{}, *_budget, {}};
+    read.container = parseContainer(bytes, read.budget);
+    read.cuts = _cuts->prepare(read.container, read.budget, *_budget);
+    return read;
 }
 
 Twx2Container PresentationConverter::parseContainer(const QByteArray& bytes, Twx2Budget& budget) const
@@ -110,7 +138,10 @@ QCoro::Task<PresentationResult> PresentationConverter::convert(PresentationParam
     // Staging serves the first conversion only.
     const bool staged = _staged->holds(_containers.size());
     _staged->stop();
-    if (staged && !_pictureChecks->apply(_containers)) {
+    auto checking = onWorker(_worker, _context, [this] { _pictureChecks->wait(); });
+    co_await checking;
+    const bool leftOut = _pictureChecks->apply(_containers);
+    if (staged && !leftOut) {
         try {
             auto writing = _staged->write();
             QByteArray bytes = co_await writing;
@@ -121,20 +152,15 @@ QCoro::Task<PresentationResult> PresentationConverter::convert(PresentationParam
             });
         }
     }
-    // The model is built while the last pictures may still be checked; it is built again only
-    // when a picture fails and is left out (a picture that fails may also fail the building).
-    // Building and writing it raise UnsupportedContentError and JsonWriteError.
-    std::optional<PresentationBinaryData> input;
-    if (!staged) {
-        try {
-            input = PptxgenjsLibrary::toGeneratorInput(PptxgenjsLibrary::toPresentation(_containers));
-        } catch (const UnsupportedContentError&) {
-        }
-    }
-    if (_pictureChecks->apply(_containers) || !input)
-        input = PptxgenjsLibrary::toGeneratorInput(PptxgenjsLibrary::toPresentation(_containers));
+    // Building and writing the model raise UnsupportedContentError and JsonWriteError. The
+    // background cut-outs were made as the files were read.
+    auto building = onWorker(_worker, _context, [this] {
+        PictureUris pictures(*_cuts);
+        return PptxgenjsLibrary::toGeneratorInput(SlideBuilder::toPresentation(_containers, pictures));
+    });
+    PresentationBinaryData input = co_await building;
     try {
-        auto converting = _library->convert(std::move(*input));
+        auto converting = _library->convert(std::move(input));
         QByteArray bytes = co_await converting;
         co_return PresentationResult::convert(std::move(bytes));
     } catch (const LibraryInitializeException& e) {

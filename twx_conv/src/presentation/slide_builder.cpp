@@ -2,6 +2,7 @@
 
 #include "common/log.h"
 #include "presentation/pptxgenjs_transformer.h"
+#include "twx2/twx2_utils.h"
 #include "twx_conv/exceptions.h"
 
 #include <algorithm>
@@ -256,10 +257,10 @@ PptxgenjsSlide toSlide(const Twx2Container& container, const Twx2Page& page, Pic
 {
     PptxgenjsSlide slide;
     slide.objects.reserve(page.svg.children.size());
+    const ImageElement* background = Twx2Utils::backgroundOf(page.svg);
     for (const ChildElement& child : page.svg.children) {
-        const auto* image = std::get_if<ImageElement>(&child);
-        if (!slide.background && image && image->id.starts_with("background")) {
-            slide.background = pictures.of(container, *image, true);
+        if (background && std::get_if<ImageElement>(&child) == background) {
+            slide.background = pictures.of(container, *background, true);
             continue;
         }
         PptxgenjsObject object = toObject(container, child, pictures);

@@ -7,7 +7,7 @@
 #include <span>
 #include <stdexcept>
 
-StagedSlides::StagedSlides(PptxgenjsLibrary& library) : _library(library) {}
+StagedSlides::StagedSlides(PptxgenjsLibrary& library, PictureCuts& cuts) : _library(library), _pictures(cuts) {}
 
 void StagedSlides::add(const Twx2Container& container)
 {

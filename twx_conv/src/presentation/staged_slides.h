@@ -9,6 +9,7 @@
 
 #include <cstddef>
 
+class PictureCuts;
 class PptxgenjsLibrary;
 
 // The slides of the files read so far, handed to the script engine file by file while later
@@ -18,7 +19,8 @@ class PptxgenjsLibrary;
 // models only) ends the staging, and the presentation is then built from the whole model.
 class StagedSlides {
 public:
-    explicit StagedSlides(PptxgenjsLibrary& library);
+    // The background cut-outs come from the presentation's, made as the files were read.
+    StagedSlides(PptxgenjsLibrary& library, PictureCuts& cuts);
 
     // Hands the slides of the next file over; a file it cannot hand over ends the staging.
     void add(const Twx2Container& container);

@@ -199,7 +199,7 @@ SvgElement SvgParser::parse(std::string_view text)
         try {
             svg.children.push_back(parseElement(child));
         } catch (const SvgParseException& e) {
-            std::string xml = xmlText(child);
+            std::string xml = xmlExcerpt(child, Twx2Limits::kMaxSkippedXmlBytes);
             Log::warn(e.what(), [&] { return Json{{"element", xml}}; });
             svg.skipChildren.push_back(std::move(xml));
         }
@@ -315,7 +315,7 @@ ImageElement SvgParser::parseImageElement(const pugi::xml_node& node) const
     const auto opacity = opacityAttribute(node);
     image.transform = transformAttributes(node);
     image.opacity = opacity.value_or(image.opacity);
-    image.xmlString = xmlText(node);
+    image.xmlString = xmlExcerpt(node, Twx2Limits::kMaxSkippedXmlBytes);
     Log::verbose("Parse image element.", [&] {
         return Json{{"id", image.id},
                     {"x", image.x.toJson()},

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "twx2/picture_content.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 
 // What the files of one presentation have used of Twx2Limits so far. A file is charged while it
@@ -14,7 +17,12 @@ struct Twx2Budget {
     std::size_t elements = 0;
     std::size_t points = 0;
     std::uint64_t picturePixels = 0;
+    std::uint64_t cutPixels = 0;
     std::uint64_t shownPictureBytes = 0;
+    // Pictures whose pixels, and whose bytes as shown, are charged already: each once per
+    // presentation, however many files and names hold it.
+    std::set<PictureContent> pixelsCharged;
+    std::set<PictureContent> shownCharged;
 
     // Adds `amount` to `used`; throws Twx2Exception naming `where` when that passes `limit`.
     template <typename T>

@@ -135,8 +135,13 @@ Twx2Container Twx2Container::fromArchive(const ZipArchive& archive, const std::o
                 });
                 continue;
             }
-            // Charged by their headers before any is decoded.
-            Twx2Budget::charge(budget.picturePixels, header.pixels, Twx2Limits::kMaxPicturePixels, name, "pixels");
+            // Charged by their headers before any is decoded; a picture met before is decoded once.
+            PictureContent content{picture.mimeType, picture.data};
+            if (!budget.pixelsCharged.count(content)) {
+                Twx2Budget::charge(budget.picturePixels, header.pixels(), Twx2Limits::kMaxPicturePixels, name,
+                                   "pixels");
+                budget.pixelsCharged.insert(std::move(content));
+            }
             container.images.push_back(std::move(picture));
         } else if (name.starts_with("bgInfoPage_")) {
             container.bgInfoPages.push_back({name, latin1ToUtf8(entry.content)});
@@ -160,14 +165,11 @@ Twx2Container Twx2Container::checkImage() &&
 
 Twx2Container Twx2Container::checkImage(Twx2Budget& budget) &&
 {
-    // The first picture of a name is the one an href names; each is charged once, when first shown.
-    struct Shown {
-        std::uint64_t bytes;
-        bool charged = false;
-    };
-    std::unordered_map<std::string_view, Shown> pictureBytes;
+    // The first picture of a name is the one an href names; each picture is charged once per
+    // presentation, when first shown.
+    std::unordered_map<std::string_view, const Twx2Image*> byName;
     for (const Twx2Image& image : images)
-        pictureBytes.try_emplace(image.filename, Shown{static_cast<std::uint64_t>(image.data.size())});
+        byName.try_emplace(image.filename, &image);
     for (Twx2Page& page : pages) {
         std::vector<ChildElement>& children = page.svg.children;
         // Removed in one pass; each left-out element's text is listed in document order.
@@ -175,10 +177,12 @@ Twx2Container Twx2Container::checkImage(Twx2Budget& budget) &&
             const auto* image = std::get_if<ImageElement>(&child);
             if (!image)
                 return false;
-            if (const auto picture = pictureBytes.find(image->href); picture != pictureBytes.end()) {
-                if (!std::exchange(picture->second.charged, true)) {
-                    Twx2Budget::charge(budget.shownPictureBytes, picture->second.bytes,
+            if (const auto picture = byName.find(image->href); picture != byName.end()) {
+                PictureContent content{picture->second->mimeType, picture->second->data};
+                if (!budget.shownCharged.count(content)) {
+                    Twx2Budget::charge(budget.shownPictureBytes, static_cast<std::uint64_t>(content.bytes.size()),
                                        Twx2Limits::kMaxShownPictureBytes, page.filename, "bytes of shown pictures");
+                    budget.shownCharged.insert(std::move(content));
                 }
                 return false;
             }

@@ -1,10 +1,8 @@
 #include "twx2/twx2_utils.h"
 
 #include "twx2/twx2_limits.h"
-#include "twx_conv/exceptions.h"
 
 #include <QBuffer>
-#include <QImage>
 #include <QImageReader>
 
 #include <algorithm>
@@ -18,46 +16,6 @@ int truncateToInt(double value)
     if (std::isnan(value))
         return 0;
     return static_cast<int>(std::clamp(std::trunc(value), -2147483648.0, 2147483647.0));
-}
-
-QByteArray cropToPng(const Twx2Image& picture, const ImageElement& element, std::optional<Num> screenWidth,
-                     std::optional<Num> screenHeight)
-{
-    const std::string failure = "Unsupported image data.(" + element.href + ")";
-    QBuffer input;
-    input.setData(picture.data);
-    input.open(QIODevice::ReadOnly);
-    // Only PNG is decoded, within the allocation limit that the picture passed when it was read.
-    QImageReader reader(&input, "png");
-    reader.setDecideFormatFromContent(false);
-    reader.setAllocationLimit(Twx2Limits::kMaxPictureAllocationMiB);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty())
-        throw UnsupportedContentError(failure);
-
-    const int left = std::clamp(truncateToInt(-element.x.value.toDouble()), 0, size.width() - 1);
-    const int top = std::clamp(truncateToInt(-element.y.value.toDouble()), 0, size.height() - 1);
-    const int width = std::min(screenWidth ? truncateToInt(screenWidth->toDouble()) : 0, size.width() - left);
-    const int height = std::min(screenHeight ? truncateToInt(screenHeight->toDouble()) : 0, size.height() - top);
-    if (width <= 0 || height <= 0)
-        throw UnsupportedContentError(failure);
-    // The usual background already has the screen's size: the cut-out is the stored file itself
-    // (checked to decode when it was read), which saves decoding and encoding it again.
-    if (left == 0 && top == 0 && width == size.width() && height == size.height())
-        return picture.data;
-    const QImage image = reader.read();
-    if (image.isNull())
-        throw UnsupportedContentError(failure);
-
-    QByteArray png;
-    QBuffer output(&png);
-    output.open(QIODevice::WriteOnly);
-    // The fastest deflate level: the cut-out is written once per picture and cut, and the
-    // presentation's size matters less than the conversion's time.
-    constexpr int kFastestPngQuality = 80; // deflate level 1
-    if (!image.copy(left, top, width, height).save(&output, "PNG", kFastestPngQuality))
-        throw UnsupportedContentError(failure);
-    return png;
 }
 
 // A reader of the picture's own type, within the allocation limit.
@@ -87,24 +45,63 @@ PictureHeader readPictureHeader(const Twx2Image& picture)
     PictureReader reading(picture);
     const QSize size = reading.reader.size();
     if (!size.isValid() || size.isEmpty())
-        return {0, "not a " + reading.format.toStdString() + " picture: " + reading.reader.errorString().toStdString()};
-    return {static_cast<std::uint64_t>(size.width()) * static_cast<std::uint64_t>(size.height()), std::nullopt};
+        return {{},
+                "not a " + reading.format.toStdString() + " picture: " + reading.reader.errorString().toStdString()};
+    return {size, std::nullopt};
 }
 
-std::optional<std::string> pictureDecodeFault(const Twx2Image& picture)
+DecodedPicture decodePicture(const Twx2Image& picture)
 {
     PictureReader reading(picture);
-    if (reading.reader.read().isNull()) {
-        return "the " + reading.format.toStdString() +
-               " picture does not decode: " + reading.reader.errorString().toStdString();
+    QImage image = reading.reader.read();
+    if (image.isNull()) {
+        return {{},
+                "the " + reading.format.toStdString() +
+                    " picture does not decode: " + reading.reader.errorString().toStdString()};
     }
-    return std::nullopt;
+    return {std::move(image), std::nullopt};
 }
 
-QByteArray getImageData(const Twx2Image& picture, const ImageElement& element, bool isCrop,
-                        std::optional<Num> screenWidth, std::optional<Num> screenHeight)
+const ImageElement* backgroundOf(const SvgElement& page)
 {
-    return isCrop ? cropToPng(picture, element, screenWidth, screenHeight) : picture.data;
+    for (const ChildElement& child : page.children) {
+        const auto* image = std::get_if<ImageElement>(&child);
+        if (image && image->id.starts_with("background"))
+            return image;
+    }
+    return nullptr;
+}
+
+std::optional<CutRect> cutRect(QSize pictureSize, const ImageElement& element, std::optional<Num> screenWidth,
+                               std::optional<Num> screenHeight)
+{
+    if (pictureSize.isEmpty())
+        return std::nullopt;
+    CutRect rect;
+    rect.left = std::clamp(truncateToInt(-element.x.value.toDouble()), 0, pictureSize.width() - 1);
+    rect.top = std::clamp(truncateToInt(-element.y.value.toDouble()), 0, pictureSize.height() - 1);
+    rect.width = std::min(screenWidth ? truncateToInt(screenWidth->toDouble()) : 0, pictureSize.width() - rect.left);
+    rect.height = std::min(screenHeight ? truncateToInt(screenHeight->toDouble()) : 0, pictureSize.height() - rect.top);
+    if (rect.width <= 0 || rect.height <= 0)
+        return std::nullopt;
+    return rect;
+}
+
+bool isWhole(const CutRect& rect, QSize pictureSize)
+{
+    return rect.left == 0 && rect.top == 0 && rect.width == pictureSize.width() && rect.height == pictureSize.height();
+}
+
+std::optional<QByteArray> encodeCut(const QImage& picture, const CutRect& rect)
+{
+    QByteArray png;
+    QBuffer output(&png);
+    output.open(QIODevice::WriteOnly);
+    // The fastest deflate level: the presentation's size matters less than the conversion's time.
+    constexpr int kFastestPngQuality = 80; // deflate level 1
+    if (!picture.copy(rect.left, rect.top, rect.width, rect.height).save(&output, "PNG", kFastestPngQuality))
+        return std::nullopt;
+    return png;
 }
 
 } // namespace Twx2Utils

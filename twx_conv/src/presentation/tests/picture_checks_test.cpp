@@ -2,12 +2,19 @@
 
 #include "common/tests/log_capture.h"
 #include "test_twx2_files.h"
+#include "twx2/twx2_utils.h"
 #include "twx2/zip_archive.h"
 
 #include <QBuffer>
 #include <QImage>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <new>
+#include <thread>
 
 namespace {
 
@@ -93,4 +100,73 @@ TEST(PictureChecksTest, EachPictureIsDecodedOnce)
     EXPECT_EQ(checks.decoded(), 2u);
     for (const auto& container : containers)
         EXPECT_EQ(container.images.size(), 2u);
+}
+
+// A check that throws counts as failed; the checks after it still count.
+TEST(PictureChecksTest, ACheckThatThrowsLeavesItsPictureOutAndTheOthersAreStillApplied)
+{
+    LogCapture log;
+    QByteArray truncated = testfiles::pngPicture(64, 64);
+    truncated.chop(truncated.size() / 2);
+    std::vector<Twx2Container> containers;
+    containers.push_back(read(
+        {{"page_1.svg", testfiles::svgPage(image("a", "throws.png"))}, {"throws.png", testfiles::pngPicture(5, 5)}}));
+    containers.push_back(read({{"page_1.svg", testfiles::svgPage(image("b", "cut.png") + image("c", "ok.png"))},
+                               {"cut.png", truncated},
+                               {"ok.png", testfiles::pngPicture(2, 2)}}));
+    PictureChecks checks([](const Twx2Image& picture) -> PictureChecks::Fault {
+        if (picture.filename == "throws.png")
+            throw std::bad_alloc();
+        return Twx2Utils::decodePicture(picture).fault;
+    });
+    checks.start(0, containers[0]);
+    checks.start(1, containers[1]);
+    EXPECT_TRUE(checks.apply(containers));
+    EXPECT_TRUE(containers[0].images.empty());
+    EXPECT_EQ(names(containers[1].images), (std::vector<std::string>{"ok.png"}));
+    EXPECT_TRUE(log.contains("Twx2Convert.Warn", "the picture check failed"));
+}
+
+// Going, the checks drop what is still queued: only the ones running are waited for.
+TEST(PictureChecksTest, GoingDoesNotWaitForQueuedChecks)
+{
+    std::vector<Twx2Container> containers;
+    testfiles::Entries entries{{"page_1.svg", testfiles::svgPage("")}};
+    constexpr int kPictures = 40;
+    for (int i = 0; i < kPictures; ++i)
+        entries.push_back({std::to_string(i) + ".png", testfiles::pngPicture(200 + i, 200)});
+    containers.push_back(read(entries));
+
+    std::atomic<int> started{0};
+    std::atomic<bool> open{false};
+    auto checks = std::make_unique<PictureChecks>([&](const Twx2Image& picture) {
+        ++started;
+        while (!open)
+            std::this_thread::yield();
+        return Twx2Utils::decodePicture(picture).fault;
+    });
+    checks->start(0, containers[0]);
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (started == 0 && std::chrono::steady_clock::now() < bound)
+        std::this_thread::yield();
+    ASSERT_GT(started.load(), 0);
+    open = true;
+    checks.reset();
+    EXPECT_LT(started.load(), kPictures);
+}
+
+// A picture decoded elsewhere, to cut it, is not decoded again to check it.
+TEST(PictureChecksTest, PicturesKnownFromTheirCutsAreNotDecodedAgain)
+{
+    LogCapture log;
+    std::vector<Twx2Container> containers;
+    containers.push_back(read({{"page_1.svg", testfiles::svgPage(image("a", "a.png") + image("b", "b.png"))},
+                               {"a.png", testfiles::pngPicture(6, 6)},
+                               {"b.png", testfiles::pngPicture(7, 7)}}));
+    PictureChecks checks;
+    checks.known(containers[0].images[0], "did not decode when cut");
+    checks.start(0, containers[0]);
+    EXPECT_TRUE(checks.apply(containers));
+    EXPECT_EQ(checks.decoded(), 1u);
+    EXPECT_EQ(names(containers[0].images), (std::vector<std::string>{"b.png"}));
 }

@@ -1,19 +1,25 @@
 // Pages heavy with pictures cost in proportion to their elements, pages and distinct pictures:
-// counted in pictures encoded, pictures handed to the generator and media parts written.
+// counted in pictures decoded and encoded, pictures handed to the generator and media parts
+// written; every presentation written keeps its package structure.
+#include "presentation/picture_checks.h"
+#include "presentation/picture_cuts.h"
 #include "presentation/pptxgenjs_library.h"
 #include "presentation/slide_builder.h"
 
 #include "common/tests/log_capture.h"
+#include "pptx_structure.h"
 #include "test_twx2_files.h"
 #include "twx_conv/twx2_convert.h"
 #include "wait_for_task.h"
 
+#include <QImage>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -47,10 +53,16 @@ protected:
     {
         waitForTask(converter->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(file)));
     }
+    // The presentation's entries; its structure is checked on the way.
     std::map<std::string, QByteArray> convert()
     {
-        return testfiles::readZip(waitForTask(converter->convert(PresentationParam::convert())).presentationData);
+        auto entries =
+            testfiles::readZip(waitForTask(converter->convert(PresentationParam::convert())).presentationData);
+        EXPECT_EQ(testfiles::pptxStructureFaults(entries), std::vector<std::string>{});
+        return entries;
     }
+    // Every decode of a picture, to check it or to cut it.
+    std::size_t decodes() const { return converter->pictureChecks().decoded() + converter->pictureCuts().decodes(); }
 
     LogCapture quiet;
     static std::unique_ptr<PresentationConverter> withTheBuiltScripts()
@@ -73,7 +85,6 @@ TEST_F(PictureHeavyPagesTest, TenThousandReferencesToOnePictureAreOneMediaPart)
 
     PictureUris pictures;
     const auto presentation = SlideBuilder::toPresentation(converter->containers(), pictures);
-    EXPECT_EQ(pictures.made(), 1u);
     std::set<const void*> shared;
     for (const auto& object : presentation.slides.at(0).objects)
         shared.insert(std::get<PptxgenjsObjectImage>(object).data.identity());
@@ -86,6 +97,8 @@ TEST_F(PictureHeavyPagesTest, TenThousandReferencesToOnePictureAreOneMediaPart)
     EXPECT_EQ(slide.count("<p:pic>"), kImages);
     const QString rels = QString::fromUtf8(entries.at("ppt/slides/_rels/slide1.xml.rels"));
     EXPECT_EQ(rels.count("/relationships/image\""), 1) << rels.left(2000).toStdString();
+    EXPECT_EQ(decodes(), 1u);
+    EXPECT_EQ(converter->pictureCuts().encodes(), 0u);
 }
 
 TEST_F(PictureHeavyPagesTest, BackgroundsOfManyPagesAreCutAndWrittenOncePerPicture)
@@ -108,17 +121,21 @@ TEST_F(PictureHeavyPagesTest, BackgroundsOfManyPagesAreCutAndWrittenOncePerPictu
         parse(testfiles::makeZip(entries));
     }
 
+    // Per file: its picture decoded once, to cut it and to check it, and its cut encoded once.
+    EXPECT_EQ(decodes(), static_cast<size_t>(kFiles));
+    EXPECT_EQ(converter->pictureCuts().encodes(), static_cast<size_t>(kFiles));
     PictureUris pictures;
     const auto presentation = SlideBuilder::toPresentation(converter->containers(), pictures);
-    // Per file: the background cut once, the photo encoded once.
-    EXPECT_EQ(pictures.made(), 2u * kFiles);
     std::set<const void*> backgrounds;
     for (const auto& slide : presentation.slides)
         backgrounds.insert(slide.background->identity());
     EXPECT_EQ(backgrounds.size(), static_cast<size_t>(kFiles));
 
     const auto entries = convert();
+    // The cut and the photo of each file; nothing cut again to write them.
     EXPECT_EQ(mediaParts(entries).size(), 2u * kFiles);
+    EXPECT_EQ(converter->pictureCuts().encodes(), static_cast<size_t>(kFiles));
+    EXPECT_EQ(decodes(), static_cast<size_t>(kFiles));
     for (int slide : {1, kPages, kPages + 1, kFiles * kPages}) {
         const std::string rels = "ppt/slides/_rels/slide" + std::to_string(slide) + ".xml.rels";
         ASSERT_TRUE(entries.count(rels)) << rels;
@@ -139,6 +156,49 @@ TEST_F(PictureHeavyPagesTest, EqualPicturesOfDifferentFilesAreOnePart)
     const auto presentation = SlideBuilder::toPresentation(converter->containers(), pictures);
     EXPECT_EQ(PptxgenjsLibrary::toGeneratorInput(presentation).binaryData.size(), 1);
     EXPECT_EQ(mediaParts(convert()), std::vector<QByteArray>{picture});
+    EXPECT_EQ(decodes(), 1u);
+}
+
+// A background cut at a different place on each page: each place cut once, by its whole
+// pixels (-1.1 and -1.9 are one place), from one decode of the picture, also when the slides
+// are written again as a whole model; a second file cut at the same places adds no cut.
+TEST_F(PictureHeavyPagesTest, BackgroundCutAtADifferentPlaceOnEachPageDecodesItsPictureOnce)
+{
+    constexpr int kPlaces = 30;
+    const QByteArray big = testfiles::pngPicture(300, 200);
+    const auto file = [&](int pagesPerPlace) {
+        testfiles::Entries entries;
+        int page = 0;
+        for (int place = 0; place < kPlaces; ++place) {
+            for (int i = 0; i < pagesPerPlace; ++i) {
+                const std::string x = "-" + std::to_string(place * 5 + 1) + (i ? ".9" : ".1");
+                entries.push_back(
+                    {"page_" + std::to_string(++page) + ".svg",
+                     testfiles::svgPage(image("background", "x=\"" + x + "\" y=\"-3\""), "64pt", "48pt")});
+            }
+        }
+        entries.push_back({"a.png", big});
+        return testfiles::makeZip(entries);
+    };
+    parse(file(2));
+    EXPECT_EQ(decodes(), 1u);
+    EXPECT_EQ(converter->pictureCuts().encodes(), static_cast<size_t>(kPlaces));
+    parse(file(1));
+    EXPECT_EQ(converter->pictureCuts().encodes(), static_cast<size_t>(kPlaces));
+
+    EXPECT_EQ(mediaParts(convert()).size(), static_cast<size_t>(kPlaces));
+    // The second conversion writes the whole model.
+    const auto media = mediaParts(convert());
+    ASSERT_EQ(media.size(), static_cast<size_t>(kPlaces));
+    // The cut at the second place: 64 x 48 pixels from x 6, y 3.
+    const bool found = std::any_of(media.begin(), media.end(), [](const QByteArray& part) {
+        const QImage cut = QImage::fromData(part);
+        return cut.size() == QSize(64, 48) && qRed(cut.pixel(0, 0)) == 6 && qGreen(cut.pixel(0, 0)) == 3;
+    });
+    EXPECT_TRUE(found);
+    // The whole model, written by the second conversion, cut nothing again.
+    EXPECT_EQ(converter->pictureCuts().encodes(), static_cast<size_t>(kPlaces));
+    EXPECT_EQ(decodes(), 1u);
 }
 
 } // namespace

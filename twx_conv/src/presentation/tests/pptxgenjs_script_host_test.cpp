@@ -13,6 +13,8 @@
 #include "wait_for_task.h"
 
 #include <QCoroTask>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -573,4 +575,38 @@ TEST_F(PptxgenjsScriptHostTest, StagedSlidesFailAtTheWriteAndStartAfreshAfterIt)
     // The host goes with slides still queued: the engine drops them.
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(host.addSlides(part(50)));
+}
+
+// A queued part that never ends holds the write no longer than a generator call may run: it is
+// interrupted, the write fails, and the engine writes again afterwards.
+TEST_F(PptxgenjsScriptHostTest, QueuedSlidesThatNeverEndAreStoppedAtTheScriptLimit)
+{
+    ScriptAssets assets;
+    PptxgenjsScriptHost host(getRuntime(), assets.reader(), 250ms);
+    waitForTask(host.init());
+    ASSERT_FALSE(
+        waitForTask(host.runtime().evaluateAsync("Twx2Conv.addSlides = function () { for (;;) {} };")).isError);
+    const auto part = PresentationBinaryData{presentationJson({slideJson(10.0, 5.625, {}, {})}), {}};
+    ASSERT_TRUE(host.addSlides(part));
+    ASSERT_TRUE(host.addSlides(part));
+
+    bool ended = false;
+    std::optional<std::string> failure;
+    auto writing = [&]() -> QCoro::Task<> {
+        try {
+            auto write = host.writeAddedSlides();
+            co_await write;
+        } catch (const LibraryProcessException& e) {
+            failure = e.what();
+        }
+        ended = true;
+    }();
+    const QDeadlineTimer bound(30s);
+    while (!ended && !bound.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(ended) << "the write still waits for the queued script";
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->starts_with("Failed to generate presentation file. (")) << *failure;
+
+    EXPECT_EQ(slideCount(testfiles::readZip(waitForTask(host.convert(part)))), 1);
 }

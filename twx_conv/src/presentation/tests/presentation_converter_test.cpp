@@ -3,6 +3,7 @@
 #include "common/json_text.h"
 #include "common/tests/log_capture.h"
 #include "common/xml_element.h"
+#include "presentation/picture_cuts.h"
 #include "presentation/pptxgenjs_library.h"
 #include "test_twx2_files.h"
 #include "twx2/twx2_container.h"
@@ -11,6 +12,7 @@
 
 #include <QCoroTask>
 #include <QCoroTimer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -408,4 +410,36 @@ TEST_F(PresentationConverterTest, WholeModelIsWrittenWhenStagedSlidesDoNotHold)
         EXPECT_EQ(state.writes, c.failWrite ? 1 : 0);
         EXPECT_EQ(quiet.contains("Twx2Convert.Warn", "Staged slides not written"), c.failWrite);
     }
+}
+
+// Reading a file, cutting its backgrounds and waiting for the picture checks run off the
+// caller's thread: its event loop turns (a window repaints, a menu answers) while they work.
+TEST_F(PresentationConverterTest, TheCallersEventLoopTurnsWhileFilesAreReadAndConverted)
+{
+    LogCapture quiet;
+    testfiles::Entries entries;
+    for (int page = 1; page <= 40; ++page) {
+        entries.push_back(
+            {"page_" + std::to_string(page) + ".svg",
+             svgPage(R"~(<image id="background" x="-)~" + std::to_string(page * 7) +
+                         R"~(" y="-9" width="10" height="10" xlink:href="a.png" transform="matrix(1,0,0,1,0,0)"/>)~",
+                     "400pt", "300pt")});
+    }
+    entries.push_back({"a.png", testfiles::pngPicture(1200, 1200)});
+    // Checked in the background, still being checked when the conversion starts.
+    entries.push_back({"large.png", testfiles::pngPicture(2400, 2400)});
+    const QByteArray file = makeZip(entries);
+
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(2);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start();
+    parse(file);
+    const int whileReading = std::exchange(ticks, 0);
+    EXPECT_EQ(convert().presentationData, QByteArray("PPTX"));
+    const int whileConverting = ticks;
+    EXPECT_GE(whileReading, 2);
+    EXPECT_GE(whileConverting, 2);
+    EXPECT_EQ(converter->pictureCuts().encodes(), 40u);
 }

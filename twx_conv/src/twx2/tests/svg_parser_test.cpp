@@ -2,7 +2,11 @@
 
 #include "common/tests/log_capture.h"
 #include "common/xml_element.h"
+#include "twx2/twx2_limits.h"
 #include "twx_conv/exceptions.h"
+
+#include <QByteArray>
+#include <QString>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +108,31 @@ TEST(SvgParserTest, GroupIsLeftOutWholeAndListedOnce)
     ASSERT_EQ(svg.skipChildren.size(), 1u);
     EXPECT_NE(svg.skipChildren.front().find("<g>"), std::string::npos);
     EXPECT_NE(svg.skipChildren.front().find("<line"), std::string::npos);
+}
+
+// A left-out element keeps the start of its text, not megabytes of nested groups; the cut falls
+// between characters (Latin-1 bytes become two-byte characters), as the text goes into JSON.
+TEST(SvgParserTest, LeftOutElementKeepsAnExcerptOfItsXml)
+{
+    std::string nested;
+    for (int i = 0; i < 20'000; ++i)
+        nested += "<g><rect" + kIdentity + "/>";
+    for (int i = 0; i < 20'000; ++i)
+        nested += "</g>";
+    const std::string latin1 = "<g id=\"" + std::string(300, '\xE9') + "\"/>";
+    LogCapture log;
+    const SvgElement svg = parse(page(nested + latin1));
+    ASSERT_EQ(svg.skipChildren.size(), 2u);
+    for (const std::string& xml : svg.skipChildren) {
+        EXPECT_LE(xml.size(), Twx2Limits::kMaxSkippedXmlBytes + 3);
+        EXPECT_TRUE(xml.starts_with("<g")) << xml;
+        EXPECT_TRUE(xml.ends_with("...")) << xml;
+        const QByteArray bytes = QByteArray::fromStdString(xml);
+        EXPECT_EQ(QString::fromUtf8(bytes).toUtf8(), bytes) << "not UTF-8: " << xml;
+    }
+    EXPECT_TRUE(svg.skipChildren[0].starts_with("<g><rect"));
+    for (const auto& record : log.records)
+        EXPECT_LT(record.json.size(), 2'000u);
 }
 
 struct RootCase {

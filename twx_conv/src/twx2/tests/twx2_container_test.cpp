@@ -212,22 +212,28 @@ TEST(Twx2ContainerTest, PointsPastTheBoundAreNotRead)
     EXPECT_FALSE(log.contains("Twx2Convert.Verbose", "polyline"));
 }
 
-TEST(Twx2ContainerTest, EachShownPictureIsChargedOnce)
+TEST(Twx2ContainerTest, EachShownPictureIsChargedOncePerPresentation)
 {
-    // However many elements show a picture, the presentation holds it once.
+    // However many elements and files show a picture, the presentation holds it once.
     const QByteArray picture = testfiles::pngPicture(64, 64);
     const std::string page = svgPage(repeated(image("i", "a.png"), 1'000)).toStdString();
     LogCapture quiet;
     Twx2Budget budget;
-    read({{"page_1.svg", QByteArray::fromStdString(page)},
-          {"page_2.svg", svgPage(image("i", "a.png"))},
-          {"a.png", picture}})
-        .checkImage(budget);
+    for (int file = 0; file < 20; ++file) {
+        Twx2Container::fromArchive(ZipArchive::decode(makeZip({{"page_1.svg", QByteArray::fromStdString(page)},
+                                                               {"page_2.svg", svgPage(image("i", "b.png"))},
+                                                               {"a.png", picture},
+                                                               {"b.png", picture}})),
+                                   std::nullopt, std::nullopt, budget)
+            .checkImage(budget);
+    }
     EXPECT_EQ(budget.shownPictureBytes, static_cast<std::uint64_t>(picture.size()));
+    EXPECT_EQ(budget.picturePixels, 64u * 64u);
 
-    budget.shownPictureBytes = Twx2Limits::kMaxShownPictureBytes - picture.size() + 1;
+    const QByteArray other = testfiles::pngPicture(65, 64);
+    budget.shownPictureBytes = Twx2Limits::kMaxShownPictureBytes - other.size() + 1;
     try {
-        read({{"page_1.svg", svgPage(image("i", "a.png"))}, {"a.png", picture}}).checkImage(budget);
+        read({{"page_1.svg", svgPage(image("i", "a.png"))}, {"a.png", other}}).checkImage(budget);
         FAIL() << "no exception";
     } catch (const Twx2Exception& e) {
         EXPECT_STREQ(e.what(),
