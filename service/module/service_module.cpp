@@ -11,6 +11,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cwchar>
+#include <exception>
 
 namespace {
 
@@ -135,6 +136,30 @@ void CServiceModule::ServiceMain(DWORD, LPWSTR*)
 
 DWORD CServiceModule::HandleControl(DWORD control, DWORD eventType, void* eventData, void*)
 {
+    // Nothing may leave the handler into the service control dispatcher: a control whose work
+    // fails (a device check out of memory) is logged and answered like any other.
+    try {
+        DispatchControl(control, eventType, eventData);
+    } catch (const std::exception& error) {
+        LogControlFailure(control, error.what());
+    } catch (...) {
+        LogControlFailure(control, "unknown exception");
+    }
+    return NO_ERROR;
+}
+
+void CServiceModule::LogControlFailure(DWORD control, const char* what) noexcept
+{
+    try {
+        Log(LogChannel::DORV_SERVICE_LOG)
+            .LogPrintf("CServiceModule::HandleControl() control[%lu] exception[%s]", control, what);
+    } catch (...) {
+        // Not even the line could be written; the handler still returns.
+    }
+}
+
+void CServiceModule::DispatchControl(DWORD control, DWORD eventType, void* eventData)
+{
     switch (control) {
     case SERVICE_CONTROL_STOP:
         m_platform.UnregisterNotification(m_deviceNotify);
@@ -153,7 +178,6 @@ DWORD CServiceModule::HandleControl(DWORD control, DWORD eventType, void* eventD
         break;
     default: LogEvent("Bad service request"); break;
     }
-    return NO_ERROR;
 }
 
 void CServiceModule::Run()

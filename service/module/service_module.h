@@ -58,6 +58,8 @@ private:
     static DWORD WINAPI WatcherThread(void* module);
     void StopWatcher();
     void RemovePerUserValues();
+    void DispatchControl(DWORD control, DWORD eventType, void* eventData);
+    void LogControlFailure(DWORD control, const char* what) noexcept;
 
     IServicePlatform& m_platform;
     IModuleOperations& m_moduleOperations;

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,12 +80,16 @@ public:
     std::vector<std::string> calls;
     std::atomic<bool> watcherRunning{false};
     std::atomic<bool> tools{false};
+    // Thrown by the USB-key check when set, as by a device check that runs out of memory.
+    std::function<void()> deviceCheckFails;
 
     void CreateTools() override { tools = true; }
     void ReleaseTools() override { tools = false; }
     bool HasTools() override { return tools; }
     void DeviceCheck(DWORD type, void* data) override
     {
+        if (deviceCheckFails)
+            deviceCheckFails();
         calls.push_back("DeviceCheck " + std::to_string(type) + " " + static_cast<const char*>(data));
     }
     void WombelDeviceCheck(DWORD type, void* data) override
@@ -160,6 +167,37 @@ TEST_F(ServiceModuleTest, ControlHandlerTable)
 
     EXPECT_EQ(module.HandleControl(128, 0, nullptr, nullptr), static_cast<DWORD>(NO_ERROR));
     EXPECT_EQ(platform.take(), (std::vector<std::string>{"event Bad service request"}));
+}
+
+TEST_F(ServiceModuleTest, AFailingDeviceCheckIsLoggedAndNeverLeavesTheHandler)
+{
+    const struct {
+        const char* name;
+        std::function<void()> failure;
+        const char* line;
+    } cases[] = {
+        {"out of memory", [] { throw std::bad_alloc(); },
+         "CServiceModule::HandleControl() control[11] exception[std::bad_alloc]"},
+        {"a standard exception", [] { throw std::runtime_error("broken device"); },
+         "CServiceModule::HandleControl() control[11] exception[broken device]"},
+        {"anything else", [] { throw 7; }, "CServiceModule::HandleControl() control[11] exception[unknown exception]"},
+    };
+    char data[] = "volume";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.Clear();
+        moduleOperations.deviceCheckFails = c.failure;
+        DWORD answer = ERROR_GEN_FAILURE;
+        EXPECT_NO_THROW(answer = module.HandleControl(SERVICE_CONTROL_DEVICEEVENT, DBT_DEVICEARRIVAL, data, nullptr));
+        EXPECT_EQ(answer, static_cast<DWORD>(NO_ERROR));
+        EXPECT_EQ(log.Lines(), (std::vector<std::string>{c.line}));
+    }
+    // The handler goes on serving the controls after.
+    moduleOperations.deviceCheckFails = nullptr;
+    EXPECT_EQ(module.HandleControl(SERVICE_CONTROL_DEVICEEVENT, DBT_DEVICEARRIVAL, data, nullptr),
+              static_cast<DWORD>(NO_ERROR));
+    EXPECT_EQ(moduleOperations.calls,
+              (std::vector<std::string>{"DeviceCheck 32768 volume", "WombelDeviceCheck 32768 volume"}));
 }
 
 TEST_F(ServiceModuleTest, StopEndsTheWatcherAndTheRunLoop)

@@ -1,5 +1,6 @@
 #include "arrival/device_arrival_system.h"
 
+#include "log_channels.h"
 #include "registry_control_sp.h"
 #include "util.h"
 
@@ -10,9 +11,18 @@ extern "C" {
 #include <setupapi.h>
 #include <winioctl.h>
 
+#include <new>
+
 namespace {
 
 constexpr DWORD kMountedDeviceBytes = 256;
+
+// A buffer of the size a device reports may not be available: that device is skipped as one
+// that cannot be read, and the failure never reaches the control handler.
+void LogNoMemory(const char* step)
+{
+    Log(LogChannel::DORV_SERVICE_LOG).LogPrintf("\t %s: memory exception error.", step);
+}
 
 class Win32DeviceArrivalSystem : public DeviceArrivalSystem {
 public:
@@ -118,15 +128,20 @@ private:
         if (size == 0) {
             return {};
         }
-        std::vector<unsigned char> room(size, 0);
-        auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_A*>(room.data());
-        detail->cbSize = sizeof(*detail);
-        SP_DEVINFO_DATA device = {};
-        device.cbSize = sizeof(device);
-        if (!SetupDiGetDeviceInterfaceDetailA(set, &item, detail, size, nullptr, &device)) {
+        try {
+            std::vector<unsigned char> room(size, 0);
+            auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_A*>(room.data());
+            detail->cbSize = sizeof(*detail);
+            SP_DEVINFO_DATA device = {};
+            device.cbSize = sizeof(device);
+            if (!SetupDiGetDeviceInterfaceDetailA(set, &item, detail, size, nullptr, &device)) {
+                return {};
+            }
+            return detail->DevicePath;
+        } catch (const std::bad_alloc&) {
+            LogNoMemory("HID interface detail");
             return {};
         }
-        return detail->DevicePath;
     }
 
     static std::optional<StorageIdentity> Describe(HANDLE volume)
@@ -141,18 +156,23 @@ private:
             header.Size < sizeof(STORAGE_DEVICE_DESCRIPTOR)) {
             return std::nullopt;
         }
-        std::vector<char> room(header.Size + 1, 0);
-        if (!DeviceIoControl(volume, IOCTL_STORAGE_QUERY_PROPERTY, &query, sizeof(query), room.data(), header.Size,
-                             &returned, nullptr)) {
+        try {
+            std::vector<char> room(header.Size + 1, 0);
+            if (!DeviceIoControl(volume, IOCTL_STORAGE_QUERY_PROPERTY, &query, sizeof(query), room.data(), header.Size,
+                                 &returned, nullptr)) {
+                return std::nullopt;
+            }
+            const auto* descriptor = reinterpret_cast<const STORAGE_DEVICE_DESCRIPTOR*>(room.data());
+            // The buffer has one zero byte past the descriptor, so every text at a valid offset ends.
+            const auto textAt = [&room](DWORD offset) {
+                return (offset == 0 || offset >= room.size()) ? std::string() : std::string(room.data() + offset);
+            };
+            return StorageIdentity{textAt(descriptor->VendorIdOffset), textAt(descriptor->ProductIdOffset),
+                                   static_cast<DWORD>(descriptor->BusType)};
+        } catch (const std::bad_alloc&) {
+            LogNoMemory("storage device descriptor");
             return std::nullopt;
         }
-        const auto* descriptor = reinterpret_cast<const STORAGE_DEVICE_DESCRIPTOR*>(room.data());
-        // The buffer has one zero byte past the descriptor, so every text at a valid offset ends.
-        const auto textAt = [&room](DWORD offset) {
-            return (offset == 0 || offset >= room.size()) ? std::string() : std::string(room.data() + offset);
-        };
-        return StorageIdentity{textAt(descriptor->VendorIdOffset), textAt(descriptor->ProductIdOffset),
-                               static_cast<DWORD>(descriptor->BusType)};
     }
 };
 

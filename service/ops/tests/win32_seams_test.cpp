@@ -16,12 +16,23 @@
 #include "service_operations.h"
 #include "vexautl_operations.h"
 
+#include "failing_allocation.h"
 #include "recording_log.h"
 
 #include <dbt.h>
 #include <gtest/gtest.h>
+#include <iphlpapi.h>
+// The HID header declares its functions without C linkage.
+extern "C" {
+#include <hidsdi.h>
+}
+#include <setupapi.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -367,25 +378,98 @@ TEST(Win32DeviceArrival, DrivesAndFoldersOfThePc)
     EXPECT_FALSE(system->FolderExists("C:\\ZvaOpsNoSuchFolder"));
 }
 
-// Wine presents two virtual HID devices of its own (vendor 845e), which the walk must reach;
-// other HID devices of the host may come on top. Their ids are not checked: Wine's attributes
-// carry zeros.
+// The HID interfaces of this system that open and answer their attributes, listed here with
+// the system's own calls: what the walk must visit, whatever the system presents (this Wine: two
+// virtual devices of its own; a Windows PC: its keyboards, mice and touch screens).
+std::vector<std::string> ReadableHidInterfaces()
+{
+    GUID hidClass = {};
+    HidD_GetHidGuid(&hidClass);
+    std::vector<std::string> paths;
+    HDEVINFO set = SetupDiGetClassDevsA(&hidClass, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    if (set == INVALID_HANDLE_VALUE) {
+        return paths;
+    }
+    SP_DEVICE_INTERFACE_DATA item = {};
+    item.cbSize = sizeof(item);
+    for (DWORD index = 0; SetupDiEnumDeviceInterfaces(set, nullptr, &hidClass, index, &item); ++index) {
+        union {
+            SP_DEVICE_INTERFACE_DETAIL_DATA_A detail;
+            char room[2048];
+        } buffer = {};
+        buffer.detail.cbSize = sizeof(buffer.detail);
+        if (!SetupDiGetDeviceInterfaceDetailA(set, &item, &buffer.detail, sizeof(buffer), nullptr, nullptr)) {
+            continue;
+        }
+        HANDLE device = CreateFileA(buffer.detail.DevicePath, GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (device == INVALID_HANDLE_VALUE) {
+            continue;
+        }
+        HIDD_ATTRIBUTES attributes = {};
+        attributes.Size = sizeof(attributes);
+        PHIDP_PREPARSED_DATA preparsed = nullptr;
+        const bool readable = HidD_GetAttributes(device, &attributes) && HidD_GetPreparsedData(device, &preparsed);
+        if (preparsed != nullptr) {
+            HidD_FreePreparsedData(preparsed);
+        }
+        CloseHandle(device);
+        if (readable) {
+            paths.emplace_back(buffer.detail.DevicePath);
+        }
+    }
+    SetupDiDestroyDeviceInfoList(set);
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+// Counts the lines equal to one text without allocating, so it can listen while allocations fail.
+class LineCounter : public CLogManager {
+public:
+    LineCounter(LogChannel channel, const char* text)
+        : m_channel(channel), m_text(text), m_previous(SetLogChannel(channel, this))
+    {
+    }
+    ~LineCounter() override { SetLogChannel(m_channel, m_previous); }
+    LineCounter(const LineCounter&) = delete;
+    LineCounter& operator=(const LineCounter&) = delete;
+
+    void LogPrintf(const char* format, ...) override
+    {
+        char line[512];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(line, sizeof(line), format, args);
+        va_end(args);
+        if (std::strcmp(line, m_text) == 0) {
+            ++count;
+        }
+    }
+    void LogPrintfW(const wchar_t*, ...) override {}
+    void LogHexDump(const void*, size_t) override {}
+
+    std::atomic<int> count{0};
+
+private:
+    LogChannel m_channel;
+    const char* m_text;
+    CLogManager* m_previous;
+};
+
 TEST(Win32DeviceArrival, HidWalkVisitsEveryReadableInterfaceOnceAndStopsWhenAsked)
 {
+    const auto expected = ReadableHidInterfaces();
+    if (expected.empty()) {
+        GTEST_SKIP() << "no readable HID interface on this system";
+    }
     auto system = CreateWin32DeviceArrivalSystem();
     std::vector<std::string> paths;
     system->ForEachHidInterface([&paths](const std::string& path, uint16_t, uint16_t) {
         paths.push_back(path);
         return true;
     });
-    ASSERT_GE(paths.size(), 2u);
-    for (const auto& path : paths) {
-        EXPECT_EQ(path.rfind("\\\\?\\hid#", 0), 0u) << path;
-        EXPECT_EQ(std::count(paths.begin(), paths.end(), path), 1) << path;
-    }
-    EXPECT_EQ(std::count_if(paths.begin(), paths.end(),
-                            [](const std::string& path) { return path.find("#vid_845e&pid_") != std::string::npos; }),
-              2);
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, expected);
 
     int visited = 0;
     system->ForEachHidInterface([&visited](const std::string&, uint16_t, uint16_t) {
@@ -393,6 +477,28 @@ TEST(Win32DeviceArrival, HidWalkVisitsEveryReadableInterfaceOnceAndStopsWhenAske
         return false;
     });
     EXPECT_EQ(visited, 1);
+}
+
+// An interface whose detail cannot be held in memory is skipped and logged; the walk, and the
+// device check around it, go on.
+TEST(Win32DeviceArrival, HidWalkSkipsAnInterfaceWhoseDetailCannotBeAllocated)
+{
+    const auto expected = ReadableHidInterfaces();
+    if (expected.empty()) {
+        GTEST_SKIP() << "no readable HID interface on this system";
+    }
+    auto system = CreateWin32DeviceArrivalSystem();
+    LineCounter noMemory(LogChannel::DORV_SERVICE_LOG, "\t HID interface detail: memory exception error.");
+    int visited = 0;
+    {
+        FailingAllocation outOfMemory(1);
+        EXPECT_NO_THROW(system->ForEachHidInterface([&visited](const std::string&, uint16_t, uint16_t) {
+            ++visited;
+            return true;
+        }));
+    }
+    EXPECT_EQ(visited, 0);
+    EXPECT_GE(noMemory.count, static_cast<int>(expected.size()));
 }
 
 // Values of HKLM\SYSTEM\MountedDevices, by name and as raw data.
@@ -519,14 +625,30 @@ TEST(Win32Firewall, ProfileIsObtainedAndReadThroughTheFirewallObjects)
     EXPECT_FALSE(enabled);
 }
 
-// Wine's IP Helper does not implement adding or deleting addresses: the methods hand its
-// ERROR_NOT_SUPPORTED through unchanged, as they would any other Windows error code.
+// The methods hand IP Helper's answer through unchanged: the same call made here answers the
+// same code, whatever this system's IP Helper says (Wine: not supported; Windows: no such
+// interface). No adapter has the index, so nothing is ever added.
 TEST(Win32IpHelper, AnswerIsTheIpHelpersErrorCode)
 {
-    unsigned long context = 0;
-    unsigned long instance = 0;
-    EXPECT_EQ(vexautl::AddIPAddressSV(0x0A0A0A0A, 0x00FFFFFF, 1, &context, &instance), ERROR_NOT_SUPPORTED);
-    EXPECT_EQ(vexautl::DeleteIPAddressSV(0x7FFFFFF0), ERROR_NOT_SUPPORTED);
+    constexpr DWORD kNoSuchInterface = 0x7FFFFFF0;
+    constexpr ULONG kNoSuchContext = 0x7FFFFFF0;
+    MIB_IFROW row = {};
+    row.dwIndex = kNoSuchInterface;
+    ASSERT_NE(GetIfEntry(&row), static_cast<DWORD>(NO_ERROR)) << "an adapter has the index";
+
+    ULONG context = 0;
+    ULONG instance = 0;
+    const DWORD added = AddIPAddress(0x0A0A0A0A, 0x00FFFFFF, kNoSuchInterface, &context, &instance);
+    ASSERT_NE(added, static_cast<DWORD>(NO_ERROR));
+    unsigned long ourContext = 0;
+    unsigned long ourInstance = 0;
+    EXPECT_EQ(
+        vexautl::AddIPAddressSV(0x0A0A0A0A, 0x00FFFFFF, static_cast<long>(kNoSuchInterface), &ourContext, &ourInstance),
+        static_cast<long>(added));
+
+    const DWORD deleted = DeleteIPAddress(kNoSuchContext);
+    ASSERT_NE(deleted, static_cast<DWORD>(NO_ERROR));
+    EXPECT_EQ(vexautl::DeleteIPAddressSV(kNoSuchContext), static_cast<long>(deleted));
 }
 
 } // namespace
