@@ -250,7 +250,7 @@ TEST(GetTwx2Usecase, ARunStartedForAProjectorPollsItsOwnAddressOnlyWhenFoundOnTh
     const struct {
         bool isFindManualMode;
         std::string polled;
-    } cases[] = {{true, "init 10.0.0.7"}, {false, "init 192.168.88.1"}};
+    } cases[] = {{true, "init 10.0.0.7"}, {false, "init " + kAccessPointIpAddress.toStdString()}};
     for (const auto& c : cases) {
         Fixture f;
         f.receiver->afterCheck = [&f] { f.run.endPolling(); };
