@@ -37,6 +37,11 @@ function(zt_add_test)
   cmake_parse_arguments(ARG "" "NAME" "" ${ARGN})
   add_test(${ARGV})
   set_property(TEST ${ARG_NAME} APPEND PROPERTY ENVIRONMENT_MODIFICATION ${ZT_LOOPBACK_GUARD_ENVIRONMENT})
+  # Wine's shared server makes the connects: the guard logs there, the emulator fails the test.
+  if(CMAKE_CROSSCOMPILING)
+    set_property(TEST ${ARG_NAME} APPEND PROPERTY ENVIRONMENT
+      ZT_LOOPBACK_GUARD_LOG=${CMAKE_BINARY_DIR}/testsupport/loopback_guard.log)
+  endif()
 endfunction()
 
 function(zt_add_gtest name)

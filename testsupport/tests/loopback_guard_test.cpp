@@ -10,7 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -96,6 +100,27 @@ TEST(LoopbackGuardDeathTest, ARefusedDestinationEndsTheProgramNamingIt)
     message.msg_name = const_cast<sockaddr*>(mapped.address());
     message.msg_namelen = mapped.length;
     EXPECT_DEATH(sendmsg(-1, &message, 0), "tried to reach ::ffff:192\\.168\\.88\\.1 port 3629 \\(sendmsg\\)");
+}
+
+// The way for programs that share one process with others (Wine's server): the refusal is
+// logged, the call fails and the program runs on.
+TEST(LoopbackGuardTest, WithALogTheRefusedCallFailsAndIsWrittenDown)
+{
+    const std::string log = ::testing::TempDir() + "loopback_guard_test.log";
+    std::remove(log.c_str());
+    setenv("ZT_LOOPBACK_GUARD_LOG", log.c_str(), 1);
+    const Destination d = destination("192.168.88.1", 3629);
+    errno = 0;
+    const int result = connect(-1, d.address(), d.length);
+    const int error = errno;
+    unsetenv("ZT_LOOPBACK_GUARD_LOG");
+
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(error, ENETUNREACH);
+    std::stringstream written;
+    written << std::ifstream(log).rdbuf();
+    EXPECT_NE(written.str().find("tried to reach 192.168.88.1 port 3629 (connect)"), std::string::npos)
+        << written.str();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The receive run against fakes that write every call into one journal, so the order of
 // requests, storage, conversion and callbacks can be read off directly.
+#include "Entity/pj_param.h"
 #include "Model/Driver/certificate_key_change_prompt.h"
 #include "Model/UseCase/get_twx2_usecase.h"
 #include "Utility/background_tasks.h"
