@@ -86,7 +86,7 @@ TEST_F(ScreenAnalyticsTest, TheCodeViewsConnectReportsTheConnectionCodeMethod)
 TEST_F(ScreenAnalyticsTest, TheAddressTabsConnectReportsTheAddressMethodAndLeavingReportsTheMainScreen)
 {
     // The first two parts of an address take two digits.
-    start({{"projectors", {lanProjector(1, "Room A", {{"ipAddress", "10.10.0.1"}})}}});
+    start({{"projectors", {lanProjector(1, "Room A", {{"ipAddress", "127.10.0.1"}})}}});
     analytics->sendScreenView(QStringLiteral("AnotherConnection"));
     IpAddressTabViewModel::States tabStates{states().connectionState, states().connectionMethod,
                                             states().connectionStandby};
@@ -96,7 +96,7 @@ TEST_F(ScreenAnalyticsTest, TheAddressTabsConnectReportsTheAddressMethodAndLeavi
                                                 QStringLiteral("IP address is invalid.")),
         analytics, [&] { ++backs; }, window.get(), window.get()));
     ASSERT_TRUE(until([&] { return view->tab()->field(0)->hasFocus(); }));
-    for (QChar c : QStringLiteral("10.10.0.1"))
+    for (QChar c : QStringLiteral("127.10.0.1"))
         QTest::keyClicks(QApplication::focusWidget(), QString(c));
     QTest::mouseClick(view->tab()->buttonSlot()->button(), Qt::LeftButton);
     ASSERT_TRUE(until([&] { return !reported("ConnectButton").isEmpty(); }));
