@@ -15,8 +15,7 @@
 #include <unistd.h>
 
 // Exported so that a test can ask whether the guard is loaded and check its rule.
-__attribute__((visibility("default"))) int zt_loopback_guard_allows(const struct sockaddr* address,
-                                                                    socklen_t length)
+__attribute__((visibility("default"))) int zt_loopback_guard_allows(const struct sockaddr* address, socklen_t length)
 {
     if (!address || length < (socklen_t)sizeof(sa_family_t))
         return 1;

@@ -58,11 +58,20 @@ TEST(LoopbackGuardTest, LetsThroughLoopbackAndOtherFamiliesOnly)
         const char* address;
         bool allowed;
     } cases[] = {
-        {"127.0.0.1", true},        {"127.20.30.41", true},     {"127.255.255.254", true},
-        {"::1", true},              {"::ffff:127.10.10.10", true}, {"10.0.0.1", false},
-        {"192.168.88.1", false},    {"126.255.255.255", false}, {"128.0.0.1", false},
-        {"0.0.0.0", false},         {"::", false},              {"::ffff:10.0.0.1", false},
-        {"fe80::1", false},         {"2001:db8::1", false},
+        {"127.0.0.1", true},
+        {"127.20.30.41", true},
+        {"127.255.255.254", true},
+        {"::1", true},
+        {"::ffff:127.10.10.10", true},
+        {"10.0.0.1", false},
+        {"192.168.88.1", false},
+        {"126.255.255.255", false},
+        {"128.0.0.1", false},
+        {"0.0.0.0", false},
+        {"::", false},
+        {"::ffff:10.0.0.1", false},
+        {"fe80::1", false},
+        {"2001:db8::1", false},
     };
     for (const auto& c : cases) {
         const Destination d = destination(c.address);

@@ -303,7 +303,8 @@ TEST_F(VexaUtilsUseCaseTest, SixDigitCodeJoinsTheAccessPointAsksThePassphraseOnc
     EXPECT_EQ(join["passPhraseMatches"], true);
     EXPECT_EQ(join["bSavePassPhrase"], 1);
     EXPECT_EQ(entriesOf("VexaUtils_StartConnect").at(0)["args"]["connectMode"], 1);
-    EXPECT_EQ(entriesOf("VexaUtils_StartConnect").at(0)["args"]["pjInfo"]["ipAddress"], kAccessPointIpAddress.toStdString());
+    EXPECT_EQ(entriesOf("VexaUtils_StartConnect").at(0)["args"]["pjInfo"]["ipAddress"],
+              kAccessPointIpAddress.toStdString());
     ASSERT_TRUE(waitUntil([&] { return ssidFile->content == QStringLiteral("AP-1\n"); }));
 
     // Disconnect, then connect again: the saved passphrase is used without asking.
