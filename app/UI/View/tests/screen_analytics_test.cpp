@@ -56,7 +56,7 @@ protected:
 QString storedEntry(int index, const QString& name)
 {
     return QStringLiteral(
-               R"({"index":%1,"pjName":"%2","lastConnectionDate":"12/13 09:00","ipAddress":"10.0.0.%3","ssid":"AP-%3","uniqInfo":"00-1a-ff-01-02-0%3","nickname":"","isConnectedManual":true,"isPinned":false,"pinIndex":-1})")
+               R"({"index":%1,"pjName":"%2","lastConnectionDate":"12/13 09:00","ipAddress":"127.0.10.%3","ssid":"AP-%3","uniqInfo":"00-1a-ff-01-02-0%3","nickname":"","isConnectedManual":true,"isPinned":false,"pinIndex":-1})")
         .arg(index)
         .arg(name)
         .arg(index + 1);
