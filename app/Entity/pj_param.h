@@ -13,7 +13,7 @@ struct PjInfo {
     int id = 0;
     QString ssid;
     QString name;
-    // "192.168.88.1" (its address on its own access point) when the engine reported none.
+    // kAccessPointIpAddress (its address on its own access point) when the engine reported none.
     QString ipAddress;
     // Six lower-case two-digit hexadecimal numbers joined by "-".
     QString uniqInfo;
@@ -36,4 +36,5 @@ struct PjInfo {
 
 using PjInfoPtr = std::shared_ptr<const PjInfo>;
 
-inline const QString kAccessPointIpAddress = QStringLiteral("192.168.88.1");
+// The product's is 192.168.88.1; a build may set another (see ZT_PROJECTOR_AP_ADDRESS).
+inline const QString kAccessPointIpAddress = QStringLiteral(ZT_PROJECTOR_AP_ADDRESS);

@@ -1,5 +1,7 @@
 #include "Model/UseCase/get_twx2_usecase.h"
 
+#include "Entity/pj_param.h"
+
 #include <QCoroTimer>
 #include <QFileInfo>
 
@@ -57,7 +59,7 @@ void GetTwx2Usecase::registerCallbacks(GetTwx2Callbacks callbacks)
 
 QString GetTwx2Usecase::fileReceiveAddress(const QString& ipAddress, bool isFindManualMode)
 {
-    return isFindManualMode ? ipAddress : QStringLiteral("192.168.88.1");
+    return isFindManualMode ? ipAddress : kAccessPointIpAddress;
 }
 
 QCoro::Task<> GetTwx2Usecase::startFileReceive(QString ipAddress, bool isFindManualMode, GetTwx2Callbacks callbacks,

@@ -1,5 +1,6 @@
 // The receive run against fakes that write every call into one journal, so the order of
 // requests, storage, conversion and callbacks can be read off directly.
+#include "Entity/pj_param.h"
 #include "Model/Driver/certificate_key_change_prompt.h"
 #include "Model/UseCase/get_twx2_usecase.h"
 #include "Utility/background_tasks.h"
@@ -250,7 +251,7 @@ TEST(GetTwx2Usecase, ARunStartedForAProjectorPollsItsOwnAddressOnlyWhenFoundOnTh
     const struct {
         bool isFindManualMode;
         std::string polled;
-    } cases[] = {{true, "init 10.0.0.7"}, {false, "init 192.168.88.1"}};
+    } cases[] = {{true, "init 10.0.0.7"}, {false, "init " + kAccessPointIpAddress.toStdString()}};
     for (const auto& c : cases) {
         Fixture f;
         f.receiver->afterCheck = [&f] { f.run.endPolling(); };

@@ -152,7 +152,7 @@ TEST_F(VexaUtilsUseCaseTest, EachRequestStartsItsSearchAndAnEmptyResultIsPjNotFo
 {
     ConnectionHistoryInfo lanEntry;
     lanEntry.isConnectedManual = true;
-    lanEntry.ipAddress = QStringLiteral("10.0.0.9");
+    lanEntry.ipAddress = QStringLiteral("127.0.10.9");
     ConnectionHistoryInfo apEntry;
     const std::vector<SearchCase> cases{
         {"4 digits",
@@ -166,14 +166,14 @@ TEST_F(VexaUtilsUseCaseTest, EachRequestStartsItsSearchAndAnEmptyResultIsPjNotFo
          {{"onlyManualSearch", false}},
          false},
         {"address",
-         [](auto& u) { return u.startIPAddressConnectionSearch(QStringLiteral("10.0.0.7")); },
+         [](auto& u) { return u.startIPAddressConnectionSearch(QStringLiteral("127.0.10.7")); },
          "VexaUtils_StartManualSearch",
-         {{"ipAddress", "10.0.0.7"}},
+         {{"ipAddress", "127.0.10.7"}},
          true},
         {"history on the network",
          [&](auto& u) { return u.startHistoryConnectionSearch(lanEntry); },
          "VexaUtils_StartManualSearch",
-         {{"ipAddress", "10.0.0.9"}},
+         {{"ipAddress", "127.0.10.9"}},
          true},
         {"history on an access point",
          [&](auto& u) { return u.startHistoryConnectionSearch(apEntry); },
@@ -199,7 +199,7 @@ TEST_F(VexaUtilsUseCaseTest, ACodeOfAnotherLengthOrARefusedSearchStartsNothing)
     EXPECT_EQ(useCase->startConnectionCodeSearch(QStringLiteral("12345")), -1);
     EXPECT_EQ(useCase->startConnectionCodeSearch(QString()), -1);
     EXPECT_EQ(count("VexaUtils_StartAutoSearch"), 0);
-    EXPECT_EQ(useCase->startIPAddressConnectionSearch(QStringLiteral("10.0.0.1")), 7);
+    EXPECT_EQ(useCase->startIPAddressConnectionSearch(QStringLiteral("127.0.10.1")), 7);
     waitUntil([] { return false; }, 50);
     EXPECT_TRUE(notices.empty());
 }
@@ -303,7 +303,8 @@ TEST_F(VexaUtilsUseCaseTest, SixDigitCodeJoinsTheAccessPointAsksThePassphraseOnc
     EXPECT_EQ(join["passPhraseMatches"], true);
     EXPECT_EQ(join["bSavePassPhrase"], 1);
     EXPECT_EQ(entriesOf("VexaUtils_StartConnect").at(0)["args"]["connectMode"], 1);
-    EXPECT_EQ(entriesOf("VexaUtils_StartConnect").at(0)["args"]["pjInfo"]["ipAddress"], "192.168.88.1");
+    EXPECT_EQ(entriesOf("VexaUtils_StartConnect").at(0)["args"]["pjInfo"]["ipAddress"],
+              kAccessPointIpAddress.toStdString());
     ASSERT_TRUE(waitUntil([&] { return ssidFile->content == QStringLiteral("AP-1\n"); }));
 
     // Disconnect, then connect again: the saved passphrase is used without asking.
@@ -396,18 +397,18 @@ TEST_F(VexaUtilsUseCaseTest, AnAccessPointWithoutPassphraseOrARefusedJoinFailsAs
 TEST_F(VexaUtilsUseCaseTest, AddressAndHistorySelectTheirProjector)
 {
     start({{"projectors",
-            {lanProjector(1, "Desk"), lanProjector(2, "Desk", {{"ipAddress", "10.0.0.1"}}),
-             apProjector(3, "Far", {{"ipAddress", "10.0.0.3"}, {"uniqInfo", "00-11-22-d4-e5-f6"}})}},
+            {lanProjector(1, "Desk"), lanProjector(2, "Desk", {{"ipAddress", "127.0.10.1"}}),
+             apProjector(3, "Far", {{"ipAddress", "127.0.10.3"}, {"uniqInfo", "00-11-22-d4-e5-f6"}})}},
            {"savedPassPhrases", {{"AP-3", "secret"}}}});
     ssidFile->content = QStringLiteral("AP-3\n");
 
     // Found only on its access point: not reachable by address.
-    ASSERT_EQ(useCase->startIPAddressConnectionSearch(QStringLiteral("10.0.0.3")), 0);
+    ASSERT_EQ(useCase->startIPAddressConnectionSearch(QStringLiteral("127.0.10.3")), 0);
     EXPECT_EQ(nthNotice(1), noticeOf(Status::pjNotFound, true));
 
     ConnectionHistoryInfo byName;
     byName.isConnectedManual = true;
-    byName.ipAddress = QStringLiteral("10.0.0.1");
+    byName.ipAddress = QStringLiteral("127.0.10.1");
     byName.pjName = QStringLiteral("Desk");
     ASSERT_EQ(useCase->startHistoryConnectionSearch(byName), 0);
     ASSERT_EQ(nthNotice(2).status, Status::connected);
@@ -450,7 +451,7 @@ TEST_F(VexaUtilsUseCaseTest, ChecksBeforeTheConnectCommand)
         SCOPED_TRACE(c.name);
         notices.clear();
         start({{"projectors", {lanProjector(1, "Desk", c.changes)}}});
-        ASSERT_EQ(useCase->startIPAddressConnectionSearch(QStringLiteral("10.0.0.1")), 0);
+        ASSERT_EQ(useCase->startIPAddressConnectionSearch(QStringLiteral("127.0.10.1")), 0);
         const ConnectionNotice n = nthNotice(1);
         EXPECT_EQ(n.status, c.expected);
         if (c.expected != Status::connected && c.expected != Status::showKeywordInput) {
@@ -463,7 +464,7 @@ TEST_F(VexaUtilsUseCaseTest, ChecksBeforeTheConnectCommand)
 TEST_F(VexaUtilsUseCaseTest, KeywordFromTheDialogIsSentAndAWrongOneIsAKeywordError)
 {
     start({{"projectors", {lanProjector(1, "Desk", {{"needKeyword", 1}, {"keyword", "KEY1"}})}}});
-    ASSERT_EQ(useCase->startIPAddressConnectionSearch(QStringLiteral("10.0.0.1")), 0);
+    ASSERT_EQ(useCase->startIPAddressConnectionSearch(QStringLiteral("127.0.10.1")), 0);
     const PjInfoPtr pj = nthNotice(1).pjInfo;
     ASSERT_TRUE(pj);
     EXPECT_EQ(waitForTask(useCase->startConnect(pj, QStringLiteral("NOPE"))), 0);
@@ -490,12 +491,12 @@ TEST_F(VexaUtilsUseCaseTest, EngineConnectFailuresAreReportedWithTheirReason)
         notices.clear();
         writeScenario(
             {{"projectors", {lanProjector(1, "Desk")}}, {"connect", {{"failReason", reason}, {"failDetail", 7}}}});
-        ASSERT_EQ(useCase->startIPAddressConnectionSearch(QStringLiteral("10.0.0.1")), 0);
+        ASSERT_EQ(useCase->startIPAddressConnectionSearch(QStringLiteral("127.0.10.1")), 0);
         EXPECT_EQ(nthNotice(1), failedNotice(true, status));
     }
     notices.clear();
     writeScenario({{"projectors", {lanProjector(1, "Desk")}}, {"returns", {{"VexaUtils_StartConnect", 4}}}});
-    ASSERT_EQ(useCase->startIPAddressConnectionSearch(QStringLiteral("10.0.0.1")), 0);
+    ASSERT_EQ(useCase->startIPAddressConnectionSearch(QStringLiteral("127.0.10.1")), 0);
     EXPECT_EQ(nthNotice(1), failedNotice(true, ConnectFailedStatusGA::internal));
 }
 
@@ -529,7 +530,7 @@ TEST_F(VexaUtilsUseCaseTest, EveryDisconnectReasonReachesTheDialogAndTheSuspendN
         suspends = 0;
         start({{"projectors", {lanProjector(1, "Desk")}},
                {"afterConnect", {{{"event", "suspendOS"}}, {{"event", "disconnected"}, {"reason", reason}}}}});
-        ASSERT_EQ(useCase->startIPAddressConnectionSearch(QStringLiteral("10.0.0.1")), 0);
+        ASSERT_EQ(useCase->startIPAddressConnectionSearch(QStringLiteral("127.0.10.1")), 0);
         ASSERT_TRUE(waitUntil([&] { return reasons.size() == 1; }));
         EXPECT_EQ(statuses(), (std::vector<Status>{Status::connected, Status::disconnected}));
         EXPECT_EQ(reasons[0], static_cast<DisconnectReason>(reason));
@@ -543,7 +544,7 @@ TEST_F(VexaUtilsUseCaseTest, EveryDisconnectReasonReachesTheDialogAndTheSuspendN
 TEST_F(VexaUtilsUseCaseTest, CancelDuringTheSearchStopsItAndEndsCanceled)
 {
     start({{"projectors", {lanProjector(1, "Desk")}}, {"callbackDelayMs", 100}});
-    ASSERT_EQ(useCase->startIPAddressConnectionSearch(QStringLiteral("10.0.0.1")), 0);
+    ASSERT_EQ(useCase->startIPAddressConnectionSearch(QStringLiteral("127.0.10.1")), 0);
     useCase->cancelConnect();
     useCase->cancelConnect();
     EXPECT_EQ(nthNotice(1).status, Status::canceled);
@@ -551,7 +552,7 @@ TEST_F(VexaUtilsUseCaseTest, CancelDuringTheSearchStopsItAndEndsCanceled)
     EXPECT_EQ(count("VexaUtils_StartConnect"), 0);
 
     // The next attempt is not cancelled.
-    ASSERT_EQ(useCase->startIPAddressConnectionSearch(QStringLiteral("10.0.0.1")), 0);
+    ASSERT_EQ(useCase->startIPAddressConnectionSearch(QStringLiteral("127.0.10.1")), 0);
     EXPECT_EQ(nthNotice(2).status, Status::connected);
 }
 
@@ -589,7 +590,7 @@ TEST_F(VexaUtilsUseCaseTest, CancelBeforeTheCommandTurnsSharingOffAndARefusedDis
 {
     start({{"projectors", {lanProjector(1, "Desk", {{"needKeyword", 1}, {"keyword", "KEY1"}})}},
            {"returns", {{"VexaUtils_StartDisconnect", 3}}}});
-    ASSERT_EQ(useCase->startIPAddressConnectionSearch(QStringLiteral("10.0.0.1")), 0);
+    ASSERT_EQ(useCase->startIPAddressConnectionSearch(QStringLiteral("127.0.10.1")), 0);
     const PjInfoPtr pj = nthNotice(1).pjInfo;
     useCase->cancelConnect();
     EXPECT_EQ(waitForTask(useCase->startConnect(pj, QStringLiteral("KEY1"))), 0);
@@ -606,20 +607,20 @@ TEST_F(VexaUtilsUseCaseTest, CancelBeforeTheCommandTurnsSharingOffAndARefusedDis
 
     // The refused disconnect leaves no cancel behind for the next attempt.
     writeScenario({{"projectors", {lanProjector(1, "Desk")}}});
-    ASSERT_EQ(useCase->startIPAddressConnectionSearch(QStringLiteral("10.0.0.1")), 0);
+    ASSERT_EQ(useCase->startIPAddressConnectionSearch(QStringLiteral("127.0.10.1")), 0);
     EXPECT_EQ(nthNotice(3).status, Status::connected);
 }
 
 TEST_F(VexaUtilsUseCaseTest, CancelFollowedByAConnectFailureReportsTheFailure)
 {
     start({{"projectors", {lanProjector(1, "Desk")}}, {"connect", {{"failReason", 4}}}, {"callbackDelayMs", 100}});
-    ASSERT_EQ(useCase->startIPAddressConnectionSearch(QStringLiteral("10.0.0.1")), 0);
+    ASSERT_EQ(useCase->startIPAddressConnectionSearch(QStringLiteral("127.0.10.1")), 0);
     ASSERT_TRUE(waitUntil([&] { return count("VexaUtils_StartConnect") == 1; }));
     useCase->cancelConnect();
     EXPECT_EQ(nthNotice(1), failedNotice(true, ConnectFailedStatusGA::searchFailed));
 
     writeScenario({{"projectors", {lanProjector(1, "Desk")}}});
-    ASSERT_EQ(useCase->startIPAddressConnectionSearch(QStringLiteral("10.0.0.1")), 0);
+    ASSERT_EQ(useCase->startIPAddressConnectionSearch(QStringLiteral("127.0.10.1")), 0);
     EXPECT_EQ(nthNotice(2).status, Status::connected);
 }
 

@@ -227,7 +227,7 @@ TEST_F(AnotherConnectionViewTest, CancelDuringConnectingBringsConnectBackAndSucc
 
     field(1)->setText(QStringLiteral("0"));
     field(1)->setText(QStringLiteral("00"));
-    drive(manager->startIPAddressConnectionSearch(QStringLiteral("10.0.0.1")));
+    drive(manager->startIPAddressConnectionSearch(QStringLiteral("127.0.10.1")));
     ASSERT_TRUE(until([&] { return state() == Case::connected; }));
     ASSERT_TRUE(until([&] { return backs == 1; }));
 }

@@ -173,7 +173,7 @@ TEST_F(ConnectionCodeViewTest, ConnectionByAnotherMethodCollapsesWithoutClearing
 {
     show({{"projectors", {lanProjector(1, "Room A")}}});
     QTest::keyClicks(input(), QStringLiteral("98"));
-    drive(manager->startIPAddressConnectionSearch(QStringLiteral("10.0.0.1")));
+    drive(manager->startIPAddressConnectionSearch(QStringLiteral("127.0.10.1")));
     ASSERT_TRUE(until([&] { return state() == Case::connected; }));
     EXPECT_FALSE(view->viewModel().isExpanded());
     EXPECT_EQ(input()->text(), QStringLiteral("98"));

@@ -28,7 +28,7 @@ using Case = ConnectionState::Case;
 QString storedEntry(int index, int id, const QString& name)
 {
     return QStringLiteral(
-               R"({"index":%1,"pjName":"%3","lastConnectionDate":"12/13 09:00","ipAddress":"10.0.0.%2","ssid":"AP-%2","uniqInfo":"00-1a-ff-01-02-0%2","nickname":"","isConnectedManual":true,"isPinned":false,"pinIndex":-1})")
+               R"({"index":%1,"pjName":"%3","lastConnectionDate":"12/13 09:00","ipAddress":"127.0.10.%2","ssid":"AP-%2","uniqInfo":"00-1a-ff-01-02-0%2","nickname":"","isConnectedManual":true,"isPinned":false,"pinIndex":-1})")
         .arg(index)
         .arg(id)
         .arg(name);

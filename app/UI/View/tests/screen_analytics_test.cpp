@@ -56,7 +56,7 @@ protected:
 QString storedEntry(int index, const QString& name)
 {
     return QStringLiteral(
-               R"({"index":%1,"pjName":"%2","lastConnectionDate":"12/13 09:00","ipAddress":"10.0.0.%3","ssid":"AP-%3","uniqInfo":"00-1a-ff-01-02-0%3","nickname":"","isConnectedManual":true,"isPinned":false,"pinIndex":-1})")
+               R"({"index":%1,"pjName":"%2","lastConnectionDate":"12/13 09:00","ipAddress":"127.0.10.%3","ssid":"AP-%3","uniqInfo":"00-1a-ff-01-02-0%3","nickname":"","isConnectedManual":true,"isPinned":false,"pinIndex":-1})")
         .arg(index)
         .arg(name)
         .arg(index + 1);
@@ -86,7 +86,7 @@ TEST_F(ScreenAnalyticsTest, TheCodeViewsConnectReportsTheConnectionCodeMethod)
 TEST_F(ScreenAnalyticsTest, TheAddressTabsConnectReportsTheAddressMethodAndLeavingReportsTheMainScreen)
 {
     // The first two parts of an address take two digits.
-    start({{"projectors", {lanProjector(1, "Room A", {{"ipAddress", "10.10.0.1"}})}}});
+    start({{"projectors", {lanProjector(1, "Room A", {{"ipAddress", "127.10.0.1"}})}}});
     analytics->sendScreenView(QStringLiteral("AnotherConnection"));
     IpAddressTabViewModel::States tabStates{states().connectionState, states().connectionMethod,
                                             states().connectionStandby};
@@ -96,7 +96,7 @@ TEST_F(ScreenAnalyticsTest, TheAddressTabsConnectReportsTheAddressMethodAndLeavi
                                                 QStringLiteral("IP address is invalid.")),
         analytics, [&] { ++backs; }, window.get(), window.get()));
     ASSERT_TRUE(until([&] { return view->tab()->field(0)->hasFocus(); }));
-    for (QChar c : QStringLiteral("10.10.0.1"))
+    for (QChar c : QStringLiteral("127.10.0.1"))
         QTest::keyClicks(QApplication::focusWidget(), QString(c));
     QTest::mouseClick(view->tab()->buttonSlot()->button(), Qt::LeftButton);
     ASSERT_TRUE(until([&] { return !reported("ConnectButton").isEmpty(); }));

@@ -35,7 +35,7 @@ protected:
     {
         auto pj = std::make_shared<PjInfo>();
         pj->name = QStringLiteral("Room A");
-        pj->ipAddress = QStringLiteral("10.0.0.1");
+        pj->ipAddress = QStringLiteral("127.0.10.1");
         pj->isFindManualMode = foundInManualMode;
         return pj;
     }
@@ -109,7 +109,7 @@ TEST_F(ConnectionManagerRoadsTest, TheRestrictionNoticeAsksOnceAndConnectsOrCanc
 TEST_F(ConnectionManagerRoadsTest, ASearchTheEngineRefusesShowsItsInternalErrorThenFails)
 {
     const QString historyEntry =
-        R"([{"index":0,"pjName":"Room A","lastConnectionDate":"12/13 09:00","ipAddress":"10.0.0.1","ssid":"AP-1","uniqInfo":"00-1a-ff-01-02-01","nickname":"","isConnectedManual":true,"isPinned":false,"pinIndex":-1}])";
+        R"([{"index":0,"pjName":"Room A","lastConnectionDate":"12/13 09:00","ipAddress":"127.0.10.1","ssid":"AP-1","uniqInfo":"00-1a-ff-01-02-01","nickname":"","isConnectedManual":true,"isPinned":false,"pinIndex":-1}])";
     struct RefusedCase {
         const char* name;
         Json returns;
@@ -133,7 +133,7 @@ TEST_F(ConnectionManagerRoadsTest, ASearchTheEngineRefusesShowsItsInternalErrorT
         {"address",
          {{"VexaUtils_StartManualSearch", 1}},
          [](ConnectionManager& m, const ManagedConnectionInfo&) {
-             return m.startIPAddressConnectionSearch("10.0.0.1");
+             return m.startIPAddressConnectionSearch("127.0.10.1");
          },
          "internal error 6",
          "IPAddress",
@@ -188,7 +188,7 @@ TEST_F(ConnectionManagerRoadsTest, AConnectTheEngineRefusesFailsTheAttempt)
         results->append(co_await m.startConnect(pj, QStringLiteral("RIGHTKEY")));
         co_return ConnectionDialogResult::closed;
     };
-    drive(manager->startIPAddressConnectionSearch(QStringLiteral("10.0.0.1")));
+    drive(manager->startIPAddressConnectionSearch(QStringLiteral("127.0.10.1")));
     ASSERT_TRUE(until([&] { return !results->isEmpty() && state() == Case::connectionError; }));
     EXPECT_EQ(*results, QList<int>{5});
     EXPECT_EQ(message(), kFailed);

@@ -74,7 +74,7 @@ protected:
 TEST_F(ConnectionManagerTest, StartUpShowsTheStoredHistoryAndAsksNothingWhenAllIsWell)
 {
     historyFile->content =
-        R"([{"index":0,"pjName":"Room A","lastConnectionDate":"12/13 09:00","ipAddress":"10.0.0.1","ssid":"AP-1","uniqInfo":"00-1a-ff-01-02-01","nickname":"","isConnectedManual":true,"isPinned":false,"pinIndex":-1}])";
+        R"([{"index":0,"pjName":"Room A","lastConnectionDate":"12/13 09:00","ipAddress":"127.0.10.1","ssid":"AP-1","uniqInfo":"00-1a-ff-01-02-01","nickname":"","isConnectedManual":true,"isPinned":false,"pinIndex":-1}])";
     dialogs->buildNumber = 26100;
     const QStringList asked =
         start({{"returns", {{"VexaUtils_IsNeedFirewallSetting", false}}}, {"wlanPowerStatus", 2}});
@@ -90,7 +90,7 @@ TEST_F(ConnectionManagerTest, ConnectByCodeStartsTheRunAtTheProjectorAndAddsItsR
 {
     start({{"projectors", {lanProjector(1, "Room A")}}});
     connectByCode("Room A");
-    EXPECT_EQ(fakeRun().addresses, QStringList{"10.0.0.1"});
+    EXPECT_EQ(fakeRun().addresses, QStringList{"127.0.10.1"});
     EXPECT_TRUE(fakeRun().polling);
     EXPECT_TRUE(states().visiblePjHistory->state());
     ASSERT_EQ(list->rows().size(), 1);
@@ -135,7 +135,7 @@ TEST_F(ConnectionManagerTest, TheNewRowWaitsForTheListToShowAndTheDisconnectButt
     ASSERT_TRUE(until([&] { return state() == Case::disconnected; }));
     const auto times = recordStateTimes();
     at->row = QDateTime();
-    drive(manager->startIPAddressConnectionSearch(QStringLiteral("10.0.0.1")));
+    drive(manager->startIPAddressConnectionSearch(QStringLiteral("127.0.10.1")));
     ASSERT_TRUE(until([&] { return at->row.isValid(); }));
     EXPECT_EQ(times->value(Case::connected).msecsTo(at->row), 500);
 }
@@ -210,14 +210,14 @@ TEST_F(ConnectionManagerTest, AConnectionThatEndsWhileItsConnectedNoticeIsHandle
 TEST_F(ConnectionManagerTest, ASecondConnectWhileConnectingCancelsAndOnlyTheLastRequestIsReissued)
 {
     historyFile->content =
-        R"([{"index":0,"pjName":"Room B","lastConnectionDate":"12/13 09:00","ipAddress":"10.0.0.2","ssid":"AP-2","uniqInfo":"00-1a-ff-01-02-02","nickname":"","isConnectedManual":true,"isPinned":false,"pinIndex":-1}])";
+        R"([{"index":0,"pjName":"Room B","lastConnectionDate":"12/13 09:00","ipAddress":"127.0.10.2","ssid":"AP-2","uniqInfo":"00-1a-ff-01-02-02","nickname":"","isConnectedManual":true,"isPinned":false,"pinIndex":-1}])";
     start({{"projectors", {lanProjector(1, "Room A"), lanProjector(2, "Room B")}}, {"callbackDelayMs", 400}});
     const ManagedConnectionInfo rowB = firstRow();
     drive(manager->startConnectionCodeSearch(codeOf("Room A")));
     EXPECT_EQ(state(), Case::connecting);
     drive(manager->startHistoryConnectionSearch(rowB));
     EXPECT_EQ(firstRow().connectionState, ConnectionListState::connecting) << "parked history row";
-    drive(manager->startIPAddressConnectionSearch(QStringLiteral("10.0.0.1")));
+    drive(manager->startIPAddressConnectionSearch(QStringLiteral("127.0.10.1")));
     EXPECT_EQ(firstRow().connectionState, ConnectionListState::disconnected) << "replaced history row";
     EXPECT_EQ(states().connectionStandby->state()->kind(), ConnectionStandbyState::Case::standby);
 
@@ -225,7 +225,7 @@ TEST_F(ConnectionManagerTest, ASecondConnectWhileConnectingCancelsAndOnlyTheLast
     EXPECT_EQ(count("VexaUtils_StopSearch"), 1);
     const auto manual = engine.entriesOf("VexaUtils_StartManualSearch");
     ASSERT_EQ(manual.size(), 1u) << "the parked history request was dropped";
-    EXPECT_EQ(manual[0]["args"]["ipAddress"], "10.0.0.1");
+    EXPECT_EQ(manual[0]["args"]["ipAddress"], "127.0.10.1");
     EXPECT_EQ(states().connectionMethod->state(), ConnectionMethodState::ipAddress);
     EXPECT_EQ(states().connectionStandby->state()->kind(), ConnectionStandbyState::Case::idle);
 }
@@ -312,7 +312,7 @@ TEST_F(ConnectionManagerTest, TwoKeywordTriesOneSecondApartReachTheEngineFiveSec
         co_return ConnectionDialogResult::connected;
     };
     const auto times = recordStateTimes();
-    drive(manager->startIPAddressConnectionSearch(QStringLiteral("10.0.0.1")));
+    drive(manager->startIPAddressConnectionSearch(QStringLiteral("127.0.10.1")));
     ASSERT_TRUE(until([&] { return state() == Case::connected && reached->size() == 2; }));
     EXPECT_EQ(count("VexaUtils_StartConnect"), 2);
     EXPECT_EQ(reached->at(0).msecsTo(reached->at(1)), 5000);
@@ -334,7 +334,7 @@ TEST_F(ConnectionManagerTest, TheFourthWrongKeywordEndsTheAttempt)
         }
         co_return ConnectionDialogResult::closed;
     };
-    drive(manager->startIPAddressConnectionSearch(QStringLiteral("10.0.0.1")));
+    drive(manager->startIPAddressConnectionSearch(QStringLiteral("127.0.10.1")));
     ASSERT_TRUE(until([&] { return state() == Case::connectionError; }));
     EXPECT_EQ(message(), "Connection failed due to projector keyword mismatch.");
     EXPECT_EQ(count("VexaUtils_StartConnect"), 4);
@@ -345,7 +345,7 @@ TEST_F(ConnectionManagerTest, TheFourthWrongKeywordEndsTheAttempt)
 TEST_F(ConnectionManagerTest, EachFailureNoticeSetsItsStateDialogAndHistoryRow)
 {
     const QString rowEntry =
-        R"([{"index":0,"pjName":"Room A","lastConnectionDate":"12/13 09:00","ipAddress":"10.0.0.1","ssid":"AP-1","uniqInfo":"00-1a-ff-01-02-01","nickname":"","isConnectedManual":false,"isPinned":false,"pinIndex":-1}])";
+        R"([{"index":0,"pjName":"Room A","lastConnectionDate":"12/13 09:00","ipAddress":"127.0.10.1","ssid":"AP-1","uniqInfo":"00-1a-ff-01-02-01","nickname":"","isConnectedManual":false,"isPinned":false,"pinIndex":-1}])";
     struct FailureCase {
         const char* name;
         ConnectionNotice notice;
@@ -686,7 +686,7 @@ TEST_F(ConnectionManagerTest, ExitWithADialogLeftOpenEndsInTimeAndLeavesTheRelea
     } cases[] = {
         {"same-code list", twins, [&] { drive(manager->startConnectionCodeSearch(codeOf("Twin Room"))); },
          "same code list 2"},
-        {"keyword", keyword, [&] { drive(manager->startIPAddressConnectionSearch(QStringLiteral("10.0.0.1"))); },
+        {"keyword", keyword, [&] { drive(manager->startIPAddressConnectionSearch(QStringLiteral("127.0.10.1"))); },
          "keyword Room A"},
         {"passphrase", accessPoint, [&] { drive(manager->startConnectionCodeSearch(accessPointCode)); },
          "passphrase AP Room"},

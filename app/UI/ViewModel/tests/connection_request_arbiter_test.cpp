@@ -14,8 +14,8 @@ using Case = ConnectionState::Case;
 using Status = ConnectionViewStatus;
 
 const char* const kTwoRows =
-    R"([{"index":0,"pjName":"Room A","lastConnectionDate":"12/13 09:00","ipAddress":"10.0.0.1","ssid":"AP-1","uniqInfo":"00-1a-ff-01-02-01","nickname":"","isConnectedManual":true,"isPinned":false,"pinIndex":-1},
-        {"index":1,"pjName":"Room B","lastConnectionDate":"12/13 10:00","ipAddress":"10.0.0.2","ssid":"AP-2","uniqInfo":"00-1a-ff-01-02-02","nickname":"","isConnectedManual":false,"isPinned":false,"pinIndex":-1}])";
+    R"([{"index":0,"pjName":"Room A","lastConnectionDate":"12/13 09:00","ipAddress":"127.0.10.1","ssid":"AP-1","uniqInfo":"00-1a-ff-01-02-01","nickname":"","isConnectedManual":true,"isPinned":false,"pinIndex":-1},
+        {"index":1,"pjName":"Room B","lastConnectionDate":"12/13 10:00","ipAddress":"127.0.10.2","ssid":"AP-2","uniqInfo":"00-1a-ff-01-02-02","nickname":"","isConnectedManual":false,"isPinned":false,"pinIndex":-1}])";
 
 class ConnectionRequestArbiterTest : public ::testing::Test, public ConnectionManagerRoad {
 protected:
@@ -91,8 +91,8 @@ TEST_F(ConnectionRequestArbiterTest, EachSearchHandsItsArgumentToTheEngineAndARe
         {"6-digit code", [](auto& a, const auto&) { return a.startConnectionCodeSearch(QStringLiteral("123456")); },
          "startConnectionCodeSearch 123456", "internal error 4", false},
         {"IP address",
-         [](auto& a, const auto&) { return a.startIPAddressConnectionSearch(QStringLiteral("10.0.0.9")); },
-         "startIPAddressConnectionSearch 10.0.0.9", "internal error 6", true},
+         [](auto& a, const auto&) { return a.startIPAddressConnectionSearch(QStringLiteral("127.0.10.9")); },
+         "startIPAddressConnectionSearch 127.0.10.9", "internal error 6", true},
         {"history row found on another network",
          [](auto& a, const auto& t) { return a.startHistoryConnectionSearch(t.row(QStringLiteral("Room B"))); },
          "startHistoryConnectionSearch Room B", "internal error 4", false},

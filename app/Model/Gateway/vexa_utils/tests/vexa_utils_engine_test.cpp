@@ -152,7 +152,7 @@ TEST_F(VexaUtilsEngineTest, SearchHandsOnProjectorsBeforeItsEndAndReturnsEveryRe
     EXPECT_FALSE(gateway->isSearching());
     EXPECT_EQ(found.at(0)->name, kProjectorName);
     EXPECT_EQ(found.at(0)->uniqInfo, QStringLiteral("00-1a-ff-01-02-01"));
-    EXPECT_EQ(found.at(1)->ipAddress, QStringLiteral("192.168.88.1"));
+    EXPECT_EQ(found.at(1)->ipAddress, kAccessPointIpAddress);
 
     EXPECT_EQ(gateway->uninitialize(), 0);
     std::vector<int> deletedIds;

@@ -168,10 +168,10 @@ TEST_F(VexaUtilsGatewayTest, ProjectorWithoutAddressGetsTheAccessPointAddress)
     std::memset(native.ipAddress, 0, sizeof native.ipAddress);
     driver->search.pjInfoFound(&native);
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0]->ipAddress, QStringLiteral("192.168.88.1"));
+    EXPECT_EQ(found[0]->ipAddress, kAccessPointIpAddress);
 
     gateway->startConnect(*found[0], ConnectInfo{}, false);
-    EXPECT_EQ(convertArrayWChartoString(driver->lastPjInfo.ipAddress), QStringLiteral("192.168.88.1"));
+    EXPECT_EQ(convertArrayWChartoString(driver->lastPjInfo.ipAddress), kAccessPointIpAddress);
 }
 
 TEST_F(VexaUtilsGatewayTest, ProjectorWithAnOutOfRangeNumberIsReturnedOnceAndNotHandedOn)

@@ -62,7 +62,7 @@ protected:
 TEST_F(ConnectionDialogsRoadTest, WrongKeywordsEmptyTheBoxesUntilTheFourthEndsTheAttempt)
 {
     start({{"projectors", {lanProjector(1, "Room A", {{"needKeyword", 1}, {"keyword", "4321"}})}}});
-    drive(manager->startIPAddressConnectionSearch(QStringLiteral("10.0.0.1")));
+    drive(manager->startIPAddressConnectionSearch(QStringLiteral("127.0.10.1")));
     KeyWordDialog* dialog = nullptr;
     ASSERT_TRUE(until([&] { return (dialog = openTopLevel<KeyWordDialog>()) != nullptr; }));
     ASSERT_TRUE(until([&] { return dialog->box(0)->hasFocus(); }));
@@ -84,7 +84,7 @@ TEST_F(ConnectionDialogsRoadTest, WrongKeywordsEmptyTheBoxesUntilTheFourthEndsTh
 TEST_F(ConnectionDialogsRoadTest, RightKeywordConnects)
 {
     start({{"projectors", {lanProjector(1, "Room A", {{"needKeyword", 1}, {"keyword", "4321"}})}}});
-    drive(manager->startIPAddressConnectionSearch(QStringLiteral("10.0.0.1")));
+    drive(manager->startIPAddressConnectionSearch(QStringLiteral("127.0.10.1")));
     KeyWordDialog* dialog = nullptr;
     ASSERT_TRUE(until([&] { return (dialog = openTopLevel<KeyWordDialog>()) != nullptr; }));
     ASSERT_TRUE(until([&] { return dialog->box(0)->hasFocus(); }));
@@ -132,5 +132,5 @@ TEST_F(ConnectionDialogsRoadTest, TwoProjectorsOnOneCodeOpenTheListAndTheChosenO
     ASSERT_TRUE(until([&] { return state() == Case::connected; }));
     ASSERT_TRUE(until([&] { return openTopLevel<SameConnectionCodeListDialog>() == nullptr; }));
     ASSERT_TRUE(until([&] { return !list->rows().isEmpty(); }));
-    EXPECT_EQ(firstRow().connectionHistoryInfo.ipAddress, QStringLiteral("10.0.0.1")) << "the first listed projector";
+    EXPECT_EQ(firstRow().connectionHistoryInfo.ipAddress, QStringLiteral("127.0.10.1")) << "the first listed projector";
 }
