@@ -1,8 +1,10 @@
 // Developer tool behind scripts/screens: renders the application's window, its states, the
 // dialogs and the tray menu to PNG files on the offscreen platform, in the system's language.
-//   render_screens <output folder>
-// It runs the real start-up over the settings store and engine that its environment names.
+//   render_screens <output folder> <language asked for>
+// It runs the real start-up over the settings store and engine that its environment names, and
+// fails on a text drawn cut or in another language than the one asked for.
 #include "Model/Driver/qt_tray_driver.h"
+#include "Model/DriverInterface/certificate_key_change_prompt_if.h"
 #include "Model/Gateway/persistence_service/persistence_service_factory.h"
 #include "Model/GatewayInterface/setting_values.h"
 #include "Model/Driver/qt_window_driver.h"
@@ -22,6 +24,7 @@
 #include "main/setting_pages.h"
 #include "main/start_up.h"
 #include "tools/connection_screens.h"
+#include "tools/language_check.h"
 #include "tools/setting_screens.h"
 #include "tools/text_fit_check.h"
 #include "wait_for_task.h"
@@ -46,13 +49,19 @@ void settle(int ms = 100)
 
 class Renderer {
 public:
-    explicit Renderer(QDir out) : _out(std::move(out)) {}
+    Renderer(QDir out, AppLocale asked) : _out(std::move(out)), _asked(std::move(asked)) {}
 
-    // Writes the widget's picture and reports every text on it that is cut or elided.
+    // Writes the widget's picture and reports every text on it that is cut, elided or in
+    // another language.
     void save(QWidget* widget, const QString& name)
     {
         for (const QString& finding : findCutTexts(widget)) {
             std::fprintf(stderr, "%s: text does not fit: %s\n", qPrintable(name), qPrintable(finding));
+            _failed = true;
+        }
+        for (const QString& finding : findForeignTexts(widget, _asked)) {
+            std::fprintf(stderr, "%s: not in %s: %s\n", qPrintable(name), qPrintable(_asked.identifier()),
+                         qPrintable(finding));
             _failed = true;
         }
         const QString path = _out.filePath(name + QStringLiteral(".png"));
@@ -93,6 +102,7 @@ private:
     }
 
     QDir _out;
+    AppLocale _asked;
     bool _failed = false;
 };
 
@@ -159,13 +169,13 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Marun Zelvo Corporation"));
     QCoreApplication::setApplicationName(QStringLiteral("Zelvo Tavlo"));
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: render_screens <output folder>\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: render_screens <output folder> <language>\n");
         return 2;
     }
     QDir out(QString::fromLocal8Bit(argv[1]));
     out.mkpath(QStringLiteral("."));
-    Renderer renderer(out);
+    Renderer renderer(out, AppLocale::fromLanguageTag(QString::fromLocal8Bit(argv[2])));
     // The language is the system's, as the environment sets it.
     const std::shared_ptr<const AppLocalizations> texts = lookupAppLocalizations(MainApp::systemUiLocale());
 
@@ -227,6 +237,10 @@ int main(int argc, char** argv)
         return showInternalErrorNotificationDialog(root.get(), ErrorCode::connectionCodeSearchError);
     });
     renderer.dialog(QStringLiteral("dialog_location"), [&] { return showLocationDialog(root.get()); });
+    renderer.dialog(QStringLiteral("dialog_certificate_changed"), [] {
+        return ServiceLocator::instance().get<CertificateKeyChangePromptIF>()->acceptChangedKey(
+            QStringLiteral("127.0.0.1:47443"));
+    });
 
     renderConnectionScreens(root.get(), [&](QWidget* widget, const QString& name) { renderer.save(widget, name); });
     renderTrayMenus(renderer, texts, window);

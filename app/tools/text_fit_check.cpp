@@ -1,11 +1,18 @@
 #include "tools/text_fit_check.h"
 
+#include "tools/shown_widgets.h"
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QStyle>
 #include <QStyleOptionButton>
+
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -15,11 +22,8 @@ constexpr int kSlack = 1;
 
 QString describe(const QWidget* widget, const QString& text, const QString& problem)
 {
-    QString name = widget->objectName();
-    if (name.isEmpty())
-        name = QString::fromLatin1(widget->metaObject()->className());
     return QStringLiteral("%1 \"%2\": %3")
-        .arg(name, QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')), problem);
+        .arg(widgetName(widget), QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')), problem);
 }
 
 QString sizes(QSize need, QSize room)
@@ -45,31 +49,93 @@ bool fits(QSize need, QSize room)
     return need.width() <= room.width() + kSlack && need.height() <= room.height() + kSlack;
 }
 
-void checkLabel(const QLabel* label, QStringList& found)
+// Whether the user can bring what lies beyond the scroll area's viewport into view in that
+// direction: by its bar, or because the area places a widget it does not resize to the viewport
+// itself (such as a path shown by its end). A hidden bar over a widget meant to fit the viewport
+// only hides a cut.
+bool scrolls(const QAbstractScrollArea& area, Qt::Orientation direction)
+{
+    const auto* scrollArea = qobject_cast<const QScrollArea*>(&area);
+    if (scrollArea && !scrollArea->widgetResizable())
+        return true;
+    return (direction == Qt::Horizontal ? area.horizontalScrollBarPolicy() : area.verticalScrollBarPolicy()) !=
+           Qt::ScrollBarAlwaysOff;
+}
+
+// The ancestor up to root that cuts what the widget draws in drawn, if any. A scroll area's
+// viewport cuts only across a direction it cannot scroll; along one it can, what lies beyond it
+// is scrolled into view, so only the part within it is looked at further up.
+std::optional<QString> clippingAncestor(const QWidget* widget, const QRect& drawn, const QWidget* root)
+{
+    QRect place = drawn;
+    for (const QWidget* child = widget; child != root && !child->isWindow(); child = child->parentWidget()) {
+        const QWidget* parent = child->parentWidget();
+        if (!parent)
+            break;
+        place.translate(child->pos());
+        const QRect room = parent->rect();
+        const auto* scrollArea = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget());
+        if (scrollArea && scrollArea->viewport() == parent) {
+            if (scrolls(*scrollArea, Qt::Horizontal)) {
+                place.setLeft(std::max(place.left(), room.left()));
+                place.setRight(std::min(place.right(), room.right()));
+            }
+            if (scrolls(*scrollArea, Qt::Vertical)) {
+                place.setTop(std::max(place.top(), room.top()));
+                place.setBottom(std::min(place.bottom(), room.bottom()));
+            }
+            // Scrolled out of view: the user scrolls to it.
+            if (place.isEmpty())
+                return std::nullopt;
+        }
+        if (place.left() < room.left() - kSlack || place.right() > room.right() + kSlack ||
+            place.top() < room.top() - kSlack || place.bottom() > room.bottom() + kSlack)
+            return widgetName(parent);
+    }
+    return std::nullopt;
+}
+
+void checkClipping(const QWidget* widget, const QString& text, const QRect& drawn, const QWidget* root,
+                   QStringList& found)
+{
+    if (const auto ancestor = clippingAncestor(widget, drawn, root))
+        found << describe(widget, text, QStringLiteral("cut by ") + *ancestor);
+}
+
+void checkLabel(const QLabel* label, const QWidget* root, QStringList& found)
 {
     const QString text = label->text();
     if (text.isEmpty())
         return;
     if (text.contains(kEllipsis))
         found << describe(label, text, QStringLiteral("shortened with an ellipsis"));
+    const QRect contents = label->contentsRect();
     if (label->wordWrap()) {
         // The longest word must fit the width, the wrapped lines the height.
         const QSize need(label->minimumSizeHint().width(), label->heightForWidth(label->width()));
         if (!fits(need, label->size()))
             found << describe(label, text, QStringLiteral("wrapped, ") + sizes(need, label->size()));
+        const QSize lines(contents.width(), qMin(need.height(), contents.height()));
+        checkClipping(label, text, QStyle::alignedRect(label->layoutDirection(), label->alignment(), lines, contents),
+                      root, found);
         return;
     }
     const QSize need(label->sizeHint().width(), inkHeight(label->fontMetrics(), text));
-    const QSize room(label->width(), label->contentsRect().height());
+    const QSize room(label->width(), contents.height());
     if (!fits(need, room))
         found << describe(label, text, sizes(need, room));
+    checkClipping(
+        label, text,
+        QStyle::alignedRect(label->layoutDirection(), label->alignment(), need.boundedTo(contents.size()), contents),
+        root, found);
 }
 
-void checkButton(const QAbstractButton* button, QStringList& found)
+void checkButton(const QAbstractButton* button, const QWidget* root, QStringList& found)
 {
     const QString text = button->text();
     if (text.isEmpty())
         return;
+    checkClipping(button, text, button->rect(), root, found);
     if (text.contains(kEllipsis))
         found << describe(button, text, QStringLiteral("shortened with an ellipsis"));
     const QSize textSize(button->fontMetrics().size(Qt::TextShowMnemonic, text).width(),
@@ -104,18 +170,11 @@ void checkButton(const QAbstractButton* button, QStringList& found)
 QStringList findCutTexts(const QWidget* root)
 {
     QStringList found;
-    QList<const QWidget*> widgets{root};
-    for (QWidget* child : root->findChildren<QWidget*>())
-        widgets << child;
-    for (const QWidget* widget : widgets) {
-        if (!widget->isVisibleTo(root) && widget != root)
-            continue;
-        if (widget->width() <= 0 || widget->height() <= 0)
-            continue;
+    for (const QWidget* widget : shownWidgets(root)) {
         if (const auto* label = qobject_cast<const QLabel*>(widget))
-            checkLabel(label, found);
+            checkLabel(label, root, found);
         else if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
-            checkButton(button, found);
+            checkButton(button, root, found);
     }
     return found;
 }

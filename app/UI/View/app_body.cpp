@@ -156,9 +156,11 @@ void AppBody::slideTo(QWidget* nextPage, bool forward, std::function<void()> don
     // Either page may go during the slide: the exit ends the pages at once.
     QPointer<QWidget> next = nextPage;
     QPointer<QWidget> leaving = _current;
-    const int width = _pageArea->width();
+    // A page further in enters from the side reading goes towards, the right or, in a right to
+    // left language (where the back arrow points right), the left; a page back from the other.
+    const int entry = isRightToLeft() == forward ? -_pageArea->width() : _pageArea->width();
     next->setParent(_pageArea);
-    next->setGeometry(forward ? width : -width, 0, width, _pageArea->height());
+    next->setGeometry(entry, 0, _pageArea->width(), _pageArea->height());
     next->show();
     _current = next;
 
@@ -167,14 +169,13 @@ void AppBody::slideTo(QWidget* nextPage, bool forward, std::function<void()> don
     slide->setEndValue(1.0);
     slide->setDuration(AppBodyViewModel::kPageAnimationMs);
     slide->setEasingCurve(QEasingCurve::InOutCubic);
-    connect(slide, &QVariantAnimation::valueChanged, this,
-            [this, next, leaving, forward, width](const QVariant& value) {
-                const int offset = qRound(value.toDouble() * width);
-                if (next)
-                    next->move(forward ? width - offset : offset - width, 0);
-                if (leaving)
-                    leaving->move(forward ? -offset : offset, 0);
-            });
+    connect(slide, &QVariantAnimation::valueChanged, this, [next, leaving, entry](const QVariant& value) {
+        const int offset = qRound(value.toDouble() * entry);
+        if (next)
+            next->move(entry - offset, 0);
+        if (leaving)
+            leaving->move(-offset, 0);
+    });
     connect(slide, &QVariantAnimation::finished, this, [this, leaving, done = std::move(done)] {
         // Only the visible page is kept.
         if (leaving)

@@ -5,6 +5,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "l10n/supported_locales.h"
+#include "l10n/toolkit_translations.h"
 #include "l10n/ui_locale_resolution.h"
 
 #include <QApplication>
@@ -30,6 +31,8 @@ MainApp::MainApp(const AppLocale& uiLocale, std::function<QWidget*(QWidget* pare
     setAutoFillBackground(false);
 
     new LocalizationScope(this, AppLocalizations::delegate, uiLocale);
+    // After the application's own texts, the toolkit's for its own controls.
+    installToolkitTranslations(uiLocale, this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(makeHome(this));

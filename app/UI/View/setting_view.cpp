@@ -40,11 +40,14 @@ QLabel* settingText(const QString& text)
     return label;
 }
 
-QLabel* nextPagePicture()
+// The chevron points the way the row leads: to the left in a right to left language.
+QLabel* nextPagePicture(Qt::LayoutDirection direction)
 {
     auto* picture = new QLabel;
-    picture->setPixmap(QPixmap(assetFilePath(QStringLiteral("assets/images/NextPageButton.png")))
-                           .scaled(14, 23, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    picture->setObjectName(QStringLiteral("nextPageChevron"));
+    const QImage chevron = QImage(assetFilePath(QStringLiteral("assets/images/NextPageButton.png")))
+                               .scaled(14, 23, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    picture->setPixmap(QPixmap::fromImage(direction == Qt::RightToLeft ? chevron.mirrored(true, false) : chevron));
     return picture;
 }
 
@@ -101,7 +104,7 @@ SettingView::SettingView(std::shared_ptr<SettingViewManager> manager, std::funct
 
     auto* saveLine = new QHBoxLayout;
     saveLine->addWidget(settingText(texts->lzdCapSaveLocation()), 1);
-    saveLine->addWidget(nextPagePicture());
+    saveLine->addWidget(nextPagePicture(layoutDirection()));
     auto* saveRow = new TappableRow([this, openSaveLocation] {
         if (_manager->isIdle())
             leave(SettingViewManager::Exit::saveLocation, openSaveLocation);
@@ -139,7 +142,7 @@ SettingView::SettingView(std::shared_ptr<SettingViewManager> manager, std::funct
 
     auto* versionLine = new QHBoxLayout;
     versionLine->addWidget(settingText(texts->lzdCapVersionInfo()), 1);
-    versionLine->addWidget(nextPagePicture());
+    versionLine->addWidget(nextPagePicture(layoutDirection()));
     auto* versionRow =
         new TappableRow([this, openVersionInfo] { leave(SettingViewManager::Exit::versionInfo, openVersionInfo); });
     versionRow->setObjectName(QStringLiteral("versionInfoRow"));

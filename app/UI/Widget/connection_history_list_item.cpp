@@ -87,6 +87,8 @@ ConnectionHistoryListItem::ConnectionHistoryListItem(std::unique_ptr<ConnectionH
     // Collapsed, a small gap; expanded, the status line. Each change cross-fades.
     _statusSwitch = new CrossFadeSwitcher(kStatusFadeMs);
     _statusSwitch->setObjectName(QStringLiteral("rowStatus"));
+    // An empty status line keeps the gap's room, so an expanded row is never the shorter one.
+    _statusSwitch->setMinimumHeight(kGapHeight);
     _statusSwitch->setChild(makeStatusChild(false));
     column->addWidget(_statusSwitch);
 
@@ -247,11 +249,5 @@ void ConnectionHistoryListItem::render()
         _error->setVisible(!error.isEmpty());
         _connecting->setVisible(_viewModel->isConnectingShown());
     }
-    QWidget* status = _statusSwitch->child();
-    const int statusWidth = qMax(_statusSwitch->width(), width() - 20);
-    // An empty status line keeps the gap's room, so an expanded row is never the shorter one.
-    _statusSwitch->setFixedHeight(qMax(kGapHeight, status->hasHeightForWidth() && statusWidth > 0
-                                                       ? status->heightForWidth(statusWidth)
-                                                       : status->sizeHint().height()));
     update();
 }

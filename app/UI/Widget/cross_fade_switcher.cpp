@@ -3,6 +3,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -57,7 +58,6 @@ void CrossFadeSwitcher::switchTo(QWidget* child, bool deleteLeaving)
     endFade();
     if (child->parentWidget() != this)
         child->setParent(this);
-    child->setGeometry(rect());
     child->show();
     child->raise();
     _leaving = _current;
@@ -65,6 +65,7 @@ void CrossFadeSwitcher::switchTo(QWidget* child, bool deleteLeaving)
     _current = child;
     if (!_leaving || _durationMs <= 0) {
         endFade();
+        placeChildren();
         updateGeometry();
         return;
     }
@@ -76,6 +77,7 @@ void CrossFadeSwitcher::switchTo(QWidget* child, bool deleteLeaving)
             [this](const QVariant& value) { applyProgress(value.toReal()); });
     connect(fade, &QVariantAnimation::finished, this, &CrossFadeSwitcher::endFade);
     _fade = fade;
+    placeChildren();
     applyProgress(0);
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
@@ -96,9 +98,24 @@ void CrossFadeSwitcher::endFade()
         }
     }
     _leaving = nullptr;
-    if (_current)
+    if (_current) {
         _current->setGraphicsEffect(nullptr);
+        _current->setGeometry(rect());
+    }
     updateGeometry();
+}
+
+// While the switcher's height moves between the two children's, each child keeps at least its
+// own height and the switcher clips it, so a line is never squeezed as it fades; once the fade
+// ends the child fills the switcher.
+void CrossFadeSwitcher::placeChildren()
+{
+    for (QWidget* child : {_current.data(), _leaving.data()}) {
+        if (!child)
+            continue;
+        const int height = _leaving ? std::max(this->height(), heightFor(child, width())) : this->height();
+        child->setGeometry(0, 0, width(), height);
+    }
 }
 
 void CrossFadeSwitcher::applyProgress(qreal progress)
@@ -150,7 +167,5 @@ int CrossFadeSwitcher::heightForWidth(int width) const
 void CrossFadeSwitcher::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    for (QWidget* child : {_current.data(), _leaving.data()})
-        if (child)
-            child->setGeometry(rect());
+    placeChildren();
 }

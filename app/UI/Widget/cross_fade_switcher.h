@@ -6,7 +6,8 @@
 
 // Shows one child at a time, filling the switcher. A change fades the new child in over the
 // old one, which fades out, while the switcher's size hint moves from the old child's to the
-// new one's, all over the same duration.
+// new one's, all over the same duration; meanwhile each child keeps at least its own height,
+// clipped by the switcher.
 class CrossFadeSwitcher : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +39,7 @@ protected:
 private:
     void switchTo(QWidget* child, bool deleteLeaving);
     void endFade();
+    void placeChildren();
     void applyProgress(qreal progress);
     qreal progress() const;
     template <class Measure>

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 IPAddressTab::IPAddressTab(std::unique_ptr<IpAddressTabViewModel> viewModel, QWidget* textContext, QWidget* parent)
     : QWidget(parent), _viewModel(std::move(viewModel))
 {
@@ -62,6 +64,8 @@ IPAddressTab::IPAddressTab(std::unique_ptr<IpAddressTabViewModel> viewModel, QWi
             fields->addWidget(dot);
         }
         auto* field = new SegmentField(3, true);
+        // "192.168.0.1:80" would otherwise become the other address 192.168.0.180.
+        field->setRefusesStrayCharacters(true);
         field->setObjectName(QStringLiteral("ipAddressField%1").arg(i + 1));
         // No text key tells the position; the tab's heading goes with it as the description.
         field->setAccessibleName(
@@ -150,15 +154,14 @@ int IPAddressTab::focusedField() const
 
 void IPAddressTab::onSegmentChange(int index, const QString& edit, const QString& previous)
 {
-    const bool last = index == _fields.size() - 1;
     if (!edit.contains(QLatin1Char('.'))) {
-        if (edit.size() < 3 || last)
+        if (edit.size() > 3) {
+            // More digits than a part holds: no address, so the edit is refused.
+            refuse(index, previous);
             return;
-        // Digits without dots go on in groups of three.
-        QStringList groups;
-        for (int at = 0; at < edit.size(); at += 3)
-            groups.append(edit.mid(at, 3));
-        spread(index, groups, groups.size() == 1);
+        }
+        if (edit.size() == 3 && index < _fields.size() - 1)
+            spread(index, {edit}, true);
         return;
     }
     // A typed dot ends the part wherever the caret stood; an empty field keeps the focus, since
@@ -173,13 +176,19 @@ void IPAddressTab::onSegmentChange(int index, const QString& edit, const QString
     const bool movesOn = parts.last().isEmpty();
     if (movesOn)
         parts.removeLast();
-    if (index + parts.size() > _fields.size()) {
-        // More parts than fields: no address, so the edit is refused.
-        _fields.at(index)->setText(previous);
-        moveCursorToEnd(index);
+    // More parts than fields, or a part longer than a field: no address, so the edit is refused.
+    const bool fits = std::all_of(parts.cbegin(), parts.cend(), [](const QString& part) { return part.size() <= 3; });
+    if (index + parts.size() > _fields.size() || !fits) {
+        refuse(index, previous);
         return;
     }
     spread(index, parts, movesOn);
+}
+
+void IPAddressTab::refuse(int index, const QString& previous)
+{
+    _fields.at(index)->setText(previous);
+    moveCursorToEnd(index);
 }
 
 void IPAddressTab::spread(int index, const QStringList& parts, bool movesOn)
@@ -187,7 +196,7 @@ void IPAddressTab::spread(int index, const QStringList& parts, bool movesOn)
     int target = index;
     for (int k = 0; k < parts.size() && index + k < _fields.size(); ++k) {
         target = index + k;
-        _fields.at(target)->setText(parts.at(k).left(3));
+        _fields.at(target)->setText(parts.at(k));
     }
     if (movesOn && target + 1 < _fields.size())
         ++target;

@@ -12,7 +12,8 @@ class WaitableButtonSlot;
 
 // The IP-address entry: four fields of up to three digits joined by drawn dots, with the focus
 // moving on after three digits or a ".", the arrow keys and Backspace crossing between fields,
-// a pasted address split at its dots over the fields (one with more parts than fields refused),
+// a pasted address split at its dots over the fields (one with more parts than fields, a part
+// of more than three digits or any other character but spaces around it refused whole),
 // and the Connect or Cancel button with the status line.
 class IPAddressTab : public QWidget {
     Q_OBJECT
@@ -40,6 +41,8 @@ private:
     void onSegmentChange(int index, const QString& edit, const QString& previous);
     // Puts the parts into the fields from index on and moves the focus after the last one.
     void spread(int index, const QStringList& parts, bool movesOn);
+    // Puts the field back as it was before the edit.
+    void refuse(int index, const QString& previous);
     void onKeyEvent(QKeyEvent* event);
     void moveFocusRight();
     void moveFocusLeft();

@@ -14,13 +14,26 @@ QChar normalized(QChar c)
     return c;
 }
 
+// What an edit put in place of what it replaced: the text between the parts that both share.
+QString insertedPart(const QString& before, const QString& after)
+{
+    qsizetype prefix = 0;
+    while (prefix < before.size() && prefix < after.size() && before.at(prefix) == after.at(prefix))
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
+           before.at(before.size() - 1 - suffix) == after.at(after.size() - 1 - suffix))
+        ++suffix;
+    return after.mid(prefix, after.size() - prefix - suffix);
+}
+
 } // namespace
 
 SegmentField::SegmentField(int maxLength, bool allowsDot, QWidget* parent)
     : QLineEdit(parent), _maxLength(maxLength), _allowsDot(allowsDot)
 {
     setInputMethodHints(allowsDot ? Qt::ImhFormattedNumbersOnly : Qt::ImhDigitsOnly);
-    connect(this, &QLineEdit::textEdited, this, &SegmentField::onTextEdited);
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& edited) { onTextEdited(edited, _value); });
     // The field announces a user edit before its own textChanged, so a correction made in
     // between is followed by a stale textChanged of the uncorrected text.
     connect(this, &QLineEdit::textChanged, this, [this](const QString& changed) {
@@ -58,12 +71,21 @@ void SegmentField::inputMethodEvent(QInputMethodEvent* event)
     const int edits = _edits;
     QLineEdit::inputMethodEvent(event);
     if (!event->commitString().isEmpty() && text() != before && edits == _edits)
-        onTextEdited(text());
+        onTextEdited(text(), before);
 }
 
-void SegmentField::onTextEdited(const QString& text)
+void SegmentField::onTextEdited(const QString& text, QString before)
 {
     ++_edits;
+    if (_refusesStrayCharacters && !_typing) {
+        const QString inserted = insertedPart(before, text).trimmed();
+        if (filtered(inserted).size() != inserted.size()) {
+            const int caret = cursorPosition() - int(text.size() - before.size());
+            setText(before);
+            setCursorPosition(qBound(0, caret, int(before.size())));
+            return;
+        }
+    }
     int caret = cursorPosition();
     QString edited = text;
     QString rest;
@@ -81,14 +103,13 @@ void SegmentField::onTextEdited(const QString& text)
         rest = clean.mid(_maxLength);
         clean.truncate(_maxLength);
     }
-    const QString previous = _value;
     if (clean != text) {
         // Not silenced: textChanged listeners must end with the text the field keeps.
         setText(clean);
         setCursorPosition(qMin<int>(keptBeforeCaret, clean.size()));
     }
     // Only dropped or refused characters: the text is as it was, and so is everything else.
-    if (clean != text && clean == previous && rest.isEmpty())
+    if (clean != text && clean == before && rest.isEmpty())
         return;
-    emit userEdited(clean, rest, previous);
+    emit userEdited(clean, rest, before);
 }

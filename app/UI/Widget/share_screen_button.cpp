@@ -5,6 +5,7 @@
 #include "Utility/asset_file.h"
 
 #include <QPainter>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -36,7 +37,7 @@ QSize ShareScreenButton::minimumSizeHint() const
 
 QRect ShareScreenButton::textRect() const
 {
-    return rect().adjusted(kTextPadding, 0, -height() - kTextPadding, 0);
+    return QStyle::visualRect(layoutDirection(), rect(), rect().adjusted(kTextPadding, 0, -height() - kTextPadding, 0));
 }
 
 void ShareScreenButton::paintEvent(QPaintEvent*)
@@ -50,7 +51,8 @@ void ShareScreenButton::paintEvent(QPaintEvent*)
     painter.setBrush(bar);
     painter.drawRoundedRect(area, area.height() / 2, area.height() / 2);
     const qreal circle = area.height();
-    const QRectF badge(area.right() - circle, area.top(), circle, circle);
+    // The badge sits at the end of the line: the left end in a right to left language.
+    const QRectF badge(isRightToLeft() ? area.left() : area.right() - circle, area.top(), circle, circle);
     painter.setBrush(ink);
     painter.drawEllipse(badge);
     const QString asset = _isSharingScreen ? QStringLiteral("assets/images/stopShare.png")

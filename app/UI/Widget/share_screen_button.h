@@ -5,7 +5,8 @@
 #include <functional>
 
 // The pill that starts or stops sharing the screen: blue with "Share" while not sharing, red
-// with "Stop" while sharing, a picture in a circle over its right end.
+// with "Stop" while sharing, a picture in a circle over its right end (its left end right to
+// left).
 class ShareScreenButton : public QAbstractButton {
     Q_OBJECT
 public:

@@ -8,6 +8,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -16,6 +18,20 @@ QLabel* label(QWidget* parent, const QString& text, bool wrap = false)
     auto* l = new QLabel(text, parent);
     l->setWordWrap(wrap);
     return l;
+}
+
+// A scroll area whose content is a column of labels, as wide as the viewport where it can be.
+QScrollArea* scrolled(QWidget* parent, const QStringList& texts, Qt::ScrollBarPolicy sideways)
+{
+    auto* area = new QScrollArea(parent);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(sideways);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    for (const QString& text : texts)
+        column->addWidget(new QLabel(text));
+    area->setWidget(content);
+    return area;
 }
 
 // Fixed-size button that paints its own text and asks for a given least size.
@@ -77,6 +93,30 @@ TEST(TextFitCheck, FindsTextsThatAreCutOrElidedAndPassesThoseThatFit)
          [](QWidget* p) { (new SelfDrawnButton(QSize(120, 26), p))->setFixedSize(96, 26); }, true},
         {"a self-drawn button with the room it asks for",
          [](QWidget* p) { (new SelfDrawnButton(QSize(96, 26), p))->setFixedSize(96, 26); }, false},
+        {"a label wider than the parent it sits in",
+         [&](QWidget* p) {
+             auto* box = new QWidget(p);
+             box->setFixedSize(60, 30);
+             label(box, longText)->adjustSize();
+         },
+         true},
+        {"a label that a scroll area cuts, its sideways bar hidden",
+         [&](QWidget* p) { scrolled(p, {longText}, Qt::ScrollBarAlwaysOff)->setFixedSize(80, 100); }, true},
+        {"a label that a scroll area shows, its sideways bar hidden",
+         [&](QWidget* p) { scrolled(p, {longText}, Qt::ScrollBarAlwaysOff)->setFixedSize(380, 100); }, false},
+        {"a label that a scroll area shows when scrolled sideways",
+         [&](QWidget* p) { scrolled(p, {longText}, Qt::ScrollBarAsNeeded)->setFixedSize(80, 100); }, false},
+        {"a label that a scroll area places and scrolls itself, its bar hidden",
+         [&](QWidget* p) {
+             QScrollArea* area = scrolled(p, {longText}, Qt::ScrollBarAlwaysOff);
+             area->setWidgetResizable(false);
+             area->widget()->adjustSize();
+             area->setFixedSize(80, 100);
+         },
+         false},
+        {"labels below the fold of a scroll area",
+         [&](QWidget* p) { scrolled(p, QStringList(20, longText), Qt::ScrollBarAlwaysOff)->setFixedSize(380, 60); },
+         false},
         {"a hidden label too small",
          [&](QWidget* p) {
              QLabel* l = label(p, longText);

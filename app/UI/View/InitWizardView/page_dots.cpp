@@ -3,6 +3,7 @@
 #include "UI/Widget/app_theme.h"
 
 #include <QPainter>
+#include <QStyle>
 
 namespace {
 constexpr int kDot = 10;
@@ -24,6 +25,7 @@ void PageDots::paintEvent(QPaintEvent*)
         if (i != _current)
             color.setAlphaF(0.5);
         painter.setBrush(color);
-        painter.drawEllipse(QRect(i * (kDot + kGap), 0, kDot, kDot));
+        // The first page's dot comes first in reading order: rightmost right to left.
+        painter.drawEllipse(QStyle::visualRect(layoutDirection(), rect(), QRect(i * (kDot + kGap), 0, kDot, kDot)));
     }
 }

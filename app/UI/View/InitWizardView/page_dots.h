@@ -2,7 +2,8 @@
 
 #include <QWidget>
 
-// Which of the two setup pages this is: the current dot filled, the other at half opacity.
+// Which of the two setup pages this is: the current dot filled, the other at half opacity, the
+// dots in reading order.
 class PageDots : public QWidget {
     Q_OBJECT
 public:

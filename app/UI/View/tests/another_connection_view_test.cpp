@@ -141,7 +141,7 @@ TEST_F(AnotherConnectionViewTest, BackspaceAndArrowsCrossBetweenFields)
     EXPECT_EQ(focused(), field(2)) << "the caret moves inside a field first";
 }
 
-TEST_F(AnotherConnectionViewTest, PastedAddressIsSplitOnceOverTheFields)
+TEST_F(AnotherConnectionViewTest, PastedAddressIsSplitOnceOverTheFieldsOrRefusedWhole)
 {
     struct Case {
         int into;
@@ -159,8 +159,19 @@ TEST_F(AnotherConnectionViewTest, PastedAddressIsSplitOnceOverTheFields)
         {0, QStringLiteral("1.2.3.4."), QStringLiteral("1.2.3.4"), 3},
         {1, QStringLiteral("168.0.1"), QStringLiteral(".168.0.1"), 3},
         {0, QStringLiteral("172.16"), QStringLiteral("172.16.."), 1},
+        {0, QStringLiteral("\uff11\uff10\uff0e\uff10\uff0e\uff10\uff0e\uff11"), QStringLiteral("10.0.0.1"), 3},
+        // No address: refused whole, rather than becoming another address.
         {0, QStringLiteral("1.2.3.4.5"), QStringLiteral("..."), 0},
         {2, QStringLiteral("1.2.3"), QStringLiteral("..."), 2},
+        {0, QStringLiteral("192.168.0.10/24"), QStringLiteral("..."), 0},
+        {0, QStringLiteral("192.168.0.1:80"), QStringLiteral("..."), 0},
+        {0, QStringLiteral("192.168.0.1024"), QStringLiteral("..."), 0},
+        {0, QStringLiteral("1921.168.0.1"), QStringLiteral("..."), 0},
+        {0, QStringLiteral("http://10.0.0.1"), QStringLiteral("..."), 0},
+        {0, QStringLiteral("10. 0.0.1"), QStringLiteral("..."), 0},
+        {0, QStringLiteral("19216801"), QStringLiteral("..."), 0},
+        {3, QStringLiteral("1x"), QStringLiteral("..."), 3},
+        {3, QStringLiteral("1234"), QStringLiteral("..."), 3},
     };
     for (const auto& c : cases) {
         for (int i = 0; i < 4; ++i)
@@ -170,6 +181,13 @@ TEST_F(AnotherConnectionViewTest, PastedAddressIsSplitOnceOverTheFields)
         EXPECT_EQ(address(), c.address) << c.pasted.toStdString();
         EXPECT_EQ(focused(), field(c.focus)) << c.pasted.toStdString();
     }
+
+    field(0)->setText(QStringLiteral("172"));
+    field(0)->setFocus();
+    field(0)->setCursorPosition(1);
+    field(0)->insert(QStringLiteral("16.0.0.1/8"));
+    EXPECT_EQ(field(0)->text(), QStringLiteral("172")) << "a refused paste leaves the field's text";
+    EXPECT_EQ(field(0)->cursorPosition(), 1);
 }
 
 TEST_F(AnotherConnectionViewTest, EachFieldIsNamedWithItsPosition)

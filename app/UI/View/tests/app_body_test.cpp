@@ -22,6 +22,8 @@
 #include <QDialog>
 #include <QTest>
 
+#include <string_view>
+
 namespace {
 
 class RecordingAppInitialize : public FakeAppInitialize {
@@ -208,6 +210,27 @@ TEST(AppBody, PagesStackAndOnlyTheVisibleOneExists)
     f.press("backButton");
     EXPECT_EQ(f.body->currentPage()->objectName(), u"MainView") << "built anew";
     EXPECT_EQ(f.analytics->screenName(), u"Setting");
+}
+
+TEST(AppBody, APageFurtherInEntersFromTheSideTheLanguageReadsTowards)
+{
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        AppBodyFixture f;
+        f.body->setLayoutDirection(direction);
+        f.settle();
+        // The side a page further in comes from: the right, or the left right to left.
+        const int ahead = direction == Qt::LeftToRight ? 1 : -1;
+        for (const char* button : {"settingButton", "backButton"}) {
+            QPointer<QWidget> leaving = f.body->currentPage();
+            QTest::mouseClick(leaving->findChild<QWidget*>(QString::fromLatin1(button)), Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return f.body->currentPage() != leaving; }, 2000)) << button;
+            const int side = button == std::string_view("settingButton") ? ahead : -ahead;
+            QWidget* entering = f.body->currentPage();
+            EXPECT_GT(entering->x() * side, 0) << button << " enters from the " << (side > 0 ? "right" : "left");
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !f.body->isAnimating() && leaving.isNull(); }, 2000));
+            EXPECT_EQ(entering->x(), 0);
+        }
+    }
 }
 
 TEST(AppBody, ClosingRunsTheExitHandlerFirst)

@@ -18,6 +18,10 @@
 #include <QPropertyAnimation>
 #include <QLineEdit>
 #include <QTest>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -241,6 +245,68 @@ TEST_F(HistoryListViewTest, TheStatusLineCrossFadesIn100Ms)
         }
     }
     EXPECT_NE(row->statusSwitch()->child(), gap) << "each change fades to a fresh child";
+}
+
+namespace {
+
+// The rows of the picture that hold the error line's ink: first and last, or -1.
+std::pair<int, int> errorInkRows(const QImage& picture)
+{
+    int first = -1;
+    int last = -1;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (c.red() - c.blue() > 40 && c.red() - c.green() > 40) {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+} // namespace
+
+TEST_F(HistoryListViewTest, TheLeavingStatusLineFadesAtItsOwnHeight)
+{
+    show({{"projectors", {lanProjector(1, "Room A")}}});
+    ConnectionHistoryListItem* row = rowNamed(QStringLiteral("Room B"));
+    list->changeStatus(row->viewModel().itemId(), ConnectionListState::connectionFailed,
+                       QStringLiteral("No projector was found."));
+    hover(row, true);
+    // Expanded, with the layouts settled at the line's height.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        CrossFadeSwitcher* status = row->statusSwitch();
+        return !status->fade() && row->errorLine() && row->errorLine()->isVisible() &&
+               status->height() == status->heightForWidth(status->width());
+    }));
+    const QWidget* line = row->statusSwitch()->child();
+    const int ownHeight = line->height();
+    const auto [top, bottom] = errorInkRows(row->statusSwitch()->grab().toImage());
+    ASSERT_GE(top, 0) << "the error line is drawn";
+    ASSERT_GT(bottom - top, 5);
+
+    hover(row, false);
+    QVariantAnimation* fade = row->statusSwitch()->fade();
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(row->statusSwitch()->leavingChild(), line);
+    // Early in the fade, with the layouts settled: the switcher is still almost as high as
+    // the line, which shows all but its last rows, neither squeezed nor moved.
+    fade->pause();
+    fade->setCurrentTime(10);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(line->height(), ownHeight) << "the leaving line keeps its height";
+    const QImage fading = row->statusSwitch()->grab().toImage();
+    const auto [fadingTop, fadingBottom] = errorInkRows(fading);
+    EXPECT_EQ(fadingTop, top);
+    EXPECT_EQ(fadingBottom, std::min(bottom, fading.height() - 1));
+    EXPECT_GT(fadingBottom - fadingTop, (bottom - top) / 2);
+    fade->resume();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row->statusSwitch()->leavingChild() == nullptr; }));
+    EXPECT_EQ(row->errorLine(), nullptr);
 }
 
 TEST_F(HistoryListViewTest, ANicknameUnderEditSurvivesEveryRowChangeAndKeepsItsRowExpanded)

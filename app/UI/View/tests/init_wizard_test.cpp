@@ -8,7 +8,9 @@
 #include "Model/UseCase/select_save_location_usecase.h"
 #include "Model/UseCase/usecaseFactory/app_option_usecase_factory.h"
 #include "UI/View/InitWizardView/init_wizard_view.h"
+#include "UI/View/InitWizardView/page_dots.h"
 #include "UI/View/app_view.h"
+#include "UI/Widget/app_theme.h"
 #include "UI/Widget/show_folder_path_text.h"
 #include "UI/ViewModel/window_buttons_view_model.h"
 #include "Utility/async_event.h"
@@ -346,4 +348,18 @@ TEST_F(InitWizardTest, WindowClosingDuringAPickHandsThePickOn)
     picker->answered->set();
     waitForTask(lastingTasks->waitForAll());
     EXPECT_EQ(errors.lines, std::vector<std::string>{}) << "nothing was left running at a disposal";
+}
+
+TEST(PageDots, TheDotsFollowTheReadingOrder)
+{
+    PageDots dots(0, 2);
+    const auto firstDotIsOnTheLeft = [&] {
+        const QImage picture = dots.grab().toImage();
+        const int middle = picture.height() / 2;
+        return picture.pixelColor(middle, middle) == AppTheme::kAccent &&
+               picture.pixelColor(picture.width() - 1 - middle, middle) != AppTheme::kAccent;
+    };
+    EXPECT_TRUE(firstDotIsOnTheLeft());
+    dots.setLayoutDirection(Qt::RightToLeft);
+    EXPECT_FALSE(firstDotIsOnTheLeft());
 }

@@ -9,6 +9,7 @@
 #include "wait_for_task.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -93,6 +94,26 @@ TEST_F(SettingViewTest, SwitchesChangeTheScreenOnly)
     EXPECT_FALSE(manager->values().state().isResidentApp);
     EXPECT_TRUE(options->option.isResidentApp);
     EXPECT_EQ(view->findChild<QComboBox*>("bandChoice")->currentText(), u"4Mbps");
+}
+
+TEST_F(SettingViewTest, TheRowsChevronsPointTheOtherWayRightToLeft)
+{
+    qputenv("ZT_ASSET_DIR", ZT_TEST_ASSET_DIR);
+    QList<QImage> chevrons[2];
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        const auto page = localizedWindow();
+        page->setLayoutDirection(direction);
+        auto* settings = new SettingView(manager, {}, {}, {}, lastingTasks, page.get());
+        for (const QLabel* chevron : settings->findChildren<QLabel*>(QStringLiteral("nextPageChevron")))
+            chevrons[direction == Qt::RightToLeft].append(chevron->pixmap().toImage());
+    }
+    ASSERT_EQ(chevrons[0].size(), 2) << "the save-location and version rows";
+    ASSERT_EQ(chevrons[1].size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_FALSE(chevrons[0].at(i).isNull());
+        EXPECT_NE(chevrons[0].at(i), chevrons[0].at(i).mirrored(true, false)) << "a chevron that shows its way";
+        EXPECT_EQ(chevrons[1].at(i), chevrons[0].at(i).mirrored(true, false));
+    }
 }
 
 TEST_F(SettingViewTest, WhileConnectedOnlyTheBandCanChange)

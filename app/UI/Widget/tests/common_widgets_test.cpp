@@ -92,6 +92,27 @@ TEST(CommonWidgets, TheBackArrowPointsTheOtherWayRightToLeft)
     EXPECT_EQ(back->grab().toImage(), leftToRight.mirrored(true, false));
 }
 
+TEST(CommonWidgets, TheSharePillsBadgeAndLabelSwapEndsRightToLeft)
+{
+    for (const bool sharing : {false, true}) {
+        ShareScreenButton pill(sharing, QStringLiteral("Share"), QStringLiteral("Stop"), [] {});
+        pill.resize(pill.minimumSizeHint());
+        const QImage leftToRight = pill.grab().toImage();
+        const QRect leftToRightText = pill.textRect();
+        pill.setLayoutDirection(Qt::RightToLeft);
+        const QImage rightToLeft = pill.grab().toImage();
+        // Inside the badge's disc, above its picture.
+        const QPoint leftEnd(pill.height() / 2, 3);
+        const QPoint rightEnd(pill.width() - 1 - pill.height() / 2, 3);
+        EXPECT_NE(leftToRight.pixelColor(leftEnd), leftToRight.pixelColor(rightEnd)) << sharing;
+        EXPECT_EQ(rightToLeft.pixelColor(leftEnd), leftToRight.pixelColor(rightEnd)) << sharing;
+        EXPECT_EQ(rightToLeft.pixelColor(rightEnd), leftToRight.pixelColor(leftEnd)) << sharing;
+        EXPECT_LE(leftToRightText.right(), pill.width() - pill.height());
+        EXPECT_GE(pill.textRect().left(), pill.height()) << "the label clears the badge on its new side";
+        EXPECT_EQ(pill.textRect().width(), leftToRightText.width());
+    }
+}
+
 // Every self-drawn button shows where the keyboard is, as the toolkit's own buttons do.
 TEST(CommonWidgets, SelfDrawnButtonsShowTheKeyboardFocus)
 {
