@@ -455,10 +455,14 @@ TEST_F(ConnectionManagerRoadsTest, AnExitDuringTheStartUpEndsCleanlyWithNoEngine
         if (c.userAway)
             ASSERT_TRUE(until([&] { return !dialogs->asked.isEmpty(); }));
         drive(manager->dispose());
+        const size_t atTheEnd = engine.journal().size();
         drive(std::move(startUp));
         QTest::qWait(20);
 
         const JournalOrder order{engine.journal()};
+        for (size_t i = atTheEnd; i < order.entries.size(); ++i)
+            if (order.entries[i].contains("call"))
+                ADD_FAILURE() << "engine called after the exit ended: " << order.entries[i].dump();
         EXPECT_TRUE(order.nothingAfterTheRelease());
         for (const auto& entry : order.entries)
             EXPECT_FALSE(entry.contains("problem")) << entry.dump();
