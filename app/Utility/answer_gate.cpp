@@ -1,5 +1,15 @@
 #include "Utility/answer_gate.h"
 
+namespace {
+
+QCoro::Task<bool> endsWithTrue(QCoro::Task<> task)
+{
+    co_await std::move(task);
+    co_return true;
+}
+
+} // namespace
+
 void AnswerGate::release()
 {
     // Each set resumes its waiter at once, which may start another wait: take the list first.
@@ -15,11 +25,8 @@ void AnswerGate::close()
     release();
 }
 
-QCoro::Task<bool> AnswerGate::closed(QCoro::Task<> answering)
+QCoro::Task<bool> AnswerGate::closed(std::function<QCoro::Task<>()> ask)
 {
-    const std::optional<bool> ended = co_await answer([](QCoro::Task<> task) -> QCoro::Task<bool> {
-        co_await std::move(task);
-        co_return true;
-    }(std::move(answering)));
+    const std::optional<bool> ended = co_await answer<bool>([&ask] { return endsWithTrue(ask()); });
     co_return ended.has_value();
 }

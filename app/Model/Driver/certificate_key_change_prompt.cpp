@@ -21,11 +21,17 @@ QCoro::Task<bool> CertificateKeyChangePrompt::acceptChangedKey(QString address)
 {
     if (!_handler)
         co_return false;
-    const std::optional<bool> accepted = co_await _questions.answer(ask(_handler, std::move(address)));
+    const std::optional<bool> accepted =
+        co_await _questions.answer<bool>([&] { return ask(_handler, std::move(address)); });
     co_return accepted.value_or(false);
 }
 
 void CertificateKeyChangePrompt::withdraw()
 {
-    _questions.release();
+    _questions.close();
+}
+
+void CertificateKeyChangePrompt::allow()
+{
+    _questions.reopen();
 }

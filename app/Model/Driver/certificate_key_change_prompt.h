@@ -11,6 +11,7 @@ public:
     void setHandler(Handler handler) override;
     QCoro::Task<bool> acceptChangedKey(QString address) override;
     void withdraw() override;
+    void allow() override;
 
 private:
     Handler _handler;

@@ -17,6 +17,9 @@ public:
 
     virtual void setHandler(Handler handler) = 0;
     virtual QCoro::Task<bool> acceptChangedKey(QString address) = 0;
-    // The run that asked has ended: a question still open counts as refused.
+    // The run that asked has ended: a question still open, or raised by a request of it still
+    // under way, counts as refused without being asked.
     virtual void withdraw() = 0;
+    // A new run begins: its questions are asked again.
+    virtual void allow() = 0;
 };

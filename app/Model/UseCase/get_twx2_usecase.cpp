@@ -39,6 +39,8 @@ QCoro::Task<> GetTwx2Usecase::init(QString ipAddr)
     const auto run = std::make_shared<Run>();
     run->ipAddr = std::move(ipAddr);
     _run = run;
+    if (_keyChangePrompt)
+        _keyChangePrompt->allow();
     try {
         const auto loop = co_await _loop.lock();
         co_await _saveTwx2Usecase->updateSaveFolderPath(_tag);

@@ -189,11 +189,12 @@ void AppBody::slideTo(QWidget* nextPage, bool forward, std::function<void()> don
 void AppBody::endPages()
 {
     // A dialog still open counts as closed without an answer: the work waiting on it (a
-    // folder pick, a notice) ends instead of holding the exit until the user closes it.
+    // folder pick, a notice) ends instead of holding the exit until the user closes it. Not
+    // reject(): the notices take Escape away through it.
     if (_window) {
         for (QDialog* dialog : _window->findChildren<QDialog*>()) {
             if (dialog->isVisible())
-                dialog->reject();
+                dialog->done(QDialog::Rejected);
         }
     }
     // The exit awaits the lasting tasks next; ending the pages first hands their work on

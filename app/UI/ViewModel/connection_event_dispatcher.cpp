@@ -1,7 +1,5 @@
 #include "UI/ViewModel/connection_event_dispatcher.h"
 
-#include "UI/ViewModel/connection_manager_lifecycle.h"
-
 #include "l10n/app_localizations.h"
 
 namespace {
@@ -27,10 +25,9 @@ QString lockMinutesText(int errorNumber)
 } // namespace
 
 ConnectionEventDispatcher::ConnectionEventDispatcher(ConnectionSession& session, ConnectionRequestArbiter& requests,
-                                                     ConnectionManagerLifecycle& lifecycle, ConnectionManager& manager)
+                                                     ConnectionManager& manager)
     : _session(session),
       _requests(requests),
-      _lifecycle(lifecycle),
       _manager(manager),
       _dispatch([this](ConnectionNotice notice) { return callbackManageConnectionView(std::move(notice)); })
 {
@@ -72,10 +69,6 @@ QCoro::Task<> ConnectionEventDispatcher::callbackManageConnectionView(Connection
     const bool ended = notice.status == Status::canceled || notice.status == Status::disconnected;
     if (ended)
         co_await reissueStandbyRequest();
-    if (_session.isTerminating && ended) {
-        _session.logger.info("Connection ended while terminating");
-        _lifecycle._setTerminateFlag();
-    }
 }
 
 QCoro::Task<> ConnectionEventDispatcher::updateHistoryRow(const ConnectionNotice& notice, bool keywordAttemptEnded)
@@ -120,11 +113,14 @@ template <class T>
 QCoro::Task<std::optional<T>> ConnectionEventDispatcher::withScreenName(QString screenName,
                                                                         std::function<QCoro::Task<T>()> show)
 {
+    // Once the exit has begun no dialog opens: it counts as closed without an answer, as
+    // does a dialog still open when the exit begins.
+    if (_session.exitGate.isClosed())
+        co_return std::nullopt;
     auto& analytics = *_session.deps.googleAnalyticsManager;
     const QString previous = analytics.screenName();
     analytics.sendScreenView(std::move(screenName));
-    // A dialog still open when the exit begins counts as closed without an answer.
-    const std::optional<T> result = co_await _session.exitGate.answer(show());
+    const std::optional<T> result = co_await _session.exitGate.answer(std::move(show));
     analytics.sendScreenView(previous);
     co_return result;
 }
@@ -226,8 +222,10 @@ QCoro::Task<> ConnectionEventDispatcher::handleNotice(const ConnectionNotice& no
             stop = true;
             co_return;
         }
-        if (!_session.isExiting("restriction connect"))
-            co_await _session.vexaUtilsUseCase->startConnect(notice.pjInfo, QString());
+        if (!_session.isExiting("restriction connect")) {
+            _session.startEngineWork();
+            _session.engineWorkStarted(co_await _session.vexaUtilsUseCase->startConnect(notice.pjInfo, QString()));
+        }
         break;
     }
     case Status::connecting: state.connecting(); break;
@@ -374,6 +372,8 @@ QCoro::Task<> ConnectionEventDispatcher::handleConnected(const ConnectionNotice&
                                 _session.connectionHistoryListManager->isPinned(*_session.connectedHistoryIndex)),
         "Connection event");
     const AppOption current = co_await _session.deps.appOptionUseCase->getAppOption();
+    if (ended())
+        co_return;
     analytics.sendConnectedSettings(current);
     _session.runInBackground(analytics.sendProjectorInfo(pjInfo), "projector model query");
 }
@@ -412,7 +412,7 @@ QCoro::Task<> ConnectionEventDispatcher::handleDisconnected()
     _closeManageConnectionView();
     const bool due = co_await _session.deps.googleAnalyticsManager->isShowSatisfactionSurveyDialog();
     if (due && _session.isMounted())
-        co_await _session.exitGate.closed(_session.context->showSatisfactionDialog());
+        co_await _session.exitGate.closed([this] { return _session.context->showSatisfactionDialog(); });
     _session.deps.googleAnalyticsManager->sendConnectTimeEvent();
 }
 
@@ -445,8 +445,7 @@ void ConnectionEventDispatcher::_closeManageConnectionView()
 
 void ConnectionEventDispatcher::disconnectWLAN()
 {
-    if (!_session.isExiting("disconnectWLAN"))
-        _session.vexaUtilsUseCase->disconnectWLAN();
+    _session.vexaUtilsUseCase->disconnectWLAN();
 }
 
 void ConnectionEventDispatcher::_sendConnectionFailedGA(ConnectFailedStatusGA kind, bool isManual)

@@ -15,7 +15,6 @@
 #include <optional>
 
 class ConnectionManager;
-class ConnectionManagerLifecycle;
 
 // The connection manager's event dispatcher: every connection notice becomes states, dialogs,
 // history rows, the whiteboard run, analytics and the re-issue of a parked request.
@@ -28,7 +27,7 @@ public:
 
     // The connection dialogs connect through the manager, which is handed to them.
     ConnectionEventDispatcher(ConnectionSession& session, ConnectionRequestArbiter& requests,
-                              ConnectionManagerLifecycle& lifecycle, ConnectionManager& manager);
+                              ConnectionManager& manager);
 
     // Every connection notice; completes when it and the notices its handling sent are handled.
     QCoro::Task<> callbackManageConnectionView(ConnectionNotice notice);
@@ -64,14 +63,14 @@ private:
         std::function<QCoro::Task<ConnectionDialogResult>()> show);
     void _closeManageConnectionView();
     void _sendConnectionFailedGA(ConnectFailedStatusGA kind, bool isManual);
-    // Leaves the projector's access point, unless the exit has begun.
+    // Leaves the projector's access point; the exit releases the engine only after the
+    // handlers, so a dialog it closed still leaves it.
     void disconnectWLAN();
     // The whiteboard run of a connected projector.
     QCoro::Task<> _startFileReceive(PjInfoPtr pjInfo);
 
     ConnectionSession& _session;
     ConnectionRequestArbiter& _requests;
-    ConnectionManagerLifecycle& _lifecycle;
     ConnectionManager& _manager;
     const ConnectionNoticeDispatch _dispatch;
     bool _isShowingPassPhraseDialog = false;

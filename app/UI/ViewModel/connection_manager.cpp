@@ -7,6 +7,6 @@ ConnectionManager::ConnectionManager(std::shared_ptr<ConnectionDialogs> context,
           _session,
           [this](ConnectionNotice notice) { return _dispatcher.callbackManageConnectionView(std::move(notice)); }),
       _lifecycle(_session, _requests, _dispatcher),
-      _dispatcher(_session, _requests, _lifecycle, *this)
+      _dispatcher(_session, _requests, *this)
 {
 }

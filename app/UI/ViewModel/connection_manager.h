@@ -102,7 +102,7 @@ public:
 private:
     ConnectionSession _session;
     ConnectionRequestArbiter _requests;
-    // The lifecycle and the dispatcher name each other; neither calls the other while being built.
+    // The lifecycle hands the engine's notices to the dispatcher; it calls none while being built.
     ConnectionManagerLifecycle _lifecycle;
     ConnectionEventDispatcher _dispatcher;
 };

@@ -3,6 +3,21 @@
 #include "UI/ViewModel/connection_event_dispatcher.h"
 #include "l10n/app_localizations.h"
 
+class ConnectionManagerLifecycle::StartUpStep {
+public:
+    explicit StartUpStep(ConnectionManagerLifecycle& lifecycle) : _lifecycle(lifecycle) { ++_lifecycle._startUpSteps; }
+    StartUpStep(const StartUpStep&) = delete;
+    StartUpStep& operator=(const StartUpStep&) = delete;
+    ~StartUpStep()
+    {
+        if (--_lifecycle._startUpSteps == 0 && _lifecycle._startUpEnded)
+            std::exchange(_lifecycle._startUpEnded, nullptr)->set();
+    }
+
+private:
+    ConnectionManagerLifecycle& _lifecycle;
+};
+
 ConnectionManagerLifecycle::ConnectionManagerLifecycle(ConnectionSession& session, ConnectionRequestArbiter& requests,
                                                        ConnectionEventDispatcher& dispatcher)
     : _session(session), _requests(requests), _dispatcher(dispatcher)
@@ -11,7 +26,40 @@ ConnectionManagerLifecycle::ConnectionManagerLifecycle(ConnectionSession& sessio
 
 QCoro::Task<> ConnectionManagerLifecycle::connectionManagerInitialize()
 {
+    const StartUpStep step(*this);
+    co_await createUseCase();
+}
+
+QCoro::Task<> ConnectionManagerLifecycle::initialize()
+{
+    const StartUpStep step(*this);
+    co_await checkAndInitialize();
+}
+
+QCoro::Task<> ConnectionManagerLifecycle::waitForStartUp()
+{
+    while (_startUpSteps > 0) {
+        if (!_startUpEnded)
+            _startUpEnded = std::make_shared<AsyncEvent>();
+        const auto ended = _startUpEnded;
+        co_await ended->wait();
+    }
+}
+
+QCoro::Task<> ConnectionManagerLifecycle::handleEngineNotice(ConnectionNotice notice, std::optional<int> endedWork)
+{
+    co_await _dispatcher.callbackManageConnectionView(std::move(notice));
+    if (_session.isTerminating && endedWork && endedWork == _endingWork) {
+        _session.logger.info("Connection ended while terminating");
+        _terminateCompleter.set();
+    }
+}
+
+QCoro::Task<> ConnectionManagerLifecycle::createUseCase()
+{
     auto& s = _session;
+    if (s.isExiting("start-up"))
+        co_return;
     try {
         s.vexaUtilsUseCase = s.deps.createVexaUtilsUseCase(
             [this] { _session.runInBackground(_requests.startDisconnect(), "suspend disconnect"); });
@@ -24,8 +72,9 @@ QCoro::Task<> ConnectionManagerLifecycle::connectionManagerInitialize()
                 return;
             _session.runInBackground(
                 [](ConnectionSession& session) -> QCoro::Task<> {
-                    const bool closed = co_await session.exitGate.closed(
-                        session.context->showInternalErrorNotificationDialog(ErrorCode::libraryNotFound));
+                    const bool closed = co_await session.exitGate.closed([&session] {
+                        return session.context->showInternalErrorNotificationDialog(ErrorCode::libraryNotFound);
+                    });
                     if (closed)
                         session.terminateApp();
                 }(_session),
@@ -38,7 +87,9 @@ QCoro::Task<> ConnectionManagerLifecycle::connectionManagerInitialize()
     s.localizations = s.context->localizations();
     s.connectionHistoryListManager = co_await s.deps.createConnectionHistoryListManager();
     s.vexaUtilsUseCase->setCallbackManageConnectionView([this](const ConnectionNotice& notice) {
-        _session.runInBackground(_dispatcher.callbackManageConnectionView(notice),
+        // Noted as it arrives: the handling of notices interleaves.
+        const std::optional<int> endedWork = _session.engineNoticeArrived(notice.status);
+        _session.runInBackground(handleEngineNotice(notice, endedWork),
                                  "notice " + toString(notice.status).toStdString());
     });
     s.vexaUtilsUseCase->setCallbackDisconnectReasonDialog([this](DisconnectReason reason) {
@@ -49,11 +100,11 @@ QCoro::Task<> ConnectionManagerLifecycle::connectionManagerInitialize()
         s.states().visiblePjHistory->show();
 }
 
-QCoro::Task<> ConnectionManagerLifecycle::initialize()
+QCoro::Task<> ConnectionManagerLifecycle::checkAndInitialize()
 {
     auto& s = _session;
     const auto useCase = s.vexaUtilsUseCase;
-    if (!useCase)
+    if (!useCase || s.isExiting("initialize"))
         co_return;
     const FirewallSettingResult firewall =
         co_await useCase->setFirewallSetting([this] { return showCheckFirewallDialog(); });
@@ -120,16 +171,20 @@ QCoro::Task<bool> ConnectionManagerLifecycle::showCheckFirewallDialog()
 {
     const AppLocalizations& lzd = _session.lzd();
     // An exit during the question counts as a no.
-    const std::optional<bool> yes = co_await _session.exitGate.answer(_session.context->showNotificationDialogTwoButton(
-        lzd.lzdQstnDeactivateFireWall(), lzd.lzdBtnCancel(), lzd.lzdBtnOk()));
+    const std::optional<bool> yes = co_await _session.exitGate.answer<bool>([&] {
+        return _session.context->showNotificationDialogTwoButton(lzd.lzdQstnDeactivateFireWall(), lzd.lzdBtnCancel(),
+                                                                 lzd.lzdBtnOk());
+    });
     co_return yes.value_or(false);
 }
 
 QCoro::Task<> ConnectionManagerLifecycle::showWLANSettingSoftNotAvailableDialog()
 {
     const AppLocalizations& lzd = _session.lzd();
-    co_await _session.exitGate.closed(_session.context->showNotificationDialogOneButton(
-        DialogType::warning, lzd.lzdMsgWifiOff() + "\n" + lzd.lzdMsgTurnOnWifi()));
+    co_await _session.exitGate.closed([&] {
+        return _session.context->showNotificationDialogOneButton(DialogType::warning,
+                                                                 lzd.lzdMsgWifiOff() + "\n" + lzd.lzdMsgTurnOnWifi());
+    });
 }
 
 QCoro::Task<> ConnectionManagerLifecycle::locationCheck()
@@ -140,40 +195,42 @@ QCoro::Task<> ConnectionManagerLifecycle::locationCheck()
         co_return;
     const bool denied = co_await _session.context->isLocationPermissionDenied();
     if (denied)
-        co_await _session.exitGate.closed(_session.context->showLocationDialog());
+        co_await _session.exitGate.closed([this] { return _session.context->showLocationDialog(); });
 }
 
 QCoro::Task<> ConnectionManagerLifecycle::dispose()
 {
     auto& s = _session;
+    if (s.vexaUtilsUseCase)
+        co_await s.deps.googleAnalyticsManager->sendTerminateWithoutConnection(s.historyLength() > 0);
+    s.isTerminating = true;
+    const ConnectionState::Case state = s.states().connectionState->state()->kind();
+    // Cancelled before the dialogs close: a connection dialog closed by the exit then sees the
+    // attempt ending and reports it, and the attempt itself runs on to the engine's end.
+    if (state == ConnectionState::Case::connecting && s.vexaUtilsUseCase)
+        _requests.cancelAttempt();
+    // Dialogs still open count as closed without an answer, and none opens from now on.
+    s.exitGate.close();
+    // A start-up step left running would go on to the engine after its release.
+    co_await waitForStartUp();
     const auto useCase = s.vexaUtilsUseCase;
     if (!useCase) {
-        s.isTerminating = true;
-        s.exitGate.close();
         co_await s.tasks.waitForAll();
         co_return;
     }
-    co_await s.deps.googleAnalyticsManager->sendTerminateWithoutConnection(s.historyLength() > 0);
-    s.isTerminating = true;
-    const ConnectionState::Case state = s.states().connectionState->state()->kind();
-    if (state == ConnectionState::Case::connecting)
-        _requests.cancelAttempt();
-    // Dialogs still open count as closed without an answer: their handlers end now, and a
-    // connection dialog cancelled this way reports the attempt's end.
-    s.exitGate.close();
-    switch (state) {
-    case ConnectionState::Case::connected:
+    if (state == ConnectionState::Case::connected)
         co_await _requests.disconnect();
+    // Only the engine's own report of its end ends this wait, for the work running now.
+    if (s.isEngineWorking()) {
+        _endingWork = s.engineWork();
         co_await _waitForTerminate();
-        break;
-    case ConnectionState::Case::connecting:
-    case ConnectionState::Case::disconnecting:
-    case ConnectionState::Case::canceling: co_await _waitForTerminate(); break;
-    default: break;
     }
     // In every state: the run's end may have been requested while it was still starting.
     s.deps.getTwx2Usecase->endPolling();
     co_await s.deps.getTwx2Usecase->waitUntilEnd(_isWaitTimedOut);
+    // The notices' handling ends while the engine is still there: a dialog that the exit
+    // closed may still leave the projector's access point.
+    co_await s.tasks.waitForAll();
     useCase->removeCallbackDisconnectReasonDialog();
     useCase->removeCallbackManageConnectionView();
     const std::int32_t result = useCase->uninitialize();
@@ -189,9 +246,4 @@ QCoro::Task<> ConnectionManagerLifecycle::_waitForTerminate()
         _session.logger.error("The connection did not end in time");
         _isWaitTimedOut = true;
     }
-}
-
-void ConnectionManagerLifecycle::_setTerminateFlag()
-{
-    _terminateCompleter.set();
 }

@@ -9,6 +9,8 @@
 #include <QObject>
 
 #include <chrono>
+#include <memory>
+#include <optional>
 
 class ConnectionEventDispatcher;
 
@@ -27,13 +29,21 @@ public:
     QCoro::Task<> connectionManagerInitialize();
     QCoro::Task<> initialize();
 
-    // At exit: ends the connection (waiting at most 30 s), waits for the whiteboard run and
+    // At exit: awaits the start-up, ends the connection (waiting at most 30 s for the engine
+    // to report its end), waits for the whiteboard run and the notices' handling, and
     // releases the engine.
     QCoro::Task<> dispose();
-    // A cancel or disconnect has been fully handled while exiting: the exit goes on.
-    void _setTerminateFlag();
 
 private:
+    // Held by each start-up step while it runs: the exit waits until none does.
+    class StartUpStep;
+
+    // A notice of the engine; once handled while exiting, the end of the work the exit waits
+    // for lets the exit go on.
+    QCoro::Task<> handleEngineNotice(ConnectionNotice notice, std::optional<int> endedWork);
+    QCoro::Task<> createUseCase();
+    QCoro::Task<> checkAndInitialize();
+    QCoro::Task<> waitForStartUp();
     QCoro::Task<> _waitForTerminate();
     QCoro::Task<> locationCheck();
     QCoro::Task<bool> showCheckFirewallDialog();
@@ -43,6 +53,11 @@ private:
     ConnectionRequestArbiter& _requests;
     ConnectionEventDispatcher& _dispatcher;
     bool _isWifiNoticeShown = false;
+    int _startUpSteps = 0;
+    // Set when the last running start-up step ends.
+    std::shared_ptr<AsyncEvent> _startUpEnded;
+    // The engine's work whose end the exit waits for.
+    std::optional<int> _endingWork;
     AsyncEvent _terminateCompleter;
     bool _isWaitTimedOut = false;
     // Goes first with this object, dropping the actions that the screens would run later.

@@ -84,6 +84,7 @@ QCoro::Task<> ConnectionRequestArbiter::startSearch(ConnectionMethod method, Con
         co_await dispatchNotice(_dispatch, ConnectionViewStatus::connecting);
         if (_session.isExiting("code search"))
             co_return;
+        _session.startEngineWork();
         result = useCase->startConnectionCodeSearch(code);
         isManual = code.size() == 4;
         break;
@@ -93,6 +94,7 @@ QCoro::Task<> ConnectionRequestArbiter::startSearch(ConnectionMethod method, Con
         co_await dispatchNotice(_dispatch, ConnectionViewStatus::connecting);
         if (_session.isExiting("IP address search"))
             co_return;
+        _session.startEngineWork();
         result = useCase->startIPAddressConnectionSearch(std::get<QString>(connectionInfo));
         error = ErrorCode::ipAddressConnectError;
         break;
@@ -103,11 +105,13 @@ QCoro::Task<> ConnectionRequestArbiter::startSearch(ConnectionMethod method, Con
         co_await dispatchNotice(_dispatch, ConnectionViewStatus::connecting);
         if (_session.isExiting("history search"))
             co_return;
+        _session.startEngineWork();
         result = useCase->startHistoryConnectionSearch(row.connectionHistoryInfo);
         isManual = row.connectionHistoryInfo.isConnectedManual;
         break;
     }
     }
+    _session.engineWorkStarted(result);
     if (result == 0)
         co_return;
     _session.logger.error("Search did not start: " + std::to_string(result));
@@ -132,7 +136,9 @@ QCoro::Task<int> ConnectionRequestArbiter::startConnect(PjInfoPtr pjInfo, std::o
     }
     if (_session.isExiting("startConnect"))
         co_return -1;
+    _session.startEngineWork();
     const std::int32_t result = co_await _session.vexaUtilsUseCase->startConnect(pjInfo, keyword.value_or(QString()));
+    _session.engineWorkStarted(result);
     _lastStartConnectTime = clock.monotonicNow();
     if (result != 0)
         co_await dispatchNotice(_dispatch, ConnectionViewStatus::connectionFailed, pjInfo->isFindManualMode,
@@ -149,7 +155,9 @@ QCoro::Task<int> ConnectionRequestArbiter::startSimpleAPConnect(PjInfoPtr pjInfo
     // Not waited for: the engine's answer may come while the notice is still handled.
     _session.runInBackground(dispatchNotice(_dispatch, ConnectionViewStatus::connecting), "connecting");
     const ConnectPreSearchInfo info{ConnectMode::easy, std::move(passPhrase), isSavePassPhrase};
+    _session.startEngineWork();
     const std::int32_t result = co_await _session.vexaUtilsUseCase->connectToSimpleAP(pjInfo, info, isSavePassPhrase);
+    _session.engineWorkStarted(result);
     _session.logger.info("startSimpleAPConnect result: " + std::to_string(result));
     co_return result;
 }

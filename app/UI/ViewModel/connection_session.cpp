@@ -13,13 +13,33 @@ bool ConnectionSession::isExiting(const char* request) const
     return isTerminating;
 }
 
+void ConnectionSession::startEngineWork()
+{
+    ++_engineWork;
+    _isEngineWorking = true;
+}
+
+void ConnectionSession::engineWorkStarted(std::int32_t result)
+{
+    if (result != 0)
+        _isEngineWorking = false;
+}
+
+std::optional<int> ConnectionSession::engineNoticeArrived(ConnectionViewStatus status)
+{
+    if (status == ConnectionViewStatus::connected || !_isEngineWorking)
+        return std::nullopt;
+    _isEngineWorking = false;
+    return _engineWork;
+}
+
 QCoro::Task<> ConnectionSession::showInternalError(ErrorCode code)
 {
     if (!isMounted()) {
         logger.error("Internal error while not mounted: " + toString(code).toStdString());
         co_return;
     }
-    co_await exitGate.closed(context->showInternalErrorNotificationDialog(code));
+    co_await exitGate.closed([&] { return context->showInternalErrorNotificationDialog(code); });
 }
 
 QCoro::Task<> ConnectionSession::showOneButtonDialog(DialogType type, QString message)
@@ -28,5 +48,5 @@ QCoro::Task<> ConnectionSession::showOneButtonDialog(DialogType type, QString me
         logger.error("Dialog while not mounted: " + message.toStdString());
         co_return;
     }
-    co_await exitGate.closed(context->showNotificationDialogOneButton(type, std::move(message)));
+    co_await exitGate.closed([&] { return context->showNotificationDialogOneButton(type, std::move(message)); });
 }

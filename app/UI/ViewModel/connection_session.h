@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Entity/connection_notice.h"
 #include "Entity/dialog_type.h"
 #include "Entity/errror_param.h"
 #include "Model/UseCaseInterface/app_option_usecase_if.h"
@@ -74,6 +75,20 @@ public:
     // Asks the application window to close; the exit follows through the window's exit handler.
     void terminateApp() { context->closeApplication(); }
 
+    // Whether the engine works on something whose end it reports: a request handed to it that
+    // no notice of the engine has answered yet, or a connection that is up. The exit waits
+    // for nothing else; ends that the manager reports itself (a dialog closed) are not it.
+    bool isEngineWorking() const { return _isEngineWorking; }
+    // Counts the pieces of work handed to the engine; the exit waits for the end of one.
+    int engineWork() const { return _engineWork; }
+    // Called before a request is handed to the engine: its answer may come as a notice during
+    // the call. A request the engine refused (not 0) leaves it idle.
+    void startEngineWork();
+    void engineWorkStarted(std::int32_t result);
+    // Every notice of the engine but `connected` ends its work: the attempt or the connection
+    // ended, or the engine waits for the user. Tells which work the notice ended, if any.
+    std::optional<int> engineNoticeArrived(ConnectionViewStatus status);
+
     const std::shared_ptr<ConnectionDialogs> context;
     ConnectionManagerDependencies deps;
     Logger logger;
@@ -93,4 +108,8 @@ public:
     AnswerGate exitGate{Logger("ConnectionManager")};
     // Notices the use case sends, and reports nobody waits for.
     BackgroundTasks tasks{Logger("ConnectionManager")};
+
+private:
+    bool _isEngineWorking = false;
+    int _engineWork = 0;
 };

@@ -22,37 +22,47 @@ QCoro::Task<> collect(QCoro::Task<bool> question, std::optional<bool>& answer)
 TEST(CertificateKeyChangePrompt, WithoutScreensTheKeyIsRefused)
 {
     CertificateKeyChangePrompt prompt{Logger("prompt")};
-    EXPECT_FALSE(waitForTask(prompt.acceptChangedKey("10.0.0.5")));
+    EXPECT_FALSE(waitForTask(prompt.acceptChangedKey("127.0.0.5")));
 }
 
-TEST(CertificateKeyChangePrompt, AWithdrawnQuestionIsRefusedAndALaterOneWaitsForItsAnswerAgain)
+TEST(CertificateKeyChangePrompt, AWithdrawnRunAsksNothingMoreAndTheNextRunAsksAgain)
 {
     CertificateKeyChangePrompt prompt{Logger("prompt")};
     const auto answered = std::make_shared<AsyncEvent>();
     QStringList asked;
-    prompt.setHandler([answered, &asked](QString address) -> QCoro::Task<bool> {
+    QStringList finished;
+    prompt.setHandler([answered, &asked, &finished](QString address) -> QCoro::Task<bool> {
         asked.append(address);
         co_await answered->wait();
+        finished.append(address);
         co_return true;
     });
 
-    std::optional<bool> first;
-    auto firstWait = collect(prompt.acceptChangedKey("10.0.0.5"), first);
+    std::optional<bool> open;
+    auto openWait = collect(prompt.acceptChangedKey("127.0.0.5"), open);
     settle();
-    EXPECT_FALSE(first.has_value()) << "waits for the user";
+    EXPECT_FALSE(open.has_value()) << "waits for the user";
     prompt.withdraw();
     settle();
-    EXPECT_EQ(first, std::optional<bool>(false));
+    EXPECT_EQ(open, std::optional<bool>(false));
 
-    std::optional<bool> second;
-    auto secondWait = collect(prompt.acceptChangedKey("10.0.0.6"), second);
+    // A request of the ended run that was still under way raises its question now.
+    std::optional<bool> late;
+    auto lateWait = collect(prompt.acceptChangedKey("127.0.0.5"), late);
     settle();
-    EXPECT_FALSE(second.has_value()) << "a question after the withdrawal waits again";
+    EXPECT_EQ(late, std::optional<bool>(false)) << "refused at once";
+    EXPECT_EQ(asked, QStringList{"127.0.0.5"}) << "without asking";
+
+    prompt.allow();
+    std::optional<bool> next;
+    auto nextWait = collect(prompt.acceptChangedKey("127.0.0.6"), next);
+    settle();
+    EXPECT_FALSE(next.has_value()) << "the next run's question waits for its answer";
     answered->set();
     settle();
-    EXPECT_EQ(second, std::optional<bool>(true));
-    EXPECT_EQ(first, std::optional<bool>(false)) << "the late answer does not reach the withdrawn question";
-    EXPECT_EQ(asked, (QStringList{"10.0.0.5", "10.0.0.6"}));
+    EXPECT_EQ(next, std::optional<bool>(true));
+    EXPECT_EQ(asked, (QStringList{"127.0.0.5", "127.0.0.6"}));
+    EXPECT_EQ(finished, asked) << "the withdrawn dialog ran on to its end";
 }
 
 } // namespace

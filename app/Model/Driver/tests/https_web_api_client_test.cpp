@@ -276,6 +276,7 @@ public:
     explicit ScriptedKeyChangePrompt(bool answer) : answer(answer) {}
     void setHandler(Handler) override {}
     void withdraw() override {}
+    void allow() override {}
     QCoro::Task<bool> acceptChangedKey(QString address) override
     {
         asked.append(address);

@@ -8,6 +8,7 @@
 #include "UI/ViewModel/connection_manager.h"
 #include "UI/ViewModel/system_tray_manager.h"
 #include "UI/ViewModel/window_buttons_view_model.h"
+#include "UI/Widget/Dialog/common_notification_dialog.h"
 #include "Utility/async_event.h"
 #include "testing/fake_app_option.h"
 #include "testing/fake_tray_driver.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QCloseEvent>
+#include <QCoroSignal>
 #include <QDialog>
 #include <QTest>
 
@@ -340,19 +342,48 @@ TEST(AppBody, ExitWithAPageOpenAwaitsThatPagesWork)
 
 // A dialog still open when the exit starts (a folder pick, a notice) counts as closed without
 // an answer, so the work waiting on it ends and the exit goes on.
-TEST(AppBody, ExitClosesTheDialogsStillOpen)
+TEST(AppBody, ExitClosesTheDialogsStillOpenWithoutAClick)
 {
-    AppBodyFixture f(false, false);
-    f.settle();
-    QPointer<QDialog> dialog = new QDialog(f.host.get());
-    dialog->setWindowModality(Qt::ApplicationModal);
-    std::optional<int> result;
-    QObject::connect(dialog, &QDialog::finished, [&result](int r) { result = r; });
-    dialog->open();
-    ASSERT_TRUE(dialog->isVisible());
+    // Each opens a dialog over the window and completes once it has closed, as the work that
+    // the exit awaits (a refused folder's notice held by a lasting task) does.
+    const struct {
+        const char* name;
+        std::function<QCoro::Task<>(QWidget*)> open;
+    } cases[] = {
+        {"plain dialog",
+         [](QWidget* host) -> QCoro::Task<> {
+             QPointer<QDialog> dialog = new QDialog(host);
+             dialog->setWindowModality(Qt::ApplicationModal);
+             dialog->open();
+             co_await qCoro(dialog.data(), &QDialog::finished);
+             if (dialog)
+                 dialog->deleteLater();
+         }},
+        {"refused folder notice",
+         [](QWidget* host) -> QCoro::Task<> {
+             co_await showNotificationDialogOneButton(host, DialogType::error, QStringLiteral("refused folder"));
+         }},
+        {"question",
+         [](QWidget* host) -> QCoro::Task<> {
+             co_await showNotificationDialogTwoButton(host, QStringLiteral("trust the new key?"),
+                                                      QStringLiteral("Cancel"), QStringLiteral("OK"));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppBodyFixture f(false, false);
+        f.settle();
+        bool closed = false;
+        f.lastingTasks->start(
+            [](std::function<QCoro::Task<>(QWidget*)> open, QWidget* host, bool& done) -> QCoro::Task<> {
+                co_await open(host);
+                done = true;
+            }(c.open, f.host.get(), closed),
+            "a notice");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.host->findChild<QDialog*>() != nullptr; }, 3000));
 
-    f.host->close();
-    ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(*result, QDialog::Rejected);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.host->isVisible(); }, 3000));
+        f.host->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 3000)) << "the dialog closed without a click";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !f.host->isVisible(); }, 3000)) << "and the exit ended";
+    }
 }

@@ -3,6 +3,7 @@
 
 #include "testing/fake_engine_manager.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -69,6 +70,44 @@ TEST_F(ConnectionEventDispatcherTest, AHistoryConnectionWithoutItsRowShowsErrorT
     EXPECT_EQ(dialogs->take(), QStringList{"internal error 3"});
     EXPECT_EQ(states().connectionState->state()->kind(), ConnectionState::Case::connecting);
     EXPECT_EQ(dialogs->closeRequests, 0);
+}
+
+TEST_F(ConnectionEventDispatcherTest, AnExitClosingAConnectionDialogStillLeavesTheAccessPointBeforeTheRelease)
+{
+    struct DialogCase {
+        const char* name;
+        Status opens;
+        std::optional<Status> then;
+    };
+    const DialogCase cases[] = {
+        {"keyword of a projector on its access point", Status::showKeywordInput, std::nullopt},
+        {"passphrase after a failed access point change", Status::showPassPhraseInput, Status::wifiChangeFailed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs = std::make_shared<ScriptedConnectionDialogs>();
+        const auto back = dialogs->userBack = std::make_shared<AsyncEvent>();
+        useCase = std::make_shared<FakeVexaUtilsUseCase>();
+        startWithFakeEngine();
+        drive(manager->callbackManageConnectionView(noticeOf(Status::connecting)));
+        auto pj = std::make_shared<PjInfo>();
+        pj->name = QStringLiteral("Room A");
+        pj->isFindManualMode = false;
+        ConnectionNotice opens = noticeOf(c.opens);
+        opens.pjInfo = pj;
+        useCase->noticeCallback(opens);
+        if (c.then)
+            useCase->noticeCallback(noticeOf(*c.then));
+        ASSERT_TRUE(until([&] { return dialogs->asked.size() == 1; }));
+        useCase->take();
+
+        exit();
+        const QStringList calls = useCase->take();
+        EXPECT_TRUE(calls.contains(QStringLiteral("disconnectWLAN"))) << calls.join(", ").toStdString();
+        EXPECT_LT(calls.indexOf(QStringLiteral("disconnectWLAN")), calls.indexOf(QStringLiteral("uninitialize")));
+        back->set();
+        QTest::qWait(20);
+    }
 }
 
 } // namespace

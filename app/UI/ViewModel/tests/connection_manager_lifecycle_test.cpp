@@ -59,24 +59,34 @@ TEST_F(ConnectionManagerLifecycleTest, TheFirewallAnswerDecidesWhetherTheStartUp
     }
 }
 
-TEST_F(ConnectionManagerLifecycleTest, TheExitEndsTheAttemptWithinItsBoundThenReleasesTheEngineInOrder)
+TEST_F(ConnectionManagerLifecycleTest, TheExitWaitsWithinItsBoundForTheEngineToEndItsWorkThenReleasesItInOrder)
 {
     struct ExitCase {
         const char* name;
+        // The engine's notice before the exit: it then waits for the user, its work done.
+        std::optional<Status> before;
         std::optional<std::chrono::milliseconds> endComesAfter;
         std::chrono::milliseconds exitTakes;
         bool forcesTheRunsEnd;
     };
     const ExitCase cases[] = {
-        {"the end comes", 2s, 2s, false},
-        {"the end never comes", std::nullopt, ConnectionManagerLifecycle::kTerminateWaitTime, true},
+        {"the end comes", std::nullopt, 2s, 2s, false},
+        {"the end never comes", std::nullopt, std::nullopt, ConnectionManagerLifecycle::kTerminateWaitTime, true},
+        {"the engine waits for the user", Status::showConnectionListDialog, std::nullopt, 0s, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         useCase = std::make_shared<FakeVexaUtilsUseCase>();
         receiveRun = std::make_shared<FakeReceiveRun>();
         startWithFakeEngine();
-        drive(manager->callbackManageConnectionView(noticeOf(Status::connecting)));
+        drive(manager->startIPAddressConnectionSearch(QStringLiteral("127.0.0.1")));
+        if (c.before) {
+            ConnectionNotice notice = noticeOf(*c.before);
+            notice.pjInfoList = {std::make_shared<PjInfo>(), std::make_shared<PjInfo>()};
+            dialogs->userBack = std::make_shared<AsyncEvent>();
+            useCase->noticeCallback(notice);
+            ASSERT_TRUE(until([&] { return !dialogs->asked.isEmpty(); }));
+        }
         useCase->take();
 
         std::unique_ptr<ClockTimer> end;
@@ -90,6 +100,7 @@ TEST_F(ConnectionManagerLifecycleTest, TheExitEndsTheAttemptWithinItsBoundThenRe
         EXPECT_EQ(useCase->take(), (QStringList{"cancelConnect", "removeCallbackDisconnectReasonDialog",
                                                 "removeCallbackManageConnectionView", "uninitialize", "dispose"}));
         EXPECT_EQ(fakeRun().waits, QList<bool>{c.forcesTheRunsEnd});
+        dialogs = std::make_shared<ScriptedConnectionDialogs>();
     }
 }
 

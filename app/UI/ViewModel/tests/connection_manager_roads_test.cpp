@@ -5,6 +5,7 @@
 #include "Model/UseCase/connection_code_matching.h"
 #include "testing/connection_manager_road.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -307,4 +308,202 @@ TEST_F(ConnectionManagerRoadsTest, ABandChangeReachesTheEngineOnlyWhileConnected
     const int atConnect = count("VexaUtils_SetProjectionBand");
     manager->setBandwidthControl(BandwidthControl::mbps2);
     EXPECT_EQ(count("VexaUtils_SetProjectionBand"), atConnect + 1);
+}
+
+// ---- the exit ----
+
+namespace {
+
+// Where each engine call or callback stands in the journal; -1 when it is not there.
+struct JournalOrder {
+    std::vector<nlohmann::json> entries;
+
+    int first(const std::string& key, const std::string& name, const std::string& kind = {}) const
+    {
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].value(key, "") == name && (kind.empty() || entries[i].value("kind", "") == kind))
+                return int(i);
+        return -1;
+    }
+    int call(const std::string& name) const { return first("call", name); }
+    int callback(const std::string& name, const std::string& kind = {}) const { return first("callback", name, kind); }
+    // No engine call follows its release (an engine never initialised is not released).
+    bool nothingAfterTheRelease() const
+    {
+        const int released = call("VexaUtils_Uninitialize");
+        for (size_t i = released + 1; released >= 0 && i < entries.size(); ++i)
+            if (entries[i].contains("call"))
+                return false;
+        return true;
+    }
+};
+
+// A projector found only on its own access point, joined with a passphrase, by its 6-digit code.
+const Json kJoinedAccessPoint{
+    {"projectors",
+     {lanProjector(3, "AP Room",
+                   {{"ipAddress", ""}, {"isFindManualMode", 0}, {"pjStatus", 6}, {"afterJoin", {{"pjStatus", 0}}}})}}};
+
+QString joinedAccessPointCode()
+{
+    return generateConnectionCode(QStringLiteral("AP Room"), QStringLiteral("12"), true, connection_road::kSuffix);
+}
+
+// Real milliseconds the engine takes to answer once the user pressed Connect: the exit comes first.
+constexpr int kLateAnswerMs = 150;
+
+} // namespace
+
+TEST_F(ConnectionManagerRoadsTest, AnExitDuringAConnectFromADialogWaitsForTheEnginesOwnEnd)
+{
+    const Json keywordProjector{
+        {"projectors",
+         {lanProjector(1, "Room K", {{"ipAddress", "127.0.0.1"}, {"needKeyword", 1}, {"keyword", "2468"}})}}};
+    struct ExitCase {
+        const char* name;
+        Json scenario;
+        std::function<void()> open;
+        std::string handedOver;
+        // What ends the attempt on the engine, and the engine's report of its end.
+        std::string ends;
+        std::pair<std::string, std::string> reported;
+    };
+    const ExitCase cases[] = {
+        {"keyword",
+         keywordProjector,
+         [&] { drive(manager->startIPAddressConnectionSearch(QStringLiteral("127.0.0.1"))); },
+         "VexaUtils_StartConnect",
+         "VexaUtils_StartDisconnect",
+         {"disconnected", ""}},
+        {"passphrase",
+         kJoinedAccessPoint,
+         [&] { drive(manager->startConnectionCodeSearch(joinedAccessPointCode())); },
+         "VexaUtils_StartConnectPreSearch",
+         "VexaUtils_DisconnectWLAN",
+         {"searchEnd", "preSearch"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs = std::make_shared<ScriptedConnectionDialogs>();
+        // The user presses Connect, the engine answers late, and the dialog stays open meanwhile.
+        const auto stayOpen = std::make_shared<AsyncEvent>();
+        Json late = c.scenario;
+        late["callbackDelayMs"] = kLateAnswerMs;
+        const auto pressConnect = [this, stayOpen, late](PjInfoPtr pj, ConnectionManager& m,
+                                                         bool accessPoint) -> QCoro::Task<ConnectionDialogResult> {
+            engine.writeScenario(late);
+            if (accessPoint)
+                co_await m.startSimpleAPConnect(pj, QStringLiteral("secret"), false);
+            else
+                co_await m.startConnect(pj, QStringLiteral("2468"));
+            co_await stayOpen->wait();
+            co_return ConnectionDialogResult::closed;
+        };
+        dialogs->keyWordDialog = [pressConnect](PjInfoPtr pj, ConnectionManager& m) {
+            return pressConnect(pj, m, false);
+        };
+        dialogs->passPhraseDialog = [pressConnect](PjInfoPtr pj, ConnectionManager& m) {
+            return pressConnect(pj, m, true);
+        };
+        start(c.scenario);
+        c.open();
+        ASSERT_TRUE(until([&] { return count(c.handedOver) == 1; }));
+
+        drive(manager->dispose());
+        const JournalOrder order{engine.journal()};
+        const int released = order.call("VexaUtils_Uninitialize");
+        ASSERT_GE(released, 0);
+        const int ended = order.call(c.ends);
+        EXPECT_GE(ended, 0) << "the attempt is ended on the engine";
+        EXPECT_LT(ended, released);
+        const int reported = order.callback(c.reported.first, c.reported.second);
+        EXPECT_GE(reported, 0) << "the exit waits for the engine's report of the end";
+        EXPECT_LT(reported, released);
+        EXPECT_TRUE(order.nothingAfterTheRelease());
+        EXPECT_EQ(state(), Case::canceled);
+
+        stayOpen->set();
+        manager.reset();
+        ServiceLocator::instance().unregister<ConnectionHistoryUseCaseIF>();
+        engine.clearJournal();
+    }
+}
+
+TEST_F(ConnectionManagerRoadsTest, AnExitDuringTheStartUpEndsCleanlyWithNoEngineCallAfterItsRelease)
+{
+    struct StartUpCase {
+        const char* name;
+        Json scenario;
+        // The user stays away from the start-up's dialogs.
+        bool userAway;
+    };
+    const StartUpCase cases[] = {
+        {"right after the start", Json::object(), false},
+        {"during the firewall question", {{"returns", {{"VexaUtils_IsNeedFirewallSetting", true}}}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs = std::make_shared<ScriptedConnectionDialogs>();
+        if (c.userAway)
+            dialogs->userBack = std::make_shared<AsyncEvent>();
+        engine.writeScenario(c.scenario);
+        manager = std::make_unique<ConnectionManager>(dialogs, dependencies(), Logger("manager"));
+        auto startUp = [](ConnectionManager& m) -> QCoro::Task<> {
+            co_await m.connectionManagerInitialize();
+            co_await m.initialize();
+        }(*manager);
+        if (c.userAway)
+            ASSERT_TRUE(until([&] { return !dialogs->asked.isEmpty(); }));
+        drive(manager->dispose());
+        const size_t atTheEnd = engine.journal().size();
+        drive(std::move(startUp));
+        QTest::qWait(20);
+
+        const JournalOrder order{engine.journal()};
+        for (size_t i = atTheEnd; i < order.entries.size(); ++i)
+            if (order.entries[i].contains("call"))
+                ADD_FAILURE() << "engine called after the exit ended: " << order.entries[i].dump();
+        EXPECT_TRUE(order.nothingAfterTheRelease());
+        for (const auto& entry : order.entries)
+            EXPECT_FALSE(entry.contains("problem")) << entry.dump();
+        EXPECT_EQ(count("VexaUtils_SetFirewallSetting"), 0) << "a question the exit closed counts as a no";
+        if (c.userAway) {
+            dialogs->userBack->set();
+            QTest::qWait(20);
+        }
+        manager.reset();
+        ServiceLocator::instance().unregister<ConnectionHistoryUseCaseIF>();
+        engine.clearJournal();
+    }
+}
+
+TEST_F(ConnectionManagerRoadsTest, TheSurveyOfAnEarlierConnectionEndingDuringTheExitDoesNotEndItsWait)
+{
+    start({{"projectors", {lanProjector(1, "Room A", {{"ipAddress", "127.0.0.1"}})}}});
+    analyticsUseCase->storedCount = 9;
+    connectByCode("Room A");
+    dialogs->userBack = std::make_shared<AsyncEvent>();
+    drive(manager->startDisconnect());
+    ASSERT_TRUE(until([&] { return dialogs->asked.contains(QStringLiteral("satisfaction survey")); }));
+    ASSERT_EQ(state(), Case::disconnected);
+
+    // Another connection starts from the history while the survey is open; the engine answers late.
+    engine.writeScenario({{"projectors", {lanProjector(1, "Room A", {{"ipAddress", "127.0.0.1"}})}},
+                          {"callbackDelayMs", kLateAnswerMs}});
+    const int searches = count("VexaUtils_StartAutoSearch");
+    drive(manager->startConnectionCodeSearch(codeOf("Room A")));
+    ASSERT_EQ(count("VexaUtils_StartAutoSearch"), searches + 1);
+    ASSERT_EQ(state(), Case::connecting);
+
+    drive(manager->dispose());
+    const JournalOrder order{engine.journal()};
+    const int released = order.call("VexaUtils_Uninitialize");
+    int lastSearchEnd = -1;
+    for (size_t i = 0; i < order.entries.size(); ++i)
+        if (order.entries[i].value("callback", "") == "searchEnd")
+            lastSearchEnd = int(i);
+    EXPECT_GT(lastSearchEnd, order.call("VexaUtils_StopSearch")) << "the cancelled search reported its end";
+    EXPECT_LT(lastSearchEnd, released) << "before the engine was released";
+    EXPECT_EQ(state(), Case::canceled);
+    dialogs->userBack->set();
 }

@@ -320,6 +320,58 @@ TEST_F(ConnectionManagerTest, TwoKeywordTriesOneSecondApartReachTheEngineFiveSec
     EXPECT_EQ(dialogs->take(), QStringList{"keyword Room A"});
 }
 
+TEST_F(ConnectionManagerTest, TheKeywordSpacingIsMeasuredOnAClockThatTheSystemTimeDoesNotMove)
+{
+    for (const int jump : {-3600, 3600}) {
+        SCOPED_TRACE(jump < 0 ? "time set back" : "time set forward");
+        start(
+            {{"projectors",
+              {lanProjector(1, "Room A", {{"ipAddress", "127.0.0.1"}, {"needKeyword", 1}, {"keyword", "RIGHTKEY"}})}}});
+        const auto reached = std::make_shared<QList<std::chrono::milliseconds>>();
+        dialogs->keyWordDialog = [this, reached, jump](PjInfoPtr pj,
+                                                       ConnectionManager& m) -> QCoro::Task<ConnectionDialogResult> {
+            co_await m.startConnect(pj, QStringLiteral("WRONGKEY"));
+            reached->append(clock->monotonicNow());
+            // The system time jumps an hour between the two tries.
+            clock->setLocalTime(clock->now().addSecs(jump));
+            co_await clock->sleepFor(1s);
+            co_await m.startConnect(pj, QStringLiteral("RIGHTKEY"));
+            reached->append(clock->monotonicNow());
+            co_return ConnectionDialogResult::connected;
+        };
+        drive(manager->startIPAddressConnectionSearch(QStringLiteral("127.0.0.1")));
+        ASSERT_TRUE(until([&] { return state() == Case::connected && reached->size() == 2; }));
+        EXPECT_EQ(count("VexaUtils_StartConnect"), 2);
+        EXPECT_EQ(reached->at(1) - reached->at(0), ConnectionManager::kStartConnectInterval);
+        drive(manager->dispose());
+        manager.reset();
+        ServiceLocator::instance().unregister<ConnectionHistoryUseCaseIF>();
+        engine.clearJournal();
+    }
+}
+
+TEST_F(ConnectionManagerTest, AConnectionThatEndsDuringTheLastOptionsReadSendsNoSettingsOrModelQuery)
+{
+    start({{"projectors", {lanProjector(1, "Room A", {{"ipAddress", "127.0.0.1"}})}}});
+    drive(manager->startConnectionCodeSearch(codeOf("Room A")));
+    // The new row is in: the handling waits for the Disconnect button; its next read is the last.
+    ASSERT_TRUE(until([&] {
+        return !list->rows().isEmpty() && list->rows().first().connectionState == ConnectionListState::connected;
+    }));
+    const auto held = appOption->holdNextRead = std::make_shared<AsyncEvent>();
+    ASSERT_TRUE(until([&] { return appOption->heldReads == 1; }));
+    ASSERT_EQ(analyticsUseCase->named("Connection").size(), 1);
+    drive(manager->callbackManageConnectionView(noticeOf(Status::disconnected)));
+    ASSERT_EQ(state(), Case::disconnected);
+    held->set();
+    clock->advance(1s);
+    QTest::qWait(50);
+    clock->advance(1s);
+    EXPECT_TRUE(analyticsUseCase->named("ConnectedSettings").isEmpty());
+    EXPECT_TRUE(analyticsUseCase->named("PJInfo").isEmpty());
+    EXPECT_TRUE(control.requests().isEmpty()) << "no model query";
+}
+
 TEST_F(ConnectionManagerTest, TheFourthWrongKeywordEndsTheAttempt)
 {
     start({{"projectors", {lanProjector(1, "Room A", {{"needKeyword", 1}, {"keyword", "RIGHTKEY"}})}}});
@@ -634,6 +686,19 @@ TEST_F(ConnectionManagerTest, ExitGivesUpWaitingForTheDisconnectionAfterThirtySe
     EXPECT_GE(exitAt.msecsTo(clock->now()), 30000);
     EXPECT_LE(exitAt.msecsTo(clock->now()), 30000 + 8000 + 200);
     EXPECT_EQ(fakeRun().waits, QList<bool>{true}) << "the run is told to end at once";
+    manager.reset();
+}
+
+TEST_F(ConnectionManagerTest, NoDialogOpensOnceTheExitHasBegun)
+{
+    // The survey is due at the end of this connection, which the exit ends.
+    start({{"projectors", {lanProjector(1, "Room A", {{"ipAddress", "127.0.0.1"}})}}});
+    analyticsUseCase->storedCount = 9;
+    connectByCode("Room A");
+    dialogs->take();
+    drive(manager->dispose());
+    EXPECT_EQ(state(), Case::disconnected);
+    EXPECT_EQ(dialogs->take(), QStringList{});
     manager.reset();
 }
 
