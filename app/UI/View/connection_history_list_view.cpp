@@ -51,6 +51,16 @@ ProjectorListView::ProjectorListView(std::shared_ptr<ManagedConnectionInfoListSt
 void ProjectorListView::rebuild()
 {
     const auto& rows = _list->rows();
+    // The focus follows its projector to the place the re-sort gives it.
+    ConnectionHistoryListItem* focusedPlace = nullptr;
+    QWidget* focusedPart = nullptr;
+    for (auto* place : _rows) {
+        if (QWidget* part = place->focusedPart()) {
+            focusedPlace = place;
+            focusedPart = part;
+        }
+    }
+    const int focusedItem = focusedPlace ? focusedPlace->viewModel().itemId() : -1;
     // Row views stay at their places and are given the row now at that place.
     while (_rows.size() > rows.size())
         _rows.takeLast()->deleteLater();
@@ -62,5 +72,13 @@ void ProjectorListView::rebuild()
         auto* item = new ConnectionHistoryListItem(_makeRow(rows.at(position).index), _texts);
         _column->insertWidget(position, item);
         _rows.append(item);
+    }
+    if (!focusedPlace)
+        return;
+    for (auto* place : _rows) {
+        if (place != focusedPlace && place->viewModel().itemId() == focusedItem) {
+            place->takeFocus(*focusedPlace, focusedPart);
+            break;
+        }
     }
 }

@@ -148,6 +148,27 @@ void ConnectionHistoryListItem::showRow(int itemId)
     scheduleFrameCheck();
 }
 
+QWidget* ConnectionHistoryListItem::focusedPart() const
+{
+    QWidget* focused = QApplication::focusWidget();
+    const QList<QWidget*> parts{const_cast<ConnectionHistoryListItem*>(this), _pin, _share, _buttonSlot,
+                                _buttonSlot->button()};
+    return focused && parts.contains(focused) ? focused : nullptr;
+}
+
+void ConnectionHistoryListItem::takeFocus(const ConnectionHistoryListItem& from, QWidget* part)
+{
+    // The row first: it expands on the focus, which shows its buttons.
+    setFocus(Qt::OtherFocusReason);
+    QWidget* counterpart = part == from._pin                    ? static_cast<QWidget*>(_pin)
+                           : part == from._share                ? static_cast<QWidget*>(_share)
+                           : part == from._buttonSlot           ? static_cast<QWidget*>(_buttonSlot)
+                           : part == from._buttonSlot->button() ? _buttonSlot->button()
+                                                                : nullptr;
+    if (counterpart && counterpart->isVisible() && counterpart->isEnabled())
+        counterpart->setFocus(Qt::OtherFocusReason);
+}
+
 void ConnectionHistoryListItem::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);

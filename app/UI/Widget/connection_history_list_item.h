@@ -30,6 +30,11 @@ public:
     ConnectionHistoryListItemViewModel& viewModel() const { return *_viewModel; }
     // The list re-sorted: this place now shows another row.
     void showRow(int itemId);
+    // The row itself or the button in it that has the keyboard focus; null when the focus is
+    // elsewhere (or in the nickname, which stays with its place).
+    QWidget* focusedPart() const;
+    // Takes the focus onto this row's counterpart of a part of another row.
+    void takeFocus(const ConnectionHistoryListItem& from, QWidget* part);
     NicknameTextField* nickname() const { return _nickname; }
     WaitableButtonSlot* buttonSlot() const { return _buttonSlot; }
     PinButton* pinButton() const { return _pin; }
