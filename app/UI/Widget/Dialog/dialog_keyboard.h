@@ -22,7 +22,6 @@ public:
 
     void setCancelButton(QAbstractButton* cancel) { _cancel = cancel; }
 
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -64,7 +64,8 @@ std::vector<Case> cases()
             fakeAnalyticsManager(), env.tasks));
     };
     return {
-        {"message", [](Env& env) { return settled(showNotificationDialogOneButton(env.context, DialogType::error, "!")); },
+        {"message",
+         [](Env& env) { return settled(showNotificationDialogOneButton(env.context, DialogType::error, "!")); },
          [](QDialog* d) { return named(d, "okButton"); }, false},
         {"question",
          [](Env& env) { return settled(showNotificationDialogTwoButton(env.context, "?", "Cancel", "OK")); },
@@ -141,8 +142,9 @@ TEST_F(DialogKeyboardTest, EachDialogIsActiveWithItsFirstControlFocusedAndHandsT
         QWidget* first = c.first(dialog);
         ASSERT_NE(first, nullptr);
         EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == dialog && first->hasFocus(); }))
-            << "active: " << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString()
-                                                             : std::string("none"))
+            << "active: "
+            << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString()
+                                             : std::string("none"))
             << ", focus: "
             << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
                                             : std::string("none"));
@@ -166,9 +168,10 @@ TEST_F(DialogKeyboardTest, EachDialogIsActiveWithItsFirstControlFocusedAndHandsT
 
 TEST_F(DialogKeyboardTest, FocusGoesToTheCodeFieldWhenNothingHadIt)
 {
-    window->setFocus();
+    other->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return other->hasFocus(); }));
     other->clearFocus();
-    ASSERT_EQ(window->focusWidget(), nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), nullptr);
     auto run = showNotificationDialogOneButton(window.get(), DialogType::information, QStringLiteral("done"));
     QDialog* dialog = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (dialog = openDialog()) != nullptr; }));
