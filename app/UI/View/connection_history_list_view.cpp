@@ -48,9 +48,21 @@ ProjectorListView::ProjectorListView(std::shared_ptr<ManagedConnectionInfoListSt
     rebuild();
 }
 
+namespace {
+
+// The same projector as a reconnection tells it: the same name, and the same unique id or address.
+bool sameProjector(const ConnectionHistoryInfo& a, const ConnectionHistoryInfo& b)
+{
+    return a.pjName == b.pjName && (a.uniqInfo == b.uniqInfo || a.ipAddress == b.ipAddress);
+}
+
+} // namespace
+
 void ProjectorListView::rebuild()
 {
+    noteFocus();
     const auto& rows = _list->rows();
+    _shown = rows;
     // Row views stay at their places and are given the row now at that place.
     while (_rows.size() > rows.size())
         _rows.takeLast()->deleteLater();
@@ -59,8 +71,53 @@ void ProjectorListView::rebuild()
             _rows.at(position)->showRow(rows.at(position).index);
             continue;
         }
-        auto* item = new ConnectionHistoryListItem(_makeRow(rows.at(position).index), _texts);
+        // Made inside the list: a row without a parent would show as a window of its own for a
+        // moment and take the activation from the application's window.
+        auto* item = new ConnectionHistoryListItem(_makeRow(rows.at(position).index), _texts, _column->parentWidget());
         _column->insertWidget(position, item);
         _rows.append(item);
     }
+    moveFocus();
+}
+
+void ProjectorListView::noteFocus()
+{
+    for (int position = 0; position < _rows.size() && position < _shown.size(); ++position) {
+        auto* place = _rows.at(position);
+        const auto part = place->focusedPart();
+        if (part == ConnectionHistoryListItem::Part::none)
+            continue;
+        // Still waiting there for its projector to come back.
+        if (place == _waitingPlace && part == ConnectionHistoryListItem::Part::row)
+            return;
+        _waitingPlace = nullptr;
+        _focused = FocusedProjector{_shown.at(position).connectionHistoryInfo, part};
+        return;
+    }
+    _focused.reset();
+    _waitingPlace = nullptr;
+}
+
+void ProjectorListView::moveFocus()
+{
+    if (!_focused)
+        return;
+    ConnectionHistoryListItem* left = nullptr;
+    for (int position = 0; position < _rows.size(); ++position) {
+        auto* place = _rows.at(position);
+        if (sameProjector(_shown.at(position).connectionHistoryInfo, _focused->entry)) {
+            _waitingPlace = nullptr;
+            if (place->focusedPart() != _focused->part)
+                place->takeFocus(_focused->part);
+            return;
+        }
+        if (place->focusedPart() != ConnectionHistoryListItem::Part::none)
+            left = place;
+    }
+    // Out of the list for now: the focus waits on the row of the place it was in, where no key
+    // acts on another projector.
+    if (!_waitingPlace)
+        _waitingPlace = left;
+    if (_waitingPlace)
+        _waitingPlace->takeFocus(ConnectionHistoryListItem::Part::row);
 }

@@ -101,6 +101,14 @@ void ConnectionCodeViewModel::pointerLeft(bool fieldHasFocus)
 
 void ConnectionCodeViewModel::fieldFocusChanged(bool hasFocus)
 {
+    // The keyboard's way in while the history list is shown, as the pointer's entering is.
+    if (isHistoryVisible() && hasFocus && !_isExpanded &&
+        _states.connectionState->state()->kind() != ConnectionState::Case::connected) {
+        _isExpanded = true;
+        _background = Background::hover;
+        emit changed();
+        return;
+    }
     if (!isHistoryVisible() && !hasFocus && !_isHovered) {
         _background = Background::highlight;
         emit changed();

@@ -94,17 +94,20 @@ ConnectionHistoryListItem::ConnectionHistoryListItem(std::unique_ptr<ConnectionH
 
     QLineEdit* input = _nickname->input();
     connect(input, &QLineEdit::returnPressed, input, [input] { input->clearFocus(); });
-    connect(qApp, &QApplication::focusChanged, this, [this, input](QWidget* old, QWidget* now) {
-        const auto within = [this](QWidget* widget) { return widget && (widget == this || isAncestorOf(widget)); };
-        // A pressed button disables itself until the connection state answers: the button's slot
-        // keeps the focus inside the row meanwhile (this report names where it went before that).
-        if (old && old == _buttonSlot->button() && !old->isEnabled())
-            return;
+    connect(qApp, &QApplication::focusChanged, this, [this, input](QWidget* old, QWidget*) {
         if (old == input)
             _viewModel->nicknameFocusLost(input->text());
-        if (within(now) && !within(old))
+        // Where the focus is now, not where the report says it went: a handler may have moved it
+        // on before this report arrives (a pressed button disables itself, and its slot takes the
+        // focus back from the next row).
+        const QWidget* focused = QApplication::focusWidget();
+        const bool within = focused && (focused == this || isAncestorOf(focused));
+        if (within == _hasFocusWithin)
+            return;
+        _hasFocusWithin = within;
+        if (within)
             _viewModel->focusEntered();
-        else if (within(old) && !within(now))
+        else
             _viewModel->focusLeft(underMouse());
     });
     connect(_viewModel.get(), &ConnectionHistoryListItemViewModel::changed, this, &ConnectionHistoryListItem::render);
@@ -148,6 +151,35 @@ void ConnectionHistoryListItem::showRow(int itemId)
         _nickname->input()->clearFocus();
     _viewModel->setItemId(itemId);
     scheduleFrameCheck();
+}
+
+ConnectionHistoryListItem::Part ConnectionHistoryListItem::focusedPart() const
+{
+    const QWidget* focused = QApplication::focusWidget();
+    if (!focused)
+        return Part::none;
+    if (focused == this)
+        return Part::row;
+    if (focused == _pin)
+        return Part::pin;
+    if (focused == _share)
+        return Part::share;
+    // The slot holds the focus while its button waits for the connection state.
+    if (focused == _buttonSlot || focused == _buttonSlot->button())
+        return Part::button;
+    return Part::none;
+}
+
+void ConnectionHistoryListItem::takeFocus(Part part)
+{
+    // The row first: it expands on the focus, which shows its buttons.
+    setFocus(Qt::OtherFocusReason);
+    QWidget* target = part == Part::pin      ? static_cast<QWidget*>(_pin)
+                      : part == Part::share  ? static_cast<QWidget*>(_share)
+                      : part == Part::button ? static_cast<QWidget*>(_buttonSlot->button())
+                                             : nullptr;
+    if (target && target->isVisible() && target->isEnabled())
+        target->setFocus(Qt::OtherFocusReason);
 }
 
 void ConnectionHistoryListItem::showEvent(QShowEvent* event)

@@ -30,6 +30,11 @@ public:
     ConnectionHistoryListItemViewModel& viewModel() const { return *_viewModel; }
     // The list re-sorted: this place now shows another row.
     void showRow(int itemId);
+    // Where in the row the keyboard focus is; the nickname stays with its place, so it is none.
+    enum class Part { none, row, pin, share, button };
+    Part focusedPart() const;
+    // Takes the focus onto that part, or onto the row when the part is not shown.
+    void takeFocus(Part part);
     NicknameTextField* nickname() const { return _nickname; }
     WaitableButtonSlot* buttonSlot() const { return _buttonSlot; }
     PinButton* pinButton() const { return _pin; }
@@ -65,6 +70,7 @@ private:
     WaitableButtonSlot* _buttonSlot;
     CrossFadeSwitcher* _statusSwitch;
     bool _isStatusShown = false;
+    bool _hasFocusWithin = false;
     // The action button had the keyboard focus when it was disabled or replaced.
     QPointer<QLabel> _error;
     QPointer<ConnectingLine> _connecting;

@@ -11,6 +11,8 @@ PinButton::PinButton(bool isPinned, std::function<void()> onPressed, QWidget* pa
     setObjectName(QStringLiteral("pinButton"));
     setFixedSize(22, 22);
     setCursor(Qt::PointingHandCursor);
+    // A click leaves the focus where it was: focus in a row keeps the row expanded.
+    setFocusPolicy(Qt::TabFocus);
     // No text key names the pin; its pinned state is told as the checked state.
     setAccessibleName(QStringLiteral("Pin"));
     setCheckable(true);

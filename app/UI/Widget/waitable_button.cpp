@@ -41,6 +41,8 @@ WaitableButton::WaitableButton(Kind kind, std::shared_ptr<ConnectionStateNotifie
 {
     setObjectName(QStringLiteral("waitableButton"));
     setCursor(Qt::PointingHandCursor);
+    // A click leaves the focus where it was: focus in a history row keeps the row expanded.
+    setFocusPolicy(Qt::TabFocus);
     setStyleSheet(styleSheetOf(kind));
     connect(this, &QPushButton::clicked, this, &WaitableButton::press);
     if (kind != Kind::disconnect) {

@@ -41,10 +41,13 @@ ResidentView::ResidentView(InitWizardDependencies dependencies, QWidget* parent)
     });
     next->setObjectName(QStringLiteral("nextButton"));
     buttonBar()->addWidget(next);
+    _next = next;
 }
 
 void ResidentView::afterFirstFrame()
 {
+    // The keyboard starts on the page's way on, as on the pages before.
+    _next->setFocus();
     _deps.wizardWindow->setViewSetting();
     _deps.wizardWindow->setWindowEffect();
 }

@@ -17,4 +17,5 @@ protected:
 private:
     InitWizardDependencies _deps;
     QCheckBox* _keepRunning = nullptr;
+    QWidget* _next = nullptr;
 };

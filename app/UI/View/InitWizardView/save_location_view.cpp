@@ -66,12 +66,15 @@ SaveLocationView::SaveLocationView(InitWizardDependencies dependencies, QWidget*
     auto* finish = new InitWizardButton(texts->webWcmDone(), [this] { _viewModel->startFinish(); });
     finish->setObjectName(QStringLiteral("finishButton"));
     buttonBar()->addWidget(finish);
+    _finish = finish;
 
     _listener = _viewModel->shownFolder().addListener([this](const QString& folder) { _path->setText(folder); });
 }
 
 void SaveLocationView::afterFirstFrame()
 {
+    // The keyboard starts on the page's way on, as on the pages before.
+    _finish->setFocus();
     _deps.wizardWindow->setViewSetting();
     _deps.wizardWindow->setWindowEffect();
     _viewModel->startLoad();

@@ -21,6 +21,7 @@ private:
     InitWizardDependencies _deps;
     std::shared_ptr<SaveLocationViewModel> _viewModel;
     ShowFolderPathText* _path = nullptr;
+    QWidget* _finish = nullptr;
     // Last, so each listener ends before the members it uses.
     Subscription _listener;
 };

@@ -158,6 +158,24 @@ TEST_F(ConnectionCodeViewTest, WithTheHistoryShownThePointerExpandsAndCollapsesU
     EXPECT_TRUE(button()->isVisibleTo(view.get()));
 }
 
+TEST_F(ConnectionCodeViewTest, WithTheHistoryShownTheFocusExpandsTheBoxSoEnterShowsTheProgressAndCancel)
+{
+    show({{"projectors", {lanProjector(1, "Room A")}}, {"callbackDelayMs", 1500}}, true);
+    pointer(QEvent::Leave);
+    ASSERT_FALSE(view->viewModel().isExpanded());
+    // The keyboard's road in: Tab, not the pointer.
+    input()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(until([&] { return input()->hasFocus(); }));
+    EXPECT_TRUE(view->viewModel().isExpanded());
+    QTest::keyClicks(input(), codeOf("Room A"));
+    QTest::keyClick(input(), Qt::Key_Return);
+    ASSERT_TRUE(until([&] { return state() == Case::connecting; }));
+    EXPECT_TRUE(view->viewModel().isExpanded());
+    EXPECT_TRUE(view->progressLine()->isVisibleTo(view.get()));
+    EXPECT_EQ(button()->kind(), WaitableButton::Kind::cancel);
+    EXPECT_TRUE(button()->isVisibleTo(view.get()));
+}
+
 TEST_F(ConnectionCodeViewTest, WhileLockedAWrongCodeLeavesTheFieldWithoutFocus)
 {
     show({{"projectors", {lanProjector(1, "Room A")}}});

@@ -369,3 +369,65 @@ TEST_F(HistoryListViewTest, KeysAloneReachPinNicknameConnectAndCancelOfARow)
     QTest::keyClick(row->buttonSlot()->button(), Qt::Key_Space);
     ASSERT_TRUE(until([&] { return state() == Case::canceled; }));
 }
+
+TEST_F(HistoryListViewTest, TheFocusFollowsItsProjectorWhenTheListReSorts)
+{
+    appOption->option.isShowHistory = true;
+    show({{"projectors", {lanProjector(3, "Room C")}}, {"callbackDelayMs", 1500}});
+    window->activateWindow();
+    ConnectionHistoryListItem* row = rowNamed(QStringLiteral("Room C"));
+    row->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), row->pinButton());
+    const auto focusedRow = [] {
+        for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+            if (auto* found = qobject_cast<ConnectionHistoryListItem*>(w))
+                return found->viewModel().row()->connectionHistoryInfo.pjName;
+        return QString();
+    };
+
+    // The pin moves the row to the top; a second Space unpins the same projector.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(until([&] { return view->rows().first()->nameLabel()->text() == QStringLiteral("Room C"); }));
+    EXPECT_EQ(QApplication::focusWidget(), rowNamed(QStringLiteral("Room C"))->pinButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(until([&] { return !rowNamed(QStringLiteral("Room C"))->viewModel().isPinned(); }));
+    EXPECT_FALSE(rowNamed(QStringLiteral("Room A"))->viewModel().isPinned()) << "not the projector now at the top";
+    EXPECT_EQ(focusedRow(), QStringLiteral("Room C"));
+
+    // Connecting moves it to the top as well.
+    row = rowNamed(QStringLiteral("Room C"));
+    row->buttonSlot()->button()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(until([&] { return view->rows().first()->nameLabel()->text() == QStringLiteral("Room C"); }));
+    EXPECT_EQ(focusedRow(), QStringLiteral("Room C"));
+    for (auto* place : view->rows()) {
+        if (place->viewModel().row()->connectionHistoryInfo.pjName != QStringLiteral("Room C"))
+            EXPECT_FALSE(place->viewModel().isFocused()) << "the place the focus left collapses";
+    }
+}
+
+TEST_F(HistoryListViewTest, AClickedPinOrConnectLeavesTheRowToCollapseWithThePointer)
+{
+    appOption->option.isShowHistory = true;
+    show({{"projectors", {lanProjector(1, "Room A")}}});
+    ConnectionHistoryListItem* row = rowNamed(QStringLiteral("Room A"));
+    hover(row, true);
+    ASSERT_TRUE(until([&] { return row->pinButton()->isVisibleTo(row); }));
+    QTest::mouseClick(row->pinButton(), Qt::LeftButton);
+    ASSERT_TRUE(until([&] { return rowNamed(QStringLiteral("Room A"))->viewModel().isPinned(); }));
+    row = rowNamed(QStringLiteral("Room A"));
+    hover(row, false);
+    EXPECT_FALSE(row->viewModel().isFocused()) << "after a pin";
+
+    // Room B is not on the network: its attempt ends with an error in the row.
+    row = rowNamed(QStringLiteral("Room B"));
+    hover(row, true);
+    QTest::mouseClick(row->buttonSlot()->button(), Qt::LeftButton);
+    hover(row, false);
+    ASSERT_TRUE(until([&] {
+        const auto found = rowNamed(QStringLiteral("Room B"))->viewModel().row();
+        return found->connectionState != ConnectionListState::connecting && state() != Case::connecting;
+    }));
+    EXPECT_TRUE(until([&] { return !rowNamed(QStringLiteral("Room B"))->viewModel().isFocused(); })) << "after Connect";
+}

@@ -182,9 +182,11 @@ TEST_F(InitWizardTest, FreshStoreGoesThroughEveryPageToTheMainWindow)
     EXPECT_TRUE(analyticsUseCase->enabled) << "collection follows the answer at once";
     EXPECT_EQ(residentPagesShown, 1);
     EXPECT_TRUE(find<QCheckBox>("keepRunningBox")->isChecked());
+    EXPECT_EQ(window->focusWidget(), find("nextButton"));
     click("nextButton");
 
     ASSERT_EQ(page(), "SaveLocationView");
+    EXPECT_EQ(window->focusWidget(), find("finishButton"));
     const QString proposed = QDir::toNativeSeparators(dir.filePath(QStringLiteral("Documents/Zelvo Tavlo")));
     EXPECT_EQ(find<ShowFolderPathText>("ShowFolderPathText")->text(), proposed);
 

@@ -1,6 +1,7 @@
 #include "UI/Widget/Dialog/common_notification_dialog.h"
 
 #include "UI/Widget/Dialog/dialog_button.h"
+#include "UI/Widget/Dialog/dialog_keyboard.h"
 #include "UI/Widget/app_theme.h"
 #include "Utility/asset_file.h"
 #include "Utility/logger.h"
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -68,7 +70,9 @@ NotificationDialog::NotificationDialog(QWidget* context, QWidget* content)
 }
 
 NotificationDialog::NotificationDialog(QWidget* context, std::optional<DialogType> type, QWidget* content)
-    : QDialog(context ? context->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint), _content(content)
+    : QDialog(context ? context->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint),
+      _content(content),
+      _keyboard(new DialogKeyboard(this, [this] { return firstControl(); }))
 {
     setObjectName(QStringLiteral("NotificationDialog"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -107,6 +111,15 @@ void NotificationDialog::addButtonPair(QPushButton* ok, QPushButton* cancel)
     _strip->addWidget(ok);
     _strip->addWidget(cancel);
     _strip->addStretch(1);
+    _keyboard->setCancelButton(cancel);
+}
+
+QWidget* NotificationDialog::firstControl() const
+{
+    for (auto* button : findChildren<QPushButton*>())
+        if (button->isDefault() && button->isEnabled())
+            return button;
+    return nullptr;
 }
 
 void NotificationDialog::reject()

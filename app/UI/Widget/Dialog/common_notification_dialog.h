@@ -9,12 +9,14 @@
 #include <functional>
 #include <optional>
 
+class DialogKeyboard;
 class QHBoxLayout;
 class QPushButton;
 
 // The modal notification dialog that every message of the application uses: an icon
 // beside a content block, and a strip of buttons below. It closes only through its own
-// buttons; Escape and clicks beside it do nothing.
+// buttons: Escape presses Cancel where there is one, clicks beside it do nothing. It takes the
+// keyboard as it opens and hands it back as it closes.
 class NotificationDialog : public QDialog {
     Q_OBJECT
 public:
@@ -24,13 +26,17 @@ public:
 
     // The strip's buttons are added by the caller; their actions call done().
     QHBoxLayout* buttonStrip() const { return _strip; }
-    // An accepting and a declining button, centred in the strip with the accepting one first.
+    // An accepting and a declining button, centred in the strip with the accepting one first;
+    // Escape presses the declining one.
     void addButtonPair(QPushButton* ok, QPushButton* cancel);
     QWidget* content() const { return _content; }
 
     void reject() override;
 
 protected:
+    // The control that has the focus once the dialog is open: the default button unless a
+    // dialog names another.
+    virtual QWidget* firstControl() const;
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -40,6 +46,7 @@ private:
 
     QWidget* _content;
     QHBoxLayout* _strip;
+    DialogKeyboard* _keyboard;
 };
 
 // A word-wrapped message block as the dialogs show it.

@@ -46,6 +46,7 @@ ConnectionRestrictionDialog::ConnectionRestrictionDialog(QWidget* context,
 
     auto* ok = new DialogOkButtonWin([this] { _viewModel->pressOKButton(); }, lzd->lzdBtnOk());
     ok->setObjectName(QStringLiteral("okButton"));
+    ok->setDefault(true);
     auto* cancel = new DialogCancelButtonWin([this] { _viewModel->pressCancelButton(); }, lzd->lzdBtnCancel());
     cancel->setObjectName(QStringLiteral("cancelButton"));
     addButtonPair(ok, cancel);

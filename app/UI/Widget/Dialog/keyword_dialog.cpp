@@ -12,7 +12,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -112,10 +111,9 @@ KeyWordDialog::KeyWordDialog(QWidget* context, PjInfoPtr pjInfo, std::shared_ptr
     render();
 }
 
-void KeyWordDialog::showEvent(QShowEvent* event)
+QWidget* KeyWordDialog::firstControl() const
 {
-    NotificationDialog::showEvent(event);
-    QTimer::singleShot(0, this, [this] { _boxes.first()->setFocus(); });
+    return _boxes.first();
 }
 
 QStringList KeyWordDialog::texts() const

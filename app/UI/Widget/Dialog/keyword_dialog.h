@@ -22,7 +22,7 @@ public:
     SegmentField* box(int index) const { return _boxes.at(index); }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    QWidget* firstControl() const override;
 
 private:
     void render();

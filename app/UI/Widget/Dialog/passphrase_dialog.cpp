@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -86,10 +85,9 @@ PassPhraseDialog::PassPhraseDialog(QWidget* context, PjInfoPtr pjInfo, std::shar
     render();
 }
 
-void PassPhraseDialog::showEvent(QShowEvent* event)
+QWidget* PassPhraseDialog::firstControl() const
 {
-    NotificationDialog::showEvent(event);
-    QTimer::singleShot(0, _field, [field = _field] { field->setFocus(); });
+    return _field;
 }
 
 void PassPhraseDialog::render()

@@ -22,7 +22,7 @@ public:
     QLineEdit* field() const { return _field; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    QWidget* firstControl() const override;
 
 private:
     void render();

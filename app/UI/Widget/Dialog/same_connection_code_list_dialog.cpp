@@ -61,6 +61,8 @@ SameConnectionCodeListDialog::SameConnectionCodeListDialog(QWidget* context, std
 
     _ok = new DialogOkButtonWin({}, lzd->lzdBtnOk());
     _ok->setObjectName(QStringLiteral("okButton"));
+    // Return from a row presses OK once a row is chosen.
+    _ok->setDefault(true);
     _cancel = new DialogCancelButtonWin({}, lzd->lzdBtnCancel());
     _cancel->setObjectName(QStringLiteral("cancelButton"));
     addButtonPair(_ok, _cancel);
@@ -69,6 +71,14 @@ SameConnectionCodeListDialog::SameConnectionCodeListDialog(QWidget* context, std
     connect(_viewModel, &SameConnectionCodeListDialogViewModel::closeRequested, this,
             [this](int result) { closeConnectionDialog(this, result); });
     render();
+}
+
+QWidget* SameConnectionCodeListDialog::firstControl() const
+{
+    for (auto* radio : _radios)
+        if (radio->isChecked())
+            return radio;
+    return _radios.isEmpty() ? nullptr : _radios.first();
 }
 
 bool SameConnectionCodeListDialog::eventFilter(QObject* watched, QEvent* event)

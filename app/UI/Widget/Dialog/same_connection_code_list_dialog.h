@@ -22,6 +22,8 @@ public:
     QList<QRadioButton*> radioButtons() const { return _radios; }
 
 protected:
+    // The chosen row, or the first one while none is chosen.
+    QWidget* firstControl() const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "UI/Widget/Dialog/satisfaction_dialog.h"
 
 #include "UI/Widget/Dialog/dialog_button.h"
+#include "UI/Widget/Dialog/dialog_keyboard.h"
 #include "UI/Widget/app_theme.h"
 #include "UI/Widget/svg_button.h"
 #include "UI/Widget/wrapped_check_box.h"
@@ -77,6 +78,9 @@ SatisfactionDialog::SatisfactionDialog(QWidget* context, std::shared_ptr<Satisfa
     buttons->addWidget(close);
     buttons->addStretch(1);
     column->addLayout(buttons);
+
+    // The first level has the focus; the survey has no Cancel for Escape.
+    new DialogKeyboard(this, [this] { return _levels.first(); });
 
     _listener = _viewModel->answer().addListener([this](const SatisfactionAnswer& answer) { showAnswer(answer); });
     showAnswer(_viewModel->answer().state());

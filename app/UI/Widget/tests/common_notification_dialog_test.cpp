@@ -84,21 +84,37 @@ TEST(NotificationDialog, InternalErrorShowsTheCodeNumber)
     EXPECT_TRUE(waitForTask(std::move(task)));
 }
 
-TEST(NotificationDialog, EscapeAndCloseLeaveItOpenEnterPressesOk)
+TEST(NotificationDialog, CloseLeavesItOpenEnterPressesOkEscapePressesCancel)
 {
     auto context = localizedWindow();
     auto task = showNotificationDialogTwoButton(context.get(), QStringLiteral("?"), QStringLiteral("Cancel"),
                                                 QStringLiteral("OK"));
     NotificationDialog* dialog = openNotificationDialog();
     ASSERT_NE(dialog, nullptr);
-    QTest::keyClick(dialog, Qt::Key_Escape);
     dialog->close();
     QCoreApplication::processEvents();
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(task.isReady());
-
     QTest::keyClick(dialog, Qt::Key_Return);
     EXPECT_TRUE(waitForTask(std::move(task))) << "Enter presses the default button, OK";
+
+    task = showNotificationDialogTwoButton(context.get(), QStringLiteral("?"), QStringLiteral("Cancel"),
+                                           QStringLiteral("OK"));
+    dialog = openNotificationDialog();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_FALSE(waitForTask(std::move(task))) << "Escape presses Cancel";
+
+    // Without a Cancel button Escape does nothing.
+    auto message = showNotificationDialogOneButton(context.get(), DialogType::information, QStringLiteral("!"));
+    dialog = openNotificationDialog();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(message.isReady());
+    QTest::keyClick(dialog, Qt::Key_Return);
+    EXPECT_TRUE(waitForTask(std::move(message)));
 }
 
 TEST(NotificationDialog, LocationDialogKeepsOpenUntilOkAndShowsTheLink)

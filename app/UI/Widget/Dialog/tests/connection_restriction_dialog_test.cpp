@@ -45,8 +45,6 @@ TEST(ConnectionRestrictionDialog, ButtonsStoreAndReportTheChoice)
             analytics, tasks);
         ASSERT_TRUE(waitUntil([] { return openTopLevel<ConnectionRestrictionDialog>() != nullptr; }));
         auto* dialog = openTopLevel<ConnectionRestrictionDialog>();
-        QTest::keyClick(dialog, Qt::Key_Escape);
-        EXPECT_TRUE(dialog->isVisible());
         auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("okButton"));
         auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"));
         EXPECT_LT(ok->x(), cancel->x());

@@ -142,8 +142,17 @@ TEST_F(KeyWordDialogTest, FailureDuringTheAttemptClosesWithMinusOne)
     EXPECT_EQ(finish(), -1);
 }
 
-TEST_F(KeyWordDialogTest, EscapeDoesNotClose)
+TEST_F(KeyWordDialogTest, EscapePressesCancelOnlyWhileCancelIsEnabled)
 {
+    type(QStringLiteral("1234"));
+    QTest::keyClick(focused(), Qt::Key_Return);
+    ASSERT_FALSE(cancel->isEnabled());
     QTest::keyClick(focused(), Qt::Key_Escape);
-    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->isVisible()) << "an attempt under way is not abandoned";
+    ASSERT_TRUE(waitUntil([&] { return !requests->calls.isEmpty(); }));
+    requests->state->connecting();
+    requests->state->keywordError();
+    ASSERT_TRUE(cancel->isEnabled());
+    QTest::keyClick(focused(), Qt::Key_Escape);
+    EXPECT_EQ(finish(), -1);
 }
