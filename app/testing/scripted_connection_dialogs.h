@@ -108,14 +108,19 @@ public:
     bool locationDenied = false;
     // Set by the test when the user comes back; none while the user answers at once.
     std::shared_ptr<AsyncEvent> userBack;
+    // Dialogs waiting for the user now: a test lets them end before the manager goes, as the
+    // window closes its dialogs before the exit ends.
+    int waitingForUser = 0;
 
 private:
     QCoro::Task<> userTurn()
     {
+        ++waitingForUser;
         if (const auto back = userBack)
             co_await back->wait();
         else
             co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        --waitingForUser;
     }
     QCoro::Task<ConnectionDialogResult> answer(const ConnectionDialog& script, PjInfoPtr pjInfo,
                                                ConnectionManager& manager)

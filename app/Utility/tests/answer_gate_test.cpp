@@ -136,9 +136,9 @@ TEST(AnswerGate, ClosedTellsWhetherTheUserClosedTheDialog)
     EXPECT_TRUE(waitForTask(gate.closed([]() -> QCoro::Task<> { co_return; })));
     const auto never = std::make_shared<AsyncEvent>();
     std::optional<bool> closedByUser;
-    auto waiting = [](AnswerGate& g, std::shared_ptr<AsyncEvent> e, std::optional<bool>& out) -> QCoro::Task<> {
-        out = co_await g.closed([e] { return e->wait(); });
-    }(gate, never, closedByUser);
+    auto waiting = [](AnswerGate& g, AsyncEvent& e, std::optional<bool>& out) -> QCoro::Task<> {
+        out = co_await g.closed([&e] { return e.wait(); });
+    }(gate, *never, closedByUser);
     settle();
     EXPECT_FALSE(closedByUser.has_value()) << "waits for the user";
     gate.close();

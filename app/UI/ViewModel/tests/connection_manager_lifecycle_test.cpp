@@ -100,6 +100,10 @@ TEST_F(ConnectionManagerLifecycleTest, TheExitWaitsWithinItsBoundForTheEngineToE
         EXPECT_EQ(useCase->take(), (QStringList{"cancelConnect", "removeCallbackDisconnectReasonDialog",
                                                 "removeCallbackManageConnectionView", "uninitialize", "dispose"}));
         EXPECT_EQ(fakeRun().waits, QList<bool>{c.forcesTheRunsEnd});
+        if (dialogs->userBack) {
+            dialogs->userBack->set();
+            ASSERT_TRUE(until([&] { return dialogs->waitingForUser == 0; }));
+        }
         dialogs = std::make_shared<ScriptedConnectionDialogs>();
     }
 }

@@ -387,16 +387,20 @@ TEST_F(ConnectionManagerRoadsTest, AnExitDuringAConnectFromADialogWaitsForTheEng
         dialogs = std::make_shared<ScriptedConnectionDialogs>();
         // The user presses Connect, the engine answers late, and the dialog stays open meanwhile.
         const auto stayOpen = std::make_shared<AsyncEvent>();
+        const auto open = std::make_shared<int>(0);
         Json late = c.scenario;
         late["callbackDelayMs"] = kLateAnswerMs;
-        const auto pressConnect = [this, stayOpen, late](PjInfoPtr pj, ConnectionManager& m,
-                                                         bool accessPoint) -> QCoro::Task<ConnectionDialogResult> {
+        const auto pressConnect = [this, stayOpen, open,
+                                   late](PjInfoPtr pj, ConnectionManager& m,
+                                         bool accessPoint) -> QCoro::Task<ConnectionDialogResult> {
+            ++*open;
             engine.writeScenario(late);
             if (accessPoint)
                 co_await m.startSimpleAPConnect(pj, QStringLiteral("secret"), false);
             else
                 co_await m.startConnect(pj, QStringLiteral("2468"));
             co_await stayOpen->wait();
+            --*open;
             co_return ConnectionDialogResult::closed;
         };
         dialogs->keyWordDialog = [pressConnect](PjInfoPtr pj, ConnectionManager& m) {
@@ -423,6 +427,7 @@ TEST_F(ConnectionManagerRoadsTest, AnExitDuringAConnectFromADialogWaitsForTheEng
         EXPECT_EQ(state(), Case::canceled);
 
         stayOpen->set();
+        ASSERT_TRUE(until([&] { return *open == 0; })) << "the window closes the dialog";
         manager.reset();
         ServiceLocator::instance().unregister<ConnectionHistoryUseCaseIF>();
         engine.clearJournal();
