@@ -41,7 +41,7 @@ public:
         co_await workerTurn();
         // As the web client does when the projector shows another certificate key.
         if (keyChangePrompt) {
-            const bool accepted = co_await keyChangePrompt->acceptChangedKey(QStringLiteral("10.0.0.5"));
+            const bool accepted = co_await keyChangePrompt->acceptChangedKey(QStringLiteral("127.0.0.5"));
             _journal.push_back(accepted ? "key accepted" : "key refused");
             if (!accepted)
                 co_return CheckTwx2Response::checkFailed;
@@ -201,7 +201,7 @@ struct Fixture {
             journal.push_back("cb storageFull");
             co_return;
         };
-        waitForTask(run.init("10.0.0.5"));
+        waitForTask(run.init("127.0.0.5"));
         run.registerCallbacks(c);
         journal.clear();
     }
@@ -242,7 +242,7 @@ TEST(GetTwx2Usecase, InitPreparesFolderAndConverterInOrder)
     Journal journal;
     GetTwx2Usecase run{std::make_shared<FakeReceiver>(journal), std::make_shared<FakeSave>(journal),
                        std::make_shared<FakeConvert>(journal), Logger("run")};
-    waitForTask(run.init("10.0.0.5"));
+    waitForTask(run.init("127.0.0.5"));
     EXPECT_EQ(journal, (Journal{"folder ", "convert init 20", "convert folder /base/20260307"}));
 }
 
@@ -251,11 +251,11 @@ TEST(GetTwx2Usecase, ARunStartedForAProjectorPollsItsOwnAddressOnlyWhenFoundOnTh
     const struct {
         bool isFindManualMode;
         std::string polled;
-    } cases[] = {{true, "init 10.0.0.7"}, {false, "init " + kAccessPointIpAddress.toStdString()}};
+    } cases[] = {{true, "init 127.0.0.7"}, {false, "init " + kAccessPointIpAddress.toStdString()}};
     for (const auto& c : cases) {
         Fixture f;
         f.receiver->afterCheck = [&f] { f.run.endPolling(); };
-        waitForTask(f.run.startFileReceive(QStringLiteral("10.0.0.7"), c.isFindManualMode, f.callbacks, f.tasks));
+        waitForTask(f.run.startFileReceive(QStringLiteral("127.0.0.7"), c.isFindManualMode, f.callbacks, f.tasks));
         waitForTask(f.run.waitUntilEnd(false));
         EXPECT_EQ(std::count(f.journal.begin(), f.journal.end(), c.polled), 1) << c.polled;
         EXPECT_EQ(std::count(f.journal.begin(), f.journal.end(), "cb pollingEnd"), 1)
@@ -267,10 +267,10 @@ TEST(GetTwx2Usecase, AFailedPreparationPassesOutAndStartsNoLoop)
 {
     Fixture f;
     f.save->failFolderPath = true;
-    EXPECT_THROW(waitForTask(f.run.startFileReceive(QStringLiteral("10.0.0.7"), true, f.callbacks, f.tasks)),
+    EXPECT_THROW(waitForTask(f.run.startFileReceive(QStringLiteral("127.0.0.7"), true, f.callbacks, f.tasks)),
                  std::runtime_error);
     EXPECT_EQ(f.tasks.running(), 0);
-    EXPECT_EQ(std::count(f.journal.begin(), f.journal.end(), "init 10.0.0.7"), 0);
+    EXPECT_EQ(std::count(f.journal.begin(), f.journal.end(), "init 127.0.0.7"), 0);
 }
 
 TEST(GetTwx2Usecase, AReceivedFileIsDeletedOnTheProjectorOnlyAfterItIsStored)
@@ -279,7 +279,7 @@ TEST(GetTwx2Usecase, AReceivedFileIsDeletedOnTheProjectorOnlyAfterItIsStored)
     f.receiver->checks = {CheckTwx2Response::fileExist, CheckTwx2Response::fileNotFound};
     f.runChecks(2);
     EXPECT_EQ(f.journal,
-              (Journal{"init 10.0.0.5", "cb polling", "check", "cb fileReceiving", "fetch", "cb fileSaving",
+              (Journal{"init 127.0.0.5", "cb polling", "check", "cb fileReceiving", "fetch", "cb fileSaving",
                        "save file1", "delete", "cb fileSaveComplete", "add file1 as 143009.twx2", "cb polling", "check",
                        "dispose", "cb pptxConverting", "output 1", "cb pptxConvertComplete", "cb pollingEnd"}));
 }
@@ -301,7 +301,7 @@ TEST(GetTwx2Usecase, AFileThatCannotBeStoredStaysOnTheProjector)
         f.receiver->checks = {CheckTwx2Response::fileExist};
         f.runChecks(2);
         EXPECT_EQ(f.without({"cb polling", "check"}),
-                  (Journal{"init 10.0.0.5", "cb fileReceiving", "fetch", "cb fileSaving", "save file1", c.reported,
+                  (Journal{"init 127.0.0.5", "cb fileReceiving", "fetch", "cb fileSaving", "save file1", c.reported,
                            "dispose", "cb pollingEnd"}));
     }
 }
@@ -314,7 +314,7 @@ TEST(GetTwx2Usecase, AFullDiskWritesThePendingPagesAndKeepsTheFileOnTheProjector
     f.receiver->checks = {CheckTwx2Response::fileExist};
     f.runChecks(1);
     EXPECT_EQ(f.without({"cb polling", "check"}),
-              (Journal{"init 10.0.0.5", "cb fileReceiving", "fetch", "cb fileSaving", "save file1", "cb storageFull",
+              (Journal{"init 127.0.0.5", "cb fileReceiving", "fetch", "cb fileSaving", "save file1", "cb storageFull",
                        "cb pptxConverting", "output 3", "cb pptxConvertComplete", "dispose", "cb pollingEnd"}));
 }
 
@@ -324,7 +324,7 @@ TEST(GetTwx2Usecase, AFailedFetchOrCheckGoesOnWithTheNextPass)
     f.receiver->failFetch = true;
     f.receiver->checks = {CheckTwx2Response::checkFailed, CheckTwx2Response::fileExist};
     f.runChecks(3);
-    EXPECT_EQ(f.without({"cb polling"}), (Journal{"init 10.0.0.5", "check", "check", "cb fileReceiving", "fetch",
+    EXPECT_EQ(f.without({"cb polling"}), (Journal{"init 127.0.0.5", "check", "check", "cb fileReceiving", "fetch",
                                                   "check", "dispose", "cb pollingEnd"}));
 }
 
@@ -381,18 +381,18 @@ TEST(GetTwx2Usecase, ANewRunWaitsForThePreviousLoopSoOnlyOneLoopPolls)
     Fixture f;
     f.startLoop();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    waitForTask(f.run.init("10.0.0.6"));
+    waitForTask(f.run.init("127.0.0.6"));
     f.startLoop();
     QElapsedTimer timer;
     timer.start();
-    while (std::find(f.journal.begin(), f.journal.end(), "init 10.0.0.6") == f.journal.end() && timer.elapsed() < 2000)
+    while (std::find(f.journal.begin(), f.journal.end(), "init 127.0.0.6") == f.journal.end() && timer.elapsed() < 2000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     f.run.endPolling();
     waitForTask(f.run.waitUntilEnd(false));
 
     // The old loop ended (without an end request) before the new run was prepared and started.
     const Journal handOver{
-        "dispose", "cb pollingStop", "folder ", "convert init 20", "convert folder /base/20260307", "init 10.0.0.6"};
+        "dispose", "cb pollingStop", "folder ", "convert init 20", "convert folder /base/20260307", "init 127.0.0.6"};
     EXPECT_NE(std::search(f.journal.begin(), f.journal.end(), handOver.begin(), handOver.end()), f.journal.end());
     EXPECT_EQ(std::count(f.journal.begin(), f.journal.end(), "dispose"), 2);
 }
@@ -412,7 +412,7 @@ TEST(GetTwx2Usecase, AnEndRequestedWhileTheRunStartsEndsThatRun)
         bool prepared = false;
         f.tasks.start(
             [](Fixture& f, bool& prepared) -> QCoro::Task<> {
-                co_await f.run.init("10.0.0.6");
+                co_await f.run.init("127.0.0.6");
                 prepared = true;
             }(f, prepared),
             "init");
@@ -450,7 +450,7 @@ TEST(GetTwx2Usecase, TheEndOfARunWithdrawsTheQuestionItsReceiverWaitsOn)
     GetTwx2Usecase run{receiver,      std::make_shared<FakeSave>(journal), std::make_shared<FakeConvert>(journal),
                        Logger("run"), std::chrono::milliseconds(1),        prompt};
     BackgroundTasks tasks{Logger("tasks")};
-    waitForTask(run.init("10.0.0.5"));
+    waitForTask(run.init("127.0.0.5"));
     tasks.start(run.startPolling(), "loop");
     QElapsedTimer timer;
     timer.start();
@@ -477,7 +477,7 @@ TEST(GetTwx2Usecase, ANewRunStartedDuringTheLastPassOfTheEndedRunKeepsItsPages)
     f.receiver->afterCheck = [&f] {
         f.receiver->afterCheck = nullptr;
         f.run.endPolling();
-        f.tasks.start(f.run.init("10.0.0.6"), "next run");
+        f.tasks.start(f.run.init("127.0.0.6"), "next run");
     };
     f.startLoop();
     ASSERT_TRUE(endsInTime(f.tasks.waitForAll()));
@@ -500,7 +500,7 @@ TEST(GetTwx2Usecase, ANewRunStartedDuringTheLastPassOfTheEndedRunKeepsItsPages)
     f.journal.clear();
     f.receiver->checks = {CheckTwx2Response::fileExist};
     f.runChecks(2);
-    EXPECT_EQ(f.journal.front(), "init 10.0.0.6");
+    EXPECT_EQ(f.journal.front(), "init 127.0.0.6");
     EXPECT_NE(std::find(f.journal.begin(), f.journal.end(), "output 1"), f.journal.end());
     EXPECT_EQ(f.journal.back(), "cb pollingEnd");
 }
