@@ -2,6 +2,7 @@
 
 #include "host_app/window_frame_api.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
@@ -40,7 +41,14 @@ void QtWindowDriver::show()
     w->show();
     // Out of the tray or behind other windows, it comes to the front.
     w->raise();
-    w->activateWindow();
+    // A dialog open over the window keeps the keyboard: it comes to the front with it.
+    QWidget* active = w;
+    if (QWidget* modal = QApplication::activeModalWidget())
+        for (QWidget* owner = modal->parentWidget(); owner; owner = owner->parentWidget())
+            if (owner == w)
+                active = modal;
+    active->raise();
+    active->activateWindow();
 }
 
 void QtWindowDriver::hide()

@@ -1,6 +1,12 @@
 // The window operations over a Qt window outside the host.
 #include "Model/Driver/qt_window_driver.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
 #include <gtest/gtest.h>
 
 TEST(QtWindowDriver, ReadyCallbacksRunOnceReadyAndAtOnceAfterwardsWhileTheirOwnerLives)
@@ -51,4 +57,34 @@ TEST(QtWindowDriver, WithoutAWindowEveryOperationDoesNothing)
     window.setFrame(QPoint(1, 1), QSize(10, 10));
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(window.rectangle(), QRect());
+}
+
+// Brought up while one of its dialogs is open (a notice that also asks for the window), the
+// window comes to the front but the dialog keeps the keyboard.
+TEST(QtWindowDriver, ShowingTheWindowLeavesTheKeyboardWithItsOpenDialog)
+{
+    QWidget widget;
+    auto* codeField = new QLineEdit(&widget);
+    auto* layout = new QVBoxLayout(&widget);
+    layout->addWidget(codeField);
+    QtWindowDriver window([&widget] { return &widget; }, nullptr);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&widget));
+
+    auto* dialog = new QDialog(&widget);
+    auto* passphrase = new QLineEdit(dialog);
+    (new QVBoxLayout(dialog))->addWidget(passphrase);
+    dialog->open();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    passphrase->setFocus();
+
+    window.show();
+    QTest::qWait(0);
+    EXPECT_EQ(QApplication::activeWindow(), dialog);
+    EXPECT_EQ(QApplication::focusWidget(), passphrase);
+
+    dialog->done(QDialog::Rejected);
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&widget));
 }
