@@ -59,6 +59,30 @@ TEST_F(ConnectionManagerLifecycleTest, TheFirewallAnswerDecidesWhetherTheStartUp
     }
 }
 
+TEST_F(ConnectionManagerLifecycleTest, AnExitWhileTheStartUpReadsTheHistoryWaitsForItAndLeavesNoCallbacks)
+{
+    const auto held = std::make_shared<AsyncEvent>();
+    appOption->holdNextRead = held;
+    makeWithFakeEngine();
+    auto startUp = [](ConnectionManager& m) -> QCoro::Task<> {
+        co_await m.connectionManagerInitialize();
+        co_await m.initialize();
+    }(*manager);
+    ASSERT_EQ(appOption->heldReads, 1) << "the start-up waits inside the history read";
+
+    // The exit's own awaits end at once: only the start-up it waits for can hold it.
+    auto exiting = manager->dispose();
+    held->set();
+    drive(std::move(exiting));
+    drive(std::move(startUp));
+
+    EXPECT_EQ(useCase->take(), (QStringList{"removeCallbackDisconnectReasonDialog", "removeCallbackManageConnectionView",
+                                            "uninitialize", "dispose"}));
+    EXPECT_FALSE(useCase->noticeCallback) << "a notice would reach a manager that has gone";
+    EXPECT_FALSE(useCase->reasonCallback);
+    manager.reset();
+}
+
 TEST_F(ConnectionManagerLifecycleTest, TheExitWaitsWithinItsBoundForTheEngineToEndItsWorkThenReleasesItInOrder)
 {
     struct ExitCase {
