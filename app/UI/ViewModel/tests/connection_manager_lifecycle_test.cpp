@@ -77,8 +77,8 @@ TEST_F(ConnectionManagerLifecycleTest, AnExitWhileTheStartUpReadsTheHistoryWaits
     drive(std::move(exiting));
     drive(std::move(startUp));
 
-    EXPECT_EQ(useCase->take(), (QStringList{"removeCallbackDisconnectReasonDialog", "removeCallbackManageConnectionView",
-                                            "uninitialize", "dispose"}));
+    EXPECT_EQ(useCase->take(), (QStringList{"removeCallbackDisconnectReasonDialog",
+                                            "removeCallbackManageConnectionView", "uninitialize", "dispose"}));
     EXPECT_FALSE(useCase->noticeCallback) << "a notice would reach a manager that has gone";
     EXPECT_FALSE(useCase->reasonCallback);
     manager.reset();
@@ -160,9 +160,8 @@ TEST_F(ConnectionManagerLifecycleTest, AConnectionTheEngineReportedEndedIsNotEnd
         if (c.exitFirst) {
             ASSERT_LT(clock->monotonicNow() - connectedAt, ConnectionRequestArbiter::kMinConnectedTime);
         } else {
-            ASSERT_TRUE(until([&] {
-                return clock->monotonicNow() - connectedAt >= ConnectionRequestArbiter::kMinConnectedTime;
-            }));
+            ASSERT_TRUE(until(
+                [&] { return clock->monotonicNow() - connectedAt >= ConnectionRequestArbiter::kMinConnectedTime; }));
         }
         useCase->take();
 
