@@ -5,7 +5,6 @@
 #include "Model/UseCase/connection_code_matching.h"
 #include "testing/connection_manager_road.h"
 
-#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -474,7 +473,6 @@ TEST_F(ConnectionManagerRoadsTest, AnExitDuringTheStartUpEndsCleanlyWithNoEngine
         drive(std::move(exiting));
         const size_t atTheEnd = engine.journal().size();
         drive(std::move(startUp));
-        QTest::qWait(20);
 
         const JournalOrder order{engine.journal()};
         for (size_t i = atTheEnd; i < order.entries.size(); ++i)
@@ -486,7 +484,7 @@ TEST_F(ConnectionManagerRoadsTest, AnExitDuringTheStartUpEndsCleanlyWithNoEngine
         EXPECT_EQ(count("VexaUtils_SetFirewallSetting"), 0) << "a question the exit closed counts as a no";
         if (c.userAway) {
             dialogs->userBack->set();
-            QTest::qWait(20);
+            ASSERT_TRUE(until([&] { return dialogs->waitingForUser == 0; }));
         }
         manager.reset();
         ServiceLocator::instance().unregister<ConnectionHistoryUseCaseIF>();
@@ -522,5 +520,7 @@ TEST_F(ConnectionManagerRoadsTest, TheSurveyOfAnEarlierConnectionEndingDuringThe
     EXPECT_GT(lastSearchEnd, order.call("VexaUtils_StopSearch")) << "the cancelled search reported its end";
     EXPECT_LT(lastSearchEnd, released) << "before the engine was released";
     EXPECT_EQ(state(), Case::canceled);
+    // The survey ends before the test's screens go, as the window closes it.
     dialogs->userBack->set();
+    ASSERT_TRUE(until([&] { return dialogs->waitingForUser == 0; }));
 }
