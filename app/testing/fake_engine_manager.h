@@ -7,14 +7,19 @@
 // test sends the notices itself.
 class FakeEngineManager : public ConnectionManagerRoad {
 public:
-    // Builds the manager and runs its start-up.
-    void startWithFakeEngine()
+    // Builds the manager; its start-up is the test's to run.
+    void makeWithFakeEngine()
     {
         auto d = dependencies();
         d.createVexaUtilsUseCase = [this](std::function<void()>) -> std::shared_ptr<VexaUtilsUseCaseInterface> {
             return useCase;
         };
         manager = std::make_unique<ConnectionManager>(dialogs, std::move(d), Logger("manager"));
+    }
+    // Builds the manager and runs its start-up.
+    void startWithFakeEngine()
+    {
+        makeWithFakeEngine();
         drive(manager->connectionManagerInitialize());
         drive(manager->initialize());
     }

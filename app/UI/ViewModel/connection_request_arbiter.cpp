@@ -213,6 +213,8 @@ QCoro::Task<> ConnectionRequestArbiter::disconnect()
         _session.logger.error("startDisconnect while " + state.state()->toString().toStdString());
         co_return;
     }
+    if (_session.isConnectionEndReported("startDisconnect"))
+        co_return;
     const int connection = _session.connectionSerial;
     if (!_session.connectedTime) {
         _session.logger.error("startDisconnect: connected time unknown");
@@ -227,6 +229,8 @@ QCoro::Task<> ConnectionRequestArbiter::disconnect()
                 _session.logger.info("startDisconnect: ended meanwhile, " + state.state()->toString().toStdString());
                 co_return;
             }
+            if (_session.isConnectionEndReported("startDisconnect"))
+                co_return;
         }
     }
     _session.deps.getTwx2Usecase->endPolling();

@@ -13,6 +13,14 @@ bool ConnectionSession::isExiting(const char* request) const
     return isTerminating;
 }
 
+bool ConnectionSession::isConnectionEndReported(const char* request) const
+{
+    const bool reported = _endReportedConnection == connectionSerial;
+    if (reported)
+        logger.info(std::string(request) + " dropped: the engine reported the connection's end");
+    return reported;
+}
+
 void ConnectionSession::startEngineWork()
 {
     ++_engineWork;
@@ -27,6 +35,9 @@ void ConnectionSession::engineWorkStarted(std::int32_t result)
 
 std::optional<int> ConnectionSession::engineNoticeArrived(ConnectionViewStatus status)
 {
+    // The connected notice is handled as it arrives, so the serial already names its connection.
+    if (status == ConnectionViewStatus::disconnected || status == ConnectionViewStatus::canceled)
+        _endReportedConnection = connectionSerial;
     if (status == ConnectionViewStatus::connected || !_isEngineWorking)
         return std::nullopt;
     _isEngineWorking = false;

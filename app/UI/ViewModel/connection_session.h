@@ -88,6 +88,9 @@ public:
     // Every notice of the engine but `connected` ends its work: the attempt or the connection
     // ended, or the engine waits for the user. Tells which work the notice ended, if any.
     std::optional<int> engineNoticeArrived(ConnectionViewStatus status);
+    // True, with a log line, once the engine reported the end of the current connection, which
+    // the handling of that notice may not show in the state yet: there is nothing to end.
+    bool isConnectionEndReported(const char* request) const;
 
     const std::shared_ptr<ConnectionDialogs> context;
     ConnectionManagerDependencies deps;
@@ -112,4 +115,6 @@ public:
 private:
     bool _isEngineWorking = false;
     int _engineWork = 0;
+    // The connection whose end the engine reported last.
+    std::optional<int> _endReportedConnection;
 };

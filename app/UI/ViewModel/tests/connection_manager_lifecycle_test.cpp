@@ -11,6 +11,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Status = ConnectionViewStatus;
+using Case = ConnectionState::Case;
 
 class ConnectionManagerLifecycleTest : public ::testing::Test, public FakeEngineManager {
 protected:
@@ -59,6 +60,30 @@ TEST_F(ConnectionManagerLifecycleTest, TheFirewallAnswerDecidesWhetherTheStartUp
     }
 }
 
+TEST_F(ConnectionManagerLifecycleTest, AnExitWhileTheStartUpReadsTheHistoryWaitsForItAndLeavesNoCallbacks)
+{
+    const auto held = std::make_shared<AsyncEvent>();
+    appOption->holdNextRead = held;
+    makeWithFakeEngine();
+    auto startUp = [](ConnectionManager& m) -> QCoro::Task<> {
+        co_await m.connectionManagerInitialize();
+        co_await m.initialize();
+    }(*manager);
+    ASSERT_EQ(appOption->heldReads, 1) << "the start-up waits inside the history read";
+
+    // The exit's own awaits end at once: only the start-up it waits for can hold it.
+    auto exiting = manager->dispose();
+    held->set();
+    drive(std::move(exiting));
+    drive(std::move(startUp));
+
+    EXPECT_EQ(useCase->take(), (QStringList{"removeCallbackDisconnectReasonDialog",
+                                            "removeCallbackManageConnectionView", "uninitialize", "dispose"}));
+    EXPECT_FALSE(useCase->noticeCallback) << "a notice would reach a manager that has gone";
+    EXPECT_FALSE(useCase->reasonCallback);
+    manager.reset();
+}
+
 TEST_F(ConnectionManagerLifecycleTest, TheExitWaitsWithinItsBoundForTheEngineToEndItsWorkThenReleasesItInOrder)
 {
     struct ExitCase {
@@ -105,6 +130,61 @@ TEST_F(ConnectionManagerLifecycleTest, TheExitWaitsWithinItsBoundForTheEngineToE
             ASSERT_TRUE(until([&] { return dialogs->waitingForUser == 0; }));
         }
         dialogs = std::make_shared<ScriptedConnectionDialogs>();
+    }
+}
+
+TEST_F(ConnectionManagerLifecycleTest, AConnectionTheEngineReportedEndedIsNotEndedAgainWhileItsEndIsHandled)
+{
+    struct EndCase {
+        const char* name;
+        // The exit begins before the end arrives, and waits out the connection's minimum time.
+        bool exitFirst;
+    };
+    const EndCase cases[] = {
+        {"the end arrives before the exit", false},
+        {"the end arrives while the exit waits out the minimum connected time", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        useCase = std::make_shared<FakeVexaUtilsUseCase>();
+        receiveRun = std::make_shared<FakeReceiveRun>();
+        startWithFakeEngine();
+        drive(manager->startIPAddressConnectionSearch(QStringLiteral("127.0.0.1")));
+        ConnectionNotice connected = noticeOf(Status::connected);
+        auto projector = std::make_shared<PjInfo>();
+        projector->ipAddress = QStringLiteral("127.0.0.1");
+        connected.pjInfo = projector;
+        useCase->noticeCallback(connected);
+        const auto connectedAt = clock->monotonicNow();
+        ASSERT_TRUE(until([&] { return states().disconnectButton->state()->enable; }));
+        if (c.exitFirst) {
+            ASSERT_LT(clock->monotonicNow() - connectedAt, ConnectionRequestArbiter::kMinConnectedTime);
+        } else {
+            ASSERT_TRUE(until(
+                [&] { return clock->monotonicNow() - connectedAt >= ConnectionRequestArbiter::kMinConnectedTime; }));
+        }
+        useCase->take();
+
+        std::optional<QCoro::Task<>> exiting;
+        if (c.exitFirst)
+            exiting.emplace(manager->dispose());
+        // The handling of the end waits inside its option read, before it changes the state.
+        const auto handling = std::make_shared<AsyncEvent>();
+        const int heldReads = appOption->heldReads;
+        appOption->holdNextRead = handling;
+        useCase->noticeCallback(noticeOf(Status::disconnected));
+        ASSERT_EQ(appOption->heldReads, heldReads + 1);
+        ASSERT_EQ(state(), Case::connected);
+        if (!c.exitFirst)
+            exiting.emplace(manager->dispose());
+        ASSERT_TRUE(until([&] { return !fakeRun().waits.isEmpty(); })) << "the exit reaches the whiteboard run's end";
+        handling->set();
+        drive(std::move(*exiting));
+
+        EXPECT_EQ(useCase->take(), (QStringList{"removeCallbackDisconnectReasonDialog",
+                                                "removeCallbackManageConnectionView", "uninitialize", "dispose"}));
+        EXPECT_EQ(state(), Case::disconnected);
+        manager.reset();
     }
 }
 

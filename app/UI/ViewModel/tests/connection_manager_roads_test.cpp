@@ -5,7 +5,6 @@
 #include "Model/UseCase/connection_code_matching.h"
 #include "testing/connection_manager_road.h"
 
-#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -439,30 +438,41 @@ TEST_F(ConnectionManagerRoadsTest, AnExitDuringTheStartUpEndsCleanlyWithNoEngine
     struct StartUpCase {
         const char* name;
         Json scenario;
+        // The start-up waits inside the history read, before the engine's callbacks are set.
+        bool historyReadHeld;
         // The user stays away from the start-up's dialogs.
         bool userAway;
     };
     const StartUpCase cases[] = {
-        {"right after the start", Json::object(), false},
-        {"during the firewall question", {{"returns", {{"VexaUtils_IsNeedFirewallSetting", true}}}}, true},
+        {"right after the start", Json::object(), true, false},
+        {"during the firewall question", {{"returns", {{"VexaUtils_IsNeedFirewallSetting", true}}}}, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         dialogs = std::make_shared<ScriptedConnectionDialogs>();
         if (c.userAway)
             dialogs->userBack = std::make_shared<AsyncEvent>();
+        const auto historyRead = std::make_shared<AsyncEvent>();
+        if (c.historyReadHeld)
+            appOption->holdNextRead = historyRead;
         engine.writeScenario(c.scenario);
         manager = std::make_unique<ConnectionManager>(dialogs, dependencies(), Logger("manager"));
         auto startUp = [](ConnectionManager& m) -> QCoro::Task<> {
             co_await m.connectionManagerInitialize();
             co_await m.initialize();
         }(*manager);
-        if (c.userAway)
+        if (c.userAway) {
             ASSERT_TRUE(until([&] { return !dialogs->asked.isEmpty(); }));
-        drive(manager->dispose());
+        }
+        if (c.historyReadHeld) {
+            ASSERT_TRUE(until([&] { return appOption->heldReads == 1; }));
+        }
+        // The exit's own awaits end at once; the held read ends only once the exit began.
+        auto exiting = manager->dispose();
+        historyRead->set();
+        drive(std::move(exiting));
         const size_t atTheEnd = engine.journal().size();
         drive(std::move(startUp));
-        QTest::qWait(20);
 
         const JournalOrder order{engine.journal()};
         for (size_t i = atTheEnd; i < order.entries.size(); ++i)
@@ -474,7 +484,7 @@ TEST_F(ConnectionManagerRoadsTest, AnExitDuringTheStartUpEndsCleanlyWithNoEngine
         EXPECT_EQ(count("VexaUtils_SetFirewallSetting"), 0) << "a question the exit closed counts as a no";
         if (c.userAway) {
             dialogs->userBack->set();
-            QTest::qWait(20);
+            ASSERT_TRUE(until([&] { return dialogs->waitingForUser == 0; }));
         }
         manager.reset();
         ServiceLocator::instance().unregister<ConnectionHistoryUseCaseIF>();
@@ -510,5 +520,7 @@ TEST_F(ConnectionManagerRoadsTest, TheSurveyOfAnEarlierConnectionEndingDuringThe
     EXPECT_GT(lastSearchEnd, order.call("VexaUtils_StopSearch")) << "the cancelled search reported its end";
     EXPECT_LT(lastSearchEnd, released) << "before the engine was released";
     EXPECT_EQ(state(), Case::canceled);
+    // The survey ends before the test's screens go, as the window closes it.
     dialogs->userBack->set();
+    ASSERT_TRUE(until([&] { return dialogs->waitingForUser == 0; }));
 }
