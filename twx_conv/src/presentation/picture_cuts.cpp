@@ -14,6 +14,8 @@ std::string unsupported(const ImageElement& element)
 
 } // namespace
 
+PictureCuts::PictureCuts(std::uint64_t heldBytes) : _maxHeldBytes(heldBytes) {}
+
 PictureCuts::Batch PictureCuts::prepare(const Twx2Container& container, Twx2Budget& budget, const Twx2Budget& before)
 {
     // The first picture of a name is the one an href names.
@@ -60,15 +62,15 @@ PictureCuts::Batch PictureCuts::prepare(const Twx2Container& container, Twx2Budg
         PictureContent content{cut.picture->mimeType, cut.picture->data};
         bool decodedNow = false;
         const Twx2Utils::DecodedPicture& picture = decoded(*cut.picture, &decodedNow);
-        if (decodedNow) {
-            if (before.pixelsCharged.count(content)) {
-                const QSize size = sizes.at(cut.picture);
-                Twx2Budget::charge(budget.picturePixels,
-                                   static_cast<std::uint64_t>(size.width()) * static_cast<std::uint64_t>(size.height()),
-                                   Twx2Limits::kMaxPicturePixels, *cut.page, "pixels");
-            }
-            batch.decoded.emplace_back(*cut.picture, picture.fault);
+        if (decodedNow && before.pixelsCharged.count(content)) {
+            const QSize size = sizes.at(cut.picture);
+            Twx2Budget::charge(budget.picturePixels,
+                               static_cast<std::uint64_t>(size.width()) * static_cast<std::uint64_t>(size.height()),
+                               Twx2Limits::kMaxPicturePixels, *cut.page, "pixels");
         }
+        // Also a picture kept from a file that was refused, whose checks never heard of it.
+        if (batch.decoded.empty() || batch.decoded.back().first.data.constData() != cut.picture->data.constData())
+            batch.decoded.emplace_back(*cut.picture, picture.fault);
         // A picture that does not decode is left out by the checks, with its elements.
         if (picture.fault)
             continue;
@@ -111,16 +113,31 @@ QByteArray PictureCuts::of(const Twx2Image& picture, const ImageElement& element
 const Twx2Utils::DecodedPicture& PictureCuts::decoded(const Twx2Image& picture, bool* decodedNow)
 {
     PictureContent content{picture.mimeType, picture.data};
-    if (_lastContent && !(*_lastContent < content) && !(content < *_lastContent))
-        return _last;
-    // The previous picture goes first: two decoded pictures are never held at once.
-    _lastContent.reset();
-    _last = {};
+    if (const auto found = _held.find(content); found != _held.end()) {
+        found->second.lastUse = ++_uses;
+        return found->second.picture;
+    }
     ++_decodes;
-    _last = Twx2Utils::decodePicture(picture);
-    _lastContent = std::move(content);
     *decodedNow = true;
-    return _last;
+    Held& held = _held.emplace(std::move(content), Held{Twx2Utils::decodePicture(picture), ++_uses}).first->second;
+    _heldBytes += static_cast<std::uint64_t>(held.picture.image.sizeInBytes());
+    release(held);
+    return held.picture;
+}
+
+void PictureCuts::release(const Held& kept)
+{
+    while (_heldBytes > _maxHeldBytes) {
+        auto oldest = _held.end();
+        for (auto it = _held.begin(); it != _held.end(); ++it) {
+            if (&it->second != &kept && (oldest == _held.end() || it->second.lastUse < oldest->second.lastUse))
+                oldest = it;
+        }
+        if (oldest == _held.end())
+            return;
+        _heldBytes -= static_cast<std::uint64_t>(oldest->second.picture.image.sizeInBytes());
+        _held.erase(oldest);
+    }
 }
 
 std::optional<QByteArray> PictureCuts::encode(const QImage& picture, const Twx2Utils::CutRect& rect)

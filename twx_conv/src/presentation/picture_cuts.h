@@ -3,6 +3,7 @@
 #include "twx2/picture_content.h"
 #include "twx2/twx2_budget.h"
 #include "twx2/twx2_container.h"
+#include "twx2/twx2_limits.h"
 #include "twx2/twx2_utils.h"
 
 #include <QByteArray>
@@ -10,6 +11,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -17,29 +19,30 @@
 #include <vector>
 
 // The background cut-outs of one presentation's pictures. Each is made once per picture and
-// rectangle of whole pixels, however many pages and files show it; the cut-outs of a picture
-// are made from one decode of it. A converter makes each file's cut-outs while the file is read
-// (prepare), charged to the presentation's budget, so that a file whose cut-outs would pass it
-// is refused like any other file over it; building the slides then only looks them up.
+// rectangle of whole pixels, however many pages and files show it; a picture is decoded once per
+// presentation and kept, within a bound of memory, for the cut-outs of later files. A converter makes each file's
+// cut-outs while the file is read (prepare), charged to the presentation's budget, so that a file whose cut-outs would
+// pass it is refused like any other file over it; building the slides then only looks them up.
 class PictureCuts {
 public:
     using Key = std::pair<PictureContent, Twx2Utils::CutRect>;
-    // What one file adds: its new cut-outs, and the pictures decoded to make them with why
-    // each did not decode (nothing when it did), so the picture checks need not decode them again.
+    // What one file adds: its new cut-outs, and the pictures they were cut from with why each
+    // did not decode (nothing when it did), so the picture checks need not decode them again.
     struct Batch {
         std::map<Key, QByteArray> cuts;
         std::vector<std::pair<Twx2Image, std::optional<std::string>>> decoded;
     };
 
-    PictureCuts() = default;
+    // Keeps decoded pictures up to `heldBytes` of pixels.
+    explicit PictureCuts(std::uint64_t heldBytes = Twx2Limits::kMaxHeldDecodedBytes);
     PictureCuts(const PictureCuts&) = delete;
     PictureCuts& operator=(const PictureCuts&) = delete;
 
     // Makes the cut-outs that the container's backgrounds need and this object does not hold.
     // Each is charged to the budget: its pixels (cutPixels) before any is made, its encoded bytes once
-    // made; a picture decoded again for them (its pixels were charged by an earlier file) is
-    // charged again. Twx2Exception naming the page past the budget. `before` is the budget as
-    // it was before this file. Nothing is kept here but the last picture decoded.
+    // made; a picture decoded again for them (its pixels were charged by an earlier file, and it
+    // was not kept) is charged again. Twx2Exception naming the page past the budget. `before` is
+    // the budget as it was before this file.
     Batch prepare(const Twx2Container& container, Twx2Budget& budget, const Twx2Budget& before);
     // Keeps an accepted file's cut-outs.
     void add(Batch batch);
@@ -55,14 +58,22 @@ public:
     std::size_t encodes() const { return _encodes.load(); }
 
 private:
+    struct Held {
+        Twx2Utils::DecodedPicture picture;
+        std::uint64_t lastUse = 0;
+    };
+
+    // The picture decoded, kept or decoded now; the reference holds until the next call.
     const Twx2Utils::DecodedPicture& decoded(const Twx2Image& picture, bool* decodedNow);
+    // Drops the least recently used pictures but `kept` while more than the bound is held.
+    void release(const Held& kept);
     std::optional<QByteArray> encode(const QImage& picture, const Twx2Utils::CutRect& rect);
 
     std::map<Key, QByteArray> _cuts;
-    // The last picture decoded: a file's backgrounds, and those of the next files, are most
-    // often cut from one picture.
-    std::optional<PictureContent> _lastContent;
-    Twx2Utils::DecodedPicture _last;
+    const std::uint64_t _maxHeldBytes;
+    std::map<PictureContent, Held> _held;
+    std::uint64_t _heldBytes = 0;
+    std::uint64_t _uses = 0;
     std::atomic<std::size_t> _decodes{0};
     std::atomic<std::size_t> _encodes{0};
 };

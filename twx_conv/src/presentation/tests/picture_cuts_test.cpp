@@ -107,22 +107,43 @@ TEST(PictureCutsTest, PlacesAreTheirWholePixels)
     EXPECT_EQ(cuts.decodes(), 1u);
 }
 
-// A picture whose pixels an earlier file charged, decoded again to cut it, is charged again.
-TEST(PictureCutsTest, APictureDecodedAgainIsChargedAgain)
+// Files that cut their pictures at new places, interleaved A, B, A, B, A: each picture is
+// decoded once per presentation while the decoded pictures fit the bound of memory kept; past
+// it the least recently used goes, and is decoded and its pixels charged again.
+TEST(PictureCutsTest, EachPictureIsDecodedOncePerPresentationWithinTheHeldBound)
 {
     LogCapture quiet;
-    const QByteArray first = testfiles::pngPicture(50, 50);
-    const QByteArray second = testfiles::pngPicture(51, 50);
-    PictureCuts cuts;
-    Twx2Budget budget;
-    cuts.add(cuts.prepare(fileCutAt({{"-1", "-1"}}, first), budget, Twx2Budget()));
-    cuts.add(cuts.prepare(fileCutAt({{"-1", "-1"}}, second), budget, Twx2Budget()));
-    const Twx2Container again = fileCutAt({{"-2", "-2"}}, first);
-    Twx2Budget before = budget;
-    before.pixelsCharged.insert({"image/png", first});
-    Twx2Budget after = before;
-    cuts.prepare(again, after, before);
-    EXPECT_EQ(cuts.decodes(), 3u);
-    EXPECT_EQ(after.picturePixels, before.picturePixels + 50 * 50);
-    EXPECT_EQ(after.cutPixels, before.cutPixels + 20 * 10);
+    const QByteArray a = testfiles::pngPicture(50, 50);
+    const QByteArray b = testfiles::pngPicture(51, 50);
+    const std::vector<std::pair<QByteArray, std::string>> files = {
+        {a, "-1"}, {b, "-1"}, {a, "-2"}, {b, "-2"}, {a, "-3"}};
+    const struct {
+        const char* name;
+        std::uint64_t heldBytes;
+        std::size_t decodes;
+        std::uint64_t pixelsChargedAgain;
+    } cases[] = {
+        {"both kept", Twx2Limits::kMaxHeldDecodedBytes, 2, 0},
+        {"one kept", 1, 5, 50 * 50 + 51 * 50 + 50 * 50},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureCuts cuts(c.heldBytes);
+        Twx2Budget budget;
+        for (const auto& [picture, place] : files) {
+            Twx2Budget next = budget;
+            PictureCuts::Batch batch = cuts.prepare(fileCutAt({{place, place}}, picture), next, budget);
+            // Every picture cut is handed to the checks, decoded now or kept.
+            ASSERT_EQ(batch.decoded.size(), 1u);
+            EXPECT_EQ(batch.decoded[0].first.data, picture);
+            cuts.add(std::move(batch));
+            budget = std::move(next);
+            // As the file's read charges its pictures' pixels.
+            budget.pixelsCharged.insert({"image/png", picture});
+        }
+        EXPECT_EQ(cuts.decodes(), c.decodes);
+        EXPECT_EQ(cuts.encodes(), files.size());
+        EXPECT_EQ(budget.picturePixels, c.pixelsChargedAgain);
+        EXPECT_EQ(budget.cutPixels, files.size() * 20 * 10);
+    }
 }
