@@ -3,6 +3,8 @@
 #include "twx2/twx2_limits.h"
 #include "twx_conv/exceptions.h"
 
+#include <algorithm>
+#include <future>
 #include <unordered_map>
 
 namespace {
@@ -10,6 +12,11 @@ namespace {
 std::string unsupported(const ImageElement& element)
 {
     return "Unsupported image data.(" + element.href + ")";
+}
+
+PictureContent contentOf(const Twx2Image& picture)
+{
+    return {picture.mimeType, picture.data};
 }
 
 } // namespace
@@ -23,11 +30,6 @@ PictureCuts::Batch PictureCuts::prepare(const Twx2Container& container, Twx2Budg
     for (const Twx2Image& picture : container.images)
         byName.try_emplace(picture.filename, &picture);
     std::map<const Twx2Image*, QSize> sizes;
-    struct Wanted {
-        const Twx2Image* picture;
-        Twx2Utils::CutRect rect;
-        const std::string* page;
-    };
     std::vector<Wanted> wanted;
     std::map<Key, bool> seen;
 
@@ -44,7 +46,7 @@ PictureCuts::Batch PictureCuts::prepare(const Twx2Container& container, Twx2Budg
         const auto rect = Twx2Utils::cutRect(size->second, *background, container.screenWidth, container.screenHeight);
         if (!rect || Twx2Utils::isWhole(*rect, size->second))
             continue;
-        Key key{{picture->mimeType, picture->data}, *rect};
+        Key key{contentOf(*picture), *rect};
         if (_cuts.count(key) || !seen.try_emplace(std::move(key), true).second)
             continue;
         Twx2Budget::charge(budget.cutPixels, rect->pixels(), Twx2Limits::kMaxCutPixels, page.filename,
@@ -54,34 +56,53 @@ PictureCuts::Batch PictureCuts::prepare(const Twx2Container& container, Twx2Budg
 
     Batch batch;
     // Grouped by picture, so that each is decoded once here.
-    std::stable_sort(wanted.begin(), wanted.end(), [](const Wanted& a, const Wanted& b) {
-        return PictureContent{a.picture->mimeType, a.picture->data} <
-               PictureContent{b.picture->mimeType, b.picture->data};
-    });
-    for (const Wanted& cut : wanted) {
-        PictureContent content{cut.picture->mimeType, cut.picture->data};
-        bool decodedNow = false;
-        const Twx2Utils::DecodedPicture& picture = decoded(*cut.picture, &decodedNow);
-        if (decodedNow && before.pixelsCharged.count(content)) {
-            const QSize size = sizes.at(cut.picture);
-            Twx2Budget::charge(budget.picturePixels,
-                               static_cast<std::uint64_t>(size.width()) * static_cast<std::uint64_t>(size.height()),
-                               Twx2Limits::kMaxPicturePixels, *cut.page, "pixels");
-        }
-        // Also a picture kept from a file that was refused, whose checks never heard of it.
-        if (batch.decoded.empty() || batch.decoded.back().first.data.constData() != cut.picture->data.constData())
-            batch.decoded.emplace_back(*cut.picture, picture.fault);
-        // A picture that does not decode is left out by the checks, with its elements.
-        if (picture.fault)
-            continue;
-        std::optional<QByteArray> png = encode(picture.image, cut.rect);
-        if (!png)
-            continue;
-        Twx2Budget::charge(budget.shownPictureBytes, static_cast<std::uint64_t>(png->size()),
-                           Twx2Limits::kMaxShownPictureBytes, *cut.page, "bytes of shown pictures");
-        batch.cuts.emplace(Key{std::move(content), cut.rect}, std::move(*png));
+    std::stable_sort(wanted.begin(), wanted.end(),
+                     [](const Wanted& a, const Wanted& b) { return contentOf(*a.picture) < contentOf(*b.picture); });
+    for (auto first = wanted.begin(); first != wanted.end();) {
+        const PictureContent content = contentOf(*first->picture);
+        const auto last =
+            std::find_if(first, wanted.end(), [&](const Wanted& cut) { return content < contentOf(*cut.picture); });
+        cut(std::span<const Wanted>(first, last), budget, before, batch);
+        first = last;
     }
     return batch;
+}
+
+void PictureCuts::cut(std::span<const Wanted> cuts, Twx2Budget& budget, const Twx2Budget& before, Batch& batch)
+{
+    const Twx2Image& source = *cuts.front().picture;
+    const PictureContent content = contentOf(source);
+    bool decodedNow = false;
+    const Twx2Utils::DecodedPicture& picture = decoded(source, &decodedNow);
+    if (decodedNow && before.pixelsCharged.count(content)) {
+        Twx2Budget::charge(budget.picturePixels, Twx2Utils::readPictureHeader(source).pixels(),
+                           Twx2Limits::kMaxPicturePixels, *cuts.front().page, "pixels");
+    }
+    // Also a picture kept from a file that was refused, whose checks never heard of it.
+    batch.decoded.emplace_back(source, picture.fault);
+    // A picture that does not decode is left out by the checks, with its elements.
+    if (picture.fault)
+        return;
+    // A few at once, each on a thread of its own; the bytes of a round are charged in page order,
+    // and no round starts once the budget is passed.
+    for (std::size_t first = 0; first < cuts.size(); first += Twx2Limits::kMaxEncodeThreads) {
+        const auto round = cuts.subspan(first, std::min(Twx2Limits::kMaxEncodeThreads, cuts.size() - first));
+        // Their futures join the threads, also when a charge throws.
+        std::vector<std::future<std::optional<QByteArray>>> pngs;
+        for (const Wanted& wanted : round) {
+            // Each thread reads a handle of its own to the shared pixels.
+            pngs.push_back(std::async(
+                std::launch::async, [this, image = picture.image, rect = wanted.rect] { return encode(image, rect); }));
+        }
+        for (std::size_t i = 0; i < round.size(); ++i) {
+            std::optional<QByteArray> png = pngs[i].get();
+            if (!png)
+                continue;
+            Twx2Budget::charge(budget.shownPictureBytes, static_cast<std::uint64_t>(png->size()),
+                               Twx2Limits::kMaxShownPictureBytes, *round[i].page, "bytes of shown pictures");
+            batch.cuts.emplace(Key{content, round[i].rect}, std::move(*png));
+        }
+    }
 }
 
 void PictureCuts::add(Batch batch)
@@ -98,7 +119,7 @@ QByteArray PictureCuts::of(const Twx2Image& picture, const ImageElement& element
         throw UnsupportedContentError(unsupported(element));
     if (Twx2Utils::isWhole(*rect, header.size))
         return picture.data;
-    Key key{{picture.mimeType, picture.data}, *rect};
+    Key key{contentOf(picture), *rect};
     if (const auto made = _cuts.find(key); made != _cuts.end())
         return made->second;
     // Slides built without a converter, which makes the cut-outs ahead.
@@ -112,7 +133,7 @@ QByteArray PictureCuts::of(const Twx2Image& picture, const ImageElement& element
 
 const Twx2Utils::DecodedPicture& PictureCuts::decoded(const Twx2Image& picture, bool* decodedNow)
 {
-    PictureContent content{picture.mimeType, picture.data};
+    PictureContent content = contentOf(picture);
     if (const auto found = _held.find(content); found != _held.end()) {
         found->second.lastUse = ++_uses;
         return found->second.picture;

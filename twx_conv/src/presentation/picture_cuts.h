@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,7 +43,8 @@ public:
     // Each is charged to the budget: its pixels (cutPixels) before any is made, its encoded bytes once
     // made; a picture decoded again for them (its pixels were charged by an earlier file, and it
     // was not kept) is charged again. Twx2Exception naming the page past the budget. `before` is
-    // the budget as it was before this file.
+    // the budget as it was before this file. The cut-outs of a picture are encoded a few at once
+    // (kMaxEncodeThreads), on threads that end before this returns.
     Batch prepare(const Twx2Container& container, Twx2Budget& budget, const Twx2Budget& before);
     // Keeps an accepted file's cut-outs.
     void add(Batch batch);
@@ -58,11 +60,18 @@ public:
     std::size_t encodes() const { return _encodes.load(); }
 
 private:
+    struct Wanted {
+        const Twx2Image* picture;
+        Twx2Utils::CutRect rect;
+        const std::string* page; // charged with the cut-out
+    };
     struct Held {
         Twx2Utils::DecodedPicture picture;
         std::uint64_t lastUse = 0;
     };
 
+    // Makes the cut-outs of one picture into the batch, charged to the budget as prepare says.
+    void cut(std::span<const Wanted> cuts, Twx2Budget& budget, const Twx2Budget& before, Batch& batch);
     // The picture decoded, kept or decoded now; the reference holds until the next call.
     const Twx2Utils::DecodedPicture& decoded(const Twx2Image& picture, bool* decodedNow);
     // Drops the least recently used pictures but `kept` while more than the bound is held.

@@ -36,12 +36,16 @@ Twx2Container fileCutAt(const std::vector<std::pair<std::string, std::string>>& 
 } // namespace
 
 // A cut-out is charged to the presentation's budget before it is made: its pixels, then its
-// encoded bytes; the page that passes the budget is named and nothing more is made.
+// encoded bytes; the page that passes the budget is named, and no more cut-outs are encoded
+// than the round that passed it.
 TEST(PictureCutsTest, CutOutsAreChargedBeforeTheyAreMade)
 {
     LogCapture quiet;
     const QByteArray picture = testfiles::pngPicture(100, 100);
-    const Twx2Container file = fileCutAt({{"-1", "-1"}, {"-2", "-1"}, {"-3", "-1"}}, picture);
+    // More places than a round encodes at once.
+    static_assert(Twx2Limits::kMaxEncodeThreads < 6);
+    const Twx2Container file =
+        fileCutAt({{"-1", "-1"}, {"-2", "-1"}, {"-3", "-1"}, {"-4", "-1"}, {"-5", "-1"}, {"-6", "-1"}}, picture);
     const struct {
         const char* name;
         std::function<void(Twx2Budget&)> usedBefore;
@@ -50,7 +54,8 @@ TEST(PictureCutsTest, CutOutsAreChargedBeforeTheyAreMade)
     } cases[] = {
         {"pixels", [](Twx2Budget& b) { b.cutPixels = Twx2Limits::kMaxCutPixels - 2 * 200 - 1; }, 0,
          "page_3.svg: the files of the presentation hold more than 67108864 pixels of background cut-outs"},
-        {"bytes", [](Twx2Budget& b) { b.shownPictureBytes = Twx2Limits::kMaxShownPictureBytes - 1; }, 1,
+        {"bytes", [](Twx2Budget& b) { b.shownPictureBytes = Twx2Limits::kMaxShownPictureBytes - 1; },
+         Twx2Limits::kMaxEncodeThreads,
          "page_1.svg: the files of the presentation hold more than 134217728 bytes of shown pictures"},
     };
     for (const auto& c : cases) {
@@ -67,12 +72,12 @@ TEST(PictureCutsTest, CutOutsAreChargedBeforeTheyAreMade)
         EXPECT_EQ(cuts.encodes(), c.encodes);
     }
 
-    // Within the budget: three places of 20 x 10 pixels, charged and kept once the file is added.
+    // Within the budget: six places of 20 x 10 pixels, charged and kept once the file is added.
     PictureCuts cuts;
     Twx2Budget budget;
     PictureCuts::Batch batch = cuts.prepare(file, budget, Twx2Budget());
-    EXPECT_EQ(batch.cuts.size(), 3u);
-    EXPECT_EQ(budget.cutPixels, 3u * 200);
+    EXPECT_EQ(batch.cuts.size(), 6u);
+    EXPECT_EQ(budget.cutPixels, 6u * 200);
     std::uint64_t bytes = 0;
     for (const auto& [key, png] : batch.cuts)
         bytes += static_cast<std::uint64_t>(png.size());
@@ -82,7 +87,7 @@ TEST(PictureCutsTest, CutOutsAreChargedBeforeTheyAreMade)
     Twx2Budget next = budget;
     EXPECT_TRUE(cuts.prepare(file, next, budget).cuts.empty());
     EXPECT_EQ(next.cutPixels, budget.cutPixels);
-    EXPECT_EQ(cuts.encodes(), 3u);
+    EXPECT_EQ(cuts.encodes(), 6u);
     EXPECT_EQ(cuts.decodes(), 1u);
 }
 
