@@ -21,7 +21,10 @@ PictureContent contentOf(const Twx2Image& picture)
 
 } // namespace
 
-PictureCuts::PictureCuts(std::uint64_t heldBytes) : _maxHeldBytes(heldBytes) {}
+PictureCuts::PictureCuts(std::shared_ptr<DecodeSlots> decodeSlots, std::uint64_t heldBytes)
+    : _slots(std::move(decodeSlots)), _maxHeldBytes(heldBytes)
+{
+}
 
 PictureCuts::Batch PictureCuts::prepare(const Twx2Container& container, Twx2Budget& budget, const Twx2Budget& before)
 {
@@ -58,49 +61,77 @@ PictureCuts::Batch PictureCuts::prepare(const Twx2Container& container, Twx2Budg
     // Grouped by picture, so that each is decoded once here.
     std::stable_sort(wanted.begin(), wanted.end(),
                      [](const Wanted& a, const Wanted& b) { return contentOf(*a.picture) < contentOf(*b.picture); });
+    std::vector<std::span<const Wanted>> groups; // one per picture
     for (auto first = wanted.begin(); first != wanted.end();) {
         const PictureContent content = contentOf(*first->picture);
         const auto last =
             std::find_if(first, wanted.end(), [&](const Wanted& cut) { return content < contentOf(*cut.picture); });
-        cut(std::span<const Wanted>(first, last), budget, before, batch);
+        groups.emplace_back(first, last);
         first = last;
+    }
+    // A few pictures decoded at once, then cut.
+    for (std::size_t first = 0; first < groups.size(); first += Twx2Limits::kMaxDecodeThreads) {
+        const auto round =
+            std::span(groups).subspan(first, std::min(Twx2Limits::kMaxDecodeThreads, groups.size() - first));
+        std::vector<const Twx2Image*> pictures;
+        for (const auto& group : round)
+            pictures.push_back(group.front().picture);
+        const std::vector<bool> missing = this->missing(pictures);
+        // A picture decoded again is charged before it is.
+        for (std::size_t i = 0; i < round.size(); ++i) {
+            if (missing[i] && before.pixelsCharged.count(contentOf(*pictures[i]))) {
+                Twx2Budget::charge(budget.picturePixels, Twx2Utils::readPictureHeader(*pictures[i]).pixels(),
+                                   Twx2Limits::kMaxPicturePixels, *round[i].front().page, "pixels");
+            }
+        }
+        // The slots are given back once the round is cut and what is kept is within its bound.
+        const DecodeSlots::Taken taken(*_slots,
+                                       static_cast<std::size_t>(std::count(missing.begin(), missing.end(), true)));
+        hold(pictures, missing);
+        // The round's groups lie together in `wanted`.
+        cut(std::span(round.front().data(), round.back().data() + round.back().size()), budget, batch);
+        release(0, 0);
     }
     return batch;
 }
 
-void PictureCuts::cut(std::span<const Wanted> cuts, Twx2Budget& budget, const Twx2Budget& before, Batch& batch)
+void PictureCuts::cut(std::span<const Wanted> cuts, Twx2Budget& budget, Batch& batch)
 {
-    const Twx2Image& source = *cuts.front().picture;
-    const PictureContent content = contentOf(source);
-    bool decodedNow = false;
-    const Twx2Utils::DecodedPicture& picture = decoded(source, &decodedNow);
-    if (decodedNow && before.pixelsCharged.count(content)) {
-        Twx2Budget::charge(budget.picturePixels, Twx2Utils::readPictureHeader(source).pixels(),
-                           Twx2Limits::kMaxPicturePixels, *cuts.front().page, "pixels");
+    struct Made {
+        const Wanted* cut;
+        const QImage* picture;
+    };
+    std::vector<Made> making;
+    for (const Wanted& cut : cuts) {
+        const Twx2Utils::DecodedPicture& picture = _held.at(contentOf(*cut.picture)).picture;
+        // Also a picture kept from a file that was refused, whose checks never heard of it.
+        if (&cut == cuts.data() || (&cut - 1)->picture != cut.picture)
+            batch.decoded.emplace_back(*cut.picture, picture.fault);
+        // A picture that does not decode is left out by the checks, with its elements.
+        if (!picture.fault)
+            making.push_back({&cut, &picture.image});
     }
-    // Also a picture kept from a file that was refused, whose checks never heard of it.
-    batch.decoded.emplace_back(source, picture.fault);
-    // A picture that does not decode is left out by the checks, with its elements.
-    if (picture.fault)
-        return;
     // A few at once, each on a thread of its own; the bytes of a round are charged in page order,
     // and no round starts once the budget is passed.
-    for (std::size_t first = 0; first < cuts.size(); first += Twx2Limits::kMaxEncodeThreads) {
-        const auto round = cuts.subspan(first, std::min(Twx2Limits::kMaxEncodeThreads, cuts.size() - first));
+    for (std::size_t first = 0; first < making.size(); first += Twx2Limits::kMaxEncodeThreads) {
+        const auto round =
+            std::span(making).subspan(first, std::min(Twx2Limits::kMaxEncodeThreads, making.size() - first));
         // Their futures join the threads, also when a charge throws.
         std::vector<std::future<std::optional<QByteArray>>> pngs;
-        for (const Wanted& wanted : round) {
+        for (const Made& made : round) {
             // Each thread reads a handle of its own to the shared pixels.
-            pngs.push_back(std::async(
-                std::launch::async, [this, image = picture.image, rect = wanted.rect] { return encode(image, rect); }));
+            pngs.push_back(std::async(std::launch::async, [this, image = *made.picture, rect = made.cut->rect] {
+                return encode(image, rect);
+            }));
         }
         for (std::size_t i = 0; i < round.size(); ++i) {
             std::optional<QByteArray> png = pngs[i].get();
             if (!png)
                 continue;
+            const Wanted& cut = *round[i].cut;
             Twx2Budget::charge(budget.shownPictureBytes, static_cast<std::uint64_t>(png->size()),
-                               Twx2Limits::kMaxShownPictureBytes, *round[i].page, "bytes of shown pictures");
-            batch.cuts.emplace(Key{content, round[i].rect}, std::move(*png));
+                               Twx2Limits::kMaxShownPictureBytes, *cut.page, "bytes of shown pictures");
+            batch.cuts.emplace(Key{contentOf(*cut.picture), cut.rect}, std::move(*png));
         }
     }
 }
@@ -123,35 +154,70 @@ QByteArray PictureCuts::of(const Twx2Image& picture, const ImageElement& element
     if (const auto made = _cuts.find(key); made != _cuts.end())
         return made->second;
     // Slides built without a converter, which makes the cut-outs ahead.
-    bool decodedNow = false;
-    const Twx2Utils::DecodedPicture& decodedPicture = decoded(picture, &decodedNow);
-    std::optional<QByteArray> png = decodedPicture.fault ? std::nullopt : encode(decodedPicture.image, *rect);
+    const std::vector<const Twx2Image*> pictures{&picture};
+    const std::vector<bool> missing = this->missing(pictures);
+    const DecodeSlots::Taken taken(*_slots, missing[0] ? 1 : 0);
+    hold(pictures, missing);
+    const Twx2Utils::DecodedPicture& decoded = _held.at(key.first).picture;
+    std::optional<QByteArray> png = decoded.fault ? std::nullopt : encode(decoded.image, *rect);
     if (!png)
         throw UnsupportedContentError(unsupported(element));
     return _cuts.emplace(std::move(key), std::move(*png)).first->second;
 }
 
-const Twx2Utils::DecodedPicture& PictureCuts::decoded(const Twx2Image& picture, bool* decodedNow)
+std::vector<bool> PictureCuts::missing(const std::vector<const Twx2Image*>& pictures) const
 {
-    PictureContent content = contentOf(picture);
-    if (const auto found = _held.find(content); found != _held.end()) {
-        found->second.lastUse = ++_uses;
-        return found->second.picture;
-    }
-    ++_decodes;
-    *decodedNow = true;
-    Held& held = _held.emplace(std::move(content), Held{Twx2Utils::decodePicture(picture), ++_uses}).first->second;
-    _heldBytes += static_cast<std::uint64_t>(held.picture.image.sizeInBytes());
-    release(held);
-    return held.picture;
+    std::vector<bool> missing;
+    for (const Twx2Image* picture : pictures)
+        missing.push_back(!_held.count(contentOf(*picture)));
+    return missing;
 }
 
-void PictureCuts::release(const Held& kept)
+void PictureCuts::hold(const std::vector<const Twx2Image*>& pictures, const std::vector<bool>& missing)
 {
-    while (_heldBytes > _maxHeldBytes) {
+    const std::uint64_t use = ++_uses;
+    std::uint64_t coming = 0;
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        if (missing[i])
+            coming += expectedBytes(*pictures[i]);
+        else
+            _held.at(contentOf(*pictures[i])).lastUse = use;
+    }
+    release(use, coming);
+    // Their futures join the threads, also when one throws.
+    std::vector<std::future<Twx2Utils::DecodedPicture>> decoding;
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        if (!missing[i])
+            continue;
+        ++_decodes;
+        // Each thread reads a handle of its own to the shared bytes.
+        decoding.push_back(
+            std::async(std::launch::async, [picture = *pictures[i]] { return Twx2Utils::decodePicture(picture); }));
+    }
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        if (!missing[i])
+            continue;
+        Held held{decoding[next++].get(), use};
+        _heldBytes += static_cast<std::uint64_t>(held.picture.image.sizeInBytes());
+        _held.emplace(contentOf(*pictures[i]), std::move(held));
+    }
+}
+
+std::uint64_t PictureCuts::expectedBytes(const Twx2Image& picture)
+{
+    // Four bytes a pixel as most pictures decode, and never more than a decode may allocate.
+    constexpr std::uint64_t kBytesPerPixel = 4;
+    constexpr std::uint64_t kMaxBytes = static_cast<std::uint64_t>(Twx2Limits::kMaxPictureAllocationMiB) * 1024 * 1024;
+    return std::min(Twx2Utils::readPictureHeader(picture).pixels() * kBytesPerPixel, kMaxBytes);
+}
+
+void PictureCuts::release(std::uint64_t use, std::uint64_t coming)
+{
+    while (_heldBytes + coming > _maxHeldBytes) {
         auto oldest = _held.end();
         for (auto it = _held.begin(); it != _held.end(); ++it) {
-            if (&it->second != &kept && (oldest == _held.end() || it->second.lastUse < oldest->second.lastUse))
+            if (it->second.lastUse != use && (oldest == _held.end() || it->second.lastUse < oldest->second.lastUse))
                 oldest = it;
         }
         if (oldest == _held.end())

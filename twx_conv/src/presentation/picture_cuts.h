@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presentation/decode_slots.h"
 #include "twx2/picture_content.h"
 #include "twx2/twx2_budget.h"
 #include "twx2/twx2_container.h"
@@ -13,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,8 +36,10 @@ public:
         std::vector<std::pair<Twx2Image, std::optional<std::string>>> decoded;
     };
 
-    // Keeps decoded pictures up to `heldBytes` of pixels.
-    explicit PictureCuts(std::uint64_t heldBytes = Twx2Limits::kMaxHeldDecodedBytes);
+    // Keeps decoded pictures up to `heldBytes` of pixels; each picture decoding or being cut
+    // takes one of the slots, shared with the converter's other decodes.
+    explicit PictureCuts(std::shared_ptr<DecodeSlots> decodeSlots = std::make_shared<DecodeSlots>(),
+                         std::uint64_t heldBytes = Twx2Limits::kMaxHeldDecodedBytes);
     PictureCuts(const PictureCuts&) = delete;
     PictureCuts& operator=(const PictureCuts&) = delete;
 
@@ -70,15 +74,21 @@ private:
         std::uint64_t lastUse = 0;
     };
 
-    // Makes the cut-outs of one picture into the batch, charged to the budget as prepare says.
-    void cut(std::span<const Wanted> cuts, Twx2Budget& budget, const Twx2Budget& before, Batch& batch);
-    // The picture decoded, kept or decoded now; the reference holds until the next call.
-    const Twx2Utils::DecodedPicture& decoded(const Twx2Image& picture, bool* decodedNow);
-    // Drops the least recently used pictures but `kept` while more than the bound is held.
-    void release(const Held& kept);
+    // Makes the cut-outs of held pictures into the batch, their bytes charged to the budget.
+    void cut(std::span<const Wanted> cuts, Twx2Budget& budget, Batch& batch);
+    // For each picture, whether it is not held.
+    std::vector<bool> missing(const std::vector<const Twx2Image*>& pictures) const;
+    // Holds the pictures, decoding the missing ones at once, each on a thread of its own; the
+    // least recently used others go first while what is held and what comes pass the bound.
+    void hold(const std::vector<const Twx2Image*>& pictures, const std::vector<bool>& missing);
+    static std::uint64_t expectedBytes(const Twx2Image& picture);
+    // Drops the least recently used pictures not used by `use` (0 spares none) while they and
+    // `coming` pass the bound.
+    void release(std::uint64_t use, std::uint64_t coming);
     std::optional<QByteArray> encode(const QImage& picture, const Twx2Utils::CutRect& rect);
 
     std::map<Key, QByteArray> _cuts;
+    const std::shared_ptr<DecodeSlots> _slots;
     const std::uint64_t _maxHeldBytes;
     std::map<PictureContent, Held> _held;
     std::uint64_t _heldBytes = 0;

@@ -133,7 +133,7 @@ TEST(PictureCutsTest, EachPictureIsDecodedOncePerPresentationWithinTheHeldBound)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        PictureCuts cuts(c.heldBytes);
+        PictureCuts cuts(std::make_shared<DecodeSlots>(), c.heldBytes);
         Twx2Budget budget;
         for (const auto& [picture, place] : files) {
             Twx2Budget next = budget;
