@@ -6,16 +6,26 @@
 #include "twx2/zip_archive.h"
 #include "twx_conv/exceptions.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
 namespace {
 
-std::string background(const std::string& x, const std::string& y)
+std::string background(const std::string& x, const std::string& y, const std::string& href = "a.png")
 {
-    return R"~(<image id="background" x=")~" + x + R"~(" y=")~" + y +
-           R"~(" width="10" height="10" xlink:href="a.png" transform="matrix(1,0,0,1,0,0)"/>)~";
+    return R"~(<image id="background" x=")~" + x + R"~(" y=")~" + y + R"~(" width="10" height="10" xlink:href=")~" +
+           href + R"~(" transform="matrix(1,0,0,1,0,0)"/>)~";
+}
+
+Twx2Container read(testfiles::Entries entries)
+{
+    Twx2Budget budget;
+    return Twx2Container::fromArchive(ZipArchive::decode(testfiles::makeZip(entries)), std::nullopt, std::nullopt,
+                                      budget)
+        .checkImage(budget);
 }
 
 // Pages 20 x 10 points, each with its background at one of the places.
@@ -27,10 +37,20 @@ Twx2Container fileCutAt(const std::vector<std::pair<std::string, std::string>>& 
                            testfiles::svgPage(background(places[i].first, places[i].second), "20pt", "10pt")});
     }
     entries.push_back({"a.png", picture});
-    Twx2Budget budget;
-    return Twx2Container::fromArchive(ZipArchive::decode(testfiles::makeZip(entries)), std::nullopt, std::nullopt,
-                                      budget)
-        .checkImage(budget);
+    return read(std::move(entries));
+}
+
+// One page for each picture, its background cut from it at the place.
+Twx2Container fileOfPicturesCutAt(const std::string& place, const std::vector<QByteArray>& pictures)
+{
+    testfiles::Entries entries;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const std::string name = "p" + std::to_string(i) + ".png";
+        entries.push_back({"page_" + std::to_string(i + 1) + ".svg",
+                           testfiles::svgPage(background(place, place, name), "20pt", "10pt")});
+        entries.push_back({name, pictures[i]});
+    }
+    return read(std::move(entries));
 }
 
 } // namespace
@@ -150,5 +170,45 @@ TEST(PictureCutsTest, EachPictureIsDecodedOncePerPresentationWithinTheHeldBound)
         EXPECT_EQ(cuts.encodes(), files.size());
         EXPECT_EQ(budget.picturePixels, c.pixelsChargedAgain);
         EXPECT_EQ(budget.cutPixels, files.size() * 20 * 10);
+    }
+}
+
+// A file whose backgrounds are cut from more pictures than are decoded at once: each picture is
+// decoded once and cut where its page says, and handed to the checks once; a second file cut at
+// new places decodes nothing again while the pictures fit the bound kept, and all of them when
+// only the last decoded are kept.
+TEST(PictureCutsTest, PicturesOfAFileAreDecodedAFewAtOnceAndKept)
+{
+    LogCapture quiet;
+    constexpr int kPictures = 6;
+    static_assert(kPictures > static_cast<int>(Twx2Limits::kMaxDecodeThreads));
+    std::vector<QByteArray> pictures;
+    for (int i = 0; i < kPictures; ++i)
+        pictures.push_back(testfiles::pngPicture(50 + i, 40));
+    const struct {
+        const char* name;
+        std::uint64_t heldBytes;
+        std::size_t decodes;
+    } cases[] = {{"all kept", Twx2Limits::kMaxHeldDecodedBytes, kPictures}, {"none kept", 1, 2 * kPictures}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureCuts cuts(std::make_shared<DecodeSlots>(), c.heldBytes);
+        Twx2Budget budget;
+        const Twx2Container first = fileOfPicturesCutAt("-1", pictures);
+        PictureCuts::Batch batch = cuts.prepare(first, budget, Twx2Budget());
+        ASSERT_EQ(batch.cuts.size(), static_cast<size_t>(kPictures));
+        ASSERT_EQ(batch.decoded.size(), static_cast<size_t>(kPictures));
+        for (int i = 0; i < kPictures; ++i) {
+            EXPECT_EQ(batch.decoded[static_cast<size_t>(i)].first.data, pictures[static_cast<size_t>(i)]);
+            // The cut from x 1, y 1: red 1, green 1, as wide as the screen.
+            const QImage cut =
+                QImage::fromData(batch.cuts.at({{"image/png", pictures[static_cast<size_t>(i)]}, {1, 1, 20, 10}}));
+            EXPECT_EQ(cut.size(), QSize(20, 10));
+            EXPECT_EQ(cut.pixel(0, 0), qRgb(1, 1, 0));
+        }
+        cuts.add(std::move(batch));
+        cuts.add(cuts.prepare(fileOfPicturesCutAt("-2", pictures), budget, Twx2Budget()));
+        EXPECT_EQ(cuts.decodes(), c.decodes);
+        EXPECT_EQ(cuts.encodes(), 2u * kPictures);
     }
 }
