@@ -47,8 +47,9 @@ public:
     // Each is charged to the budget: its pixels (cutPixels) before any is made, its encoded bytes once
     // made; a picture decoded again for them (its pixels were charged by an earlier file, and it
     // was not kept) is charged again. Twx2Exception naming the page past the budget. `before` is
-    // the budget as it was before this file. The cut-outs of a picture are encoded a few at once
-    // (kMaxEncodeThreads), on threads that end before this returns.
+    // the budget as it was before this file. The pictures are decoded a few at once
+    // (kMaxDecodeThreads) and the cut-outs encoded a few at once (kMaxEncodeThreads), on threads
+    // that end before this returns.
     Batch prepare(const Twx2Container& container, Twx2Budget& budget, const Twx2Budget& before);
     // Keeps an accepted file's cut-outs.
     void add(Batch batch);
