@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class DecodeSlots;
 class PictureChecks;
 class PictureCuts;
 class PptxgenjsLibrary;
@@ -60,6 +61,8 @@ private:
     std::unique_ptr<PptxgenjsLibrary> _library;
     std::vector<Twx2Container> _containers;
     std::unique_ptr<Twx2Budget> _budget; // what the accepted files use together
+    // Shared by the checks and the cut-outs, which decode pictures at the same time.
+    std::shared_ptr<DecodeSlots> _decodeSlots;
     std::unique_ptr<PictureChecks> _pictureChecks;
     std::unique_ptr<PictureCuts> _cuts;
     // The slides of the files so far, built by the engine while later files are read.

@@ -18,7 +18,8 @@ PictureChecks::Fault decodeFault(const Twx2Image& picture)
 
 } // namespace
 
-PictureChecks::PictureChecks(Decoder decoder) : _decoder(decoder ? std::move(decoder) : Decoder(decodeFault))
+PictureChecks::PictureChecks(Decoder decoder, std::shared_ptr<DecodeSlots> decodeSlots)
+    : _decoder(decoder ? std::move(decoder) : Decoder(decodeFault)), _slots(std::move(decodeSlots))
 {
     // Each decode may take the memory that one picture may; a few at once.
     _pool.setMaxThreadCount(static_cast<int>(
@@ -54,6 +55,7 @@ void PictureChecks::start(std::size_t index, const Twx2Container& container)
         // The picture's bytes are shared with the container, not copied.
         _pool.start([this, picture = image, result] {
             try {
+                const DecodeSlots::Taken slot(*_slots, 1);
                 ++_decodes;
                 result->set_value(_decoder(picture));
             } catch (...) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presentation/decode_slots.h"
 #include "twx2/picture_content.h"
 #include "twx2/twx2_container.h"
 
@@ -9,6 +10,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,7 +26,9 @@ public:
     // Why a picture cannot be used, or nothing; decodes it (Twx2Utils::decodePicture by default).
     using Decoder = std::function<Fault(const Twx2Image&)>;
 
-    explicit PictureChecks(Decoder decoder = {});
+    // Each decode takes one of the slots, shared with the converter's other decodes.
+    explicit PictureChecks(Decoder decoder = {},
+                           std::shared_ptr<DecodeSlots> decodeSlots = std::make_shared<DecodeSlots>());
     // Drops the checks still queued and waits for the running ones: they read the pictures' bytes.
     ~PictureChecks();
     PictureChecks(const PictureChecks&) = delete;
@@ -52,6 +56,7 @@ private:
     };
 
     Decoder _decoder;
+    std::shared_ptr<DecodeSlots> _slots;
     std::atomic<std::size_t> _decodes{0};
     std::map<std::size_t, std::vector<Check>> _pending;
     // Equal pictures (of several files, or under several names) are decoded once.

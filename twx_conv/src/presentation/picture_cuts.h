@@ -1,8 +1,10 @@
 #pragma once
 
+#include "presentation/decode_slots.h"
 #include "twx2/picture_content.h"
 #include "twx2/twx2_budget.h"
 #include "twx2/twx2_container.h"
+#include "twx2/twx2_limits.h"
 #include "twx2/twx2_utils.h"
 
 #include <QByteArray>
@@ -10,36 +12,44 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 // The background cut-outs of one presentation's pictures. Each is made once per picture and
-// rectangle of whole pixels, however many pages and files show it; the cut-outs of a picture
-// are made from one decode of it. A converter makes each file's cut-outs while the file is read
-// (prepare), charged to the presentation's budget, so that a file whose cut-outs would pass it
-// is refused like any other file over it; building the slides then only looks them up.
+// rectangle of whole pixels, however many pages and files show it; a picture is decoded once per
+// presentation and kept, within a bound of memory, for the cut-outs of later files. A converter makes each file's
+// cut-outs while the file is read (prepare), charged to the presentation's budget, so that a file whose cut-outs would
+// pass it is refused like any other file over it; building the slides then only looks them up.
 class PictureCuts {
 public:
     using Key = std::pair<PictureContent, Twx2Utils::CutRect>;
-    // What one file adds: its new cut-outs, and the pictures decoded to make them with why
-    // each did not decode (nothing when it did), so the picture checks need not decode them again.
+    // What one file adds: its new cut-outs, and the pictures they were cut from with why each
+    // did not decode (nothing when it did), so the picture checks need not decode them again.
     struct Batch {
         std::map<Key, QByteArray> cuts;
         std::vector<std::pair<Twx2Image, std::optional<std::string>>> decoded;
     };
 
-    PictureCuts() = default;
+    // Keeps decoded pictures up to `heldBytes` of pixels; each picture decoding or being cut
+    // takes one of the slots, shared with the converter's other decodes.
+    explicit PictureCuts(std::shared_ptr<DecodeSlots> decodeSlots = std::make_shared<DecodeSlots>(),
+                         std::uint64_t heldBytes = Twx2Limits::kMaxHeldDecodedBytes);
     PictureCuts(const PictureCuts&) = delete;
     PictureCuts& operator=(const PictureCuts&) = delete;
 
     // Makes the cut-outs that the container's backgrounds need and this object does not hold.
     // Each is charged to the budget: its pixels (cutPixels) before any is made, its encoded bytes once
-    // made; a picture decoded again for them (its pixels were charged by an earlier file) is
-    // charged again. Twx2Exception naming the page past the budget. `before` is the budget as
-    // it was before this file. Nothing is kept here but the last picture decoded.
+    // made; a picture decoded again for them (its pixels were charged by an earlier file, and it
+    // was not kept) is charged again. Twx2Exception naming the page past the budget. `before` is
+    // the budget as it was before this file. The pictures are decoded a few at once
+    // (kMaxDecodeThreads) and the cut-outs encoded a few at once (kMaxEncodeThreads), on threads
+    // that end before this returns.
     Batch prepare(const Twx2Container& container, Twx2Budget& budget, const Twx2Budget& before);
     // Keeps an accepted file's cut-outs.
     void add(Batch batch);
@@ -55,14 +65,35 @@ public:
     std::size_t encodes() const { return _encodes.load(); }
 
 private:
-    const Twx2Utils::DecodedPicture& decoded(const Twx2Image& picture, bool* decodedNow);
+    struct Wanted {
+        const Twx2Image* picture;
+        Twx2Utils::CutRect rect;
+        const std::string* page; // charged with the cut-out
+    };
+    struct Held {
+        Twx2Utils::DecodedPicture picture;
+        std::uint64_t lastUse = 0;
+    };
+
+    // Makes the cut-outs of held pictures into the batch, their bytes charged to the budget.
+    void cut(std::span<const Wanted> cuts, Twx2Budget& budget, Batch& batch);
+    // For each picture, whether it is not held.
+    std::vector<bool> missing(const std::vector<const Twx2Image*>& pictures) const;
+    // Holds the pictures, decoding the missing ones at once, each on a thread of its own; the
+    // least recently used others go first while what is held and what comes pass the bound.
+    void hold(const std::vector<const Twx2Image*>& pictures, const std::vector<bool>& missing);
+    static std::uint64_t expectedBytes(const Twx2Image& picture);
+    // Drops the least recently used pictures not used by `use` (0 spares none) while they and
+    // `coming` pass the bound.
+    void release(std::uint64_t use, std::uint64_t coming);
     std::optional<QByteArray> encode(const QImage& picture, const Twx2Utils::CutRect& rect);
 
     std::map<Key, QByteArray> _cuts;
-    // The last picture decoded: a file's backgrounds, and those of the next files, are most
-    // often cut from one picture.
-    std::optional<PictureContent> _lastContent;
-    Twx2Utils::DecodedPicture _last;
+    const std::shared_ptr<DecodeSlots> _slots;
+    const std::uint64_t _maxHeldBytes;
+    std::map<PictureContent, Held> _held;
+    std::uint64_t _heldBytes = 0;
+    std::uint64_t _uses = 0;
     std::atomic<std::size_t> _decodes{0};
     std::atomic<std::size_t> _encodes{0};
 };

@@ -2,6 +2,7 @@
 
 #include "common/log.h"
 #include "common/worker_task.h"
+#include "presentation/decode_slots.h"
 #include "presentation/picture_checks.h"
 #include "presentation/picture_cuts.h"
 #include "presentation/picture_uris.h"
@@ -36,8 +37,9 @@ std::unique_ptr<PresentationConverter> PresentationConverter::create(std::unique
 PresentationConverter::PresentationConverter(std::unique_ptr<PptxgenjsLibrary> library)
     : _library(std::move(library)),
       _budget(std::make_unique<Twx2Budget>()),
-      _pictureChecks(std::make_unique<PictureChecks>()),
-      _cuts(std::make_unique<PictureCuts>()),
+      _decodeSlots(std::make_shared<DecodeSlots>()),
+      _pictureChecks(std::make_unique<PictureChecks>(PictureChecks::Decoder(), _decodeSlots)),
+      _cuts(std::make_unique<PictureCuts>(_decodeSlots)),
       _staged(std::make_unique<StagedSlides>(*_library, *_cuts))
 {
     // One file or one model at a time.

@@ -13,8 +13,14 @@ inline constexpr std::uint64_t kMaxEntries = 6'000;
 inline constexpr std::uint64_t kMaxPageBytes = 16ULL * 1024 * 1024; // one SVG page
 inline constexpr std::size_t kMaxElementsPerPage = 10'000;
 inline constexpr int kMaxPictureAllocationMiB = 64; // decoding one picture
-// Pictures decoded at once to check them (PictureChecks): each may take the allocation above.
+// Pictures decoded at once to check them (PictureChecks), and to cut them (PictureCuts): each
+// may take the allocation above.
 inline constexpr std::size_t kMaxDecodeThreads = 4;
+// Background cut-outs encoded at once (PictureCuts): each holds its pixels and its PNG.
+inline constexpr std::size_t kMaxEncodeThreads = 4;
+// Decoded pictures kept to cut the backgrounds of later files from (PictureCuts): two of the
+// largest. Past it the least recently used goes, and is decoded and charged again if needed.
+inline constexpr std::uint64_t kMaxHeldDecodedBytes = 2ULL * kMaxPictureAllocationMiB * 1024 * 1024;
 
 // All files of one presentation together.
 inline constexpr std::uint64_t kMaxDecodedBytes = 256ULL * 1024 * 1024; // all entries uncompressed

@@ -6,16 +6,26 @@
 #include "twx2/zip_archive.h"
 #include "twx_conv/exceptions.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
 namespace {
 
-std::string background(const std::string& x, const std::string& y)
+std::string background(const std::string& x, const std::string& y, const std::string& href = "a.png")
 {
-    return R"~(<image id="background" x=")~" + x + R"~(" y=")~" + y +
-           R"~(" width="10" height="10" xlink:href="a.png" transform="matrix(1,0,0,1,0,0)"/>)~";
+    return R"~(<image id="background" x=")~" + x + R"~(" y=")~" + y + R"~(" width="10" height="10" xlink:href=")~" +
+           href + R"~(" transform="matrix(1,0,0,1,0,0)"/>)~";
+}
+
+Twx2Container read(testfiles::Entries entries)
+{
+    Twx2Budget budget;
+    return Twx2Container::fromArchive(ZipArchive::decode(testfiles::makeZip(entries)), std::nullopt, std::nullopt,
+                                      budget)
+        .checkImage(budget);
 }
 
 // Pages 20 x 10 points, each with its background at one of the places.
@@ -27,21 +37,35 @@ Twx2Container fileCutAt(const std::vector<std::pair<std::string, std::string>>& 
                            testfiles::svgPage(background(places[i].first, places[i].second), "20pt", "10pt")});
     }
     entries.push_back({"a.png", picture});
-    Twx2Budget budget;
-    return Twx2Container::fromArchive(ZipArchive::decode(testfiles::makeZip(entries)), std::nullopt, std::nullopt,
-                                      budget)
-        .checkImage(budget);
+    return read(std::move(entries));
+}
+
+// One page for each picture, its background cut from it at the place.
+Twx2Container fileOfPicturesCutAt(const std::string& place, const std::vector<QByteArray>& pictures)
+{
+    testfiles::Entries entries;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const std::string name = "p" + std::to_string(i) + ".png";
+        entries.push_back({"page_" + std::to_string(i + 1) + ".svg",
+                           testfiles::svgPage(background(place, place, name), "20pt", "10pt")});
+        entries.push_back({name, pictures[i]});
+    }
+    return read(std::move(entries));
 }
 
 } // namespace
 
 // A cut-out is charged to the presentation's budget before it is made: its pixels, then its
-// encoded bytes; the page that passes the budget is named and nothing more is made.
+// encoded bytes; the page that passes the budget is named, and no more cut-outs are encoded
+// than the round that passed it.
 TEST(PictureCutsTest, CutOutsAreChargedBeforeTheyAreMade)
 {
     LogCapture quiet;
     const QByteArray picture = testfiles::pngPicture(100, 100);
-    const Twx2Container file = fileCutAt({{"-1", "-1"}, {"-2", "-1"}, {"-3", "-1"}}, picture);
+    // More places than a round encodes at once.
+    static_assert(Twx2Limits::kMaxEncodeThreads < 6);
+    const Twx2Container file =
+        fileCutAt({{"-1", "-1"}, {"-2", "-1"}, {"-3", "-1"}, {"-4", "-1"}, {"-5", "-1"}, {"-6", "-1"}}, picture);
     const struct {
         const char* name;
         std::function<void(Twx2Budget&)> usedBefore;
@@ -50,7 +74,8 @@ TEST(PictureCutsTest, CutOutsAreChargedBeforeTheyAreMade)
     } cases[] = {
         {"pixels", [](Twx2Budget& b) { b.cutPixels = Twx2Limits::kMaxCutPixels - 2 * 200 - 1; }, 0,
          "page_3.svg: the files of the presentation hold more than 67108864 pixels of background cut-outs"},
-        {"bytes", [](Twx2Budget& b) { b.shownPictureBytes = Twx2Limits::kMaxShownPictureBytes - 1; }, 1,
+        {"bytes", [](Twx2Budget& b) { b.shownPictureBytes = Twx2Limits::kMaxShownPictureBytes - 1; },
+         Twx2Limits::kMaxEncodeThreads,
          "page_1.svg: the files of the presentation hold more than 134217728 bytes of shown pictures"},
     };
     for (const auto& c : cases) {
@@ -67,12 +92,12 @@ TEST(PictureCutsTest, CutOutsAreChargedBeforeTheyAreMade)
         EXPECT_EQ(cuts.encodes(), c.encodes);
     }
 
-    // Within the budget: three places of 20 x 10 pixels, charged and kept once the file is added.
+    // Within the budget: six places of 20 x 10 pixels, charged and kept once the file is added.
     PictureCuts cuts;
     Twx2Budget budget;
     PictureCuts::Batch batch = cuts.prepare(file, budget, Twx2Budget());
-    EXPECT_EQ(batch.cuts.size(), 3u);
-    EXPECT_EQ(budget.cutPixels, 3u * 200);
+    EXPECT_EQ(batch.cuts.size(), 6u);
+    EXPECT_EQ(budget.cutPixels, 6u * 200);
     std::uint64_t bytes = 0;
     for (const auto& [key, png] : batch.cuts)
         bytes += static_cast<std::uint64_t>(png.size());
@@ -82,7 +107,7 @@ TEST(PictureCutsTest, CutOutsAreChargedBeforeTheyAreMade)
     Twx2Budget next = budget;
     EXPECT_TRUE(cuts.prepare(file, next, budget).cuts.empty());
     EXPECT_EQ(next.cutPixels, budget.cutPixels);
-    EXPECT_EQ(cuts.encodes(), 3u);
+    EXPECT_EQ(cuts.encodes(), 6u);
     EXPECT_EQ(cuts.decodes(), 1u);
 }
 
@@ -107,22 +132,83 @@ TEST(PictureCutsTest, PlacesAreTheirWholePixels)
     EXPECT_EQ(cuts.decodes(), 1u);
 }
 
-// A picture whose pixels an earlier file charged, decoded again to cut it, is charged again.
-TEST(PictureCutsTest, APictureDecodedAgainIsChargedAgain)
+// Files that cut their pictures at new places, interleaved A, B, A, B, A: each picture is
+// decoded once per presentation while the decoded pictures fit the bound of memory kept; past
+// it the least recently used goes, and is decoded and its pixels charged again.
+TEST(PictureCutsTest, EachPictureIsDecodedOncePerPresentationWithinTheHeldBound)
 {
     LogCapture quiet;
-    const QByteArray first = testfiles::pngPicture(50, 50);
-    const QByteArray second = testfiles::pngPicture(51, 50);
-    PictureCuts cuts;
-    Twx2Budget budget;
-    cuts.add(cuts.prepare(fileCutAt({{"-1", "-1"}}, first), budget, Twx2Budget()));
-    cuts.add(cuts.prepare(fileCutAt({{"-1", "-1"}}, second), budget, Twx2Budget()));
-    const Twx2Container again = fileCutAt({{"-2", "-2"}}, first);
-    Twx2Budget before = budget;
-    before.pixelsCharged.insert({"image/png", first});
-    Twx2Budget after = before;
-    cuts.prepare(again, after, before);
-    EXPECT_EQ(cuts.decodes(), 3u);
-    EXPECT_EQ(after.picturePixels, before.picturePixels + 50 * 50);
-    EXPECT_EQ(after.cutPixels, before.cutPixels + 20 * 10);
+    const QByteArray a = testfiles::pngPicture(50, 50);
+    const QByteArray b = testfiles::pngPicture(51, 50);
+    const std::vector<std::pair<QByteArray, std::string>> files = {
+        {a, "-1"}, {b, "-1"}, {a, "-2"}, {b, "-2"}, {a, "-3"}};
+    const struct {
+        const char* name;
+        std::uint64_t heldBytes;
+        std::size_t decodes;
+        std::uint64_t pixelsChargedAgain;
+    } cases[] = {
+        {"both kept", Twx2Limits::kMaxHeldDecodedBytes, 2, 0},
+        {"one kept", 1, 5, 50 * 50 + 51 * 50 + 50 * 50},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureCuts cuts(std::make_shared<DecodeSlots>(), c.heldBytes);
+        Twx2Budget budget;
+        for (const auto& [picture, place] : files) {
+            Twx2Budget next = budget;
+            PictureCuts::Batch batch = cuts.prepare(fileCutAt({{place, place}}, picture), next, budget);
+            // Every picture cut is handed to the checks, decoded now or kept.
+            ASSERT_EQ(batch.decoded.size(), 1u);
+            EXPECT_EQ(batch.decoded[0].first.data, picture);
+            cuts.add(std::move(batch));
+            budget = std::move(next);
+            // As the file's read charges its pictures' pixels.
+            budget.pixelsCharged.insert({"image/png", picture});
+        }
+        EXPECT_EQ(cuts.decodes(), c.decodes);
+        EXPECT_EQ(cuts.encodes(), files.size());
+        EXPECT_EQ(budget.picturePixels, c.pixelsChargedAgain);
+        EXPECT_EQ(budget.cutPixels, files.size() * 20 * 10);
+    }
+}
+
+// A file whose backgrounds are cut from more pictures than are decoded at once: each picture is
+// decoded once and cut where its page says, and handed to the checks once; a second file cut at
+// new places decodes nothing again while the pictures fit the bound kept, and all of them when
+// only the last decoded are kept.
+TEST(PictureCutsTest, PicturesOfAFileAreDecodedAFewAtOnceAndKept)
+{
+    LogCapture quiet;
+    constexpr int kPictures = 6;
+    static_assert(kPictures > static_cast<int>(Twx2Limits::kMaxDecodeThreads));
+    std::vector<QByteArray> pictures;
+    for (int i = 0; i < kPictures; ++i)
+        pictures.push_back(testfiles::pngPicture(50 + i, 40));
+    const struct {
+        const char* name;
+        std::uint64_t heldBytes;
+        std::size_t decodes;
+    } cases[] = {{"all kept", Twx2Limits::kMaxHeldDecodedBytes, kPictures}, {"none kept", 1, 2 * kPictures}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureCuts cuts(std::make_shared<DecodeSlots>(), c.heldBytes);
+        Twx2Budget budget;
+        const Twx2Container first = fileOfPicturesCutAt("-1", pictures);
+        PictureCuts::Batch batch = cuts.prepare(first, budget, Twx2Budget());
+        ASSERT_EQ(batch.cuts.size(), static_cast<size_t>(kPictures));
+        ASSERT_EQ(batch.decoded.size(), static_cast<size_t>(kPictures));
+        for (int i = 0; i < kPictures; ++i) {
+            EXPECT_EQ(batch.decoded[static_cast<size_t>(i)].first.data, pictures[static_cast<size_t>(i)]);
+            // The cut from x 1, y 1: red 1, green 1, as wide as the screen.
+            const QImage cut =
+                QImage::fromData(batch.cuts.at({{"image/png", pictures[static_cast<size_t>(i)]}, {1, 1, 20, 10}}));
+            EXPECT_EQ(cut.size(), QSize(20, 10));
+            EXPECT_EQ(cut.pixel(0, 0), qRgb(1, 1, 0));
+        }
+        cuts.add(std::move(batch));
+        cuts.add(cuts.prepare(fileOfPicturesCutAt("-2", pictures), budget, Twx2Budget()));
+        EXPECT_EQ(cuts.decodes(), c.decodes);
+        EXPECT_EQ(cuts.encodes(), 2u * kPictures);
+    }
 }

@@ -201,4 +201,23 @@ TEST_F(PictureHeavyPagesTest, BackgroundCutAtADifferentPlaceOnEachPageDecodesIts
     EXPECT_EQ(decodes(), 1u);
 }
 
+// Files whose backgrounds are cut from two pictures in turn, A, B, A, each at a new place: each
+// picture is decoded once in the presentation, to cut it and to check it.
+TEST_F(PictureHeavyPagesTest, PicturesCutInTurnByLaterFilesAreDecodedOnce)
+{
+    const QByteArray a = testfiles::pngPicture(300, 200);
+    const QByteArray b = testfiles::pngPicture(301, 200);
+    int place = 0;
+    for (const QByteArray* picture : {&a, &b, &a}) {
+        ++place;
+        parse(testfiles::makeZip(
+            {{"page_1.svg",
+              testfiles::svgPage(image("background", "x=\"-" + std::to_string(place) + "\" y=\"-3\""), "64pt", "48pt")},
+             {"a.png", *picture}}));
+    }
+    EXPECT_EQ(mediaParts(convert()).size(), 3u);
+    EXPECT_EQ(decodes(), 2u);
+    EXPECT_EQ(converter->pictureCuts().encodes(), 3u);
+}
+
 } // namespace
