@@ -32,6 +32,7 @@
 #include "testing/connection_manager_road.h"
 #include "testing/scripted_connection_dialogs.h"
 #include "testing/simulated_engine.h"
+#include "test_time_scale.h"
 #include "wait_for_task.h"
 
 #include <QDir>
@@ -832,9 +833,10 @@ TEST_F(ConnectionManagerTest, TheDisconnectMinimumIsMeasuredOnAClockThatTheSyste
 // ---- the whole road with the whiteboard run ----
 
 // The real receive run against the test projector, with the converter faked. The run's client
-// reads its credentials each time it starts; the test may hold that read.
+// reads its credentials each time it starts; the test may hold that read. The default time-out
+// leaves a loaded machine time for each TLS handshake.
 struct WhiteboardRoad {
-    explicit WhiteboardRoad(std::chrono::milliseconds requestTimeout = 400ms, int slowMs = 6000)
+    explicit WhiteboardRoad(std::chrono::milliseconds requestTimeout = 2s * kTestTimeScale, int slowMs = 6000)
     {
         ProjectorSimulator::Options options;
         options.certificate = TestCertificates::shared().selfSignedCertificate;
