@@ -17,6 +17,15 @@ class ConnectionManagerLifecycleTest : public ::testing::Test, public FakeEngine
 protected:
     void SetUp() override { setUp(); }
     void TearDown() override { tearDown(); }
+
+    // A fresh engine, started, searching at an address.
+    void startSearchingOnAFreshEngine()
+    {
+        useCase = std::make_shared<FakeVexaUtilsUseCase>();
+        receiveRun = std::make_shared<FakeReceiveRun>();
+        startWithFakeEngine();
+        drive(manager->startIPAddressConnectionSearch(QStringLiteral("127.0.0.1")));
+    }
 };
 
 TEST_F(ConnectionManagerLifecycleTest, TheFirewallAnswerDecidesWhetherTheStartUpGoesOn)
@@ -101,10 +110,7 @@ TEST_F(ConnectionManagerLifecycleTest, TheExitWaitsWithinItsBoundForTheEngineToE
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        useCase = std::make_shared<FakeVexaUtilsUseCase>();
-        receiveRun = std::make_shared<FakeReceiveRun>();
-        startWithFakeEngine();
-        drive(manager->startIPAddressConnectionSearch(QStringLiteral("127.0.0.1")));
+        startSearchingOnAFreshEngine();
         if (c.before) {
             ConnectionNotice notice = noticeOf(*c.before);
             notice.pjInfoList = {std::make_shared<PjInfo>(), std::make_shared<PjInfo>()};
@@ -146,10 +152,7 @@ TEST_F(ConnectionManagerLifecycleTest, AConnectionTheEngineReportedEndedIsNotEnd
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        useCase = std::make_shared<FakeVexaUtilsUseCase>();
-        receiveRun = std::make_shared<FakeReceiveRun>();
-        startWithFakeEngine();
-        drive(manager->startIPAddressConnectionSearch(QStringLiteral("127.0.0.1")));
+        startSearchingOnAFreshEngine();
         ConnectionNotice connected = noticeOf(Status::connected);
         auto projector = std::make_shared<PjInfo>();
         projector->ipAddress = QStringLiteral("127.0.0.1");
