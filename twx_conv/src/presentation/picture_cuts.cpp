@@ -32,7 +32,7 @@ PictureCuts::Batch PictureCuts::prepare(const Twx2Container& container, Twx2Budg
     std::unordered_map<std::string_view, const Twx2Image*> byName;
     for (const Twx2Image& picture : container.images)
         byName.try_emplace(picture.filename, &picture);
-    std::map<const Twx2Image*, QSize> sizes;
+    std::map<const Twx2Image*, Twx2Utils::PictureHeader> headers;
     std::vector<Wanted> wanted;
     std::map<Key, bool> seen;
 
@@ -43,11 +43,12 @@ PictureCuts::Batch PictureCuts::prepare(const Twx2Container& container, Twx2Budg
         if (named == byName.end())
             continue;
         const Twx2Image* picture = named->second;
-        auto [size, added] = sizes.try_emplace(picture);
+        auto [header, added] = headers.try_emplace(picture);
         if (added)
-            size->second = Twx2Utils::readPictureHeader(*picture).size;
-        const auto rect = Twx2Utils::cutRect(size->second, *background, container.screenWidth, container.screenHeight);
-        if (!rect || Twx2Utils::isWhole(*rect, size->second))
+            header->second = Twx2Utils::readPictureHeader(*picture);
+        const QSize size = header->second.size;
+        const auto rect = Twx2Utils::cutRect(size, *background, container.screenWidth, container.screenHeight);
+        if (!rect || Twx2Utils::isWhole(*rect, size))
             continue;
         Key key{contentOf(*picture), *rect};
         if (_cuts.count(key) || !seen.try_emplace(std::move(key), true).second)
@@ -80,7 +81,7 @@ PictureCuts::Batch PictureCuts::prepare(const Twx2Container& container, Twx2Budg
         // A picture decoded again is charged before it is.
         for (std::size_t i = 0; i < round.size(); ++i) {
             if (missing[i] && before.pixelsCharged.count(contentOf(*pictures[i]))) {
-                Twx2Budget::charge(budget.picturePixels, Twx2Utils::readPictureHeader(*pictures[i]).pixels(),
+                Twx2Budget::charge(budget.picturePixels, headers.at(pictures[i]).pixels(),
                                    Twx2Limits::kMaxPicturePixels, *round[i].front().page, "pixels");
             }
         }
