@@ -33,8 +33,8 @@ PresentationCheck comparePresentations(const QByteArray& pptx, const QByteArray&
             const ZipEntry& a = ours.entries()[i];
             const ZipEntry& b = theirs.entries()[i];
             const bool core = a.name == "docProps/core.xml";
-            if (a.name != b.name ||
-                (core ? withoutTimes(a.content) != withoutTimes(b.content) : a.content != b.content)) {
+            const QByteArray ourPart = ours.read(i), theirPart = theirs.read(i);
+            if (a.name != b.name || (core ? withoutTimes(ourPart) != withoutTimes(theirPart) : ourPart != theirPart)) {
                 check.difference = "part " + std::to_string(i + 1) + ": " + a.name + " against " + b.name;
                 return check;
             }

@@ -16,7 +16,6 @@ class PictureChecks;
 class PictureCuts;
 class PptxgenjsLibrary;
 class StagedSlides;
-class ZipArchive;
 struct Twx2Budget;
 struct Twx2Container;
 
@@ -31,7 +30,7 @@ public:
     static std::unique_ptr<PresentationConverter> create(std::unique_ptr<PptxgenjsScriptHostIF> scriptHost);
 
     explicit PresentationConverter(std::unique_ptr<PptxgenjsLibrary> library);
-    ~PresentationConverter();
+    virtual ~PresentationConverter();
 
     QCoro::Task<PresentationResult> init(PresentationParam param);
     // param.bytes must be set. The skip list of the file is answered; nothing is kept on failure.
@@ -50,13 +49,17 @@ public:
     const PictureChecks& pictureChecks() const { return *_pictureChecks; }
     const PictureCuts& pictureCuts() const { return *_cuts; }
 
+protected:
+    // Runs on the worker before the slides of a file just read are built; does nothing here.
+    // Tests make it fail as a file that runs out of memory there would.
+    virtual void buildingSlides(const Twx2Container&) {}
+
 private:
     struct FileRead;
     // On the worker thread: the file read and its background cut-outs made, charged to a copy
     // of the budget.
     FileRead readFile(const QByteArray& bytes);
     Twx2Container parseContainer(const QByteArray& bytes, Twx2Budget& budget) const;
-    static ZipArchive toArchive(const QByteArray& bytes, Twx2Budget& budget);
 
     std::unique_ptr<PptxgenjsLibrary> _library;
     std::vector<Twx2Container> _containers;

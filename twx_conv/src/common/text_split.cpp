@@ -26,3 +26,13 @@ std::string_view trimText(std::string_view text)
         text.remove_suffix(1);
     return text;
 }
+
+std::string textExcerpt(std::string_view text, std::size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return std::string(text);
+    std::size_t end = maxBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return std::string(text.substr(0, end)) + "...";
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -8,3 +10,7 @@ std::vector<std::string_view> splitText(std::string_view text, char separator);
 
 // Removes surrounding white space.
 std::string_view trimText(std::string_view text);
+
+// The text whole when it fits in maxBytes bytes, else cut at a character's start (the text goes
+// into JSON) and marked with "...".
+std::string textExcerpt(std::string_view text, std::size_t maxBytes);

@@ -1,5 +1,7 @@
 #include "common/xml_element.h"
 
+#include "common/text_split.h"
+
 #include <algorithm>
 
 pugi::xml_document parseLatin1Xml(std::string_view bytes)
@@ -50,17 +52,7 @@ public:
         _text.append(static_cast<const char*>(data), std::min(size, room));
     }
 
-    std::string take()
-    {
-        if (_text.size() <= _maxBytes)
-            return std::move(_text);
-        std::size_t end = _maxBytes;
-        // Not inside a UTF-8 sequence: the text goes into JSON.
-        while (end > 0 && (static_cast<unsigned char>(_text[end]) & 0xC0) == 0x80)
-            --end;
-        _text.resize(end);
-        return std::move(_text) + "...";
-    }
+    std::string take() const { return textExcerpt(_text, _maxBytes); }
 
 private:
     const std::size_t _maxBytes;
@@ -68,6 +60,11 @@ private:
 };
 
 } // namespace
+
+std::string getStringAttributeExcerpt(const pugi::xml_node& element, const char* name, std::size_t maxBytes)
+{
+    return textExcerpt(element.attribute(name).value(), maxBytes);
+}
 
 std::string xmlExcerpt(const pugi::xml_node& element, std::size_t maxBytes)
 {

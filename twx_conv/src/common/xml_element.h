@@ -28,6 +28,10 @@ std::string_view localName(const pugi::xml_node& element);
 std::string getStringAttribute(const pugi::xml_node& element, const char* name);
 std::optional<Num> getNumOrNullAttribute(const pugi::xml_node& element, const char* name);
 
+// The attribute's text (empty when absent) cut to at most maxBytes bytes at a character's
+// start and then marked with "...": an id may be megabytes long, and only its start is used.
+std::string getStringAttributeExcerpt(const pugi::xml_node& element, const char* name, std::size_t maxBytes);
+
 // The start of the element written back as XML text: at most maxBytes bytes, cut at a character's
 // start and then marked with "...". A page of nested groups may be megabytes long.
 std::string xmlExcerpt(const pugi::xml_node& element, std::size_t maxBytes);

@@ -12,7 +12,10 @@
 #include "twx2/twx2_budget.h"
 #include "twx2/twx2_container.h"
 #include "twx2/zip_archive.h"
+#include "common/xml_element.h"
 #include "twx_conv/exceptions.h"
+
+#include <new>
 
 namespace {
 using Json = nlohmann::ordered_json;
@@ -69,30 +72,52 @@ QCoro::Task<PresentationResult> PresentationConverter::parseTwx2FileFromBytes(Pr
 {
     const QByteArray bytes = param.bytes.value_or(QByteArray());
     ++_filesHanded;
+    // Named, as the files before it are written and it is not.
+    const std::string file = param.filename ? param.filename->toStdString()
+                                            : "File " + std::to_string(_filesHanded) + " of the presentation";
     Log::debug("Add TWX2 file from binary.", [&] { return Json{{"size", bytes.size()}}; });
     try {
         auto reading = onWorker(_worker, _context, [this, bytes] { return readFile(bytes); });
         FileRead read = co_await reading;
-        auto skipList = read.container.getSkipList();
-        _containers.push_back(std::move(read.container));
-        *_budget = std::move(read.budget);
         for (auto& [picture, fault] : read.cuts.decoded)
             _pictureChecks->known(picture, std::move(fault));
         _cuts->add(std::move(read.cuts));
+        auto skipList = read.container.getSkipList();
+        // Built off the caller's thread; handed over only once the file is kept.
+        auto building = onWorker(_worker, _context, [this, &read] {
+            buildingSlides(read.container);
+            return _staged->build(read.container);
+        });
+        std::optional<PresentationBinaryData> slides = co_await building;
+        try {
+            _containers.push_back(std::move(read.container));
+        } catch (...) {
+            _staged->stop();
+            throw;
+        }
+        *_budget = std::move(read.budget);
         _pictureChecks->start(_containers.size() - 1, _containers.back());
-        _staged->add(_containers.back());
+        if (slides)
+            _staged->add(std::move(*slides));
         co_return PresentationResult::parse(std::move(skipList));
-    } catch (const Twx2Exception& e) {
-        // Named, as the files before it are written and it is not.
-        const std::string file = param.filename ? param.filename->toStdString()
-                                                : "File " + std::to_string(_filesHanded) + " of the presentation";
+    } catch (const ConverterClosedError&) {
+        throw;
+    } catch (const XmlParseError& e) {
+        // Malformed XML keeps its kind, as the XML parser's own failure.
+        throw XmlParseError(file + " left out: " + e.what());
+    } catch (const std::exception& e) {
+        // Whatever ends one file (a refusal, too little memory, a failure while its slides are
+        // built) ends that file alone: the files before it stay and later ones are read.
+        const std::string reason = dynamic_cast<const std::bad_alloc*>(&e)
+                                       ? std::string("not enough memory to read it (") + e.what() + ")"
+                                       : std::string(e.what());
         Log::error(
             "Failed to parse TWX2 file.",
             [&] {
                 return Json{{"file", file}};
             },
             &e);
-        throw Twx2Exception(file + " left out: " + e.what());
+        throw Twx2Exception(file + " left out: " + reason);
     }
 }
 
@@ -116,23 +141,19 @@ Twx2Container PresentationConverter::parseContainer(const QByteArray& bytes, Twx
             break;
         }
     }
-    const ZipArchive archive = toArchive(bytes, budget);
-    Twx2Container container =
-        Twx2Container::fromArchive(archive, referenceWidth, referenceHeight, budget).checkImage(budget);
-    // A file without pages would add nothing but could make an empty presentation due.
-    if (container.pages.empty())
-        throw Twx2Exception("The file holds no page.");
-    return container;
-}
-
-ZipArchive PresentationConverter::toArchive(const QByteArray& bytes, Twx2Budget& budget)
-{
+    Twx2Container container;
     try {
-        return ZipArchive::decode(bytes, budget);
+        // Entries are uncompressed as they are read.
+        const ZipArchive archive = ZipArchive::decode(bytes, budget);
+        container = Twx2Container::fromArchive(archive, referenceWidth, referenceHeight, budget).checkImage(budget);
     } catch (const ZipArchiveError& e) {
         Log::warn(e.what());
         throw Twx2Exception(std::string("Not a readable ZIP archive: ") + e.what());
     }
+    // A file without pages would add nothing but could make an empty presentation due.
+    if (container.pages.empty())
+        throw Twx2Exception("The file holds no page.");
+    return container;
 }
 
 QCoro::Task<PresentationResult> PresentationConverter::convert(PresentationParam)

@@ -127,7 +127,7 @@ template <typename Element, typename ReadGeometry>
 Element parseShape(const pugi::xml_node& node, ReadGeometry readGeometry)
 {
     Element element;
-    element.id = getStringAttribute(node, "id");
+    element.id = getStringAttributeExcerpt(node, "id", Twx2Limits::kMaxKeptTextBytes);
     readGeometry(element);
     const auto opacity = opacityAttribute(node);
     element.stroke = strokeAttributes(node);
@@ -205,7 +205,7 @@ SvgElement SvgParser::parse(std::string_view text)
         }
     }
 
-    svg.id = getStringAttribute(root, "id");
+    svg.id = getStringAttributeExcerpt(root, "id", Twx2Limits::kMaxKeptTextBytes);
     svg.x = lengthAttribute(root, "x");
     svg.y = lengthAttribute(root, "y");
     svg.width = lengthAttribute(root, "width", LengthType::pt);
@@ -306,12 +306,14 @@ EllipseElement SvgParser::parseEllipseElement(const pugi::xml_node& node) const
 ImageElement SvgParser::parseImageElement(const pugi::xml_node& node) const
 {
     ImageElement image;
-    image.id = getStringAttribute(node, "id");
+    image.id = getStringAttributeExcerpt(node, "id", Twx2Limits::kMaxKeptTextBytes);
     image.x = lengthAttribute(node, "x");
     image.y = lengthAttribute(node, "y");
     image.width = lengthAttribute(node, "width");
     image.height = lengthAttribute(node, "height");
-    image.href = getStringAttribute(node, "xlink:href");
+    // Past the longest picture name it names none, however much longer it is.
+    const std::string_view href = node.attribute("xlink:href").value();
+    image.href = std::string(href.substr(0, std::min(href.size(), _maxHrefBytes + 1)));
     const auto opacity = opacityAttribute(node);
     image.transform = transformAttributes(node);
     image.opacity = opacity.value_or(image.opacity);

@@ -15,8 +15,14 @@
 class SvgParser {
 public:
     // Points are counted as they are read: past maxPoints the page is refused at once with
-    // Twx2Exception, before more of it is read.
-    explicit SvgParser(std::size_t maxPoints = Twx2Limits::kMaxPoints) : _pointsLeft(maxPoints) {}
+    // Twx2Exception, before more of it is read. An image's href is kept up to one byte past
+    // maxHrefBytes, the longest picture name it may name. Ids are kept up to
+    // Twx2Limits::kMaxKeptTextBytes: only their start is read (the background's prefix, the log).
+    explicit SvgParser(std::size_t maxPoints = Twx2Limits::kMaxPoints,
+                       std::size_t maxHrefBytes = Twx2Limits::kMaxKeptHrefBytes)
+        : _pointsLeft(maxPoints), _maxHrefBytes(maxHrefBytes)
+    {
+    }
 
     // The text's bytes are taken one character per byte.
     SvgElement parse(std::string_view text);
@@ -34,5 +40,6 @@ private:
     std::vector<Point> pointAttribute(const pugi::xml_node& node);
 
     std::size_t _pointsLeft;
+    const std::size_t _maxHrefBytes;
     std::size_t _pointsRead = 0;
 };

@@ -45,18 +45,37 @@ void chargeElements(Twx2Budget& budget, const std::string& name, const SvgElemen
                        "elements");
 }
 
-Twx2Page readPage(const ZipEntry& entry, Twx2Budget& budget)
+Twx2Page readPage(const ZipArchive& archive, std::size_t index, std::size_t maxHrefBytes, Twx2Budget& budget)
 {
+    const ZipEntry& entry = archive.entries()[index];
     if (entry.size > Twx2Limits::kMaxPageBytes) {
         throw Twx2Exception(entry.name + ": the page is larger than " + std::to_string(Twx2Limits::kMaxPageBytes) +
                             " bytes");
     }
+    // Each page's text is held only while it is read.
+    const QByteArray text = archive.read(index);
     try {
-        return Twx2Page::fromString(entry.name, std::string_view(entry.content.constData(), entry.content.size()),
-                                    budget);
+        return Twx2Page::fromString(entry.name, std::string_view(text.constData(), text.size()), budget, maxHrefBytes);
     } catch (const XmlParseError& e) {
         throw XmlParseError(entry.name + ": " + e.what());
     }
+}
+
+bool isPage(const std::string& name)
+{
+    return name.starts_with("page_") && name.ends_with(".svg");
+}
+
+// What an href keeps: as much as the log shows, or the longest name it can name; a longer href
+// is kept only as far as it shows that it names none.
+std::size_t maxHrefBytes(const ZipArchive& archive)
+{
+    std::size_t longest = Twx2Limits::kMaxKeptTextBytes;
+    for (const ZipEntry& entry : archive.entries()) {
+        if (!isPage(entry.name) && entry.name.ends_with(".png"))
+            longest = std::max(longest, entry.name.size());
+    }
+    return longest;
 }
 
 } // namespace
@@ -67,10 +86,11 @@ Twx2Page Twx2Page::fromString(const std::string& filename, std::string_view text
     return fromString(filename, text, budget);
 }
 
-Twx2Page Twx2Page::fromString(const std::string& filename, std::string_view text, Twx2Budget& budget)
+Twx2Page Twx2Page::fromString(const std::string& filename, std::string_view text, Twx2Budget& budget,
+                              std::size_t maxHrefBytes)
 {
     try {
-        SvgParser parser(Twx2Limits::kMaxPoints - budget.points);
+        SvgParser parser(Twx2Limits::kMaxPoints - budget.points, maxHrefBytes);
         Twx2Page page{filename, parser.parse(text)};
         budget.points += parser.pointsRead();
         return page;
@@ -102,7 +122,9 @@ Twx2Container Twx2Container::fromArchive(const ZipArchive& archive, const std::o
     std::optional<Length> width = referenceWidth;
     std::optional<Length> height = referenceHeight;
 
-    for (const ZipEntry& entry : archive.entries()) {
+    const std::size_t hrefBytes = maxHrefBytes(archive);
+    for (std::size_t index = 0; index < archive.entries().size(); ++index) {
+        const ZipEntry& entry = archive.entries()[index];
         const std::string& name = entry.name;
         const auto data = [&] {
             return Json{{"filename", name}, {"size", formatGrouped(static_cast<std::int64_t>(entry.size)) + " bytes"}};
@@ -111,9 +133,9 @@ Twx2Container Twx2Container::fromArchive(const ZipArchive& archive, const std::o
         if (!entry.isFile)
             Log::warn("Directory was detected in the compressed file.", data);
 
-        if (name.starts_with("page_") && name.ends_with(".svg")) {
+        if (isPage(name)) {
             Twx2Budget::charge(budget.pages, 1, Twx2Limits::kMaxPages, name, "pages");
-            Twx2Page page = readPage(entry, budget);
+            Twx2Page page = readPage(archive, index, hrefBytes, budget);
             if (!width || !height) {
                 width = page.svg.width;
                 height = page.svg.height;
@@ -127,7 +149,7 @@ Twx2Container Twx2Container::fromArchive(const ZipArchive& archive, const std::o
         } else if (name.ends_with(".png")) {
             Twx2Budget::charge(budget.pictures, 1, Twx2Limits::kMaxPictures, name, "pictures");
             const size_t dot = name.rfind('.');
-            Twx2Image picture{name, "image/" + name.substr(dot + 1), entry.content};
+            Twx2Image picture{name, "image/" + name.substr(dot + 1), archive.read(index)};
             const Twx2Utils::PictureHeader header = Twx2Utils::readPictureHeader(picture);
             if (header.fault) {
                 Log::warn("Unsupported image data.", [&] {
@@ -144,7 +166,13 @@ Twx2Container Twx2Container::fromArchive(const ZipArchive& archive, const std::o
             }
             container.images.push_back(std::move(picture));
         } else if (name.starts_with("bgInfoPage_")) {
-            container.bgInfoPages.push_back({name, latin1ToUtf8(entry.content)});
+            // Never read by the conversion: only its start is kept, for the container's text form.
+            const QByteArray start = archive.readStart(index, Twx2Limits::kMaxKeptTextBytes + 1);
+            std::string text =
+                latin1ToUtf8(start.first(std::min<qsizetype>(start.size(), Twx2Limits::kMaxKeptTextBytes)));
+            if (start.size() > static_cast<qsizetype>(Twx2Limits::kMaxKeptTextBytes))
+                text += "...";
+            container.bgInfoPages.push_back({name, std::move(text)});
         } else {
             Log::warn("Process could not be determined from the file name.", [&] { return Json{{"filename", name}}; });
         }

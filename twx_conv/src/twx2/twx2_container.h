@@ -2,10 +2,12 @@
 
 #include "twx2/svg_elements.h"
 #include "twx2/twx2_budget.h"
+#include "twx2/twx2_limits.h"
 #include "twx2/zip_archive.h"
 
 #include <QByteArray>
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -19,7 +21,9 @@ struct Twx2Page {
     // Throws Twx2Exception when the parser rejects the page or its points pass what the budget
     // has left; malformed XML raises XmlParseError. The points read are charged to the budget.
     static Twx2Page fromString(const std::string& filename, std::string_view text);
-    static Twx2Page fromString(const std::string& filename, std::string_view text, Twx2Budget& budget);
+    // An image's href is kept up to one byte past maxHrefBytes, the longest picture name.
+    static Twx2Page fromString(const std::string& filename, std::string_view text, Twx2Budget& budget,
+                               std::size_t maxHrefBytes = Twx2Limits::kMaxKeptHrefBytes);
 
     std::string toString() const;
     friend bool operator==(const Twx2Page&, const Twx2Page&) = default;
@@ -36,7 +40,9 @@ struct Twx2Image {
 
 struct Twx2BgInfoPage {
     std::string filename;
-    std::string text; // one character per byte of the entry
+    // One character per byte of the entry's first Twx2Limits::kMaxKeptTextBytes bytes, marked
+    // with "..." when there are more: nothing reads more of it.
+    std::string text;
 
     std::string toString() const;
     friend bool operator==(const Twx2BgInfoPage&, const Twx2BgInfoPage&) = default;

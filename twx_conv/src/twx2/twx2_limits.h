@@ -38,5 +38,11 @@ inline constexpr std::uint64_t kMaxCutPixels = 64ULL * 1024 * 1024;
 inline constexpr std::uint64_t kMaxShownPictureBytes = 128ULL * 1024 * 1024;
 // What a left-out element keeps of its XML text (listed and logged).
 inline constexpr std::size_t kMaxSkippedXmlBytes = 256;
+// What an element keeps of its id, and a background-information page of its text: only their
+// start is ever read, and a page of long ids would otherwise be held several times over.
+inline constexpr std::size_t kMaxKeptTextBytes = 256;
+// What an image keeps of its href when the names of the pictures are not known: a ZIP entry's
+// name is at most this long.
+inline constexpr std::size_t kMaxKeptHrefBytes = 65'535;
 
 } // namespace Twx2Limits

@@ -199,10 +199,10 @@ TEST(JavascriptRuntimeWrapper, WrittenZipIsTakenOnceWithEveryFormOfContent)
     const auto& entries = archive.entries();
     ASSERT_EQ(entries.size(), 5u);
     EXPECT_EQ(entries[0].name, "ppt/");
-    EXPECT_EQ(entries[1].content, "<a>\xC3\xA4</a>");
-    EXPECT_EQ(entries[2].content, QByteArray("\x00\xff\x10", 3));
-    EXPECT_EQ(entries[3].content, QByteArray("\x00\xff\x10", 3));
-    EXPECT_EQ(entries[4].content, QByteArray("\x89PNG", 4));
+    EXPECT_EQ(archive.read(1), "<a>\xC3\xA4</a>");
+    EXPECT_EQ(archive.read(2), QByteArray("\x00\xff\x10", 3));
+    EXPECT_EQ(archive.read(3), QByteArray("\x00\xff\x10", 3));
+    EXPECT_EQ(archive.read(4), QByteArray("\x89PNG", 4));
     EXPECT_TRUE(waitForTask(runtime->takeResult()).isEmpty());
 
     const auto refused = evaluate(*runtime, "twxHost.writeZip([{ name: 'x.bin', blob: {} }])");

@@ -373,9 +373,9 @@ TEST_F(PptxgenjsScriptHostTest, HostWritesTheArchiveThatJSZipWasGiven)
         names.push_back(entry.name);
     EXPECT_EQ(names, (std::vector<std::string>{"ppt/", "ppt/_rels/", "ppt/slides/", "ppt/slides/slide1.xml",
                                                "ppt/media/", "ppt/media/image-1.png", "bytes.bin"}));
-    EXPECT_EQ(archive.entries()[3].content, "<p:sld>\xC3\xA4</p:sld>");
-    EXPECT_EQ(archive.entries()[5].content, png);
-    EXPECT_EQ(archive.entries()[6].content, QByteArray("\x01\x02\x03", 3));
+    EXPECT_EQ(archive.read(3), "<p:sld>\xC3\xA4</p:sld>");
+    EXPECT_EQ(archive.read(5), png);
+    EXPECT_EQ(archive.read(6), QByteArray("\x01\x02\x03", 3));
 }
 
 TEST_F(PptxgenjsScriptHostTest, ScriptLogMessagesReachTheLogAtTheirLevel)

@@ -12,11 +12,14 @@
 
 #include <QCoroTask>
 #include <QCoroTimer>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <exception>
+#include <new>
 #include <functional>
 
 namespace {
@@ -37,6 +40,7 @@ struct FakeScriptHostState {
     std::vector<PresentationBinaryData> stagedParts;
     int writes = 0;
     std::function<void()> writeFailure;
+    std::function<void()> addFailure;
 };
 
 class FakeScriptHost : public PptxgenjsScriptHostIF {
@@ -65,6 +69,8 @@ public:
 
     bool addSlides(PresentationBinaryData slides) override
     {
+        if (_state.addFailure)
+            _state.addFailure();
         if (_state.stages)
             _state.stagedParts.push_back(std::move(slides));
         return _state.stages;
@@ -412,17 +418,89 @@ TEST_F(PresentationConverterTest, WholeModelIsWrittenWhenStagedSlidesDoNotHold)
     }
 }
 
-// Reading a file, cutting its backgrounds and waiting for the picture checks run off the
-// caller's thread: its event loop turns (a window repaints, a menu answers) while they work.
-TEST_F(PresentationConverterTest, TheCallersEventLoopTurnsWhileFilesAreReadAndConverted)
+// A converter whose work on one file fails as a file that runs out of memory does.
+class FailingConverter : public PresentationConverter {
+public:
+    FailingConverter(FakeScriptHostState& host, std::string failingPage)
+        : PresentationConverter(std::make_unique<PptxgenjsLibrary>(std::make_unique<FakeScriptHost>(host))),
+          _failingPage(std::move(failingPage))
+    {
+    }
+
+protected:
+    void buildingSlides(const Twx2Container& container) override
+    {
+        if (container.pages.front().filename == _failingPage)
+            throw std::bad_alloc();
+    }
+
+private:
+    std::string _failingPage;
+};
+
+// Whatever ends one file ends it alone: it is refused with its name and why, and the files
+// before and after it are written. A host that fails to take a file's slides leaves the file in:
+// the whole model is written.
+TEST_F(PresentationConverterTest, OneFilesFailureIsThatFilesAlone)
 {
     LogCapture quiet;
+    host.stages = true;
+    FailingConverter subject(host, "page_2.svg");
+    const auto parseNamed = [&](int page, const QString& name) {
+        const QByteArray file = makeZip({{"page_" + std::to_string(page) + ".svg", svgPage(kRect)}});
+        return waitForTask(subject.parseTwx2FileFromBytes(PresentationParam::parseFromBytes(file, name)));
+    };
+    parseNamed(1, "a.twx2");
+    try {
+        parseNamed(2, "b.twx2");
+        FAIL() << "no exception";
+    } catch (const Twx2Exception& e) {
+        EXPECT_STREQ(e.what(), "b.twx2 left out: not enough memory to read it (std::bad_alloc)");
+    }
+    EXPECT_TRUE(quiet.contains("Twx2Convert.Error", R"("data":{"file":"b.twx2"})"));
+    parseNamed(3, "c.twx2");
+    ASSERT_EQ(subject.containers().size(), 2u);
+    EXPECT_EQ(subject.containers().back().pages.front().filename, "page_3.svg");
+    EXPECT_EQ(host.stagedParts.size(), 2u);
+    EXPECT_EQ(waitForTask(subject.convert(PresentationParam::convert())).presentationData, QByteArray("STAGED"));
+
+    FakeScriptHostState refusing;
+    refusing.stages = true;
+    refusing.addFailure = [] { throw std::bad_alloc(); };
+    FailingConverter kept(refusing, "none");
+    for (int page = 1; page <= 2; ++page) {
+        const QByteArray file = makeZip({{"page_" + std::to_string(page) + ".svg", svgPage(kRect)}});
+        EXPECT_NO_THROW(waitForTask(kept.parseTwx2FileFromBytes(PresentationParam::parseFromBytes(file))));
+    }
+    EXPECT_EQ(waitForTask(kept.convert(PresentationParam::convert())).presentationData, QByteArray("PPTX"));
+    ASSERT_EQ(refusing.jsons.size(), 1u);
+    EXPECT_EQ(refusing.jsons.front().count(R"("type":"rectangle")"), 2);
+}
+
+// Reading a file, cutting its backgrounds, building its slides and waiting for the picture
+// checks run off the caller's thread: its event loop keeps turning (a window repaints, a menu
+// answers) while a heavy file is read and converted, staged or as a whole model.
+TEST_F(PresentationConverterTest, TheCallersEventLoopKeepsTurningWhileAHeavyFileIsConverted)
+{
+    LogCapture quiet;
+    host.stages = true;
+    std::string strokes;
+    for (int i = 0; i < 100; ++i) {
+        std::string points;
+        for (int p = 0; p < 20; ++p)
+            points += std::to_string(i % 900 + p) + "," + std::to_string(p * 7 % 500) + " ";
+        strokes += R"~(<polyline id="stroke)~" + std::to_string(i) + R"~(" points=")~" + points +
+                   R"~(" stroke="rgb(10%, 20%, 30%)" stroke-width="3" stroke-linecap="round" )~"
+                   R"~(stroke-linejoin="round" fill="none" transform="matrix(1,0,0,1,0,0)"/>)~" +
+                   testfiles::rect(R"~(stroke="rgb(1%, 2%, 3%)" fill="rgb(50%, 50%, 50%)")~");
+    }
     testfiles::Entries entries;
     for (int page = 1; page <= 40; ++page) {
         entries.push_back(
             {"page_" + std::to_string(page) + ".svg",
              svgPage(R"~(<image id="background" x="-)~" + std::to_string(page * 7) +
-                         R"~(" y="-9" width="10" height="10" xlink:href="a.png" transform="matrix(1,0,0,1,0,0)"/>)~",
+                         R"~(" y="-9" width="10" height="10" xlink:href="a.png" transform="matrix(1,0,0,1,0,0)"/>)~" +
+                         strokes,
                      "400pt", "300pt")});
     }
     entries.push_back({"a.png", testfiles::pngPicture(1200, 1200)});
@@ -430,16 +508,24 @@ TEST_F(PresentationConverterTest, TheCallersEventLoopTurnsWhileFilesAreReadAndCo
     entries.push_back({"large.png", testfiles::pngPicture(2400, 2400)});
     const QByteArray file = makeZip(entries);
 
-    int ticks = 0;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longestGap = 0;
     QTimer timer;
-    timer.setInterval(2);
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setInterval(1);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longestGap = std::max(longestGap, now - last);
+        last = now;
+    });
+    clock.start();
     timer.start();
     parse(file);
-    const int whileReading = std::exchange(ticks, 0);
+    EXPECT_EQ(convert().presentationData, QByteArray("STAGED"));
     EXPECT_EQ(convert().presentationData, QByteArray("PPTX"));
-    const int whileConverting = ticks;
-    EXPECT_GE(whileReading, 2);
-    EXPECT_GE(whileConverting, 2);
+    timer.stop();
+    EXPECT_LT(longestGap, 100) << "ms between two turns of the event loop, over " << clock.elapsed() << " ms";
+    EXPECT_EQ(host.stagedParts.size(), 1u);
     EXPECT_EQ(converter->pictureCuts().encodes(), 40u);
 }

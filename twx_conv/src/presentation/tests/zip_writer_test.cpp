@@ -61,11 +61,11 @@ TEST(ZipWriterTest, EntriesReadBackInOrderWithTheirContents)
     ASSERT_EQ(entries.size(), 5u);
     EXPECT_EQ(entries[0].name, "ppt/");
     EXPECT_FALSE(entries[0].isFile);
-    EXPECT_EQ(entries[1].content, xml);
-    EXPECT_EQ(entries[2].content, picture);
-    EXPECT_TRUE(entries[3].content.isEmpty());
+    EXPECT_EQ(archive.read(1), xml);
+    EXPECT_EQ(archive.read(2), picture);
+    EXPECT_TRUE(archive.read(3).isEmpty());
     EXPECT_EQ(entries[4].name, "ppt/n\xC3\xA4me.xml");
-    EXPECT_EQ(entries[4].content, "x");
+    EXPECT_EQ(archive.read(4), "x");
 
     const auto directory = directoryOf(zip);
     ASSERT_EQ(directory.size(), 5u);
@@ -104,7 +104,7 @@ TEST(ZipWriterTest, ManyLargePartsReadBackInOrder)
     ASSERT_EQ(archive.entries().size(), parts.size());
     for (size_t i = 0; i < parts.size(); ++i) {
         EXPECT_EQ(archive.entries()[i].name, "ppt/slides/slide" + std::to_string(i) + ".xml");
-        EXPECT_EQ(archive.entries()[i].content, parts[i]) << i;
+        EXPECT_EQ(archive.read(i), parts[i]) << i;
     }
 }
 

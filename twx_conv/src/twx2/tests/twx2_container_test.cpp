@@ -9,6 +9,7 @@
 #include "twx2/svg_parser.h"
 
 #include <functional>
+#include <variant>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,35 @@ TEST(Twx2ContainerTest, ClassifiesEntriesByNameInArchiveOrder)
         EXPECT_TRUE(log.contains("Twx2Convert.Warn", std::string("\"filename\":\"") + name)) << name;
     EXPECT_TRUE(log.contains("Twx2Convert.Warn", "Directory was detected in the compressed file."));
     EXPECT_TRUE(log.contains("Twx2Convert.Debug", R"~("filename":"bgInfoPage_1.txt","size":"5 bytes")~"));
+}
+
+// Text the conversion never reads is not kept: a background-information page keeps its start,
+// an id what its use needs (the background's prefix, the log), an href no more than shows that
+// it names no picture. A file of a few hundred KB of such text would otherwise take gigabytes.
+TEST(Twx2ContainerTest, TextIsKeptOnlyAsFarAsItIsUsed)
+{
+    LogCapture quiet;
+    const std::string longText(4 * 1024 * 1024, 'x');
+    const std::string longHref = "a.png" + std::string(4 * 1024 * 1024, 'y');
+    const auto container =
+        read({{"page_1.svg", svgPage(image("background" + longText, "a.png") + image("photo", longHref) +
+                                     testfiles::rect(R"(id=")" + longText + R"(")"))},
+              {"a.png", testfiles::pngPicture(2, 2)},
+              {"bgInfoPage_1", QByteArray::fromStdString(longText)}});
+    ASSERT_EQ(container.bgInfoPages.size(), 1u);
+    EXPECT_EQ(container.bgInfoPages[0].text, std::string(Twx2Limits::kMaxKeptTextBytes, 'x') + "...");
+    const auto& children = container.pages.at(0).svg.children;
+    ASSERT_EQ(children.size(), 3u);
+    const auto& background = std::get<ImageElement>(children[0]);
+    EXPECT_EQ(background.id, ("background" + longText).substr(0, Twx2Limits::kMaxKeptTextBytes) + "...");
+    EXPECT_EQ(background.href, "a.png");
+    EXPECT_EQ(std::get<ImageElement>(children[1]).href, longHref.substr(0, Twx2Limits::kMaxKeptTextBytes + 1));
+    EXPECT_EQ(std::get<RectElement>(children[2]).id.size(), Twx2Limits::kMaxKeptTextBytes + 3);
+
+    // An href that names no picture still leaves its image out.
+    const auto checked = Twx2Container(container).checkImage();
+    EXPECT_EQ(checked.pages.at(0).svg.children.size(), 2u);
+    EXPECT_EQ(checked.getSkipList().at("page_1.svg").size(), 1u);
 }
 
 TEST(Twx2ContainerTest, PagesMustShareTheReferenceSize)

@@ -28,10 +28,13 @@ TEST(ZipArchiveTest, ReadsEntriesInOrderWithSizesAndKinds)
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].name, "b.txt");
     EXPECT_EQ(entries[0].size, 5u);
-    EXPECT_EQ(entries[0].content, "hello");
+    EXPECT_EQ(archive.read(0), "hello");
     EXPECT_FALSE(entries[1].isFile);
     EXPECT_TRUE(entries[2].isFile);
-    EXPECT_TRUE(entries[2].content.isEmpty());
+    EXPECT_TRUE(archive.read(2).isEmpty());
+    EXPECT_EQ(archive.readStart(0, 2), "he");
+    EXPECT_EQ(archive.readStart(0, 9), "hello");
+    EXPECT_TRUE(archive.read(1).isEmpty());
 }
 
 TEST(ZipArchiveTest, RejectsBrokenArchives)
@@ -49,8 +52,11 @@ TEST(ZipArchiveTest, EntryWhoseContentDoesNotMatchItsCrcIsRejectedByName)
     QByteArray zip = testfiles::makeZip({{"a.png", QByteArray(64, 'a')}}, true);
     ASSERT_EQ(zip.count(QByteArray(64, 'a')), 1);
     zip[zip.indexOf(QByteArray(64, 'a')) + 10] = 'b';
+    const auto archive = ZipArchive::decode(zip);
+    // Its start alone is not checked.
+    EXPECT_EQ(archive.readStart(0, 4), "aaaa");
     try {
-        ZipArchive::decode(zip);
+        archive.read(0);
         FAIL() << "no exception";
     } catch (const ZipArchiveError& e) {
         EXPECT_TRUE(std::string(e.what()).starts_with("a.png: ")) << e.what();
