@@ -9,12 +9,15 @@
 #include "bench_model.h"
 #include "bench_twx2_files.h"
 #include "child_process.h"
+#include "hostile_twx2_files.h"
 #include "presentation_check.h"
+#include "twx2/zip_archive.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -169,6 +172,50 @@ void BM_BackgroundCutOnEveryPage(benchmark::State& state)
     state.counters["input_MiB"] = QFileInfo(QString::fromStdString(path)).size() / 1048576.0;
 }
 
+// One class of hostile presentations (hostile_twx2_files.h), written once into the bench folder.
+struct HostileRun {
+    qint64 largestFileBytes = 0;
+    int files = 0;
+    int slides = 0;
+};
+std::map<std::string, HostileRun>& hostileRuns()
+{
+    static std::map<std::string, HostileRun> instance;
+    return instance;
+}
+
+const std::string kHostilePrefix = "hostile ";
+
+void BM_Hostile(benchmark::State& state, const HostileClass* hostile)
+{
+    HostileRun run;
+    std::vector<std::string> command{TWX_CONV_BENCH_CONVERT, TWX_CONV_TEST_ASSET_DIR, "twx2"};
+    const QString output = outputPath((hostile->name + ".pptx").c_str());
+    command.push_back(output.toStdString());
+    const std::vector<QByteArray> files = hostile->files();
+    for (size_t i = 0; i < files.size(); ++i) {
+        const QString path = inputs().folder.filePath(QString::fromStdString(hostile->name) +
+                                                      QString("_%1.twx2").arg(i + 1, 2, 10, QChar('0')));
+        run.largestFileBytes = std::max(run.largestFileBytes, writeFile(path, files[i]));
+        command.push_back(path.toStdString());
+    }
+    run.files = static_cast<int>(files.size());
+    measure(state, kHostilePrefix + hostile->name, command);
+    QFile written(output);
+    if (written.open(QIODevice::ReadOnly)) {
+        try {
+            static const QRegularExpression slide(R"(^ppt/slides/slide\d+\.xml$)");
+            for (const ZipEntry& entry : ZipArchive::decode(written.readAll()).entries())
+                run.slides += slide.match(QString::fromStdString(entry.name)).hasMatch();
+        } catch (const std::exception&) {
+            run.slides = -1;
+        }
+    }
+    state.counters["largest_file_KiB"] = run.largestFileBytes / 1024.0;
+    state.counters["slides"] = run.slides;
+    hostileRuns()[hostile->name] = run;
+}
+
 BENCHMARK(BM_GenerationNode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GenerationQJSEngine)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WholeConversion)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -212,6 +259,17 @@ void printComparison()
         const Figures& f = found->second;
         std::printf("%-36s %10.0f %7.0f to %-6.0f %18.0f\n", side, f.milliseconds, f.fastest, f.slowest, f.peakRssMiB);
     }
+    if (!hostileRuns().empty()) {
+        std::printf("\n%-26s %6s %12s %10s %18s %7s\n", "hostile class", "files", "largest (KB)", "time (ms)",
+                    "peak memory (MiB)", "slides");
+        for (const auto& [name, run] : hostileRuns()) {
+            const auto found = figures().find(kHostilePrefix + name);
+            if (found == figures().end())
+                continue;
+            std::printf("%-26s %6d %12.1f %10.0f %18.0f %7d\n", name.c_str(), run.files, run.largestFileBytes / 1024.0,
+                        found->second.milliseconds, found->second.peakRssMiB, run.slides);
+        }
+    }
     std::printf("cores: %u\n", std::thread::hardware_concurrency());
     const auto whole = figures().find(kConverterSide);
     if (node == figures().end() || whole == figures().end())
@@ -229,6 +287,12 @@ void printComparison()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv); // the bench builds its inputs with the converter's own parser
+    for (const HostileClass& hostile : hostileClasses()) {
+        benchmark::RegisterBenchmark(("BM_Hostile/" + hostile.name).c_str(), BM_Hostile, &hostile)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

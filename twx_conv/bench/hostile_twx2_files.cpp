@@ -1,0 +1,384 @@
+#include "hostile_twx2_files.h"
+
+#include "test_twx2_files.h"
+
+#include <QImage>
+
+#include <array>
+#include <cstdint>
+
+namespace {
+
+using testfiles::Entries;
+using testfiles::makeZip;
+using testfiles::svgPage;
+
+constexpr int kMiB = 1024 * 1024;
+
+std::uint32_t crc32(const QByteArray& bytes)
+{
+    static const std::array<std::uint32_t, 256> table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    std::uint32_t crc = 0xffffffffu;
+    for (const char byte : bytes)
+        crc = table[(crc ^ static_cast<unsigned char>(byte)) & 0xff] ^ (crc >> 8);
+    return ~crc;
+}
+
+QByteArray bigEndian(std::uint32_t value)
+{
+    const char bytes[] = {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+                          static_cast<char>(value)};
+    return QByteArray(bytes, 4);
+}
+
+QByteArray pngChunk(const QByteArray& type, const QByteArray& data)
+{
+    return bigEndian(static_cast<std::uint32_t>(data.size())) + type + data + bigEndian(crc32(type + data));
+}
+
+// A zlib stream, as PNG text chunks hold them.
+QByteArray zlibOf(const QByteArray& raw)
+{
+    return qCompress(raw, 9).mid(4);
+}
+
+// The chunks go right after the header chunk, before the pixels.
+QByteArray withChunks(const QByteArray& png, const QByteArray& chunks)
+{
+    constexpr int kAfterHeader = 8 + 25;
+    return png.left(kAfterHeader) + chunks + png.mid(kAfterHeader);
+}
+
+QByteArray flatPng(int width, int height, QColor colour, QImage::Format format = QImage::Format_RGB32)
+{
+    QImage image(width, height, format);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+std::string image(const std::string& id, const std::string& href, int x, int y, int width, int height)
+{
+    return "<image id=\"" + id + "\" x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
+           std::to_string(width) + "\" height=\"" + std::to_string(height) + "\" xlink:href=\"" + href +
+           "\" transform=\"matrix(1,0,0,1,0,0)\"/>";
+}
+
+std::string screenBackground(const std::string& href)
+{
+    return image("background", href, 0, 0, 1920, 1080);
+}
+
+std::string pageName(int page)
+{
+    return "page_" + std::to_string(page) + ".svg";
+}
+
+QByteArray screenPage(const std::string& children)
+{
+    return svgPage(children, "1920pt", "1080pt");
+}
+
+std::string stroke(int index, int points)
+{
+    std::string text;
+    for (int p = 0; p < points; ++p)
+        text += (p ? " " : "") + std::to_string(100 + (index * 37 + p * 5) % 1700) + "," +
+                std::to_string(100 + (index * 11 + p * 3) % 900);
+    return "<polyline id=\"s" + std::to_string(index) + "\" points=\"" + text +
+           R"~(" stroke="rgb(20%, 30%, 40%)" stroke-width="4" stroke-linecap="round" stroke-linejoin="round" )~"
+           R"~(fill="none" transform="matrix(1,0,0,1,0,0)"/>)~";
+}
+
+std::string rect(int index, const std::string& id)
+{
+    return "<rect id=\"" + id + "\" x=\"" + std::to_string(index % 1800) + "\" y=\"" + std::to_string(index % 1000) +
+           R"~(" width="40" height="30" stroke="rgb(10%, 20%, 30%)" stroke-width="2" fill="rgb(50%, 60%, 70%)" )~"
+           R"~(transform="matrix(1,0,0,1,0,0)"/>)~";
+}
+
+// A 16 x 16 background whose text chunks each inflate to 20 MiB: half zTXt, half compressed iTXt.
+std::vector<QByteArray> pngText(int chunks)
+{
+    const QByteArray text = zlibOf(QByteArray(20 * kMiB, 'a'));
+    QByteArray added;
+    for (int i = 0; i < chunks; ++i) {
+        added += i % 2 ? pngChunk("zTXt", QByteArray("Comment\0\0", 9) + text)
+                       : pngChunk("iTXt", QByteArray("Comment\0\1\0\0\0", 12) + text);
+    }
+    return {makeZip({{"page_1.svg", screenPage(screenBackground("a.png"))},
+                     {"a.png", withChunks(testfiles::pngPicture(16, 16), added)}})};
+}
+
+// A small background carrying 128 MiB of unknown ancillary chunks, on every page.
+std::vector<QByteArray> pngUnknownChunks(int pages)
+{
+    QByteArray added;
+    for (int i = 0; i < 8; ++i)
+        added += pngChunk("prVt", QByteArray(16 * kMiB, '\0'));
+    Entries entries;
+    for (int page = 1; page <= pages; ++page)
+        entries.push_back({pageName(page), screenPage(screenBackground("a.png"))});
+    entries.push_back({"a.png", withChunks(testfiles::pngPicture(16, 16), added)});
+    return {makeZip(entries)};
+}
+
+// Backgrounds to cut out at 4096 x 4096: a page of that size shows a 4200 x 4200 picture moved
+// by a few pixels, a place of its own for each page.
+std::string cutBackground(const std::string& id, const std::string& href, int place)
+{
+    return image(id, href, -(place % 100), -(place / 100 % 100), 4200, 4200);
+}
+
+QByteArray cutPage(const std::string& children)
+{
+    return svgPage(children, "4096pt", "4096pt");
+}
+
+// Pages whose first background does not decode, the next cut at 40 places.
+std::vector<QByteArray> backgroundFallback()
+{
+    Entries entries;
+    for (int page = 1; page <= 40; ++page) {
+        entries.push_back({pageName(page), cutPage(image("background", "broken.png", 0, 0, 4096, 4096) +
+                                                   cutBackground("background_next", "b.png", page))});
+    }
+    entries.push_back({"broken.png", testfiles::pngHeaderOnly(4096, 4096)});
+    entries.push_back({"b.png", flatPng(4200, 4200, Qt::darkCyan)});
+    return {makeZip(entries)};
+}
+
+std::vector<QByteArray> twentyFilesCutting()
+{
+    std::vector<QByteArray> files;
+    for (int file = 0; file < 20; ++file) {
+        files.push_back(makeZip({{pageName(1), cutPage(cutBackground("background", "a.png", file * 3 + 1))},
+                                 {"a.png", flatPng(4200, 4200, QColor::fromHsv(file * 17, 200, 200))}}));
+    }
+    return files;
+}
+
+std::vector<QByteArray> rectangles()
+{
+    Entries entries;
+    for (int page = 1; page <= 10; ++page) {
+        std::string children;
+        for (int i = 0; i < 10'000; ++i)
+            children += rect(i, "r" + std::to_string(i));
+        entries.push_back({pageName(page), screenPage(children)});
+    }
+    return {makeZip(entries)};
+}
+
+// 16 pages of 64 rectangles, each id 250,000 bytes long.
+std::vector<QByteArray> longIds()
+{
+    Entries entries;
+    const std::string id(250'000, 'x');
+    for (int page = 1; page <= 16; ++page) {
+        std::string children;
+        for (int i = 0; i < 64; ++i)
+            children += rect(i, id + std::to_string(i));
+        entries.push_back({pageName(page), screenPage(children)});
+    }
+    return {makeZip(entries)};
+}
+
+// 240 MiB of background-information text, each byte above 127 (two bytes each as UTF-8).
+std::vector<QByteArray> bgInfoText()
+{
+    Entries entries{{pageName(1), screenPage(rect(1, "r"))}};
+    for (int i = 1; i <= 16; ++i)
+        entries.push_back({"bgInfoPage_" + std::to_string(i), QByteArray(15 * kMiB, '\xE9')});
+    return {makeZip(entries)};
+}
+
+// Eight 4096 x 4096 pictures of 16 bits a channel, shown on one page, one of them cut too.
+std::vector<QByteArray> deepPictures()
+{
+    Entries entries;
+    std::string children = cutBackground("background", "p0.png", 7);
+    for (int i = 0; i < 8; ++i) {
+        const std::string name = "p" + std::to_string(i) + ".png";
+        entries.push_back(
+            {name, flatPng(4096, 4096, QColor::fromRgb(i * 30, 255 - i * 30, 90, 200), QImage::Format_RGBA64)});
+        children += image("photo" + std::to_string(i), name, i * 100, i * 100, 300, 300);
+    }
+    entries.insert(entries.begin(), {pageName(1), cutPage(children)});
+    return {makeZip(entries)};
+}
+
+// A JPEG under a picture's name, carrying 2,000 comment and application segments of 64 KB.
+std::vector<QByteArray> jpegSegments()
+{
+    QImage picture(64, 64, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPG");
+    QByteArray segments;
+    const QByteArray body(65'533, '\0');
+    for (int i = 0; i < 2'000; ++i)
+        segments += QByteArray(i % 2 ? "\xFF\xFE\xFF\xFF" : "\xFF\xE5\xFF\xFF", 4) + body;
+    jpeg.insert(2, segments);
+    return {makeZip({{pageName(1), screenPage(screenBackground("a.png") + image("photo", "a.png", 10, 10, 64, 64))},
+                     {"a.png", jpeg}})};
+}
+
+// A 1 x 1 GIF under a picture's name, carrying 128 MiB of comment extensions.
+std::vector<QByteArray> gifComments()
+{
+    QByteArray gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF", 19);
+    QByteArray block(256, '\0');
+    block[0] = static_cast<char>(255);
+    QByteArray comment("\x21\xFE", 2);
+    comment.reserve(130 * kMiB);
+    for (int i = 0; i < 128 * kMiB / 255; ++i)
+        comment += block;
+    comment += QByteArray("\0", 1);
+    gif += comment;
+    gif += QByteArray("\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B", 16);
+    return {makeZip({{pageName(1), screenPage(screenBackground("a.png") + image("photo", "a.png", 10, 10, 16, 16))},
+                     {"a.png", gif}})};
+}
+
+// 20 files of 250 pages of 20 short strokes: the bound of pages.
+std::vector<QByteArray> manyPages()
+{
+    std::string children;
+    for (int i = 0; i < 20; ++i)
+        children += stroke(i, 5);
+    const QByteArray page = screenPage(children);
+    std::vector<QByteArray> files;
+    for (int file = 0; file < 20; ++file) {
+        Entries entries;
+        for (int p = 1; p <= 250; ++p)
+            entries.push_back({pageName(p), page});
+        files.push_back(makeZip(entries));
+    }
+    return files;
+}
+
+// 20 files of 25 strokes of 1,000 points: the bound of points.
+std::vector<QByteArray> manyPoints()
+{
+    std::string children;
+    for (int i = 0; i < 25; ++i)
+        children += stroke(i, 1'000);
+    std::vector<QByteArray> files;
+    for (int file = 0; file < 20; ++file)
+        files.push_back(makeZip({{pageName(1), screenPage(children)}}));
+    return files;
+}
+
+// A heavy real meeting: 20 files of five pages of 400 strokes, each on a background of its own.
+std::vector<QByteArray> heavyMeeting()
+{
+    std::vector<QByteArray> files;
+    for (int file = 0; file < 20; ++file) {
+        Entries entries;
+        for (int p = 1; p <= 5; ++p) {
+            std::string children = screenBackground("bg" + std::to_string(p) + ".png");
+            for (int i = 0; i < 400; ++i)
+                children += stroke(file * 2000 + p * 400 + i, 12);
+            entries.push_back({pageName(p), screenPage(children)});
+            entries.push_back({"bg" + std::to_string(p) + ".png",
+                               flatPng(1920, 1080, QColor::fromHsv((file * 5 + p) * 3 % 360, 80, 230))});
+        }
+        files.push_back(makeZip(entries));
+    }
+    return files;
+}
+
+// One page of 10,000 images of one picture.
+std::vector<QByteArray> manyImages()
+{
+    std::string children;
+    for (int i = 0; i < 10'000; ++i)
+        children += image("i" + std::to_string(i), "a.png", i % 1800, i % 1000, 64, 64);
+    return {makeZip({{pageName(1), screenPage(children)}, {"a.png", testfiles::pngPicture(64, 64)}})};
+}
+
+// 2,000 pictures of their own (the bound), 100 in each of 20 files, each shown.
+std::vector<QByteArray> manyPictures()
+{
+    std::vector<QByteArray> files;
+    for (int file = 0; file < 20; ++file) {
+        Entries entries;
+        std::string children;
+        for (int i = 0; i < 100; ++i) {
+            const std::string name = "p" + std::to_string(i) + ".png";
+            entries.push_back({name, flatPng(320, 240, QColor::fromRgb(file * 12, i * 2, 77))});
+            children += image("photo" + std::to_string(i), name, i * 15, i * 9, 320, 240);
+        }
+        entries.insert(entries.begin(), {pageName(1), screenPage(children)});
+        files.push_back(makeZip(entries));
+    }
+    return files;
+}
+
+// A group nested 1,000,000 deep, left out whole and listed by its excerpt.
+std::vector<QByteArray> nestedGroups()
+{
+    constexpr int kDepth = 1'000'000;
+    std::string children;
+    children.reserve(kDepth * 7 + 100);
+    for (int i = 0; i < kDepth; ++i)
+        children += "<g>";
+    for (int i = 0; i < kDepth; ++i)
+        children += "</g>";
+    return {makeZip({{pageName(1), screenPage(children + rect(1, "r"))}})};
+}
+
+// 6,000 entries (the bound), most of them names the reader does not know.
+std::vector<QByteArray> manyEntries()
+{
+    Entries entries{{pageName(1), screenPage(rect(1, "r"))}};
+    for (int i = 1; i < 6'000; ++i)
+        entries.push_back({"unknown_" + std::to_string(i) + ".bin", QByteArray(40'000, 'u')});
+    return {makeZip(entries)};
+}
+
+} // namespace
+
+const std::vector<HostileClass>& hostileClasses()
+{
+    static const std::vector<HostileClass> classes = {
+        {"png_text_20", "a 16x16 PNG background with 20 compressed text chunks of 20 MiB each",
+         [] { return pngText(20); }},
+        {"png_text_80", "the same with 80 such chunks", [] { return pngText(80); }},
+        {"png_unknown_chunks_500", "a PNG with 128 MiB of unknown chunks, background of 500 pages",
+         [] { return pngUnknownChunks(500); }},
+        {"png_unknown_chunks_4000", "the same, background of 4000 pages", [] { return pngUnknownChunks(4000); }},
+        {"background_fallback", "40 pages whose first background does not decode, the next cut at 40 places",
+         backgroundFallback},
+        {"files_20_cut_4096", "20 files each cutting one 4096x4096 picture", twentyFilesCutting},
+        {"rects_100k", "one file of 100,000 rectangles", rectangles},
+        {"long_ids", "16 pages of 64 rectangles with ids of 250,000 bytes", longIds},
+        {"bginfo_text", "240 MiB of background-information text", bgInfoText},
+        {"deep_png", "eight 4096x4096 PNGs of 16 bits a channel shown, one cut", deepPictures},
+        {"jpeg_segments", "a JPEG named .png with 2,000 COM and APP segments of 64 KB", jpegSegments},
+        {"gif_comments", "a GIF named .png with 128 MiB of comment extensions", gifComments},
+        {"many_pages", "20 files of 250 pages of 20 strokes (5,000 pages)", manyPages},
+        {"many_points", "20 files of 25 strokes of 1,000 points (500,000 points)", manyPoints},
+        {"heavy_meeting", "20 files of five pages of 400 strokes of 12 points on their own backgrounds", heavyMeeting},
+        {"images_10k", "one page of 10,000 images of one picture", manyImages},
+        {"pictures_2000", "20 files of 100 pictures of 320x240, each shown", manyPictures},
+        {"nested_groups", "a group nested 1,000,000 deep", nestedGroups},
+        {"entries_6000", "6,000 entries of 40 KB, unknown names", manyEntries},
+    };
+    return classes;
+}
