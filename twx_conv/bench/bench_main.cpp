@@ -11,7 +11,7 @@
 #include "child_process.h"
 #include "hostile_twx2_files.h"
 #include "presentation_check.h"
-#include "twx2/zip_archive.h"
+#include "test_twx2_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -201,15 +201,12 @@ void BM_Hostile(benchmark::State& state, const HostileClass* hostile)
     }
     run.files = static_cast<int>(files.size());
     measure(state, kHostilePrefix + hostile->name, command);
+    // Read with libzip: a presentation of thousands of slides passes the converter's own bound of entries.
     QFile written(output);
     if (written.open(QIODevice::ReadOnly)) {
-        try {
-            static const QRegularExpression slide(R"(^ppt/slides/slide\d+\.xml$)");
-            for (const ZipEntry& entry : ZipArchive::decode(written.readAll()).entries())
-                run.slides += slide.match(QString::fromStdString(entry.name)).hasMatch();
-        } catch (const std::exception&) {
-            run.slides = -1;
-        }
+        static const QRegularExpression slide(R"(^ppt/slides/slide\d+\.xml$)");
+        for (const auto& [name, content] : testfiles::readZip(written.readAll()))
+            run.slides += slide.match(QString::fromStdString(name)).hasMatch();
     }
     state.counters["largest_file_KiB"] = run.largestFileBytes / 1024.0;
     state.counters["slides"] = run.slides;

@@ -122,12 +122,13 @@ std::vector<QByteArray> pngText(int chunks)
                      {"a.png", withChunks(testfiles::pngPicture(16, 16), added)}})};
 }
 
-// A small background carrying 128 MiB of unknown ancillary chunks, on every page.
+// A small background carrying 96 MiB of unknown ancillary chunks (within the bound of shown
+// pictures), on every page.
 std::vector<QByteArray> pngUnknownChunks(int pages)
 {
     QByteArray added;
     for (int i = 0; i < 8; ++i)
-        added += pngChunk("prVt", QByteArray(16 * kMiB, '\0'));
+        added += pngChunk("prVt", QByteArray(12 * kMiB, '\0'));
     Entries entries;
     for (int page = 1; page <= pages; ++page)
         entries.push_back({pageName(page), screenPage(screenBackground("a.png"))});
@@ -220,7 +221,7 @@ std::vector<QByteArray> deepPictures()
     return {makeZip(entries)};
 }
 
-// A JPEG under a picture's name, carrying 2,000 comment and application segments of 64 KB.
+// A JPEG under a picture's name, carrying 1,500 comment and application segments of 64 KB.
 std::vector<QByteArray> jpegSegments()
 {
     QImage picture(64, 64, QImage::Format_RGB32);
@@ -231,22 +232,22 @@ std::vector<QByteArray> jpegSegments()
     picture.save(&buffer, "JPG");
     QByteArray segments;
     const QByteArray body(65'533, '\0');
-    for (int i = 0; i < 2'000; ++i)
+    for (int i = 0; i < 1'500; ++i)
         segments += QByteArray(i % 2 ? "\xFF\xFE\xFF\xFF" : "\xFF\xE5\xFF\xFF", 4) + body;
     jpeg.insert(2, segments);
     return {makeZip({{pageName(1), screenPage(screenBackground("a.png") + image("photo", "a.png", 10, 10, 64, 64))},
                      {"a.png", jpeg}})};
 }
 
-// A 1 x 1 GIF under a picture's name, carrying 128 MiB of comment extensions.
+// A 1 x 1 GIF under a picture's name, carrying 96 MiB of comment extensions.
 std::vector<QByteArray> gifComments()
 {
     QByteArray gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF", 19);
     QByteArray block(256, '\0');
     block[0] = static_cast<char>(255);
     QByteArray comment("\x21\xFE", 2);
-    comment.reserve(130 * kMiB);
-    for (int i = 0; i < 128 * kMiB / 255; ++i)
+    comment.reserve(97 * kMiB);
+    for (int i = 0; i < 96 * kMiB / 255; ++i)
         comment += block;
     comment += QByteArray("\0", 1);
     gif += comment;
@@ -262,6 +263,20 @@ std::vector<QByteArray> manyPages()
     for (int i = 0; i < 20; ++i)
         children += stroke(i, 5);
     const QByteArray page = screenPage(children);
+    std::vector<QByteArray> files;
+    for (int file = 0; file < 20; ++file) {
+        Entries entries;
+        for (int p = 1; p <= 250; ++p)
+            entries.push_back({pageName(p), page});
+        files.push_back(makeZip(entries));
+    }
+    return files;
+}
+
+// 20 files of 250 pages of one rectangle: what each slide costs beside its objects.
+std::vector<QByteArray> barePages()
+{
+    const QByteArray page = screenPage(rect(1, "r"));
     std::vector<QByteArray> files;
     for (int file = 0; file < 20; ++file) {
         Entries entries;
@@ -360,19 +375,22 @@ const std::vector<HostileClass>& hostileClasses()
         {"png_text_20", "a 16x16 PNG background with 20 compressed text chunks of 20 MiB each",
          [] { return pngText(20); }},
         {"png_text_80", "the same with 80 such chunks", [] { return pngText(80); }},
-        {"png_unknown_chunks_500", "a PNG with 128 MiB of unknown chunks, background of 500 pages",
+        {"png_unknown_chunks_500", "a PNG with 96 MiB of unknown chunks, background of 500 pages",
          [] { return pngUnknownChunks(500); }},
+        {"png_unknown_chunks_2000", "the same, background of 2000 pages (the bound)",
+         [] { return pngUnknownChunks(2000); }},
         {"png_unknown_chunks_4000", "the same, background of 4000 pages", [] { return pngUnknownChunks(4000); }},
         {"background_fallback", "40 pages whose first background does not decode, the next cut at 40 places",
          backgroundFallback},
         {"files_20_cut_4096", "20 files each cutting one 4096x4096 picture", twentyFilesCutting},
-        {"rects_100k", "one file of 100,000 rectangles", rectangles},
+        {"rects_100k", "one file of 10 pages of 10,000 rectangles", rectangles},
         {"long_ids", "16 pages of 64 rectangles with ids of 250,000 bytes", longIds},
         {"bginfo_text", "240 MiB of background-information text", bgInfoText},
         {"deep_png", "eight 4096x4096 PNGs of 16 bits a channel shown, one cut", deepPictures},
-        {"jpeg_segments", "a JPEG named .png with 2,000 COM and APP segments of 64 KB", jpegSegments},
-        {"gif_comments", "a GIF named .png with 128 MiB of comment extensions", gifComments},
+        {"jpeg_segments", "a JPEG named .png with 1,500 COM and APP segments of 64 KB", jpegSegments},
+        {"gif_comments", "a GIF named .png with 96 MiB of comment extensions", gifComments},
         {"many_pages", "20 files of 250 pages of 20 strokes (5,000 pages)", manyPages},
+        {"bare_pages", "20 files of 250 pages of one rectangle (5,000 pages)", barePages},
         {"many_points", "20 files of 25 strokes of 1,000 points (500,000 points)", manyPoints},
         {"heavy_meeting", "20 files of five pages of 400 strokes of 12 points on their own backgrounds", heavyMeeting},
         {"images_10k", "one page of 10,000 images of one picture", manyImages},

@@ -24,9 +24,13 @@ inline constexpr std::uint64_t kMaxHeldDecodedBytes = 2ULL * kMaxPictureAllocati
 
 // All files of one presentation together.
 inline constexpr std::uint64_t kMaxDecodedBytes = 256ULL * 1024 * 1024; // all entries uncompressed
-inline constexpr std::size_t kMaxPages = 5'000;
+// Pages and elements bound the time: the script engine writes every slide and object, about
+// 0.1 ms an object at rest, and a hostile file of 100,000 took 12 s. A heavy real meeting (20
+// files of five pages of 400 strokes, each page on its background) holds 100 pages and 40,100
+// elements.
+inline constexpr std::size_t kMaxPages = 2'000;
 inline constexpr std::size_t kMaxPictures = 2'000;
-inline constexpr std::size_t kMaxElements = 100'000;
+inline constexpr std::size_t kMaxElements = 45'000;
 inline constexpr std::size_t kMaxPoints = 500'000; // all polylines and polygons
 // Pixels of all pictures, as decoded to check them (each picture counted once).
 inline constexpr std::uint64_t kMaxPicturePixels = 512ULL * 1024 * 1024;

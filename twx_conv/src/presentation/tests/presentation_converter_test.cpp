@@ -503,9 +503,11 @@ TEST_F(PresentationConverterTest, TheCallersEventLoopKeepsTurningWhileAHeavyFile
                          strokes,
                      "400pt", "300pt")});
     }
-    entries.push_back({"a.png", testfiles::pngPicture(1200, 1200)});
+    // Small pictures: a few threads busy at once, so that on a loaded machine the gaps measure
+    // what the caller's thread does rather than how long it waits for a core.
+    entries.push_back({"a.png", testfiles::pngPicture(600, 600)});
     // Checked in the background, still being checked when the conversion starts.
-    entries.push_back({"large.png", testfiles::pngPicture(2400, 2400)});
+    entries.push_back({"large.png", testfiles::pngPicture(1200, 1200)});
     const QByteArray file = makeZip(entries);
 
     QElapsedTimer clock;

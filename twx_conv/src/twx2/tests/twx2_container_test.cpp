@@ -84,14 +84,19 @@ TEST(Twx2ContainerTest, TextIsKeptOnlyAsFarAsItIsUsed)
                                      testfiles::rect(R"(id=")" + longText + R"(")"))},
               {"a.png", testfiles::pngPicture(2, 2)},
               {"bgInfoPage_1", QByteArray::fromStdString(longText)}});
+    // Sizes compared: a failure does not print megabytes.
     ASSERT_EQ(container.bgInfoPages.size(), 1u);
-    EXPECT_EQ(container.bgInfoPages[0].text, std::string(Twx2Limits::kMaxKeptTextBytes, 'x') + "...");
+    EXPECT_EQ(container.bgInfoPages[0].text.size(), Twx2Limits::kMaxKeptTextBytes + 3);
+    EXPECT_TRUE(container.bgInfoPages[0].text.ends_with("x..."));
     const auto& children = container.pages.at(0).svg.children;
     ASSERT_EQ(children.size(), 3u);
     const auto& background = std::get<ImageElement>(children[0]);
-    EXPECT_EQ(background.id, ("background" + longText).substr(0, Twx2Limits::kMaxKeptTextBytes) + "...");
+    EXPECT_EQ(background.id.size(), Twx2Limits::kMaxKeptTextBytes + 3);
+    EXPECT_TRUE(background.id.starts_with("background"));
     EXPECT_EQ(background.href, "a.png");
-    EXPECT_EQ(std::get<ImageElement>(children[1]).href, longHref.substr(0, Twx2Limits::kMaxKeptTextBytes + 1));
+    const std::string& href = std::get<ImageElement>(children[1]).href;
+    EXPECT_EQ(href.size(), Twx2Limits::kMaxKeptTextBytes + 1);
+    EXPECT_TRUE(longHref.starts_with(href));
     EXPECT_EQ(std::get<RectElement>(children[2]).id.size(), Twx2Limits::kMaxKeptTextBytes + 3);
 
     // An href that names no picture still leaves its image out.
@@ -187,7 +192,7 @@ TEST(Twx2ContainerTest, FilesPastWhatThePresentationHasLeftAreRejectedNamingTheC
         {"pages",
          [](Twx2Budget& b) { b.pages = Twx2Limits::kMaxPages - 1; },
          {{"page_1.svg", svgPage("")}, {"page_2.svg", svgPage("")}},
-         "page_2.svg: the files of the presentation hold more than 5000 pages"},
+         "page_2.svg: the files of the presentation hold more than 2000 pages"},
         {"pictures",
          [](Twx2Budget& b) { b.pictures = Twx2Limits::kMaxPictures - 1; },
          {{"a.png", tiny}, {"b.png", tiny}},
@@ -199,7 +204,7 @@ TEST(Twx2ContainerTest, FilesPastWhatThePresentationHasLeftAreRejectedNamingTheC
         {"elements",
          [](Twx2Budget& b) { b.elements = Twx2Limits::kMaxElements - 2; },
          {{"page_1.svg", svgPage(rect)}, {"page_2.svg", svgPage(rect + rect)}},
-         "page_2.svg: the files of the presentation hold more than 100000 elements"},
+         "page_2.svg: the files of the presentation hold more than 45000 elements"},
         {"points",
          [](Twx2Budget& b) { b.points = Twx2Limits::kMaxPoints - 5; },
          {{"page_1.svg", svgPage(polyline(3))}, {"page_2.svg", svgPage(polyline(3))}},
