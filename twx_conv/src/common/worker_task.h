@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/thread_answer.h"
+#include "twx_conv/exceptions.h"
 
 #include <QObject>
 #include <QThreadPool>
@@ -19,7 +20,7 @@ struct WorkDone {};
 // Runs `work` on a thread of the pool and resumes the caller on the thread of `context` with
 // its result, or with the exception it threw; the caller's event loop goes on meanwhile. The
 // caller keeps what the work uses alive until it resumes, and `context` until the pool's work
-// has ended.
+// has ended. When `context` goes first, the caller resumes as it goes, with ConverterClosedError.
 template <typename Work>
 auto onWorker(QThreadPool& pool, QObject& context, Work work) -> QCoro::Task<
     std::conditional_t<std::is_void_v<std::invoke_result_t<Work&>>, WorkDone, std::invoke_result_t<Work&>>>
@@ -31,6 +32,12 @@ auto onWorker(QThreadPool& pool, QObject& context, Work work) -> QCoro::Task<
         std::exception_ptr error;
     };
     auto answer = std::make_shared<ThreadAnswer<Outcome>>(&context);
+    // An answer set now would never resume the caller: it resumes on the context's thread.
+    const QMetaObject::Connection closing =
+        QObject::connect(&context, &QObject::destroyed, [weak = std::weak_ptr<ThreadAnswer<Outcome>>(answer)] {
+            if (const auto abandoned = weak.lock())
+                abandoned->abandon(std::make_exception_ptr(ConverterClosedError()));
+        });
     pool.start([answer, work = std::move(work)]() mutable {
         Outcome outcome;
         try {
@@ -46,6 +53,7 @@ auto onWorker(QThreadPool& pool, QObject& context, Work work) -> QCoro::Task<
         answer->set(std::move(outcome));
     });
     Outcome outcome = co_await answer->wait();
+    QObject::disconnect(closing);
     if (outcome.error)
         std::rethrow_exception(outcome.error);
     co_return std::move(*outcome.value);

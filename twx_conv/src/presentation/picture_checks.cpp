@@ -2,7 +2,7 @@
 
 #include "common/log.h"
 #include "twx2/twx2_limits.h"
-#include "twx2/twx2_utils.h"
+#include "twx2/picture_reader.h"
 
 #include <algorithm>
 #include <exception>
@@ -13,7 +13,7 @@ namespace {
 
 PictureChecks::Fault decodeFault(const Twx2Image& picture)
 {
-    return Twx2Utils::decodePicture(picture).fault;
+    return PictureReader::decode(picture).fault;
 }
 
 } // namespace
@@ -31,6 +31,12 @@ PictureChecks::~PictureChecks()
     // Nobody asks for the queued checks any more.
     _pool.clear();
     _pool.waitForDone();
+}
+
+void PictureChecks::close()
+{
+    // Their promises go unkept, which ends the waits for them.
+    _pool.clear();
 }
 
 void PictureChecks::known(const Twx2Image& picture, Fault fault)

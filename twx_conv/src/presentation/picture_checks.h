@@ -23,7 +23,7 @@
 class PictureChecks {
 public:
     using Fault = std::optional<std::string>;
-    // Why a picture cannot be used, or nothing; decodes it (Twx2Utils::decodePicture by default).
+    // Why a picture cannot be used, or nothing; decodes it (PictureReader::decode by default).
     using Decoder = std::function<Fault(const Twx2Image&)>;
 
     // Each decode takes one of the slots, shared with the converter's other decodes.
@@ -31,6 +31,9 @@ public:
                            std::shared_ptr<DecodeSlots> decodeSlots = std::make_shared<DecodeSlots>());
     // Drops the checks still queued and waits for the running ones: they read the pictures' bytes.
     ~PictureChecks();
+    // Drops the checks still queued, which then count as failed: wait() returns once the running
+    // ones end. For an owner that is going.
+    void close();
     PictureChecks(const PictureChecks&) = delete;
     PictureChecks& operator=(const PictureChecks&) = delete;
 

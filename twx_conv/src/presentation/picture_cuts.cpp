@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <future>
+#include <set>
 #include <unordered_map>
 
 namespace {
@@ -32,68 +33,120 @@ PictureCuts::Batch PictureCuts::prepare(const Twx2Container& container, Twx2Budg
     std::unordered_map<std::string_view, const Twx2Image*> byName;
     for (const Twx2Image& picture : container.images)
         byName.try_emplace(picture.filename, &picture);
-    std::map<const Twx2Image*, Twx2Utils::PictureHeader> headers;
-    std::vector<Wanted> wanted;
-    std::map<Key, bool> seen;
-
-    // Every new cut-out's pixels are charged before any is made.
+    // The backgrounds of a page that may show, in turn.
+    struct Chain {
+        const Twx2Page* page;
+        std::vector<const Twx2Image*> pictures;
+        std::vector<const ImageElement*> elements;
+        std::size_t at = 0;
+    };
+    std::vector<Chain> chains;
     for (const Twx2Page& page : container.pages) {
-        const ImageElement* background = Twx2Utils::backgroundOf(page.svg);
-        const auto named = background ? byName.find(background->href) : byName.end();
-        if (named == byName.end())
-            continue;
-        const Twx2Image* picture = named->second;
-        auto [header, added] = headers.try_emplace(picture);
-        if (added)
-            header->second = Twx2Utils::readPictureHeader(*picture);
-        const QSize size = header->second.size;
-        const auto rect = Twx2Utils::cutRect(size, *background, container.screenWidth, container.screenHeight);
-        if (!rect || Twx2Utils::isWhole(*rect, size))
-            continue;
-        Key key{contentOf(*picture), *rect};
-        if (_cuts.count(key) || !seen.try_emplace(std::move(key), true).second)
-            continue;
-        Twx2Budget::charge(budget.cutPixels, rect->pixels(), Twx2Limits::kMaxCutPixels, page.filename,
-                           "pixels of background cut-outs");
-        wanted.push_back({picture, *rect, &page.filename});
+        Chain chain{&page, {}, {}};
+        for (const ImageElement* element : Twx2Utils::backgroundsOf(page.svg)) {
+            if (const auto named = byName.find(element->href); named != byName.end()) {
+                chain.pictures.push_back(named->second);
+                chain.elements.push_back(element);
+            }
+        }
+        if (!chain.elements.empty())
+            chains.push_back(std::move(chain));
     }
 
     Batch batch;
-    // Grouped by picture, so that each is decoded once here.
-    std::stable_sort(wanted.begin(), wanted.end(),
-                     [](const Wanted& a, const Wanted& b) { return contentOf(*a.picture) < contentOf(*b.picture); });
-    std::vector<std::span<const Wanted>> groups; // one per picture
-    for (auto first = wanted.begin(); first != wanted.end();) {
-        const PictureContent content = contentOf(*first->picture);
-        const auto last =
-            std::find_if(first, wanted.end(), [&](const Wanted& cut) { return content < contentOf(*cut.picture); });
-        groups.emplace_back(first, last);
-        first = last;
+    std::set<Key> seen;
+    // Each pass takes the next background of the pages whose background does not decode.
+    while (!chains.empty()) {
+        std::vector<Wanted> wanted;
+        std::vector<Group> groups;
+        std::map<PictureContent, std::uint64_t> expected;
+        // Every new cut-out's pixels are charged before any is made.
+        for (const Chain& chain : chains) {
+            const Twx2Image& picture = *chain.pictures[chain.at];
+            const PictureReader::PictureHeader& header = headerOf(picture, budget, batch);
+            expected.try_emplace(contentOf(picture), expectedBytes(header));
+            const auto rect = Twx2Utils::cutRect(header.size, *chain.elements[chain.at], container.screenWidth,
+                                                 container.screenHeight);
+            if (rect && !Twx2Utils::isWhole(*rect, header.size)) {
+                Key key{contentOf(picture), *rect};
+                if (!_cuts.count(key) && seen.insert(key).second) {
+                    Twx2Budget::charge(budget.cutPixels, rect->pixels(), Twx2Limits::kMaxCutPixels,
+                                       chain.page->filename, "pixels of background cut-outs");
+                    wanted.push_back({&picture, *rect, &chain.page->filename});
+                    continue;
+                }
+            }
+            // Whether it decodes matters only when another would stand in for it.
+            if (chain.at + 1 < chain.elements.size() && !_faults.count(contentOf(picture)))
+                groups.push_back({&picture, {}, &chain.page->filename});
+        }
+        // Grouped by picture, so that each is decoded once here.
+        std::stable_sort(wanted.begin(), wanted.end(), [](const Wanted& a, const Wanted& b) {
+            return contentOf(*a.picture) < contentOf(*b.picture);
+        });
+        std::set<PictureContent> grouped;
+        for (auto first = wanted.begin(); first != wanted.end();) {
+            const PictureContent content = contentOf(*first->picture);
+            const auto last =
+                std::find_if(first, wanted.end(), [&](const Wanted& cut) { return content < contentOf(*cut.picture); });
+            groups.push_back({first->picture, std::span<const Wanted>(first, last), first->page});
+            grouped.insert(content);
+            first = last;
+        }
+        std::erase_if(groups, [&](const Group& group) {
+            return group.cuts.empty() && !grouped.insert(contentOf(*group.picture)).second;
+        });
+        make(groups, expected, budget, before, batch);
+        // A page whose background does not decode goes on with its next.
+        std::erase_if(chains, [&](Chain& chain) {
+            const auto fault = _faults.find(contentOf(*chain.pictures[chain.at]));
+            return fault == _faults.end() || !fault->second || ++chain.at == chain.elements.size();
+        });
     }
-    // A few pictures decoded at once, then cut.
-    for (std::size_t first = 0; first < groups.size(); first += Twx2Limits::kMaxDecodeThreads) {
-        const auto round =
-            std::span(groups).subspan(first, std::min(Twx2Limits::kMaxDecodeThreads, groups.size() - first));
+    return batch;
+}
+
+void PictureCuts::make(const std::vector<Group>& groups, const std::map<PictureContent, std::uint64_t>& expected,
+                       Twx2Budget& budget, const Twx2Budget& before, Batch& batch)
+{
+    // A few pictures decoded at once, no more of them than may be held, then cut.
+    for (std::size_t first = 0; first < groups.size();) {
         std::vector<const Twx2Image*> pictures;
-        for (const auto& group : round)
-            pictures.push_back(group.front().picture);
-        const std::vector<bool> missing = this->missing(pictures);
+        std::vector<std::uint64_t> coming;
+        std::uint64_t roundBytes = 0;
+        std::size_t last = first;
+        for (; last < groups.size() && pictures.size() < Twx2Limits::kMaxDecodeThreads; ++last) {
+            const Twx2Image* picture = groups[last].picture;
+            const std::uint64_t bytes = _held.count(contentOf(*picture)) ? 0 : expected.at(contentOf(*picture));
+            if (!pictures.empty() && roundBytes + bytes > _maxHeldBytes)
+                break;
+            roundBytes += bytes;
+            pictures.push_back(picture);
+            coming.push_back(bytes);
+        }
         // A picture decoded again is charged before it is.
-        for (std::size_t i = 0; i < round.size(); ++i) {
-            if (missing[i] && before.pixelsCharged.count(contentOf(*pictures[i]))) {
-                Twx2Budget::charge(budget.picturePixels, headers.at(pictures[i]).pixels(),
-                                   Twx2Limits::kMaxPicturePixels, *round[i].front().page, "pixels");
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+            const auto charged = before.headers.find(contentOf(*pictures[i]));
+            if (coming[i] && charged != before.headers.end() && !charged->second.fault) {
+                Twx2Budget::charge(budget.pictureBytes, charged->second.decodedBytes(), Twx2Limits::kMaxPictureBytes,
+                                   *groups[first + i].page, "bytes of decoded pictures");
             }
         }
         // The slots are given back once the round is cut and what is kept is within its bound.
-        const DecodeSlots::Taken taken(*_slots,
-                                       static_cast<std::size_t>(std::count(missing.begin(), missing.end(), true)));
-        hold(pictures, missing);
-        // The round's groups lie together in `wanted`.
-        cut(std::span(round.front().data(), round.back().data() + round.back().size()), budget, batch);
+        const DecodeSlots::Taken taken(
+            *_slots, static_cast<std::size_t>(std::count_if(coming.begin(), coming.end(), [](auto b) { return b; })));
+        hold(pictures, coming);
+        for (std::size_t i = first; i < last; ++i) {
+            const Twx2Image& picture = *groups[i].picture;
+            const std::optional<std::string>& fault = _held.at(contentOf(picture)).picture.fault;
+            _faults.try_emplace(contentOf(picture), fault);
+            // Also a picture kept from a file that was refused, whose checks never heard of it.
+            batch.decoded.emplace_back(picture, fault);
+            cut(groups[i].cuts, budget, batch);
+        }
         release(0, 0);
+        first = last;
     }
-    return batch;
 }
 
 void PictureCuts::cut(std::span<const Wanted> cuts, Twx2Budget& budget, Batch& batch)
@@ -104,10 +157,7 @@ void PictureCuts::cut(std::span<const Wanted> cuts, Twx2Budget& budget, Batch& b
     };
     std::vector<Made> making;
     for (const Wanted& cut : cuts) {
-        const Twx2Utils::DecodedPicture& picture = _held.at(contentOf(*cut.picture)).picture;
-        // Also a picture kept from a file that was refused, whose checks never heard of it.
-        if (&cut == cuts.data() || (&cut - 1)->picture != cut.picture)
-            batch.decoded.emplace_back(*cut.picture, picture.fault);
+        const PictureReader::DecodedPicture& picture = _held.at(contentOf(*cut.picture)).picture;
         // A picture that does not decode is left out by the checks, with its elements.
         if (!picture.fault)
             making.push_back({&cut, &picture.image});
@@ -140,12 +190,17 @@ void PictureCuts::cut(std::span<const Wanted> cuts, Twx2Budget& budget, Batch& b
 void PictureCuts::add(Batch batch)
 {
     _cuts.merge(batch.cuts);
+    _headers.merge(batch.headers);
 }
 
 QByteArray PictureCuts::of(const Twx2Image& picture, const ImageElement& element, std::optional<Num> screenWidth,
                            std::optional<Num> screenHeight)
 {
-    const Twx2Utils::PictureHeader header = Twx2Utils::readPictureHeader(picture);
+    auto [kept, added] = _headers.try_emplace(contentOf(picture));
+    // Read with its file, unless the slides are built without a converter.
+    if (added)
+        kept->second = PictureReader::readHeader(picture);
+    const PictureReader::PictureHeader& header = kept->second;
     const auto rect = Twx2Utils::cutRect(header.size, element, screenWidth, screenHeight);
     if (header.fault || !rect)
         throw UnsupportedContentError(unsupported(element));
@@ -155,62 +210,68 @@ QByteArray PictureCuts::of(const Twx2Image& picture, const ImageElement& element
     if (const auto made = _cuts.find(key); made != _cuts.end())
         return made->second;
     // Slides built without a converter, which makes the cut-outs ahead.
-    const std::vector<const Twx2Image*> pictures{&picture};
-    const std::vector<bool> missing = this->missing(pictures);
-    const DecodeSlots::Taken taken(*_slots, missing[0] ? 1 : 0);
-    hold(pictures, missing);
-    const Twx2Utils::DecodedPicture& decoded = _held.at(key.first).picture;
+    const bool missing = !_held.count(key.first);
+    const DecodeSlots::Taken taken(*_slots, missing ? 1 : 0);
+    hold({&picture}, {missing ? expectedBytes(header) : 0});
+    const PictureReader::DecodedPicture& decoded = _held.at(key.first).picture;
     std::optional<QByteArray> png = decoded.fault ? std::nullopt : encode(decoded.image, *rect);
     if (!png)
         throw UnsupportedContentError(unsupported(element));
     return _cuts.emplace(std::move(key), std::move(*png)).first->second;
 }
 
-std::vector<bool> PictureCuts::missing(const std::vector<const Twx2Image*>& pictures) const
+const PictureReader::PictureHeader& PictureCuts::headerOf(const Twx2Image& picture, const Twx2Budget& budget,
+                                                          Batch& batch) const
 {
-    std::vector<bool> missing;
-    for (const Twx2Image* picture : pictures)
-        missing.push_back(!_held.count(contentOf(*picture)));
-    return missing;
+    const PictureContent content = contentOf(picture);
+    if (const auto kept = _headers.find(content); kept != _headers.end())
+        return kept->second;
+    auto [entry, added] = batch.headers.try_emplace(content);
+    if (added) {
+        // Read with its file; read here only for a container read apart.
+        const auto read = budget.headers.find(content);
+        entry->second = read != budget.headers.end() ? read->second : PictureReader::readHeader(picture);
+    }
+    return entry->second;
 }
 
-void PictureCuts::hold(const std::vector<const Twx2Image*>& pictures, const std::vector<bool>& missing)
+void PictureCuts::hold(const std::vector<const Twx2Image*>& pictures, const std::vector<std::uint64_t>& coming)
 {
     const std::uint64_t use = ++_uses;
-    std::uint64_t coming = 0;
+    std::uint64_t comingBytes = 0;
     for (std::size_t i = 0; i < pictures.size(); ++i) {
-        if (missing[i])
-            coming += expectedBytes(*pictures[i]);
+        if (coming[i])
+            comingBytes += coming[i];
         else
             _held.at(contentOf(*pictures[i])).lastUse = use;
     }
-    release(use, coming);
+    release(use, comingBytes);
     // Their futures join the threads, also when one throws.
-    std::vector<std::future<Twx2Utils::DecodedPicture>> decoding;
+    std::vector<std::future<PictureReader::DecodedPicture>> decoding;
     for (std::size_t i = 0; i < pictures.size(); ++i) {
-        if (!missing[i])
+        if (!coming[i])
             continue;
         ++_decodes;
         // Each thread reads a handle of its own to the shared bytes.
         decoding.push_back(
-            std::async(std::launch::async, [picture = *pictures[i]] { return Twx2Utils::decodePicture(picture); }));
+            std::async(std::launch::async, [picture = *pictures[i]] { return PictureReader::decode(picture); }));
     }
     std::size_t next = 0;
     for (std::size_t i = 0; i < pictures.size(); ++i) {
-        if (!missing[i])
+        if (!coming[i])
             continue;
         Held held{decoding[next++].get(), use};
         _heldBytes += static_cast<std::uint64_t>(held.picture.image.sizeInBytes());
         _held.emplace(contentOf(*pictures[i]), std::move(held));
     }
+    _heldAtMost = std::max(_heldAtMost, _heldBytes);
 }
 
-std::uint64_t PictureCuts::expectedBytes(const Twx2Image& picture)
+std::uint64_t PictureCuts::expectedBytes(const PictureReader::PictureHeader& header)
 {
-    // Four bytes a pixel as most pictures decode, and never more than a decode may allocate.
-    constexpr std::uint64_t kBytesPerPixel = 4;
     constexpr std::uint64_t kMaxBytes = static_cast<std::uint64_t>(Twx2Limits::kMaxPictureAllocationMiB) * 1024 * 1024;
-    return std::min(Twx2Utils::readPictureHeader(picture).pixels() * kBytesPerPixel, kMaxBytes);
+    // Never 0: it stands for a picture held already.
+    return std::max<std::uint64_t>(1, std::min(header.decodedBytes(), kMaxBytes));
 }
 
 void PictureCuts::release(std::uint64_t use, std::uint64_t coming)

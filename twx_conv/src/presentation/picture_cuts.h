@@ -2,6 +2,7 @@
 
 #include "presentation/decode_slots.h"
 #include "twx2/picture_content.h"
+#include "twx2/picture_reader.h"
 #include "twx2/twx2_budget.h"
 #include "twx2/twx2_container.h"
 #include "twx2/twx2_limits.h"
@@ -23,16 +24,19 @@
 
 // The background cut-outs of one presentation's pictures. Each is made once per picture and
 // rectangle of whole pixels, however many pages and files show it; a picture is decoded once per
-// presentation and kept, within a bound of memory, for the cut-outs of later files. A converter makes each file's
-// cut-outs while the file is read (prepare), charged to the presentation's budget, so that a file whose cut-outs would
-// pass it is refused like any other file over it; building the slides then only looks them up.
+// presentation and kept, within a bound of memory, for the cut-outs of later files. A converter
+// makes each file's cut-outs while the file is read (prepare), charged to the presentation's
+// budget, so that a file whose cut-outs would pass it is refused like any other file over it;
+// building the slides then only looks them up, with the headers read as the files were.
 class PictureCuts {
 public:
     using Key = std::pair<PictureContent, Twx2Utils::CutRect>;
-    // What one file adds: its new cut-outs, and the pictures they were cut from with why each
-    // did not decode (nothing when it did), so the picture checks need not decode them again.
+    // What one file adds: its new cut-outs, the headers of its backgrounds' pictures, and the
+    // pictures it decoded with why each did not decode (nothing when it did), so the picture
+    // checks need not decode them again.
     struct Batch {
         std::map<Key, QByteArray> cuts;
+        std::map<PictureContent, PictureReader::PictureHeader> headers;
         std::vector<std::pair<Twx2Image, std::optional<std::string>>> decoded;
     };
 
@@ -44,12 +48,15 @@ public:
     PictureCuts& operator=(const PictureCuts&) = delete;
 
     // Makes the cut-outs that the container's backgrounds need and this object does not hold.
-    // Each is charged to the budget: its pixels (cutPixels) before any is made, its encoded bytes once
-    // made; a picture decoded again for them (its pixels were charged by an earlier file, and it
-    // was not kept) is charged again. Twx2Exception naming the page past the budget. `before` is
-    // the budget as it was before this file. The pictures are decoded a few at once
-    // (kMaxDecodeThreads) and the cut-outs encoded a few at once (kMaxEncodeThreads), on threads
-    // that end before this returns.
+    // A page's background is its first image named "background..." whose picture decodes; when
+    // one does not, the next stands in, so it is cut too (each picture decoded here tells
+    // whether it decodes). Each cut-out is charged to the budget: its pixels (cutPixels) before
+    // any is made, its encoded bytes once made; a picture decoded again (its bytes were charged
+    // by an earlier file, and it was not kept) is charged again. Twx2Exception naming the page
+    // past the budget. `before` is the budget as it was before this file; the headers come from
+    // `budget`, read with the file. The pictures are decoded a few at once (kMaxDecodeThreads,
+    // and no more than kMaxHeldDecodedBytes of them together with those kept) and the cut-outs
+    // encoded a few at once (kMaxEncodeThreads), on threads that end before this returns.
     Batch prepare(const Twx2Container& container, Twx2Budget& budget, const Twx2Budget& before);
     // Keeps an accepted file's cut-outs.
     void add(Batch batch);
@@ -63,6 +70,8 @@ public:
     // Pictures decoded and cut-outs encoded so far.
     std::size_t decodes() const { return _decodes.load(); }
     std::size_t encodes() const { return _encodes.load(); }
+    // The most bytes of decoded pictures held at once so far.
+    std::uint64_t heldAtMost() const { return _heldAtMost; }
 
 private:
     struct Wanted {
@@ -70,29 +79,46 @@ private:
         Twx2Utils::CutRect rect;
         const std::string* page; // charged with the cut-out
     };
+    // A picture to decode, with the cut-outs to make of it (none when it is decoded only to
+    // know whether it decodes).
+    struct Group {
+        const Twx2Image* picture;
+        std::span<const Wanted> cuts;
+        const std::string* page;
+    };
     struct Held {
-        Twx2Utils::DecodedPicture picture;
+        PictureReader::DecodedPicture picture;
         std::uint64_t lastUse = 0;
     };
 
+    const PictureReader::PictureHeader& headerOf(const Twx2Image& picture, const Twx2Budget& budget,
+                                                 Batch& batch) const;
+    // What the picture takes once decoded, at most what one decode may allocate.
+    static std::uint64_t expectedBytes(const PictureReader::PictureHeader& header);
+    // Decodes the groups' pictures in rounds and makes their cut-outs into the batch.
+    void make(const std::vector<Group>& groups, const std::map<PictureContent, std::uint64_t>& expected,
+              Twx2Budget& budget, const Twx2Budget& before, Batch& batch);
     // Makes the cut-outs of held pictures into the batch, their bytes charged to the budget.
     void cut(std::span<const Wanted> cuts, Twx2Budget& budget, Batch& batch);
-    // For each picture, whether it is not held.
-    std::vector<bool> missing(const std::vector<const Twx2Image*>& pictures) const;
-    // Holds the pictures, decoding the missing ones at once, each on a thread of its own; the
-    // least recently used others go first while what is held and what comes pass the bound.
-    void hold(const std::vector<const Twx2Image*>& pictures, const std::vector<bool>& missing);
-    static std::uint64_t expectedBytes(const Twx2Image& picture);
+    // Holds the pictures, decoding at once, each on a thread of its own, those with bytes
+    // `coming` (0: held already); the least recently used others go first while what is held
+    // and what comes pass the bound.
+    void hold(const std::vector<const Twx2Image*>& pictures, const std::vector<std::uint64_t>& coming);
     // Drops the least recently used pictures not used by `use` (0 spares none) while they and
     // `coming` pass the bound.
     void release(std::uint64_t use, std::uint64_t coming);
     std::optional<QByteArray> encode(const QImage& picture, const Twx2Utils::CutRect& rect);
 
     std::map<Key, QByteArray> _cuts;
+    // Of the backgrounds' pictures, each read once.
+    std::map<PictureContent, PictureReader::PictureHeader> _headers;
+    // Whether each picture decoded here decodes.
+    std::map<PictureContent, std::optional<std::string>> _faults;
     const std::shared_ptr<DecodeSlots> _slots;
     const std::uint64_t _maxHeldBytes;
     std::map<PictureContent, Held> _held;
     std::uint64_t _heldBytes = 0;
+    std::uint64_t _heldAtMost = 0;
     std::uint64_t _uses = 0;
     std::atomic<std::size_t> _decodes{0};
     std::atomic<std::size_t> _encodes{0};

@@ -51,6 +51,9 @@ PresentationConverter::PresentationConverter(std::unique_ptr<PptxgenjsLibrary> l
 
 PresentationConverter::~PresentationConverter()
 {
+    // A conversion waiting for the picture checks waits no more for those still queued; it ends
+    // with ConverterClosedError as the context goes.
+    _pictureChecks->close();
     _worker.clear();
     _worker.waitForDone();
 }

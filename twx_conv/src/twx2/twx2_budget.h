@@ -1,9 +1,11 @@
 #pragma once
 
 #include "twx2/picture_content.h"
+#include "twx2/picture_reader.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 
@@ -16,12 +18,13 @@ struct Twx2Budget {
     std::size_t pictures = 0;
     std::size_t elements = 0;
     std::size_t points = 0;
-    std::uint64_t picturePixels = 0;
+    std::uint64_t pictureBytes = 0; // as decoded
     std::uint64_t cutPixels = 0;
     std::uint64_t shownPictureBytes = 0;
-    // Pictures whose pixels, and whose bytes as shown, are charged already: each once per
-    // presentation, however many files and names hold it.
-    std::set<PictureContent> pixelsCharged;
+    // The header of each picture read so far, each read once per presentation however many
+    // files and names hold it; a picture with a header is charged its decoded bytes with it.
+    std::map<PictureContent, PictureReader::PictureHeader> headers;
+    // Pictures whose bytes as shown are charged already, each once per presentation.
     std::set<PictureContent> shownCharged;
 
     // Adds `amount` to `used`; throws Twx2Exception naming `where` when that passes `limit`.

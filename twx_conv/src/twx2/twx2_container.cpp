@@ -4,10 +4,10 @@
 #include "common/num_format.h"
 #include "common/text_form.h"
 #include "common/xml_element.h"
+#include "twx2/picture_reader.h"
 #include "twx2/svg_parser.h"
 #include "twx2/twx2_budget.h"
 #include "twx2/twx2_limits.h"
-#include "twx2/twx2_utils.h"
 #include "twx_conv/exceptions.h"
 
 #include <algorithm>
@@ -150,19 +150,23 @@ Twx2Container Twx2Container::fromArchive(const ZipArchive& archive, const std::o
             Twx2Budget::charge(budget.pictures, 1, Twx2Limits::kMaxPictures, name, "pictures");
             const size_t dot = name.rfind('.');
             Twx2Image picture{name, "image/" + name.substr(dot + 1), archive.read(index)};
-            const Twx2Utils::PictureHeader header = Twx2Utils::readPictureHeader(picture);
-            if (header.fault) {
+            // Each picture's header is read once per presentation, and its decoded bytes charged
+            // with it, before any is decoded.
+            PictureContent content{picture.mimeType, picture.data};
+            auto header = budget.headers.find(content);
+            if (header == budget.headers.end()) {
+                PictureReader::PictureHeader read = PictureReader::readHeader(picture);
+                if (!read.fault) {
+                    Twx2Budget::charge(budget.pictureBytes, read.decodedBytes(), Twx2Limits::kMaxPictureBytes, name,
+                                       "bytes of decoded pictures");
+                }
+                header = budget.headers.emplace(std::move(content), std::move(read)).first;
+            }
+            if (header->second.fault) {
                 Log::warn("Unsupported image data.", [&] {
-                    return Json{{"filename", name}, {"reason", *header.fault}};
+                    return Json{{"filename", name}, {"reason", *header->second.fault}};
                 });
                 continue;
-            }
-            // Charged by their headers before any is decoded; a picture met before is decoded once.
-            PictureContent content{picture.mimeType, picture.data};
-            if (!budget.pixelsCharged.count(content)) {
-                Twx2Budget::charge(budget.picturePixels, header.pixels(), Twx2Limits::kMaxPicturePixels, name,
-                                   "pixels");
-                budget.pixelsCharged.insert(std::move(content));
             }
             container.images.push_back(std::move(picture));
         } else if (name.starts_with("bgInfoPage_")) {

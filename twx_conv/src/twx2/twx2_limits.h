@@ -32,8 +32,9 @@ inline constexpr std::size_t kMaxPages = 2'000;
 inline constexpr std::size_t kMaxPictures = 2'000;
 inline constexpr std::size_t kMaxElements = 45'000;
 inline constexpr std::size_t kMaxPoints = 500'000; // all polylines and polygons
-// Pixels of all pictures, as decoded to check them (each picture counted once).
-inline constexpr std::uint64_t kMaxPicturePixels = 512ULL * 1024 * 1024;
+// Bytes of all pictures as decoded to check them (each picture counted once, by its depth):
+// 512 Mi pixels of four bytes.
+inline constexpr std::uint64_t kMaxPictureBytes = 2048ULL * 1024 * 1024;
 // Pixels of the background cut-outs, each counted once: each is encoded as PNG, which costs
 // far more per pixel than decoding (32 cut-outs of a 1920 x 1080 screen).
 inline constexpr std::uint64_t kMaxCutPixels = 64ULL * 1024 * 1024;

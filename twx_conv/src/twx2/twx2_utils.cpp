@@ -1,9 +1,7 @@
 #include "twx2/twx2_utils.h"
 
-#include "twx2/twx2_limits.h"
-
 #include <QBuffer>
-#include <QImageReader>
+#include <QColorSpace>
 
 #include <algorithm>
 #include <cmath>
@@ -18,58 +16,38 @@ int truncateToInt(double value)
     return static_cast<int>(std::clamp(std::trunc(value), -2147483648.0, 2147483647.0));
 }
 
-// A reader of the picture's own type, within the allocation limit.
-struct PictureReader {
-    explicit PictureReader(const Twx2Image& picture)
-        : format(QByteArray::fromStdString(picture.mimeType.substr(picture.mimeType.find('/') + 1)))
-    {
-        input.setData(picture.data);
-        input.open(QIODevice::ReadOnly);
-        reader.setDevice(&input);
-        reader.setFormat(format);
-        reader.setDecideFormatFromContent(false);
-        reader.setAllocationLimit(Twx2Limits::kMaxPictureAllocationMiB);
-    }
-
-    QByteArray format;
-    QBuffer input;
-    QImageReader reader;
-};
+// The rectangle of a picture of whole bytes a pixel, sharing its pixels: cutting it copies
+// nothing, so a round of cut-outs being encoded holds no more than the pictures it is cut from.
+QImage view(const QImage& picture, const Twx2Utils::CutRect& rect)
+{
+    const qsizetype offset = rect.top * picture.bytesPerLine() + rect.left * (picture.depth() / 8);
+    QImage view(picture.constBits() + offset, rect.width, rect.height, picture.bytesPerLine(), picture.format());
+    view.setColorTable(picture.colorTable());
+    view.setColorSpace(picture.colorSpace());
+    view.setDotsPerMeterX(picture.dotsPerMeterX());
+    view.setDotsPerMeterY(picture.dotsPerMeterY());
+    return view;
+}
 
 } // namespace
 
 namespace Twx2Utils {
 
-PictureHeader readPictureHeader(const Twx2Image& picture)
-{
-    PictureReader reading(picture);
-    const QSize size = reading.reader.size();
-    if (!size.isValid() || size.isEmpty())
-        return {{},
-                "not a " + reading.format.toStdString() + " picture: " + reading.reader.errorString().toStdString()};
-    return {size, std::nullopt};
-}
-
-DecodedPicture decodePicture(const Twx2Image& picture)
-{
-    PictureReader reading(picture);
-    QImage image = reading.reader.read();
-    if (image.isNull()) {
-        return {{},
-                "the " + reading.format.toStdString() +
-                    " picture does not decode: " + reading.reader.errorString().toStdString()};
-    }
-    return {std::move(image), std::nullopt};
-}
-
 const ImageElement* backgroundOf(const SvgElement& page)
 {
+    const std::vector<const ImageElement*> backgrounds = backgroundsOf(page);
+    return backgrounds.empty() ? nullptr : backgrounds.front();
+}
+
+std::vector<const ImageElement*> backgroundsOf(const SvgElement& page)
+{
+    std::vector<const ImageElement*> backgrounds;
     for (const ChildElement& child : page.children) {
         const auto* image = std::get_if<ImageElement>(&child);
         if (image && image->id.starts_with("background"))
-            return image;
+            backgrounds.push_back(image);
     }
-    return nullptr;
+    return backgrounds;
 }
 
 std::optional<CutRect> cutRect(QSize pictureSize, const ImageElement& element, std::optional<Num> screenWidth,
@@ -99,7 +77,9 @@ std::optional<QByteArray> encodeCut(const QImage& picture, const CutRect& rect)
     output.open(QIODevice::WriteOnly);
     // The fastest deflate level: the presentation's size matters less than the conversion's time.
     constexpr int kFastestPngQuality = 80; // deflate level 1
-    if (!picture.copy(rect.left, rect.top, rect.width, rect.height).save(&output, "PNG", kFastestPngQuality))
+    const QImage cut =
+        picture.depth() < 8 ? picture.copy(rect.left, rect.top, rect.width, rect.height) : view(picture, rect);
+    if (!cut.save(&output, "PNG", kFastestPngQuality))
         return std::nullopt;
     return png;
 }

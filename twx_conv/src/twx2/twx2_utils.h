@@ -9,34 +9,16 @@
 #include <compare>
 #include <cstdint>
 #include <optional>
-#include <string>
+#include <vector>
 
 namespace Twx2Utils {
-
-// What the picture's header says: its size, or why it cannot be used (no size of the type
-// that its mime type names). Reads the header only.
-struct PictureHeader {
-    QSize size;
-    std::optional<std::string> fault;
-
-    std::uint64_t pixels() const
-    {
-        return static_cast<std::uint64_t>(size.width()) * static_cast<std::uint64_t>(size.height());
-    }
-};
-PictureHeader readPictureHeader(const Twx2Image& picture);
-
-// The picture's pixels, decoded as the type its mime type names within the allocation limit,
-// or why it does not decode. Safe to call for several pictures at once from several threads.
-struct DecodedPicture {
-    QImage image;
-    std::optional<std::string> fault;
-};
-DecodedPicture decodePicture(const Twx2Image& picture);
 
 // The page's background: its first image element whose id starts with "background"; nothing
 // when there is none.
 const ImageElement* backgroundOf(const SvgElement& page);
+// Every image element of the page whose id starts with "background", in order: each stands in
+// as the background when the pictures of those before it are left out.
+std::vector<const ImageElement*> backgroundsOf(const SvgElement& page);
 
 // The whole pixels that a background shows of its picture: the picture cut to the screen at
 // the element's negated position, truncated toward zero and kept inside the picture.

@@ -2,7 +2,7 @@
 
 #include "common/tests/log_capture.h"
 #include "test_twx2_files.h"
-#include "twx2/twx2_utils.h"
+#include "twx2/picture_reader.h"
 #include "twx2/zip_archive.h"
 
 #include <QBuffer>
@@ -117,7 +117,7 @@ TEST(PictureChecksTest, ACheckThatThrowsLeavesItsPictureOutAndTheOthersAreStillA
     PictureChecks checks([](const Twx2Image& picture) -> PictureChecks::Fault {
         if (picture.filename == "throws.png")
             throw std::bad_alloc();
-        return Twx2Utils::decodePicture(picture).fault;
+        return PictureReader::decode(picture).fault;
     });
     checks.start(0, containers[0]);
     checks.start(1, containers[1]);
@@ -143,7 +143,7 @@ TEST(PictureChecksTest, GoingDoesNotWaitForQueuedChecks)
         ++started;
         while (!open)
             std::this_thread::yield();
-        return Twx2Utils::decodePicture(picture).fault;
+        return PictureReader::decode(picture).fault;
     });
     checks->start(0, containers[0]);
     const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);

@@ -6,6 +6,8 @@
 #include "twx2/zip_archive.h"
 #include "twx_conv/exceptions.h"
 
+#include <QBuffer>
+#include <QColor>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -146,10 +148,10 @@ TEST(PictureCutsTest, EachPictureIsDecodedOncePerPresentationWithinTheHeldBound)
         const char* name;
         std::uint64_t heldBytes;
         std::size_t decodes;
-        std::uint64_t pixelsChargedAgain;
+        std::uint64_t bytesChargedAgain;
     } cases[] = {
         {"both kept", Twx2Limits::kMaxHeldDecodedBytes, 2, 0},
-        {"one kept", 1, 5, 50 * 50 + 51 * 50 + 50 * 50},
+        {"one kept", 1, 5, 4 * (50 * 50 + 51 * 50 + 50 * 50)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,12 +165,13 @@ TEST(PictureCutsTest, EachPictureIsDecodedOncePerPresentationWithinTheHeldBound)
             EXPECT_EQ(batch.decoded[0].first.data, picture);
             cuts.add(std::move(batch));
             budget = std::move(next);
-            // As the file's read charges its pictures' pixels.
-            budget.pixelsCharged.insert({"image/png", picture});
+            // As the file's read charges its pictures' decoded bytes.
+            budget.headers.try_emplace({"image/png", picture},
+                                       PictureReader::readHeader(Twx2Image{"a.png", "image/png", picture}));
         }
         EXPECT_EQ(cuts.decodes(), c.decodes);
         EXPECT_EQ(cuts.encodes(), files.size());
-        EXPECT_EQ(budget.picturePixels, c.pixelsChargedAgain);
+        EXPECT_EQ(budget.pictureBytes, c.bytesChargedAgain);
         EXPECT_EQ(budget.cutPixels, files.size() * 20 * 10);
     }
 }
@@ -211,4 +214,106 @@ TEST(PictureCutsTest, PicturesOfAFileAreDecodedAFewAtOnceAndKept)
         EXPECT_EQ(cuts.decodes(), c.decodes);
         EXPECT_EQ(cuts.encodes(), 2u * kPictures);
     }
+}
+
+// A page whose first background does not decode shows its next: that one is cut as the file is
+// read, each place charged before it is made, and the slides then only look it up.
+TEST(PictureCutsTest, ABackgroundStandingInForOneThatDoesNotDecodeIsCutAndCharged)
+{
+    LogCapture quiet;
+    constexpr int kPlaces = 40;
+    // As large as the screen: shown whole, it is decoded only to know whether it decodes.
+    QByteArray broken = testfiles::pngPicture(20, 10);
+    broken.chop(broken.size() / 2);
+    testfiles::Entries entries;
+    for (int i = 0; i < kPlaces; ++i) {
+        const std::string place = "-" + std::to_string(i + 1);
+        entries.push_back({"page_" + std::to_string(i + 1) + ".svg",
+                           testfiles::svgPage(background("0", "0", "broken.png") + background(place, "-1", "a.png"),
+                                              "20pt", "10pt")});
+    }
+    entries.push_back({"broken.png", broken});
+    entries.push_back({"a.png", testfiles::pngPicture(100, 50)});
+    const Twx2Container file = read(entries);
+
+    PictureCuts cuts;
+    Twx2Budget budget;
+    PictureCuts::Batch batch = cuts.prepare(file, budget, Twx2Budget());
+    EXPECT_EQ(batch.cuts.size(), static_cast<size_t>(kPlaces));
+    EXPECT_EQ(budget.cutPixels, kPlaces * 20u * 10u);
+    // Both pictures go to the checks, which leave the broken one out.
+    EXPECT_EQ(batch.decoded.size(), 2u);
+    cuts.add(std::move(batch));
+    const ImageElement& standIn = std::get<ImageElement>(file.pages[7].svg.children[1]);
+    const QImage shown = QImage::fromData(cuts.of(file.images[1], standIn, file.screenWidth, file.screenHeight));
+    EXPECT_EQ(shown.pixel(0, 0), qRgb(8, 1, 0));
+    EXPECT_EQ(cuts.encodes(), static_cast<size_t>(kPlaces));
+
+    // Past the bound, the page that passes it is named before anything is cut.
+    PictureCuts refusing;
+    Twx2Budget full;
+    full.cutPixels = Twx2Limits::kMaxCutPixels - 3 * 200;
+    try {
+        refusing.prepare(file, full, Twx2Budget());
+        ADD_FAILURE() << "no exception";
+    } catch (const Twx2Exception& e) {
+        EXPECT_STREQ(e.what(),
+                     "page_4.svg: the files of the presentation hold more than 67108864 pixels of background cut-outs");
+    }
+    EXPECT_EQ(refusing.encodes(), 0u);
+}
+
+// What a round of cut-outs holds, the decoded pictures by their real size (deep ones too), stays
+// within the bound of held pictures: with room for one picture and a half, one is decoded at once.
+TEST(PictureCutsTest, ARoundHoldsNoMoreThanTheHeldBound)
+{
+    LogCapture quiet;
+    const struct {
+        const char* name;
+        QImage::Format format;
+        std::uint64_t bytesPerPixel;
+    } cases[] = {{"8 bits", QImage::Format_RGB32, 4}, {"16 bits", QImage::Format_RGBA64, 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<QByteArray> pictures;
+        for (int i = 0; i < 4; ++i) {
+            QImage image(60 + i, 40, c.format);
+            image.fill(QColor(i, 2, 3));
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            pictures.push_back(bytes);
+        }
+        const std::uint64_t bound = 63 * 40 * c.bytesPerPixel * 3 / 2;
+        PictureCuts cuts(std::make_shared<DecodeSlots>(), bound);
+        Twx2Budget budget;
+        const PictureCuts::Batch batch = cuts.prepare(fileOfPicturesCutAt("-1", pictures), budget, Twx2Budget());
+        EXPECT_EQ(batch.cuts.size(), 4u);
+        EXPECT_LE(cuts.heldAtMost(), bound);
+        EXPECT_GE(cuts.heldAtMost(), 60u * 40u * c.bytesPerPixel);
+    }
+}
+
+// The slides take each background's picture header as it was read with the file: however many
+// pages show a picture, its header is read once in the presentation.
+TEST(PictureCutsTest, SlidesUseTheHeadersReadWithTheFile)
+{
+    LogCapture quiet;
+    const QByteArray picture = testfiles::pngPicture(60, 30);
+    testfiles::Entries entries{{"page_1.svg", testfiles::svgPage(background("0", "0"), "20pt", "10pt")},
+                               {"a.png", picture}};
+    Twx2Budget budget;
+    const Twx2Container file =
+        Twx2Container::fromArchive(ZipArchive::decode(testfiles::makeZip(entries)), std::nullopt, std::nullopt, budget)
+            .checkImage(budget);
+    // A header kept as read says the picture is the screen's size: nothing to cut, and the
+    // slide shows the stored picture, which reading the header again would cut.
+    budget.headers.at({"image/png", picture}).size = QSize(20, 10);
+    PictureCuts cuts;
+    Twx2Budget next = budget;
+    cuts.add(cuts.prepare(file, next, budget));
+    const ImageElement& element = std::get<ImageElement>(file.pages[0].svg.children[0]);
+    EXPECT_EQ(cuts.of(file.images[0], element, file.screenWidth, file.screenHeight), picture);
+    EXPECT_EQ(cuts.decodes(), 0u);
 }

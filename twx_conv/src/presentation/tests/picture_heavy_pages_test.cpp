@@ -9,17 +9,21 @@
 #include "common/tests/log_capture.h"
 #include "pptx_structure.h"
 #include "test_twx2_files.h"
+#include "twx_conv/exceptions.h"
 #include "twx_conv/twx2_convert.h"
 #include "wait_for_task.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <exception>
 #include <set>
 
 namespace {
@@ -38,6 +42,17 @@ std::string image(const std::string& id, const std::string& position = R"(x="10"
 {
     return R"~(<image id=")~" + id + R"~(" )~" + position +
            R"~( width="32" height="32" xlink:href="a.png" transform="matrix(1,0,0,1,0,0)"/>)~";
+}
+
+// Awaits the task and tells how it ended.
+QCoro::Task<> watch(QCoro::Task<PresentationResult> task, bool& ended, std::exception_ptr& error)
+{
+    try {
+        co_await task;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    ended = true;
 }
 
 class PictureHeavyPagesTest : public ::testing::Test {
@@ -218,6 +233,37 @@ TEST_F(PictureHeavyPagesTest, PicturesCutInTurnByLaterFilesAreDecodedOnce)
     EXPECT_EQ(mediaParts(convert()).size(), 3u);
     EXPECT_EQ(decodes(), 2u);
     EXPECT_EQ(converter->pictureCuts().encodes(), 3u);
+}
+
+// Going, the converter does not wait for the picture checks still queued: a conversion waiting
+// for them ends as the converter goes, with its closed error.
+TEST_F(PictureHeavyPagesTest, GoingEndsAConversionWaitingForQueuedChecks)
+{
+    // Many pictures slow to decode, each its own by a chunk the decoder never sees.
+    QImage flat(2000, 2000, QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    flat.save(&buffer, "PNG");
+    testfiles::Entries entries{{"page_1.svg", testfiles::svgPage(image("photo"))}, {"a.png", picture}};
+    for (int i = 0; i < 64; ++i) {
+        const QByteArray data = "n" + QByteArray::number(i);
+        const QByteArray typed = "zzZz" + data;
+        const auto crc = crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), static_cast<uInt>(typed.size()));
+        const QByteArray chunk =
+            QByteArray(3, '\0') + char(data.size()) + typed +
+            QByteArray::fromHex(QByteArray::number(static_cast<quint32>(crc), 16).rightJustified(8, '0'));
+        entries.push_back({"p" + std::to_string(i) + ".png", png.left(33) + chunk + png.mid(33)});
+    }
+    parse(testfiles::makeZip(entries));
+
+    bool ended = false;
+    std::exception_ptr error;
+    auto watching = watch(converter->convert(PresentationParam::convert()), ended, error);
+    converter.reset();
+    ASSERT_TRUE(ended);
+    EXPECT_THROW(std::rethrow_exception(error), ConverterClosedError);
 }
 
 } // namespace

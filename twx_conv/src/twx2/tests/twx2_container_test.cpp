@@ -213,10 +213,10 @@ TEST(Twx2ContainerTest, FilesPastWhatThePresentationHasLeftAreRejectedNamingTheC
          [](Twx2Budget&) {},
          {{"page_1.svg", svgPage("<!--" + std::string(16 * 1024 * 1024, 'x') + "-->")}},
          "page_1.svg: the page is larger than 16777216 bytes"},
-        {"pixels of the pictures",
-         [](Twx2Budget& b) { b.picturePixels = Twx2Limits::kMaxPicturePixels - 99'999'999; },
+        {"bytes of the decoded pictures",
+         [](Twx2Budget& b) { b.pictureBytes = Twx2Limits::kMaxPictureBytes - 399'999'999; },
          {{"a.png", testfiles::pngHeaderOnly(10'000, 10'000)}},
-         "a.png: the files of the presentation hold more than 536870912 pixels"},
+         "a.png: the files of the presentation hold more than 2147483648 bytes of decoded pictures"},
     };
     for (const auto& c : cases) {
         LogCapture quiet;
@@ -263,7 +263,7 @@ TEST(Twx2ContainerTest, EachShownPictureIsChargedOncePerPresentation)
             .checkImage(budget);
     }
     EXPECT_EQ(budget.shownPictureBytes, static_cast<std::uint64_t>(picture.size()));
-    EXPECT_EQ(budget.picturePixels, 64u * 64u);
+    EXPECT_EQ(budget.pictureBytes, 64u * 64u * 4u);
 
     const QByteArray other = testfiles::pngPicture(65, 64);
     budget.shownPictureBytes = Twx2Limits::kMaxShownPictureBytes - other.size() + 1;

@@ -1,0 +1,149 @@
+#include "twx2/picture_reader.h"
+
+#include "twx2/twx2_container.h"
+#include "twx2/twx2_limits.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view kSignature("\x89PNG\r\n\x1a\n", 8);
+constexpr qsizetype kChunkFrame = 12; // length, type and checksum
+constexpr qsizetype kHeaderLength = 13;
+constexpr std::uint32_t kMaxChunkLength = 0x7fffffff;
+// What decoding reads; of the colour space only the chunks of a few bytes, not the profiles.
+constexpr std::array<std::string_view, 8> kDecoded = {"IHDR", "PLTE", "tRNS", "gAMA", "cHRM", "sRGB", "IDAT", "IEND"};
+
+std::uint32_t bigEndian(const char* bytes)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+    return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];
+}
+
+bool validDepth(int colourType, int bitDepth)
+{
+    switch (colourType) {
+    case 0: // grey
+        return bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8 || bitDepth == 16;
+    case 3: // palette
+        return bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8;
+    case 2: // RGB
+    case 4: // grey and alpha
+    case 6: // RGBA
+        return bitDepth == 8 || bitDepth == 16;
+    default: return false;
+    }
+}
+
+PictureReader::PictureHeader noPicture(const std::string& why)
+{
+    return {{}, 0, "not a png picture: " + why};
+}
+
+} // namespace
+
+namespace PictureReader {
+
+PictureHeader readHeader(const Twx2Image& picture)
+{
+    if (picture.mimeType != "image/png")
+        return {{}, 0, "not a picture of a type that is read: " + picture.mimeType};
+    const QByteArray& png = picture.data;
+    constexpr qsizetype kEnd = kSignature.size() + kChunkFrame + kHeaderLength;
+    if (png.size() < kEnd || std::string_view(png.constData(), kSignature.size()) != kSignature)
+        return noPicture("no PNG signature and header");
+    const char* chunk = png.constData() + kSignature.size();
+    if (bigEndian(chunk) != kHeaderLength || std::string_view(chunk + 4, 4) != "IHDR")
+        return noPicture("the first chunk is no header");
+    const char* data = chunk + 8;
+    const auto checksum = crc32(0, reinterpret_cast<const Bytef*>(chunk + 4), 4 + kHeaderLength);
+    if (checksum != bigEndian(data + kHeaderLength))
+        return noPicture("the header's checksum does not match");
+    const std::uint32_t width = bigEndian(data);
+    const std::uint32_t height = bigEndian(data + 4);
+    const int bitDepth = static_cast<unsigned char>(data[8]);
+    const int colourType = static_cast<unsigned char>(data[9]);
+    const int interlace = static_cast<unsigned char>(data[12]);
+    if (width == 0 || height == 0 || width > kMaxChunkLength || height > kMaxChunkLength)
+        return noPicture("the size " + std::to_string(width) + " x " + std::to_string(height) + " is not valid");
+    if (!validDepth(colourType, bitDepth) || data[10] != 0 || data[11] != 0 || interlace > 1)
+        return noPicture("the header's depth, colour type or methods are not valid");
+    return {QSize(static_cast<int>(width), static_cast<int>(height)), bitDepth, std::nullopt};
+}
+
+DecoderInput decoderInput(const QByteArray& png)
+{
+    if (png.size() < static_cast<qsizetype>(kSignature.size()) ||
+        std::string_view(png.constData(), kSignature.size()) != kSignature)
+        return {{}, "not a png picture: no PNG signature"};
+    // Walked first, so that a PNG that holds only what decoding needs is handed on as it is.
+    struct Span {
+        qsizetype from;
+        qsizetype size;
+    };
+    std::vector<Span> kept;
+    bool dropped = false;
+    qsizetype at = kSignature.size();
+    for (;;) {
+        if (png.size() - at < kChunkFrame)
+            return {{}, "not a png picture: it ends before its end chunk"};
+        const std::uint32_t length = bigEndian(png.constData() + at);
+        if (length > kMaxChunkLength || png.size() - at - kChunkFrame < static_cast<qsizetype>(length))
+            return {{}, "not a png picture: a chunk passes the end of the file"};
+        const std::string_view type(png.constData() + at + 4, 4);
+        const qsizetype size = kChunkFrame + static_cast<qsizetype>(length);
+        if (std::find(kDecoded.begin(), kDecoded.end(), type) != kDecoded.end()) {
+            if (!kept.empty() && kept.back().from + kept.back().size == at)
+                kept.back().size += size;
+            else
+                kept.push_back({at, size});
+        } else if (type[0] & 0x20) {
+            dropped = true; // ancillary: bit 5 of the first letter
+        } else {
+            return {{}, "not a png picture: an unknown critical chunk " + std::string(type)};
+        }
+        at += size;
+        if (type == "IEND")
+            break;
+    }
+    if (!dropped && kept.size() == 1 && at == png.size())
+        return {png, std::nullopt};
+    QByteArray bytes;
+    qsizetype total = kSignature.size();
+    for (const Span& span : kept)
+        total += span.size;
+    bytes.reserve(total);
+    bytes.append(png.constData(), kSignature.size());
+    for (const Span& span : kept)
+        bytes.append(png.constData() + span.from, span.size);
+    return {bytes, std::nullopt};
+}
+
+DecodedPicture decode(const Twx2Image& picture)
+{
+    if (const PictureHeader header = readHeader(picture); header.fault)
+        return {{}, header.fault};
+    DecoderInput input = decoderInput(picture.data);
+    if (input.fault)
+        return {{}, input.fault};
+    QBuffer buffer(&input.bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "png");
+    reader.setDecideFormatFromContent(false);
+    reader.setAllocationLimit(Twx2Limits::kMaxPictureAllocationMiB);
+    QImage image = reader.read();
+    if (image.isNull())
+        return {{}, "the png picture does not decode: " + reader.errorString().toStdString()};
+    return {std::move(image), std::nullopt};
+}
+
+} // namespace PictureReader

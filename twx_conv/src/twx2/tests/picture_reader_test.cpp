@@ -1,0 +1,164 @@
+#include "twx2/picture_reader.h"
+
+#include "test_twx2_files.h"
+#include "twx2/twx2_container.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+QByteArray bigEndian(quint32 value)
+{
+    const char bytes[] = {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+                          static_cast<char>(value)};
+    return QByteArray(bytes, 4);
+}
+
+QByteArray chunk(const QByteArray& type, const QByteArray& data)
+{
+    const QByteArray typed = type + data;
+    const auto crc = crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), static_cast<uInt>(typed.size()));
+    return bigEndian(static_cast<quint32>(data.size())) + typed + bigEndian(static_cast<quint32>(crc));
+}
+
+// The PNG with the chunks put right after its header chunk (8 + 25 bytes).
+QByteArray withChunks(const QByteArray& png, const std::vector<QByteArray>& chunks)
+{
+    QByteArray bytes = png.left(33);
+    for (const QByteArray& added : chunks)
+        bytes += added;
+    return bytes + png.mid(33);
+}
+
+// A compressed text chunk whose text inflates to `bytes` bytes.
+QByteArray compressedText(int bytes)
+{
+    const QByteArray text(bytes, 'a');
+    uLongf size = compressBound(static_cast<uLong>(text.size()));
+    QByteArray packed(static_cast<qsizetype>(size), '\0');
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(text.constData()),
+              static_cast<uLong>(text.size()), 9);
+    packed.resize(static_cast<qsizetype>(size));
+    return chunk("zTXt", QByteArray("Comment\0\0", 9) + packed);
+}
+
+QByteArray saved(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+Twx2Image png(const QByteArray& bytes)
+{
+    return {"a.png", "image/png", bytes};
+}
+
+} // namespace
+
+// Text, profiles and unknown chunks never reach the decoder: a 16 x 16 picture with text that
+// would inflate to 80 MiB decodes as the picture alone, and none of its text is kept.
+TEST(PictureReaderTest, MetadataNeverReachesTheDecoder)
+{
+    // Without the chunks the encoder adds of its own.
+    const QByteArray plain = PictureReader::decoderInput(testfiles::pngPicture(16, 16)).bytes;
+    std::vector<QByteArray> metadata;
+    for (int i = 0; i < 20; ++i)
+        metadata.push_back(compressedText(4 * 1024 * 1024));
+    metadata.push_back(chunk("tEXt", "Title\0whiteboard"));
+    metadata.push_back(chunk("iTXt", QByteArray("Note\0\0\0\0\0text", 14)));
+    metadata.push_back(chunk("iCCP", QByteArray("profile\0\0", 9) + QByteArray(4000, 'x')));
+    metadata.push_back(chunk("zzZz", QByteArray(100'000, 'u')));
+    metadata.push_back(chunk("gAMA", bigEndian(45455)));
+    const QByteArray hostile = withChunks(plain, metadata);
+
+    const PictureReader::DecoderInput input = PictureReader::decoderInput(hostile);
+    ASSERT_FALSE(input.fault) << *input.fault;
+    EXPECT_EQ(input.bytes, withChunks(plain, {chunk("gAMA", bigEndian(45455))}));
+    // A PNG with nothing to drop reaches the decoder as it is, not copied.
+    EXPECT_EQ(PictureReader::decoderInput(plain).bytes.constData(), plain.constData());
+
+    const PictureReader::DecodedPicture decoded = PictureReader::decode(png(hostile));
+    ASSERT_FALSE(decoded.fault) << *decoded.fault;
+    EXPECT_EQ(decoded.image.size(), QSize(16, 16));
+    EXPECT_EQ(decoded.image.pixel(5, 7), qRgb(5, 7, 0));
+    EXPECT_TRUE(decoded.image.textKeys().isEmpty());
+    EXPECT_EQ(PictureReader::readHeader(png(hostile)).size, QSize(16, 16));
+}
+
+// A structure that is no PNG is refused as a picture that does not decode; a header alone is
+// enough for the size.
+TEST(PictureReaderTest, MalformedStructuresDoNotDecode)
+{
+    const QByteArray plain = testfiles::pngPicture(4, 4);
+    QByteArray badHeaderSum = plain;
+    badHeaderSum[29] = static_cast<char>(badHeaderSum[29] ^ 1);
+    QByteArray past = plain;
+    past.replace(33, 4, bigEndian(0x7ffffff0));
+    QByteArray tooLong = plain;
+    tooLong.replace(33, 4, bigEndian(0x80000000));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool header; // the size can still be read
+        std::string fault;
+    } cases[] = {
+        {"no signature", "GIF89a" + plain.mid(6), false, "no PNG signature"},
+        {"the header's checksum", badHeaderSum, false, "checksum"},
+        {"a chunk past the end", past, true, "a chunk passes the end"},
+        {"a chunk longer than PNG allows", tooLong, true, "a chunk passes the end"},
+        {"no end chunk", plain.left(plain.size() - 12), true, "ends before its end chunk"},
+        {"an unknown critical chunk", withChunks(plain, {chunk("ABCD", "x")}), true, "unknown critical chunk ABCD"},
+        {"pixels cut short", testfiles::pngHeaderOnly(4, 4), true, "does not decode"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PictureReader::DecodedPicture decoded = PictureReader::decode(png(c.bytes));
+        ASSERT_TRUE(decoded.fault);
+        EXPECT_NE(decoded.fault->find(c.fault), std::string::npos) << *decoded.fault;
+        EXPECT_TRUE(decoded.image.isNull());
+        EXPECT_EQ(!PictureReader::readHeader(png(c.bytes)).fault, c.header);
+    }
+    EXPECT_TRUE(PictureReader::readHeader({"a.png", "image/gif", plain}).fault);
+}
+
+// What a picture is charged decoded covers what it takes: deep pictures twice what others do.
+TEST(PictureReaderTest, DecodedBytesCoverEveryDepth)
+{
+    const struct {
+        const char* name;
+        QImage::Format format;
+        std::uint64_t bytesPerPixel;
+    } cases[] = {
+        {"RGB", QImage::Format_RGB32, 4},
+        {"RGBA", QImage::Format_ARGB32, 4},
+        {"grey", QImage::Format_Grayscale8, 4},
+        {"palette", QImage::Format_Indexed8, 4},
+        {"RGBA 16", QImage::Format_RGBA64, 8},
+        {"grey 16", QImage::Format_Grayscale16, 8},
+        {"black and white", QImage::Format_Mono, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image(33, 20, c.format);
+        if (image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono)
+            image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+        image.fill(1);
+        const Twx2Image picture = png(saved(image));
+        const PictureReader::PictureHeader header = PictureReader::readHeader(picture);
+        ASSERT_FALSE(header.fault);
+        EXPECT_EQ(header.decodedBytes(), 33u * 20u * c.bytesPerPixel);
+        const PictureReader::DecodedPicture decoded = PictureReader::decode(picture);
+        ASSERT_FALSE(decoded.fault);
+        EXPECT_LE(static_cast<std::uint64_t>(decoded.image.sizeInBytes()), header.decodedBytes());
+    }
+}
