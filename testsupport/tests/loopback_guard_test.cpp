@@ -76,22 +76,10 @@ TEST(LoopbackGuardTest, LetsThroughPlainLoopbackOnly)
         const char* address;
         bool allowed;
     } cases[] = {
-        {"127.0.0.1", true},
-        {"127.20.30.41", true},
-        {"127.255.255.254", true},
-        {"::1", true},
-        {"::ffff:127.10.10.10", true},
-        {"::ffff:127.0.0.1", true},
-        {"10.0.0.1", false},
-        {"192.168.88.1", false},
-        {"126.255.255.255", false},
-        {"128.0.0.1", false},
-        {"0.0.0.0", false},
-        {"::", false},
-        {"::ffff:10.0.0.1", false},
-        {"::127.0.0.1", false},
-        {"fe80::1", false},
-        {"2001:db8::1", false},
+        {"127.0.0.1", true},           {"127.20.30.41", true},     {"127.255.255.254", true}, {"::1", true},
+        {"::ffff:127.10.10.10", true}, {"::ffff:127.0.0.1", true}, {"10.0.0.1", false},       {"192.168.88.1", false},
+        {"126.255.255.255", false},    {"128.0.0.1", false},       {"0.0.0.0", false},        {"::", false},
+        {"::ffff:10.0.0.1", false},    {"::127.0.0.1", false},     {"fe80::1", false},        {"2001:db8::1", false},
     };
     for (const auto& c : cases)
         for (const int sending : {0, 1}) {
@@ -223,7 +211,8 @@ TEST(LoopbackGuardDeathTest, ARefusedDestinationEndsTheProgramNamingIt)
     mmsghdr messages[1]{};
     messages[0].msg_hdr.msg_name = const_cast<sockaddr*>(unspecified.address());
     messages[0].msg_hdr.msg_namelen = unspecified.length;
-    EXPECT_DEATH(sendmmsg(-1, messages, 1, 0), "tried to reach an address of family 0 in 16 bytes port 0 \\(sendmmsg\\)");
+    EXPECT_DEATH(sendmmsg(-1, messages, 1, 0),
+                 "tried to reach an address of family 0 in 16 bytes port 0 \\(sendmmsg\\)");
 
     const Destination shortV6 = reshaped("2001:db8::1", AF_INET6, kIn6WithoutScope - 1);
     EXPECT_DEATH(connect(-1, shortV6.address(), shortV6.length),
