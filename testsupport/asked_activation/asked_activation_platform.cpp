@@ -48,9 +48,10 @@ public:
     explicit Window(QWindow* window) : QPlatformWindow(window), _id(++lastId) {}
 
     WId winId() const override { return _id; }
-    // Stacking means nothing where nothing is shown.
+    // Stacking and size hints mean nothing where nothing is shown.
     void raise() override {}
     void lower() override {}
+    void propagateSizeHints() override {}
 
     void setVisible(bool visible) override
     {

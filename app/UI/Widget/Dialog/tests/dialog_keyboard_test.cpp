@@ -148,13 +148,23 @@ TEST_F(DialogKeyboardTest, EachDialogIsActiveWithItsFirstControlFocusedAndHandsT
         ASSERT_TRUE(waitUntil([&] { return (dialog = openDialog()) != nullptr; }));
         QWidget* first = c.first(dialog);
         ASSERT_NE(first, nullptr);
-        EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == dialog && first->hasFocus(); }))
-            << "active: "
-            << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString()
+        const bool tookTheKeyboard =
+            waitUntil([&] { return QApplication::activeWindow() == dialog && first->hasFocus(); });
+        EXPECT_TRUE(tookTheKeyboard) << "active: "
+                                     << (QApplication::activeWindow()
+                                             ? QApplication::activeWindow()->objectName().toStdString()
                                              : std::string("none"))
-            << ", focus: "
-            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
-                                            : std::string("none"));
+                                     << ", focus: "
+                                     << (QApplication::focusWidget()
+                                             ? QApplication::focusWidget()->objectName().toStdString()
+                                             : std::string("none"));
+        if (!tookTheKeyboard) {
+            // The keys below would not reach it: it is ended here so that the next case runs.
+            dialog->done(QDialog::Rejected);
+            waitForTask(std::move(run));
+            waitForTask(env.tasks.waitForAll());
+            continue;
+        }
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QCoreApplication::processEvents();
