@@ -1,5 +1,5 @@
 # Test helpers shared by every directory.
-#   zt_add_gtest(<name> SOURCES ... [LIBS ...] [QT])
+#   zt_add_gtest(<name> SOURCES ... [LIBS ...] [QT] [PLATFORM <Qt window platform, offscreen by default>])
 # Native: one ctest entry per test case. Cross: the whole binary runs once under Wine.
 #   zt_add_test(NAME <name> COMMAND ...): add_test with the loopback guard.
 
@@ -45,7 +45,10 @@ function(zt_add_test)
 endfunction()
 
 function(zt_add_gtest name)
-  cmake_parse_arguments(ARG "QT;OWN_MAIN" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "QT;OWN_MAIN" "PLATFORM" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_PLATFORM)
+    set(ARG_PLATFORM offscreen)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${ZT_GTEST_LIBS})
   if(ARG_QT)
@@ -58,6 +61,6 @@ function(zt_add_gtest name)
     zt_add_test(NAME ${name} COMMAND ${name})
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ENVIRONMENT_MODIFICATION ${ZT_LOOPBACK_GUARD_ENVIRONMENT})
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${ARG_PLATFORM}" ENVIRONMENT_MODIFICATION ${ZT_LOOPBACK_GUARD_ENVIRONMENT})
   endif()
 endfunction()

@@ -1,6 +1,8 @@
 // Every dialog takes the keyboard as it opens: its window becomes the active one and its first
 // control has the focus, without the test giving either; Escape presses Cancel where there is
 // one; on closing the focus goes back to where it was, or to the code field when nothing had it.
+// The tests run on a platform that activates a window only when it asks (zt_asked_activation,
+// set by the build), so a dialog that is merely shown leaves the window under it active.
 #include "Model/UseCase/connection_restriction_dialog_usecase.h"
 #include "Model/UseCase/satisfaction_survey_dialog_usecase.h"
 #include "UI/Widget/Dialog/connection_restriction_dialog.h"
@@ -25,6 +27,9 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QtPlugin>
+
+Q_IMPORT_PLUGIN(AskedActivationPlatform)
 
 namespace {
 
@@ -117,6 +122,8 @@ protected:
         code = new ConnectionCodeField(std::make_shared<ConnectionStateNotifier>(), QStringLiteral("code"));
         column->addWidget(code);
         window->show();
+        // As a click on it would; nothing activates the dialogs.
+        window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
     void TearDown() override { ServiceLocator::instance().unregister<SatisfactionSurveyDialogUsecaseFactory>(); }
@@ -141,13 +148,23 @@ TEST_F(DialogKeyboardTest, EachDialogIsActiveWithItsFirstControlFocusedAndHandsT
         ASSERT_TRUE(waitUntil([&] { return (dialog = openDialog()) != nullptr; }));
         QWidget* first = c.first(dialog);
         ASSERT_NE(first, nullptr);
-        EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == dialog && first->hasFocus(); }))
-            << "active: "
-            << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString()
+        const bool tookTheKeyboard =
+            waitUntil([&] { return QApplication::activeWindow() == dialog && first->hasFocus(); });
+        EXPECT_TRUE(tookTheKeyboard) << "active: "
+                                     << (QApplication::activeWindow()
+                                             ? QApplication::activeWindow()->objectName().toStdString()
                                              : std::string("none"))
-            << ", focus: "
-            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
-                                            : std::string("none"));
+                                     << ", focus: "
+                                     << (QApplication::focusWidget()
+                                             ? QApplication::focusWidget()->objectName().toStdString()
+                                             : std::string("none"));
+        if (!tookTheKeyboard) {
+            // The keys below would not reach it: it is ended here so that the next case runs.
+            dialog->done(QDialog::Rejected);
+            waitForTask(std::move(run));
+            waitForTask(env.tasks.waitForAll());
+            continue;
+        }
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QCoreApplication::processEvents();
