@@ -317,3 +317,47 @@ TEST(PictureCutsTest, SlidesUseTheHeadersReadWithTheFile)
     EXPECT_EQ(cuts.of(file.images[0], element, file.screenWidth, file.screenHeight), picture);
     EXPECT_EQ(cuts.decodes(), 0u);
 }
+
+// Of a large picture only the rows its cut-outs need are decoded, and the picture checks decode
+// it whole, while later files are read; a later file cutting lower rows decodes it again. A
+// picture that another background stands in for is decoded whole here: whether it decodes
+// decides what the page shows.
+TEST(PictureCutsTest, OfALargePictureOnlyTheRowsCutAreDecoded)
+{
+    LogCapture quiet;
+    constexpr int kSide = 2048; // 16 MiB decoded
+    const QByteArray picture = testfiles::pngPicture(kSide, kSide);
+    const auto cutAt = [&](const std::string& place, const std::string& cut, const std::string& next) {
+        return read({{"page_1.svg", testfiles::svgPage(background(place, place, cut) + next, "20pt", "10pt")},
+                     {"a.png", picture},
+                     {"b.png", testfiles::pngPicture(20, 10)}});
+    };
+    const std::uint64_t wholeBytes = std::uint64_t{kSide} * kSide * 4;
+    const struct {
+        const char* name;
+        std::string next;
+        std::size_t handedToChecks;
+        std::uint64_t held;
+    } cases[] = {
+        {"cut alone", "", 0, std::uint64_t{kSide} * 11 * 4},
+        {"another stands in", background("0", "0", "b.png"), 1, wholeBytes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureCuts cuts;
+        Twx2Budget budget;
+        const Twx2Container file = cutAt("-1", "a.png", c.next);
+        PictureCuts::Batch batch = cuts.prepare(file, budget, Twx2Budget());
+        EXPECT_EQ(batch.decoded.size(), c.handedToChecks);
+        EXPECT_EQ(cuts.heldAtMost(), c.held);
+        const QImage cut = QImage::fromData(batch.cuts.at({{"image/png", picture}, {1, 1, 20, 10}}));
+        EXPECT_EQ(cut.pixel(19, 9), QImage::fromData(picture).pixel(20, 10));
+        cuts.add(std::move(batch));
+
+        const Twx2Container lower = cutAt("-900", "a.png", "");
+        const PictureCuts::Batch again = cuts.prepare(lower, budget, Twx2Budget());
+        EXPECT_EQ(cuts.decodes(), c.handedToChecks ? 1u : 2u);
+        const QImage lowerCut = QImage::fromData(again.cuts.at({{"image/png", picture}, {900, 900, 20, 10}}));
+        EXPECT_EQ(lowerCut.pixel(19, 9), QImage::fromData(picture).pixel(919, 909));
+    }
+}
