@@ -1,6 +1,7 @@
 #include "presentation/picture_cuts.h"
 
 #include "common/tests/log_capture.h"
+#include "presentation/picture_checks.h"
 #include "test_twx2_files.h"
 #include "twx2/twx2_limits.h"
 #include "twx2/zip_archive.h"
@@ -12,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 namespace {
 
@@ -360,4 +364,55 @@ TEST(PictureCutsTest, OfALargePictureOnlyTheRowsCutAreDecoded)
         const QImage lowerCut = QImage::fromData(again.cuts.at({{"image/png", picture}, {900, 900, 20, 10}}));
         EXPECT_EQ(lowerCut.pixel(19, 9), QImage::fromData(picture).pixel(919, 909));
     }
+}
+
+// Files read one after another, as a converter reads them, each cutting the top rows of a large
+// picture of its own: a file's picture is decoded whole by the checks while the next file is
+// read, so the pictures of several files decode at once.
+TEST(PictureCutsTest, PicturesOfDifferentFilesDecodeAtOnce)
+{
+    LogCapture quiet;
+    constexpr int kFiles = 3;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int running = 0;
+    int mostRunning = 0;
+    int decoded = 0;
+    bool allRead = false;
+    // Waits for another decode to run beside it, or for every file to be read.
+    const PictureChecks::Decoder decoder = [&](const Twx2Image& picture) {
+        std::unique_lock lock(mutex);
+        mostRunning = std::max(mostRunning, ++running);
+        changed.notify_all();
+        changed.wait(lock, [&] { return mostRunning > 1 || allRead; });
+        --running;
+        ++decoded;
+        lock.unlock();
+        return PictureReader::decode(picture).fault;
+    };
+    const auto decodeSlots = std::make_shared<DecodeSlots>();
+    PictureChecks checks(decoder, decodeSlots);
+    PictureCuts cuts(decodeSlots);
+    Twx2Budget budget;
+    std::vector<Twx2Container> files;
+    for (int i = 0; i < kFiles; ++i)
+        files.push_back(fileOfPicturesCutAt("-1", {testfiles::pngPicture(2048, 2048 + i)}));
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        Twx2Budget next = budget;
+        PictureCuts::Batch batch = cuts.prepare(files[i], next, budget);
+        for (auto& [picture, fault] : batch.decoded)
+            checks.known(picture, std::move(fault));
+        cuts.add(std::move(batch));
+        budget = std::move(next);
+        checks.start(i, files[i]);
+    }
+    {
+        const std::lock_guard lock(mutex);
+        allRead = true;
+    }
+    changed.notify_all();
+    checks.wait();
+    EXPECT_FALSE(checks.apply(files));
+    EXPECT_EQ(decoded, kFiles);
+    EXPECT_GT(mostRunning, 1);
 }
