@@ -10,6 +10,9 @@
 
 namespace {
 
+// Below this, decoding the whole picture costs little, and keeps it whole for later files.
+constexpr std::uint64_t kRowsDecodedFromBytes = 16ULL * 1024 * 1024;
+
 std::string unsupported(const ImageElement& element)
 {
     return "Unsupported image data.(" + element.href + ")";
@@ -59,12 +62,12 @@ PictureCuts::Batch PictureCuts::prepare(const Twx2Container& container, Twx2Budg
     while (!chains.empty()) {
         std::vector<Wanted> wanted;
         std::vector<Group> groups;
-        std::map<PictureContent, std::uint64_t> expected;
+        std::map<PictureContent, const PictureReader::PictureHeader*> expected;
         // Every new cut-out's pixels are charged before any is made.
         for (const Chain& chain : chains) {
             const Twx2Image& picture = *chain.pictures[chain.at];
             const PictureReader::PictureHeader& header = headerOf(picture, budget, batch);
-            expected.try_emplace(contentOf(picture), expectedBytes(header));
+            expected.try_emplace(contentOf(picture), &header);
             const auto rect = Twx2Utils::cutRect(header.size, *chain.elements[chain.at], container.screenWidth,
                                                  container.screenHeight);
             if (rect && !Twx2Utils::isWhole(*rect, header.size)) {
@@ -72,7 +75,7 @@ PictureCuts::Batch PictureCuts::prepare(const Twx2Container& container, Twx2Budg
                 if (!_cuts.count(key) && seen.insert(key).second) {
                     Twx2Budget::charge(budget.cutPixels, rect->pixels(), Twx2Limits::kMaxCutPixels,
                                        chain.page->filename, "pixels of background cut-outs");
-                    wanted.push_back({&picture, *rect, &chain.page->filename});
+                    wanted.push_back({&picture, *rect, &chain.page->filename, chain.at + 1 < chain.elements.size()});
                     continue;
                 }
             }
@@ -85,11 +88,23 @@ PictureCuts::Batch PictureCuts::prepare(const Twx2Container& container, Twx2Budg
             return contentOf(*a.picture) < contentOf(*b.picture);
         });
         std::set<PictureContent> grouped;
+        std::set<PictureContent> standingIn;
+        for (const Group& group : groups)
+            standingIn.insert(contentOf(*group.picture));
         for (auto first = wanted.begin(); first != wanted.end();) {
             const PictureContent content = contentOf(*first->picture);
             const auto last =
                 std::find_if(first, wanted.end(), [&](const Wanted& cut) { return content < contentOf(*cut.picture); });
-            groups.push_back({first->picture, std::span<const Wanted>(first, last), first->page});
+            const auto cuts = std::span<const Wanted>(first, last);
+            // Decoded whole when another background stands in for it, also on a page shown whole.
+            bool whole = standingIn.count(content) > 0;
+            int bottom = 0;
+            for (const Wanted& cut : cuts) {
+                whole = whole || cut.whole;
+                bottom = std::max(bottom, cut.rect.top + cut.rect.height);
+            }
+            const int rows = whole ? 0 : rowsFor(headerOf(*first->picture, budget, batch), bottom);
+            groups.push_back({first->picture, cuts, first->page, rows});
             grouped.insert(content);
             first = last;
         }
@@ -106,23 +121,28 @@ PictureCuts::Batch PictureCuts::prepare(const Twx2Container& container, Twx2Budg
     return batch;
 }
 
-void PictureCuts::make(const std::vector<Group>& groups, const std::map<PictureContent, std::uint64_t>& expected,
+void PictureCuts::make(const std::vector<Group>& groups,
+                       const std::map<PictureContent, const PictureReader::PictureHeader*>& expected,
                        Twx2Budget& budget, const Twx2Budget& before, Batch& batch)
 {
     // A few pictures decoded at once, no more of them than may be held, then cut.
     for (std::size_t first = 0; first < groups.size();) {
         std::vector<const Twx2Image*> pictures;
         std::vector<std::uint64_t> coming;
+        std::vector<int> rows;
         std::uint64_t roundBytes = 0;
         std::size_t last = first;
         for (; last < groups.size() && pictures.size() < Twx2Limits::kMaxDecodeThreads; ++last) {
             const Twx2Image* picture = groups[last].picture;
-            const std::uint64_t bytes = _held.count(contentOf(*picture)) ? 0 : expected.at(contentOf(*picture));
+            const int needed = groups[last].rows;
+            const std::uint64_t bytes =
+                holds(contentOf(*picture), needed) ? 0 : expectedBytes(*expected.at(contentOf(*picture)), needed);
             if (!pictures.empty() && roundBytes + bytes > _maxHeldBytes)
                 break;
             roundBytes += bytes;
             pictures.push_back(picture);
             coming.push_back(bytes);
+            rows.push_back(needed);
         }
         // A picture decoded again is charged before it is.
         for (std::size_t i = 0; i < pictures.size(); ++i) {
@@ -135,13 +155,16 @@ void PictureCuts::make(const std::vector<Group>& groups, const std::map<PictureC
         // The slots are given back once the round is cut and what is kept is within its bound.
         const DecodeSlots::Taken taken(
             *_slots, static_cast<std::size_t>(std::count_if(coming.begin(), coming.end(), [](auto b) { return b; })));
-        hold(pictures, coming);
+        hold(pictures, coming, rows);
         for (std::size_t i = first; i < last; ++i) {
             const Twx2Image& picture = *groups[i].picture;
-            const std::optional<std::string>& fault = _held.at(contentOf(picture)).picture.fault;
-            _faults.try_emplace(contentOf(picture), fault);
-            // Also a picture kept from a file that was refused, whose checks never heard of it.
-            batch.decoded.emplace_back(picture, fault);
+            const Held& held = _held.at(contentOf(picture));
+            // Of a picture decoded in part the checks decode it whole.
+            if (held.rows == 0) {
+                _faults.try_emplace(contentOf(picture), held.picture.fault);
+                // Also a picture kept from a file that was refused, whose checks never heard of it.
+                batch.decoded.emplace_back(picture, held.picture.fault);
+            }
             cut(groups[i].cuts, budget, batch);
         }
         release(0, 0);
@@ -210,9 +233,10 @@ QByteArray PictureCuts::of(const Twx2Image& picture, const ImageElement& element
     if (const auto made = _cuts.find(key); made != _cuts.end())
         return made->second;
     // Slides built without a converter, which makes the cut-outs ahead.
-    const bool missing = !_held.count(key.first);
+    const int rows = rowsFor(header, rect->top + rect->height);
+    const bool missing = !holds(key.first, rows);
     const DecodeSlots::Taken taken(*_slots, missing ? 1 : 0);
-    hold({&picture}, {missing ? expectedBytes(header) : 0});
+    hold({&picture}, {missing ? expectedBytes(header, rows) : 0}, {rows});
     const PictureReader::DecodedPicture& decoded = _held.at(key.first).picture;
     std::optional<QByteArray> png = decoded.fault ? std::nullopt : encode(decoded.image, *rect);
     if (!png)
@@ -235,15 +259,23 @@ const PictureReader::PictureHeader& PictureCuts::headerOf(const Twx2Image& pictu
     return entry->second;
 }
 
-void PictureCuts::hold(const std::vector<const Twx2Image*>& pictures, const std::vector<std::uint64_t>& coming)
+void PictureCuts::hold(const std::vector<const Twx2Image*>& pictures, const std::vector<std::uint64_t>& coming,
+                       const std::vector<int>& rows)
 {
     const std::uint64_t use = ++_uses;
     std::uint64_t comingBytes = 0;
     for (std::size_t i = 0; i < pictures.size(); ++i) {
-        if (coming[i])
-            comingBytes += coming[i];
-        else
-            _held.at(contentOf(*pictures[i])).lastUse = use;
+        const auto held = _held.find(contentOf(*pictures[i]));
+        if (!coming[i]) {
+            held->second.lastUse = use;
+            continue;
+        }
+        comingBytes += coming[i];
+        // Held with too few rows: decoded again.
+        if (held != _held.end()) {
+            _heldBytes -= static_cast<std::uint64_t>(held->second.picture.image.sizeInBytes());
+            _held.erase(held);
+        }
     }
     release(use, comingBytes);
     // Their futures join the threads, also when one throws.
@@ -253,25 +285,43 @@ void PictureCuts::hold(const std::vector<const Twx2Image*>& pictures, const std:
             continue;
         ++_decodes;
         // Each thread reads a handle of its own to the shared bytes.
-        decoding.push_back(
-            std::async(std::launch::async, [picture = *pictures[i]] { return PictureReader::decode(picture); }));
+        decoding.push_back(std::async(std::launch::async, [picture = *pictures[i], rows = rows[i]] {
+            return PictureReader::decode(picture, rows);
+        }));
     }
     std::size_t next = 0;
     for (std::size_t i = 0; i < pictures.size(); ++i) {
         if (!coming[i])
             continue;
-        Held held{decoding[next++].get(), use};
+        Held held{decoding[next++].get(), use, rows[i]};
+        // A fault in the rows decoded is the picture's; an interlaced picture decodes whole.
+        if (held.picture.fault || held.picture.image.height() > rows[i])
+            held.rows = 0;
         _heldBytes += static_cast<std::uint64_t>(held.picture.image.sizeInBytes());
         _held.emplace(contentOf(*pictures[i]), std::move(held));
     }
     _heldAtMost = std::max(_heldAtMost, _heldBytes);
 }
 
-std::uint64_t PictureCuts::expectedBytes(const PictureReader::PictureHeader& header)
+std::uint64_t PictureCuts::expectedBytes(const PictureReader::PictureHeader& header, int rows)
 {
     constexpr std::uint64_t kMaxBytes = static_cast<std::uint64_t>(Twx2Limits::kMaxPictureAllocationMiB) * 1024 * 1024;
+    std::uint64_t bytes = header.decodedBytes();
+    if (rows > 0 && rows < header.size.height())
+        bytes = bytes / static_cast<std::uint64_t>(header.size.height()) * static_cast<std::uint64_t>(rows);
     // Never 0: it stands for a picture held already.
-    return std::max<std::uint64_t>(1, std::min(header.decodedBytes(), kMaxBytes));
+    return std::max<std::uint64_t>(1, std::min(bytes, kMaxBytes));
+}
+
+int PictureCuts::rowsFor(const PictureReader::PictureHeader& header, int bottom)
+{
+    return header.decodedBytes() >= kRowsDecodedFromBytes && bottom < header.size.height() ? bottom : 0;
+}
+
+bool PictureCuts::holds(const PictureContent& content, int rows) const
+{
+    const auto held = _held.find(content);
+    return held != _held.end() && (held->second.rows == 0 || (rows > 0 && rows <= held->second.rows));
 }
 
 void PictureCuts::release(std::uint64_t use, std::uint64_t coming)

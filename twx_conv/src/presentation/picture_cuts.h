@@ -24,7 +24,10 @@
 
 // The background cut-outs of one presentation's pictures. Each is made once per picture and
 // rectangle of whole pixels, however many pages and files show it; a picture is decoded once per
-// presentation and kept, within a bound of memory, for the cut-outs of later files. A converter
+// presentation and kept, within a bound of memory, for the cut-outs of later files. Of a large
+// picture only the rows its cut-outs need are decoded, unless another background stands in when
+// it does not decode: the picture checks then decode it whole, in parallel with later files,
+// instead of the file waiting for all its rows. A converter
 // makes each file's cut-outs while the file is read (prepare), charged to the presentation's
 // budget, so that a file whose cut-outs would pass it is refused like any other file over it;
 // building the slides then only looks them up, with the headers read as the files were.
@@ -32,8 +35,8 @@ class PictureCuts {
 public:
     using Key = std::pair<PictureContent, Twx2Utils::CutRect>;
     // What one file adds: its new cut-outs, the headers of its backgrounds' pictures, and the
-    // pictures it decoded with why each did not decode (nothing when it did), so the picture
-    // checks need not decode them again.
+    // pictures it decoded whole or found not to decode, with why (nothing when it decoded), so
+    // the picture checks need not decode them again.
     struct Batch {
         std::map<Key, QByteArray> cuts;
         std::map<PictureContent, PictureReader::PictureHeader> headers;
@@ -78,32 +81,43 @@ private:
         const Twx2Image* picture;
         Twx2Utils::CutRect rect;
         const std::string* page; // charged with the cut-out
+        // Whether the page's next background stands in when this picture does not decode.
+        bool whole;
     };
     // A picture to decode, with the cut-outs to make of it (none when it is decoded only to
-    // know whether it decodes).
+    // know whether it decodes), and the rows they need (0: all).
     struct Group {
         const Twx2Image* picture;
         std::span<const Wanted> cuts;
         const std::string* page;
+        int rows = 0;
     };
     struct Held {
         PictureReader::DecodedPicture picture;
         std::uint64_t lastUse = 0;
+        int rows = 0; // 0: the whole picture, which tells whether it decodes
     };
 
     const PictureReader::PictureHeader& headerOf(const Twx2Image& picture, const Twx2Budget& budget,
                                                  Batch& batch) const;
-    // What the picture takes once decoded, at most what one decode may allocate.
-    static std::uint64_t expectedBytes(const PictureReader::PictureHeader& header);
+    // What the picture takes once decoded (its first `rows`, 0: all), at most what one decode
+    // may allocate.
+    static std::uint64_t expectedBytes(const PictureReader::PictureHeader& header, int rows = 0);
+    // The rows to decode for cut-outs that end at row `bottom` (0: all).
+    static int rowsFor(const PictureReader::PictureHeader& header, int bottom);
+    // Whether the picture is held with at least its first `rows` (0: all).
+    bool holds(const PictureContent& content, int rows) const;
     // Decodes the groups' pictures in rounds and makes their cut-outs into the batch.
-    void make(const std::vector<Group>& groups, const std::map<PictureContent, std::uint64_t>& expected,
-              Twx2Budget& budget, const Twx2Budget& before, Batch& batch);
+    void make(const std::vector<Group>& groups,
+              const std::map<PictureContent, const PictureReader::PictureHeader*>& expected, Twx2Budget& budget,
+              const Twx2Budget& before, Batch& batch);
     // Makes the cut-outs of held pictures into the batch, their bytes charged to the budget.
     void cut(std::span<const Wanted> cuts, Twx2Budget& budget, Batch& batch);
     // Holds the pictures, decoding at once, each on a thread of its own, those with bytes
     // `coming` (0: held already); the least recently used others go first while what is held
     // and what comes pass the bound.
-    void hold(const std::vector<const Twx2Image*>& pictures, const std::vector<std::uint64_t>& coming);
+    void hold(const std::vector<const Twx2Image*>& pictures, const std::vector<std::uint64_t>& coming,
+              const std::vector<int>& rows);
     // Drops the least recently used pictures not used by `use` (0 spares none) while they and
     // `coming` pass the bound.
     void release(std::uint64_t use, std::uint64_t coming);

@@ -49,6 +49,20 @@ PictureReader::PictureHeader noPicture(const std::string& why)
     return {{}, 0, "not a png picture: " + why};
 }
 
+// Says in the header that the picture holds only its first rows: the decoder stops after them,
+// and inflates none of the rest.
+void fewerRows(QByteArray& png, int rows)
+{
+    char* chunk = png.data() + kSignature.size();
+    char* height = chunk + 8 + 4;
+    for (int i = 0; i < 4; ++i)
+        height[i] = static_cast<char>((static_cast<std::uint32_t>(rows) >> (24 - 8 * i)) & 0xff);
+    const auto checksum = crc32(0, reinterpret_cast<const Bytef*>(chunk + 4), 4 + kHeaderLength);
+    char* stored = chunk + 8 + kHeaderLength;
+    for (int i = 0; i < 4; ++i)
+        stored[i] = static_cast<char>((checksum >> (24 - 8 * i)) & 0xff);
+}
+
 } // namespace
 
 namespace PictureReader {
@@ -128,13 +142,17 @@ DecoderInput decoderInput(const QByteArray& png)
     return {bytes, std::nullopt};
 }
 
-DecodedPicture decode(const Twx2Image& picture)
+DecodedPicture decode(const Twx2Image& picture, int rows)
 {
-    if (const PictureHeader header = readHeader(picture); header.fault)
+    const PictureHeader header = readHeader(picture);
+    if (header.fault)
         return {{}, header.fault};
     DecoderInput input = decoderInput(picture.data);
     if (input.fault)
         return {{}, input.fault};
+    constexpr qsizetype kInterlace = kSignature.size() + 8 + 12;
+    if (rows > 0 && rows < header.size.height() && input.bytes.at(kInterlace) == 0)
+        fewerRows(input.bytes, rows);
     QBuffer buffer(&input.bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "png");

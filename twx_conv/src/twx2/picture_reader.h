@@ -32,12 +32,15 @@ struct PictureHeader {
 };
 PictureHeader readHeader(const Twx2Image& picture);
 
-// The picture's pixels, decoded within the allocation limit, or why it does not decode.
+// The picture's pixels, decoded within the allocation limit, or why it does not decode. With
+// `rows` (0: all), only the first rows are decoded, unless the picture is interlaced: its rows
+// come in passes over the whole picture. The image then holds those rows alone, and a fault
+// found in them is the picture's; one in the rows after them is not looked for.
 struct DecodedPicture {
     QImage image;
     std::optional<std::string> fault;
 };
-DecodedPicture decode(const Twx2Image& picture);
+DecodedPicture decode(const Twx2Image& picture, int rows = 0);
 
 // What reaches the decoder: the PNG's header, palette, transparency, colour space
 // (gAMA, cHRM, sRGB), pixel data and end chunks, in their order; every other chunk is dropped

@@ -1,6 +1,7 @@
 #include "presentation/picture_cuts.h"
 
 #include "common/tests/log_capture.h"
+#include "presentation/picture_checks.h"
 #include "test_twx2_files.h"
 #include "twx2/twx2_limits.h"
 #include "twx2/zip_archive.h"
@@ -12,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 namespace {
 
@@ -316,4 +320,99 @@ TEST(PictureCutsTest, SlidesUseTheHeadersReadWithTheFile)
     const ImageElement& element = std::get<ImageElement>(file.pages[0].svg.children[0]);
     EXPECT_EQ(cuts.of(file.images[0], element, file.screenWidth, file.screenHeight), picture);
     EXPECT_EQ(cuts.decodes(), 0u);
+}
+
+// Of a large picture only the rows its cut-outs need are decoded, and the picture checks decode
+// it whole, while later files are read; a later file cutting lower rows decodes it again. A
+// picture that another background stands in for is decoded whole here: whether it decodes
+// decides what the page shows.
+TEST(PictureCutsTest, OfALargePictureOnlyTheRowsCutAreDecoded)
+{
+    LogCapture quiet;
+    constexpr int kSide = 2048; // 16 MiB decoded
+    const QByteArray picture = testfiles::pngPicture(kSide, kSide);
+    const auto cutAt = [&](const std::string& place, const std::string& cut, const std::string& next) {
+        return read({{"page_1.svg", testfiles::svgPage(background(place, place, cut) + next, "20pt", "10pt")},
+                     {"a.png", picture},
+                     {"b.png", testfiles::pngPicture(20, 10)}});
+    };
+    const std::uint64_t wholeBytes = std::uint64_t{kSide} * kSide * 4;
+    const struct {
+        const char* name;
+        std::string next;
+        std::size_t handedToChecks;
+        std::uint64_t held;
+    } cases[] = {
+        {"cut alone", "", 0, std::uint64_t{kSide} * 11 * 4},
+        {"another stands in", background("0", "0", "b.png"), 1, wholeBytes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureCuts cuts;
+        Twx2Budget budget;
+        const Twx2Container file = cutAt("-1", "a.png", c.next);
+        PictureCuts::Batch batch = cuts.prepare(file, budget, Twx2Budget());
+        EXPECT_EQ(batch.decoded.size(), c.handedToChecks);
+        EXPECT_EQ(cuts.heldAtMost(), c.held);
+        const QImage cut = QImage::fromData(batch.cuts.at({{"image/png", picture}, {1, 1, 20, 10}}));
+        EXPECT_EQ(cut.pixel(19, 9), QImage::fromData(picture).pixel(20, 10));
+        cuts.add(std::move(batch));
+
+        const Twx2Container lower = cutAt("-900", "a.png", "");
+        const PictureCuts::Batch again = cuts.prepare(lower, budget, Twx2Budget());
+        EXPECT_EQ(cuts.decodes(), c.handedToChecks ? 1u : 2u);
+        const QImage lowerCut = QImage::fromData(again.cuts.at({{"image/png", picture}, {900, 900, 20, 10}}));
+        EXPECT_EQ(lowerCut.pixel(19, 9), QImage::fromData(picture).pixel(919, 909));
+    }
+}
+
+// Files read one after another, as a converter reads them, each cutting the top rows of a large
+// picture of its own: a file's picture is decoded whole by the checks while the next file is
+// read, so the pictures of several files decode at once.
+TEST(PictureCutsTest, PicturesOfDifferentFilesDecodeAtOnce)
+{
+    LogCapture quiet;
+    constexpr int kFiles = 3;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int running = 0;
+    int mostRunning = 0;
+    int decoded = 0;
+    bool allRead = false;
+    // Waits for another decode to run beside it, or for every file to be read.
+    const PictureChecks::Decoder decoder = [&](const Twx2Image& picture) {
+        std::unique_lock lock(mutex);
+        mostRunning = std::max(mostRunning, ++running);
+        changed.notify_all();
+        changed.wait(lock, [&] { return mostRunning > 1 || allRead; });
+        --running;
+        ++decoded;
+        lock.unlock();
+        return PictureReader::decode(picture).fault;
+    };
+    const auto decodeSlots = std::make_shared<DecodeSlots>();
+    PictureChecks checks(decoder, decodeSlots);
+    PictureCuts cuts(decodeSlots);
+    Twx2Budget budget;
+    std::vector<Twx2Container> files;
+    for (int i = 0; i < kFiles; ++i)
+        files.push_back(fileOfPicturesCutAt("-1", {testfiles::pngPicture(2048, 2048 + i)}));
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        Twx2Budget next = budget;
+        PictureCuts::Batch batch = cuts.prepare(files[i], next, budget);
+        for (auto& [picture, fault] : batch.decoded)
+            checks.known(picture, std::move(fault));
+        cuts.add(std::move(batch));
+        budget = std::move(next);
+        checks.start(i, files[i]);
+    }
+    {
+        const std::lock_guard lock(mutex);
+        allRead = true;
+    }
+    changed.notify_all();
+    checks.wait();
+    EXPECT_FALSE(checks.apply(files));
+    EXPECT_EQ(decoded, kFiles);
+    EXPECT_GT(mostRunning, 1);
 }
