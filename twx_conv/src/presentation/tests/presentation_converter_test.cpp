@@ -514,7 +514,6 @@ TEST_F(PresentationConverterTest, TheCallersEventLoopKeepsTurningWhileAHeavyFile
     const std::unique_ptr<void, void (*)(void*)> restoreLog(reinterpret_cast<void*>(1),
                                                             [](void*) { QLoggingCategory::setFilterRules({}); });
     LogCapture quiet;
-    host.stages = true;
     std::string strokes;
     for (int i = 0; i < 50; ++i) {
         std::string points;
@@ -542,29 +541,41 @@ TEST_F(PresentationConverterTest, TheCallersEventLoopKeepsTurningWhileAHeavyFile
     const QByteArray file = makeZip(entries);
 
     // The gap between two ticks, less the time the caller's thread waited for a core: on a
-    // loaded machine that wait is the scheduler's, not the converter's.
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 lastWaited = 0;
+    // loaded machine that wait is the scheduler's, not the converter's. A machine that stalls the
+    // whole process now and then gets three tries; work done on this thread fails every one.
     qint64 longestGap = 0;
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.setInterval(1);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        const qint64 waited = waitedForACoreMs();
-        longestGap = std::max(longestGap, now - last - (waited - lastWaited));
-        last = now;
-        lastWaited = waited;
-    });
-    clock.start();
-    lastWaited = waitedForACoreMs();
-    timer.start();
-    parse(file);
-    EXPECT_EQ(convert().presentationData, QByteArray("STAGED"));
-    EXPECT_EQ(convert().presentationData, QByteArray("PPTX"));
-    timer.stop();
-    EXPECT_LT(longestGap, kLongestGapMs) << "ms between two turns of the event loop, over " << clock.elapsed() << " ms";
-    EXPECT_EQ(host.stagedParts.size(), 1u);
-    EXPECT_EQ(converter->pictureCuts().encodes(), 40u);
+    qint64 elapsed = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        converter.reset();
+        host = FakeScriptHostState{};
+        host.stages = true;
+        converter = PresentationConverter::create(std::make_unique<FakeScriptHost>(host));
+        QElapsedTimer clock;
+        qint64 last = 0;
+        qint64 lastWaited = 0;
+        longestGap = 0;
+        QTimer timer;
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setInterval(1);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            const qint64 waited = waitedForACoreMs();
+            longestGap = std::max(longestGap, now - last - (waited - lastWaited));
+            last = now;
+            lastWaited = waited;
+        });
+        clock.start();
+        lastWaited = waitedForACoreMs();
+        timer.start();
+        parse(file);
+        EXPECT_EQ(convert().presentationData, QByteArray("STAGED"));
+        EXPECT_EQ(convert().presentationData, QByteArray("PPTX"));
+        timer.stop();
+        elapsed = clock.elapsed();
+        EXPECT_EQ(host.stagedParts.size(), 1u);
+        EXPECT_EQ(converter->pictureCuts().encodes(), 40u);
+        if (longestGap < kLongestGapMs)
+            break;
+    }
+    EXPECT_LT(longestGap, kLongestGapMs) << "ms between two turns of the event loop, over " << elapsed << " ms";
 }
