@@ -10,6 +10,17 @@ QCoro::Task<bool> endsWithTrue(QCoro::Task<> task)
 
 } // namespace
 
+void AnswerGate::logFailure(const Logger& logger)
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        logger.error(std::string("The question failed: ") + e.what());
+    } catch (...) {
+        logger.error("The question failed");
+    }
+}
+
 void AnswerGate::release()
 {
     // Each set resumes its waiter at once, which may start another wait: take the list first.

@@ -46,11 +46,13 @@ private:
     {
         try {
             answer->value = co_await std::move(answering);
-        } catch (const std::exception& e) {
-            logger.error(std::string("The question failed: ") + e.what());
+        } catch (...) {
+            logFailure(logger);
         }
         answer->done.set();
     }
+    // Logs the failure being handled, whatever was thrown: any of them ends the wait.
+    static void logFailure(const Logger& logger);
 
     bool _isClosed = false;
     std::vector<std::weak_ptr<AsyncEvent>> _waits;
@@ -67,8 +69,8 @@ QCoro::Task<std::optional<T>> AnswerGate::answer(std::function<QCoro::Task<T>()>
     QCoro::Task<T> answering;
     try {
         answering = ask();
-    } catch (const std::exception& e) {
-        _logger.error(std::string("The question failed: ") + e.what());
+    } catch (...) {
+        logFailure(_logger);
         co_return std::nullopt;
     }
     _answering.start(collect(std::move(answering), answer, _logger), "answer");

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QImage>
 #include <QWidget>
 
 #include <memory>
@@ -32,6 +33,27 @@ inline void hover(QWidget* widget, bool enter)
         QEvent event(QEvent::Leave);
         QCoreApplication::sendEvent(widget, &event);
     }
+}
+
+// The first and last columns where the widget and its children draw anything over no background,
+// or {-1, -1} when they draw nothing.
+inline std::pair<int, int> inkColumns(QWidget* widget)
+{
+    QImage picture(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    widget->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < picture.width(); ++x) {
+        for (int y = 0; y < picture.height(); ++y) {
+            if (qAlpha(picture.pixel(x, y)) > 0) {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+        }
+    }
+    return {first, last};
 }
 
 // The open top-level widget of the type, or null.

@@ -1,5 +1,6 @@
 #include "tools/text_fit_check.h"
 
+#include "UI/Widget/show_folder_path_text.h"
 #include "tools/shown_widgets.h"
 
 #include <QAbstractButton>
@@ -10,8 +11,11 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTextLayout>
+#include <QtMath>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -165,12 +169,48 @@ void checkButton(const QAbstractButton* button, const QWidget* root, QStringList
         found << describe(button, text, sizes(need, room.size()));
 }
 
+// A path box shows its path's end; only its start is left to scrolling.
+void checkPathEnd(const ShowFolderPathText* box, QStringList& found)
+{
+    const auto* label = qobject_cast<const QLabel*>(box->widget());
+    if (!label || label->text().isEmpty())
+        return;
+    const auto [left, right] = drawnSpan(label, int(label->text().size()) - 1);
+    const QRect view = box->viewport()->rect();
+    if (label->x() + left < view.left() - kSlack || label->x() + right > view.right() + 1 + kSlack)
+        found << describe(box, box->text(), QStringLiteral("its end is out of view"));
+}
+
 } // namespace
+
+std::pair<qreal, qreal> drawnSpan(const QLabel* label, int index)
+{
+    const QString text = label->text();
+    const Qt::LayoutDirection direction = text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    QTextLayout layout(text, label->font());
+    QTextOption option;
+    option.setTextDirection(direction);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(std::numeric_limits<int>::max() / 2);
+    layout.endLayout();
+    const QRectF natural = line.naturalTextRect();
+    const QRect block =
+        QStyle::alignedRect(Qt::LeftToRight, QStyle::visualAlignment(direction, label->alignment()),
+                            QSize(qCeil(natural.width()), qCeil(natural.height())), label->contentsRect());
+    // Between the cursor before the character and the one after it.
+    const qreal before = line.cursorToX(index) - natural.left();
+    const qreal after = line.cursorToX(index + 1) - natural.left();
+    return {block.left() + std::min(before, after), block.left() + std::max(before, after)};
+}
 
 QStringList findCutTexts(const QWidget* root)
 {
     QStringList found;
     for (const QWidget* widget : shownWidgets(root)) {
+        if (const auto* box = qobject_cast<const ShowFolderPathText*>(widget))
+            checkPathEnd(box, found);
         if (const auto* label = qobject_cast<const QLabel*>(widget))
             checkLabel(label, root, found);
         else if (const auto* button = qobject_cast<const QAbstractButton*>(widget))

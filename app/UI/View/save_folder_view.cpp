@@ -3,8 +3,10 @@
 #include "UI/ViewModel/google_analytics_manager.h"
 #include "UI/Widget/app_theme.h"
 #include "UI/Widget/image_button.h"
+#include "UI/Widget/reading_side.h"
 #include "l10n/app_localizations.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,7 +81,9 @@ SaveFolderView::SaveFolderView(
 
 void SaveFolderView::rebuild()
 {
-    _date->setText(QStringLiteral("/ ") + _manager->getNowDate() + QStringLiteral(" _ "));
+    // The dated folder's name follows the picture and leads to the tag in the strip's direction.
+    _date->setText(
+        inReadingOrder(QStringLiteral("/ ") + _manager->getNowDate() + QStringLiteral(" _ "), layoutDirection()));
     _picture->setAssetPath(QString::fromStdString(_manager->folderImage()->state()));
     _strip->setStyleSheet(QStringLiteral("#saveFolderStrip { background: %1; border-radius: 4px; }")
                               .arg((_isEntered ? AppTheme::kHover : AppTheme::kHighlight).name()));
@@ -89,6 +93,13 @@ SaveFolderView::~SaveFolderView()
 {
     // An open or a tag change may still run in the manager; it ends there before the manager goes.
     _lastingTasks->startDisposal(std::move(_manager), &SaveFolderViewManger::dispose, "end the save-folder strip");
+}
+
+void SaveFolderView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        rebuild();
 }
 
 void SaveFolderView::enterEvent(QEnterEvent* event)

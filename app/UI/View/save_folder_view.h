@@ -29,6 +29,7 @@ public:
     ~SaveFolderView() override;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 

@@ -204,10 +204,11 @@ QCoro::Task<> ConnectionManagerLifecycle::dispose()
     if (s.vexaUtilsUseCase)
         co_await s.deps.googleAnalyticsManager->sendTerminateWithoutConnection(s.historyLength() > 0);
     s.isTerminating = true;
-    const ConnectionState::Case state = s.states().connectionState->state()->kind();
-    // Cancelled before the dialogs close: a connection dialog closed by the exit then sees the
-    // attempt ending and reports it, and the attempt itself runs on to the engine's end.
-    if (state == ConnectionState::Case::connecting && s.vexaUtilsUseCase)
+    // What the engine has under way decides, not the connection state: the window may close a
+    // connection dialog before this runs, which then reports the attempt ended while the
+    // engine still works on it. Cancelled before the dialogs close, a dialog closed by the exit
+    // sees the attempt ending and reports it; either way the attempt runs on to the engine's end.
+    if (s.engineWorkUnderWay() == ConnectionSession::EngineWork::attempt && s.vexaUtilsUseCase)
         _requests.cancelAttempt();
     // Dialogs still open count as closed without an answer, and none opens from now on.
     s.exitGate.close();
@@ -218,8 +219,8 @@ QCoro::Task<> ConnectionManagerLifecycle::dispose()
         co_await s.tasks.waitForAll();
         co_return;
     }
-    if (state == ConnectionState::Case::connected)
-        co_await _requests.disconnect();
+    if (s.engineWorkUnderWay() == ConnectionSession::EngineWork::connection)
+        co_await _requests.disconnectAtExit();
     // Only the engine's own report of its end ends this wait, for the work running now.
     if (s.isEngineWorking()) {
         _endingWork = s.engineWork();

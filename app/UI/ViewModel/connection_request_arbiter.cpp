@@ -194,8 +194,10 @@ void ConnectionRequestArbiter::cancelAttempt()
             _session.logger.error("cancelConnect: no history row");
     }
     states.connectionState->canceling();
-    if (_session.vexaUtilsUseCase)
+    if (_session.vexaUtilsUseCase) {
+        _session.engineEndRequested();
         _session.vexaUtilsUseCase->cancelConnect();
+    }
 }
 
 QCoro::Task<> ConnectionRequestArbiter::startDisconnect()
@@ -203,19 +205,29 @@ QCoro::Task<> ConnectionRequestArbiter::startDisconnect()
     // The exit disconnects itself.
     if (_session.isExiting("startDisconnect"))
         co_return;
-    co_await disconnect();
-}
-
-QCoro::Task<> ConnectionRequestArbiter::disconnect()
-{
     auto& state = *_session.states().connectionState;
     if (state.state()->kind() != ConnectionState::Case::connected) {
         _session.logger.error("startDisconnect while " + state.state()->toString().toStdString());
         co_return;
     }
-    if (_session.isConnectionEndReported("startDisconnect"))
-        co_return;
+    // The connection may end by itself meanwhile, and another one begin, which this request
+    // was not about; then there is nothing to end.
     const int connection = _session.connectionSerial;
+    co_await disconnect([this, &state, connection] {
+        return state.state()->kind() == ConnectionState::Case::connected && _session.connectionSerial == connection;
+    });
+}
+
+QCoro::Task<> ConnectionRequestArbiter::disconnectAtExit()
+{
+    // Whatever the screens show: a dialog the exit closed may have reported an end already.
+    co_await disconnect([this] { return _session.engineWorkUnderWay() == ConnectionSession::EngineWork::connection; });
+}
+
+QCoro::Task<> ConnectionRequestArbiter::disconnect(std::function<bool()> isStillUp)
+{
+    if (!isStillUp() || _session.isConnectionEndReported("startDisconnect"))
+        co_return;
     if (!_session.connectedTime) {
         _session.logger.error("startDisconnect: connected time unknown");
     } else {
@@ -223,10 +235,9 @@ QCoro::Task<> ConnectionRequestArbiter::disconnect()
         if (rest.count() > 0) {
             _session.logger.info("Disconnect Wait Time: " + std::to_string(rest.count()) + " ms");
             co_await _session.deps.clock->sleepFor(rest);
-            // The connection may have ended by itself meanwhile, and another one begun, which
-            // this request was not about; then there is nothing to end.
-            if (state.state()->kind() != ConnectionState::Case::connected || _session.connectionSerial != connection) {
-                _session.logger.info("startDisconnect: ended meanwhile, " + state.state()->toString().toStdString());
+            if (!isStillUp()) {
+                _session.logger.info("startDisconnect: ended meanwhile, " +
+                                     _session.states().connectionState->state()->toString().toStdString());
                 co_return;
             }
             if (_session.isConnectionEndReported("startDisconnect"))
@@ -239,7 +250,8 @@ QCoro::Task<> ConnectionRequestArbiter::disconnect()
                                                             ConnectionListState::disconnecting);
     else
         _session.logger.error("startDisconnect: no history row");
-    state.disconnecting();
+    _session.states().connectionState->disconnecting();
+    _session.engineEndRequested();
     const std::int32_t result = _session.vexaUtilsUseCase->startDisconnect();
     _session.logger.info("startDisconnect result: " + std::to_string(result));
 }

@@ -10,6 +10,7 @@
 #include <QCoroTask>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 // The connection manager's requests and the rule that keeps one connection at a time: a
@@ -35,11 +36,14 @@ public:
     void setBandwidthControl(BandwidthControl control);
     void setScreenSharingStatus(bool isSharing);
 
-    // For the exit, which goes on after it has begun: ends the running attempt or connection.
+    // For the exit, which goes on after it has begun: ends the running attempt or the
+    // connection the engine holds.
     void cancelAttempt();
-    QCoro::Task<> disconnect();
+    QCoro::Task<> disconnectAtExit();
 
 private:
+    // Ends the connection once it has been up for its least time, unless it is no longer up then.
+    QCoro::Task<> disconnect(std::function<bool()> isStillUp);
     QCoro::Task<bool> _isNeedExclusiveConnection(ConnectionRequestInfo connectionInfo, ConnectionMethod method,
                                                  int request);
     // A parked history request's row goes back to disconnected.

@@ -24,13 +24,19 @@ bool ConnectionSession::isConnectionEndReported(const char* request) const
 void ConnectionSession::startEngineWork()
 {
     ++_engineWork;
-    _isEngineWorking = true;
+    _engineWorkUnderWay = EngineWork::attempt;
 }
 
 void ConnectionSession::engineWorkStarted(std::int32_t result)
 {
     if (result != 0)
-        _isEngineWorking = false;
+        _engineWorkUnderWay = EngineWork::none;
+}
+
+void ConnectionSession::engineEndRequested()
+{
+    if (_engineWorkUnderWay != EngineWork::none)
+        _engineWorkUnderWay = EngineWork::ending;
 }
 
 std::optional<int> ConnectionSession::engineNoticeArrived(ConnectionViewStatus status)
@@ -38,9 +44,14 @@ std::optional<int> ConnectionSession::engineNoticeArrived(ConnectionViewStatus s
     // The connected notice is handled as it arrives, so the serial already names its connection.
     if (status == ConnectionViewStatus::disconnected || status == ConnectionViewStatus::canceled)
         _endReportedConnection = connectionSerial;
-    if (status == ConnectionViewStatus::connected || !_isEngineWorking)
+    if (_engineWorkUnderWay == EngineWork::none)
         return std::nullopt;
-    _isEngineWorking = false;
+    // Up, even when a cancel came too late for the engine: its end is still to be asked for.
+    if (status == ConnectionViewStatus::connected) {
+        _engineWorkUnderWay = EngineWork::connection;
+        return std::nullopt;
+    }
+    _engineWorkUnderWay = EngineWork::none;
     return _engineWork;
 }
 

@@ -75,16 +75,29 @@ public:
     // Asks the application window to close; the exit follows through the window's exit handler.
     void terminateApp() { context->closeApplication(); }
 
-    // Whether the engine works on something whose end it reports: a request handed to it that
-    // no notice of the engine has answered yet, or a connection that is up. The exit waits
-    // for nothing else; ends that the manager reports itself (a dialog closed) are not it.
-    bool isEngineWorking() const { return _isEngineWorking; }
+    // What the engine has under way, as handed to it and answered by its notices; the screens'
+    // states may already show an end the engine has not reached (a dialog the exit closed).
+    enum class EngineWork {
+        none,
+        // A request handed to it that no notice of the engine has answered yet.
+        attempt,
+        // A connection that is up.
+        connection,
+        // Its end requested (a cancel or a disconnect handed to it), not yet reported.
+        ending,
+    };
+    EngineWork engineWorkUnderWay() const { return _engineWorkUnderWay; }
+    // Whether the engine works on something whose end it reports. The exit waits for nothing
+    // else; ends that the manager reports itself (a dialog closed) are not it.
+    bool isEngineWorking() const { return _engineWorkUnderWay != EngineWork::none; }
     // Counts the pieces of work handed to the engine; the exit waits for the end of one.
     int engineWork() const { return _engineWork; }
     // Called before a request is handed to the engine: its answer may come as a notice during
     // the call. A request the engine refused (not 0) leaves it idle.
     void startEngineWork();
     void engineWorkStarted(std::int32_t result);
+    // Called before the end of the attempt or connection under way is handed to the engine.
+    void engineEndRequested();
     // Every notice of the engine but `connected` ends its work: the attempt or the connection
     // ended, or the engine waits for the user. Tells which work the notice ended, if any.
     std::optional<int> engineNoticeArrived(ConnectionViewStatus status);
@@ -113,7 +126,7 @@ public:
     BackgroundTasks tasks{Logger("ConnectionManager")};
 
 private:
-    bool _isEngineWorking = false;
+    EngineWork _engineWorkUnderWay = EngineWork::none;
     int _engineWork = 0;
     // The connection whose end the engine reported last.
     std::optional<int> _endReportedConnection;

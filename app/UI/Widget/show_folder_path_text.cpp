@@ -1,7 +1,9 @@
 #include "UI/Widget/show_folder_path_text.h"
 
 #include "UI/Widget/app_theme.h"
+#include "UI/Widget/reading_side.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QScrollBar>
@@ -32,18 +34,21 @@ ShowFolderPathText::ShowFolderPathText(const QString& text, int boxWidth, int bo
 
 void ShowFolderPathText::setText(const QString& text)
 {
-    _label->setText(text);
+    _path = text;
+    // A path reads left to right in every language, a folder name in another script keeping
+    // its own order within it: its end is then at the right.
+    _label->setText(inReadingOrder(text, Qt::LeftToRight));
     place();
 }
 
 QString ShowFolderPathText::text() const
 {
-    return _label->text();
+    return _path;
 }
 
 bool ShowFolderPathText::isOverflowing() const
 {
-    return QFontMetricsF(_label->font()).horizontalAdvance(_label->text()) > width() - 2 * _sideMargin;
+    return QFontMetricsF(_label->font()).horizontalAdvance(_path) > width() - 2 * _sideMargin;
 }
 
 void ShowFolderPathText::showEvent(QShowEvent* event)
@@ -52,13 +57,23 @@ void ShowFolderPathText::showEvent(QShowEvent* event)
     place();
 }
 
+void ShowFolderPathText::changeEvent(QEvent* event)
+{
+    QScrollArea::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        place();
+}
+
 void ShowFolderPathText::place()
 {
     const int available = width() - 2 * qRound(_sideMargin);
-    const int textWidth = qCeil(QFontMetricsF(_label->font()).horizontalAdvance(_label->text()));
+    const int textWidth = qCeil(QFontMetricsF(_label->font()).horizontalAdvance(_path));
     const bool overflowing = isOverflowing();
-    _label->setAlignment(Qt::AlignVCenter | (overflowing ? Qt::AlignRight : Qt::AlignLeft));
+    // A path that fits sits at the side the screen reads from; a longer one ends at the right.
+    const bool right = overflowing || isRightToLeft();
+    _label->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute | (right ? Qt::AlignRight : Qt::AlignLeft));
     _label->resize(std::max(available, textWidth + 1), height());
+    // The label's right edge shows at the scroll's end, or at its start in a right-to-left area.
     QScrollBar* bar = horizontalScrollBar();
-    bar->setValue(overflowing ? bar->maximum() : 0);
+    bar->setValue(isRightToLeft() ? bar->minimum() : bar->maximum());
 }

@@ -4,8 +4,8 @@
 
 class QLabel;
 
-// A read-only path in a filled box on one line: a path wider than the box shows its end and
-// can be scrolled back to its start; it is never cut.
+// A read-only path in a filled box on one line, in every language: a path wider than the box
+// shows its end and can be scrolled back to its start; it is never cut.
 class ShowFolderPathText : public QScrollArea {
     Q_OBJECT
 public:
@@ -19,10 +19,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void place();
 
+    QString _path;
     QLabel* _label;
     qreal _sideMargin;
 };

@@ -41,5 +41,10 @@ void SwitchButton::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (!_onChanged)
         painter.setOpacity(0.5);
+    // A right-to-left screen reads the switch from the right: the knob of on sits at its left.
+    if (isRightToLeft()) {
+        painter.translate(width(), 0);
+        painter.scale(-1, 1);
+    }
     painter.drawPixmap(rect(), _value ? _on : _off);
 }

@@ -6,7 +6,8 @@
 #include <functional>
 
 // An on/off switch that keeps no value of its own: a tap asks for the opposite of the value
-// shown, and the owner shows the new value. Without an action it does nothing.
+// shown, and the owner shows the new value. Without an action it does nothing. Mirrored in a
+// right-to-left screen.
 class SwitchButton : public QAbstractButton {
     Q_OBJECT
 public:

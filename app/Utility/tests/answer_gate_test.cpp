@@ -116,18 +116,35 @@ TEST(AnswerGate, AReleaseEndsOnlyTheWaitsOpenAtThatMoment)
 
 TEST(AnswerGate, ADialogThatFailsEndsItsWaitWithoutAnAnswer)
 {
-    AnswerGate gate{Logger("gate")};
-    const auto failing = []() -> QCoro::Task<int> {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
-        throw std::runtime_error("the dialog could not be built");
+    // Whatever it throws, a standard error or anything else.
+    struct FailCase {
+        const char* name;
+        std::function<void()> fail;
     };
-    std::optional<std::optional<int>> result;
-    auto waiting = collect(gate.answer<int>(failing), result);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 2000)) << "the wait ends";
-    EXPECT_EQ(*result, std::nullopt);
+    const FailCase cases[] = {
+        {"standard error", [] { throw std::runtime_error("the dialog could not be built"); }},
+        {"other throw", [] { throw 42; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AnswerGate gate{Logger("gate")};
+        const auto failing = [&c]() -> QCoro::Task<int> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+            c.fail();
+            co_return 0;
+        };
+        std::optional<std::optional<int>> result;
+        auto waiting = collect(gate.answer<int>(failing), result);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 2000)) << "the wait ends";
+        EXPECT_EQ(*result, std::nullopt);
 
-    const auto failingAtOnce = []() -> QCoro::Task<> { throw std::runtime_error("no screen"); };
-    EXPECT_FALSE(waitForTask(gate.closed(failingAtOnce)));
+        // Asking itself fails, before any dialog runs.
+        const auto failingAtOnce = [&c]() -> QCoro::Task<> {
+            c.fail();
+            return []() -> QCoro::Task<> { co_return; }();
+        };
+        EXPECT_FALSE(waitForTask(gate.closed(failingAtOnce)));
+    }
 }
 
 TEST(AnswerGate, ClosedTellsWhetherTheUserClosedTheDialog)

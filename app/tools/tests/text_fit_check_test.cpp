@@ -1,6 +1,7 @@
 // The check behind the screens' fit test: what it takes for cut or elided text, and what it
 // lets pass.
 #include "tools/text_fit_check.h"
+#include "UI/Widget/show_folder_path_text.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -59,6 +61,18 @@ TEST(TextFitCheck, FindsTextsThatAreCutOrElidedAndPassesThoseThatFit)
         const char* what;
         std::function<void(QWidget*)> build;
         bool cut;
+        // Runs once the root is shown.
+        std::function<void(QWidget*)> shown;
+    };
+    const QString path = QStringLiteral("C:\\Users\\Example\\Documents\\Projects\\Whiteboard sessions of the plant");
+    const auto pathBox = [&](QWidget* p, Qt::LayoutDirection direction) {
+        p->setLayoutDirection(direction);
+        new ShowFolderPathText(path, 200, 30, 14, 6, p);
+    };
+    const auto scrolledToStart = [](QWidget* p) {
+        auto* box = p->findChild<ShowFolderPathText*>();
+        QScrollBar* bar = box->horizontalScrollBar();
+        bar->setValue(box->isRightToLeft() ? bar->maximum() : bar->minimum());
     };
     const Case cases[] = {
         {"a label at its own size", [&](QWidget* p) { label(p, longText)->adjustSize(); }, false},
@@ -117,6 +131,13 @@ TEST(TextFitCheck, FindsTextsThatAreCutOrElidedAndPassesThoseThatFit)
         {"labels below the fold of a scroll area",
          [&](QWidget* p) { scrolled(p, QStringList(20, longText), Qt::ScrollBarAlwaysOff)->setFixedSize(380, 60); },
          false},
+        {"a long path shown by its end", [&](QWidget* p) { pathBox(p, Qt::LeftToRight); }, false},
+        {"a long path shown by its end in a right-to-left screen", [&](QWidget* p) { pathBox(p, Qt::RightToLeft); },
+         false},
+        {"a long path scrolled back to its start", [&](QWidget* p) { pathBox(p, Qt::LeftToRight); }, true,
+         scrolledToStart},
+        {"a long path scrolled back to its start in a right-to-left screen",
+         [&](QWidget* p) { pathBox(p, Qt::RightToLeft); }, true, scrolledToStart},
         {"a hidden label too small",
          [&](QWidget* p) {
              QLabel* l = label(p, longText);
@@ -130,6 +151,8 @@ TEST(TextFitCheck, FindsTextsThatAreCutOrElidedAndPassesThoseThatFit)
         root.resize(400, 300);
         c.build(&root);
         root.show();
+        if (c.shown)
+            c.shown(&root);
         const QStringList found = findCutTexts(&root);
         EXPECT_EQ(!found.isEmpty(), c.cut) << c.what << ": " << found.join(QStringLiteral("; ")).toStdString();
     }

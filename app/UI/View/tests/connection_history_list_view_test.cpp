@@ -247,6 +247,34 @@ TEST_F(HistoryListViewTest, TheStatusLineCrossFadesIn100Ms)
     EXPECT_NE(row->statusSwitch()->child(), gap) << "each change fades to a fresh child";
 }
 
+TEST_F(HistoryListViewTest, RowTextsSitAtTheReadingSideWhateverTheirScript)
+{
+    show({{"projectors", {lanProjector(1, "Room A")}}});
+    ConnectionHistoryListItem* row = rowNamed(QStringLiteral("Room B"));
+    ASSERT_NE(row, nullptr);
+    // Latin texts all: in a mirrored row they sit at the right, beside the pin.
+    for (const Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight}) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+        window->setLayoutDirection(direction);
+        QStringList seen;
+        for (QLabel* label : row->findChildren<QLabel*>()) {
+            // The nickname field places its own hint.
+            if (label->text().isEmpty() || !label->isVisibleTo(row) ||
+                row->findChild<NicknameTextField*>()->isAncestorOf(label))
+                continue;
+            seen << label->text();
+            const auto [first, last] = inkColumns(label);
+            ASSERT_GE(first, 0) << label->text().toStdString();
+            if (direction == Qt::RightToLeft)
+                EXPECT_GE(last, label->width() - 3) << label->text().toStdString();
+            else
+                EXPECT_LE(first, 2) << label->text().toStdString();
+        }
+        EXPECT_TRUE(seen.contains(QStringLiteral("Room B")) && seen.contains(QStringLiteral("12/13 09:00")))
+            << seen.join(", ").toStdString();
+    }
+}
+
 namespace {
 
 // The rows of the picture that hold the error line's ink: first and last, or -1.

@@ -4,13 +4,17 @@
 #include "testing/fake_analytics.h"
 #include "testing/manual_clock.h"
 #include "testing/widget_test_support.h"
+#include "tools/text_fit_check.h"
 #include "wait_for_task.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -60,6 +64,49 @@ TEST(SaveFolderView, OpenAndTagFromTheStrip)
     EXPECT_EQ(open->calls, QStringList{"20260307|abc"});
     EXPECT_EQ(events->named("OpenSaveFolder").size(), 1);
     EXPECT_TRUE(manager->isOpenLocked());
+    window.reset();
+    waitForTask(lastingTasks->waitForAll());
+}
+
+// The strip reads as the folder's path does: picture, "/", the date, "_", the tag; in a mirrored
+// strip from the right.
+TEST(SaveFolderView, TheStripReadsInTheScreensDirection)
+{
+    SaveFolderViewManger::Dependencies d;
+    d.openSaveFolder = std::make_unique<RecordingOpen>();
+    d.setFolderTag = [](QString) -> QCoro::Task<bool> { co_return false; };
+    d.folderImage = std::make_shared<FolderImageStateController>();
+    d.clock = std::make_shared<ManualClock>(QDateTime(QDate(2026, 3, 7), QTime(9, 0)));
+    auto lastingTasks = std::make_shared<BackgroundTasks>(Logger("test"));
+    auto window = localizedWindow();
+    auto* strip = new SaveFolderView(std::make_shared<SaveFolderViewManger>(std::move(d)), fakeAnalyticsManager(), {},
+                                     lastingTasks, window.get());
+    window->show();
+    for (const Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight}) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+        window->setLayoutDirection(direction);
+        QApplication::processEvents();
+        // Where each part's middle stands across the strip.
+        const auto middleOf = [strip](const QWidget* part) { return part->mapTo(strip, part->rect().center()).x(); };
+        const auto middleOfText = [strip](const QString& piece) {
+            for (const QLabel* label : strip->findChildren<QLabel*>()) {
+                const int at = int(label->text().indexOf(piece));
+                if (label->isVisible() && at >= 0) {
+                    const auto [left, right] = drawnSpan(label, at + int(piece.size()) / 2);
+                    return label->mapTo(strip, QPoint(qRound((left + right) / 2), 0)).x();
+                }
+            }
+            ADD_FAILURE() << "no part shows " << piece.toStdString();
+            return -1;
+        };
+        QList<int> order{middleOf(strip->findChild<QWidget*>("folderPicture")), middleOfText(QStringLiteral("/")),
+                         middleOfText(QStringLiteral("20260307")), middleOfText(QStringLiteral("_")),
+                         middleOf(strip->findChild<QLineEdit*>("tagField"))};
+        if (direction == Qt::RightToLeft)
+            std::reverse(order.begin(), order.end());
+        for (int i = 1; i < order.size(); ++i)
+            EXPECT_LT(order[i - 1], order[i]) << "part " << i;
+    }
     window.reset();
     waitForTask(lastingTasks->waitForAll());
 }

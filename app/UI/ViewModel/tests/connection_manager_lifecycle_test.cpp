@@ -128,8 +128,12 @@ TEST_F(ConnectionManagerLifecycleTest, TheExitWaitsWithinItsBoundForTheEngineToE
         const auto took = clock->monotonicNow() - exitAt;
         EXPECT_GE(took, c.exitTakes);
         EXPECT_LT(took, c.exitTakes + 1s);
-        EXPECT_EQ(useCase->take(), (QStringList{"cancelConnect", "removeCallbackDisconnectReasonDialog",
-                                                "removeCallbackManageConnectionView", "uninitialize", "dispose"}));
+        // Only work handed to the engine is cancelled: waiting for the user, it has none.
+        QStringList calls{"removeCallbackDisconnectReasonDialog", "removeCallbackManageConnectionView", "uninitialize",
+                          "dispose"};
+        if (!c.before)
+            calls.prepend(QStringLiteral("cancelConnect"));
+        EXPECT_EQ(useCase->take(), calls);
         EXPECT_EQ(fakeRun().waits, QList<bool>{c.forcesTheRunsEnd});
         if (dialogs->userBack) {
             dialogs->userBack->set();

@@ -353,6 +353,8 @@ constexpr int kLateAnswerMs = 150;
 
 } // namespace
 
+// The window closes its dialogs and the manager's exit runs, in either order: the exit ends
+// what the engine has under way whatever the closed dialog reported meanwhile.
 TEST_F(ConnectionManagerRoadsTest, AnExitDuringAConnectFromADialogWaitsForTheEnginesOwnEnd)
 {
     const Json keywordProjector{
@@ -381,55 +383,67 @@ TEST_F(ConnectionManagerRoadsTest, AnExitDuringAConnectFromADialogWaitsForTheEng
          "VexaUtils_DisconnectWLAN",
          {"searchEnd", "preSearch"}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        dialogs = std::make_shared<ScriptedConnectionDialogs>();
-        // The user presses Connect, the engine answers late, and the dialog stays open meanwhile.
-        const auto stayOpen = std::make_shared<AsyncEvent>();
-        const auto open = std::make_shared<int>(0);
-        Json late = c.scenario;
-        late["callbackDelayMs"] = kLateAnswerMs;
-        const auto pressConnect = [this, stayOpen, open,
-                                   late](PjInfoPtr pj, ConnectionManager& m,
-                                         bool accessPoint) -> QCoro::Task<ConnectionDialogResult> {
-            ++*open;
-            engine.writeScenario(late);
-            if (accessPoint)
-                co_await m.startSimpleAPConnect(pj, QStringLiteral("secret"), false);
-            else
-                co_await m.startConnect(pj, QStringLiteral("2468"));
-            co_await stayOpen->wait();
-            --*open;
-            co_return ConnectionDialogResult::closed;
-        };
-        dialogs->keyWordDialog = [pressConnect](PjInfoPtr pj, ConnectionManager& m) {
-            return pressConnect(pj, m, false);
-        };
-        dialogs->passPhraseDialog = [pressConnect](PjInfoPtr pj, ConnectionManager& m) {
-            return pressConnect(pj, m, true);
-        };
-        start(c.scenario);
-        c.open();
-        ASSERT_TRUE(until([&] { return count(c.handedOver) == 1; }));
+    for (const bool dialogClosesFirst : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (dialogClosesFirst ? ", the dialog closes first" : ", the exit first"));
+            dialogs = std::make_shared<ScriptedConnectionDialogs>();
+            // The user presses Connect, the engine answers late, and the dialog stays open meanwhile.
+            const auto stayOpen = std::make_shared<AsyncEvent>();
+            const auto open = std::make_shared<int>(0);
+            Json late = c.scenario;
+            late["callbackDelayMs"] = kLateAnswerMs;
+            const auto pressConnect = [this, stayOpen, open,
+                                       late](PjInfoPtr pj, ConnectionManager& m,
+                                             bool accessPoint) -> QCoro::Task<ConnectionDialogResult> {
+                ++*open;
+                engine.writeScenario(late);
+                if (accessPoint)
+                    co_await m.startSimpleAPConnect(pj, QStringLiteral("secret"), false);
+                else
+                    co_await m.startConnect(pj, QStringLiteral("2468"));
+                co_await stayOpen->wait();
+                --*open;
+                co_return ConnectionDialogResult::closed;
+            };
+            dialogs->keyWordDialog = [pressConnect](PjInfoPtr pj, ConnectionManager& m) {
+                return pressConnect(pj, m, false);
+            };
+            dialogs->passPhraseDialog = [pressConnect](PjInfoPtr pj, ConnectionManager& m) {
+                return pressConnect(pj, m, true);
+            };
+            start(c.scenario);
+            c.open();
+            ASSERT_TRUE(until([&] { return count(c.handedOver) == 1; }));
 
-        drive(manager->dispose());
-        const JournalOrder order{engine.journal()};
-        const int released = order.call("VexaUtils_Uninitialize");
-        ASSERT_GE(released, 0);
-        const int ended = order.call(c.ends);
-        EXPECT_GE(ended, 0) << "the attempt is ended on the engine";
-        EXPECT_LT(ended, released);
-        const int reported = order.callback(c.reported.first, c.reported.second);
-        EXPECT_GE(reported, 0) << "the exit waits for the engine's report of the end";
-        EXPECT_LT(reported, released);
-        EXPECT_TRUE(order.nothingAfterTheRelease());
-        EXPECT_EQ(state(), Case::canceled);
+            if (dialogClosesFirst) {
+                // The closed dialog reports the attempt ended before the exit looks.
+                stayOpen->set();
+                ASSERT_TRUE(until([&] { return *open == 0 && state() == Case::canceled; }));
+                ASSERT_EQ(count(c.ends), 0);
+            }
+            const auto exitBegan = clock->monotonicNow();
+            drive(manager->dispose());
+            EXPECT_LT(clock->monotonicNow() - exitBegan, ConnectionManager::kTerminateWaitTime);
+            EXPECT_EQ(fakeRun().waits, QList<bool>{false}) << "the exit's wait did not run out";
+            const JournalOrder order{engine.journal()};
+            const int released = order.call("VexaUtils_Uninitialize");
+            ASSERT_GE(released, 0);
+            const int ended = order.call(c.ends);
+            EXPECT_GE(ended, 0) << "the attempt is ended on the engine";
+            EXPECT_LT(ended, released);
+            const int reported = order.callback(c.reported.first, c.reported.second);
+            EXPECT_GE(reported, 0) << "the exit waits for the engine's report of the end";
+            EXPECT_LT(reported, released);
+            EXPECT_TRUE(order.nothingAfterTheRelease());
+            EXPECT_EQ(state(), Case::canceled);
 
-        stayOpen->set();
-        ASSERT_TRUE(until([&] { return *open == 0; })) << "the window closes the dialog";
-        manager.reset();
-        ServiceLocator::instance().unregister<ConnectionHistoryUseCaseIF>();
-        engine.clearJournal();
+            stayOpen->set();
+            ASSERT_TRUE(until([&] { return *open == 0; })) << "the window closes the dialog";
+            manager.reset();
+            ServiceLocator::instance().unregister<ConnectionHistoryUseCaseIF>();
+            engine.clearJournal();
+            fakeRun().waits.clear();
+        }
     }
 }
 

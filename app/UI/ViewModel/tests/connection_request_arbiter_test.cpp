@@ -176,9 +176,17 @@ TEST_F(ConnectionRequestArbiterTest, OnceTheExitBeganOnlyTheExitsOwnEndReachesTh
     EXPECT_TRUE(notices.isEmpty());
     EXPECT_EQ(kind(), Case::connected);
 
-    drive(arbiter->disconnect());
+    // The exit ends the connection the engine holds, whatever a closed dialog reported meanwhile.
+    session->startEngineWork();
+    session->engineWorkStarted(0);
+    session->engineNoticeArrived(Status::connected);
+    session->states().connectionState->canceled();
+    drive(arbiter->disconnectAtExit());
     EXPECT_EQ(useCase->take(), QStringList{"startDisconnect"});
     EXPECT_EQ(kind(), Case::disconnecting);
+    EXPECT_EQ(session->engineWorkUnderWay(), ConnectionSession::EngineWork::ending);
+    drive(arbiter->disconnectAtExit());
+    EXPECT_TRUE(useCase->take().isEmpty()) << "its end is asked for once";
 }
 
 } // namespace

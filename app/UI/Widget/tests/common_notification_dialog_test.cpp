@@ -72,6 +72,29 @@ TEST(NotificationDialog, TwoButtonAnswersByButtonWithOkFirst)
     }
 }
 
+TEST(NotificationDialog, ALatinMessageSitsAtTheReadingSideOfAMirroredDialog)
+{
+    auto context = localizedWindow();
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+        QGuiApplication::setLayoutDirection(direction);
+        auto task = showNotificationDialogTwoButton(context.get(), QStringLiteral("Trust \"Room A\"?"),
+                                                    QStringLiteral("No"), QStringLiteral("Yes"));
+        NotificationDialog* dialog = openNotificationDialog();
+        ASSERT_NE(dialog, nullptr);
+        auto* message = dialog->findChild<QLabel*>(QStringLiteral("dialogMessage"));
+        const auto [first, last] = inkColumns(message);
+        ASSERT_GE(first, 0);
+        if (direction == Qt::RightToLeft)
+            EXPECT_GT(first, message->width() / 2);
+        else
+            EXPECT_LT(last, message->width() / 2);
+        QTest::mouseClick(button(dialog, "cancelButton"), Qt::LeftButton);
+        EXPECT_FALSE(waitForTask(std::move(task)));
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 TEST(NotificationDialog, InternalErrorShowsTheCodeNumber)
 {
     auto context = localizedWindow();
