@@ -111,6 +111,24 @@ inline QByteArray svgPage(const std::string& children, const std::string& width 
         R"~(" height=")~" + height + R"~(">)~" + children + "</svg>");
 }
 
+// The picture as a file of the given format ("PNG", "JPG").
+inline QByteArray encodedPicture(const QImage& image, const char* format = "PNG")
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// A PNG picture of one colour.
+inline QByteArray flatPng(int width, int height, QColor colour, QImage::Format format = QImage::Format_RGB32)
+{
+    QImage image(width, height, format);
+    image.fill(colour);
+    return encodedPicture(image);
+}
+
 // A PNG picture whose pixel at (x, y) has red x % 256 and green y % 256, so crops can be located.
 inline QByteArray pngPicture(int width, int height)
 {
@@ -120,11 +138,7 @@ inline QByteArray pngPicture(int width, int height)
         for (int x = 0; x < width; ++x)
             line[x] = qRgb(x % 256, y % 256, 0);
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return encodedPicture(image);
 }
 
 // A PNG file whose header claims the given size but whose pixels are missing: the size can be

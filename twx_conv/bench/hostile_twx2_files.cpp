@@ -9,7 +9,9 @@
 
 namespace {
 
+using testfiles::encodedPicture;
 using testfiles::Entries;
+using testfiles::flatPng;
 using testfiles::makeZip;
 using testfiles::svgPage;
 
@@ -56,17 +58,6 @@ QByteArray withChunks(const QByteArray& png, const QByteArray& chunks)
 {
     constexpr int kAfterHeader = 8 + 25;
     return png.left(kAfterHeader) + chunks + png.mid(kAfterHeader);
-}
-
-QByteArray flatPng(int width, int height, QColor colour, QImage::Format format = QImage::Format_RGB32)
-{
-    QImage image(width, height, format);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 std::string image(const std::string& id, const std::string& href, int x, int y, int width, int height)
@@ -226,10 +217,7 @@ std::vector<QByteArray> jpegSegments()
 {
     QImage picture(64, 64, QImage::Format_RGB32);
     picture.fill(Qt::red);
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "JPG");
+    QByteArray jpeg = encodedPicture(picture, "JPG");
     QByteArray segments;
     const QByteArray body(65'533, '\0');
     for (int i = 0; i < 1'500; ++i)
@@ -256,13 +244,9 @@ std::vector<QByteArray> gifComments()
                      {"a.png", gif}})};
 }
 
-// 20 files of 250 pages of 20 short strokes: the bound of pages.
-std::vector<QByteArray> manyPages()
+// 20 files of 250 pages, each page the same.
+std::vector<QByteArray> filesOfPages(const QByteArray& page)
 {
-    std::string children;
-    for (int i = 0; i < 20; ++i)
-        children += stroke(i, 5);
-    const QByteArray page = screenPage(children);
     std::vector<QByteArray> files;
     for (int file = 0; file < 20; ++file) {
         Entries entries;
@@ -273,18 +257,19 @@ std::vector<QByteArray> manyPages()
     return files;
 }
 
+// 20 files of 250 pages of 20 short strokes: the bound of pages.
+std::vector<QByteArray> manyPages()
+{
+    std::string children;
+    for (int i = 0; i < 20; ++i)
+        children += stroke(i, 5);
+    return filesOfPages(screenPage(children));
+}
+
 // 20 files of 250 pages of one rectangle: what each slide costs beside its objects.
 std::vector<QByteArray> barePages()
 {
-    const QByteArray page = screenPage(rect(1, "r"));
-    std::vector<QByteArray> files;
-    for (int file = 0; file < 20; ++file) {
-        Entries entries;
-        for (int p = 1; p <= 250; ++p)
-            entries.push_back({pageName(p), page});
-        files.push_back(makeZip(entries));
-    }
-    return files;
+    return filesOfPages(screenPage(rect(1, "r")));
 }
 
 // 20 files of 25 strokes of 1,000 points: the bound of points.

@@ -7,7 +7,6 @@
 #include "twx2/zip_archive.h"
 #include "twx_conv/exceptions.h"
 
-#include <QBuffer>
 #include <QColor>
 #include <QImage>
 
@@ -281,13 +280,7 @@ TEST(PictureCutsTest, ARoundHoldsNoMoreThanTheHeldBound)
         SCOPED_TRACE(c.name);
         std::vector<QByteArray> pictures;
         for (int i = 0; i < 4; ++i) {
-            QImage image(60 + i, 40, c.format);
-            image.fill(QColor(i, 2, 3));
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            image.save(&buffer, "PNG");
-            pictures.push_back(bytes);
+            pictures.push_back(testfiles::flatPng(60 + i, 40, QColor(i, 2, 3), c.format));
         }
         const std::uint64_t bound = 63 * 40 * c.bytesPerPixel * 3 / 2;
         PictureCuts cuts(std::make_shared<DecodeSlots>(), bound);

@@ -13,7 +13,6 @@
 #include "twx_conv/twx2_convert.h"
 #include "wait_for_task.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QLoggingCategory>
 #include <QRegularExpression>
@@ -240,12 +239,7 @@ TEST_F(PictureHeavyPagesTest, PicturesCutInTurnByLaterFilesAreDecodedOnce)
 TEST_F(PictureHeavyPagesTest, GoingEndsAConversionWaitingForQueuedChecks)
 {
     // Many pictures slow to decode, each its own by a chunk the decoder never sees.
-    QImage flat(2000, 2000, QImage::Format_RGB32);
-    flat.fill(Qt::white);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    flat.save(&buffer, "PNG");
+    const QByteArray png = testfiles::flatPng(2000, 2000, Qt::white);
     testfiles::Entries entries{{"page_1.svg", testfiles::svgPage(image("photo"))}, {"a.png", picture}};
     for (int i = 0; i < 64; ++i) {
         const QByteArray data = "n" + QByteArray::number(i);

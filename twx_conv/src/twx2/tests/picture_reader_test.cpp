@@ -3,7 +3,6 @@
 #include "test_twx2_files.h"
 #include "twx2/twx2_container.h"
 
-#include <QBuffer>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -47,15 +46,6 @@ QByteArray compressedText(int bytes)
               static_cast<uLong>(text.size()), 9);
     packed.resize(static_cast<qsizetype>(size));
     return chunk("zTXt", QByteArray("Comment\0\0", 9) + packed);
-}
-
-QByteArray saved(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 Twx2Image png(const QByteArray& bytes)
@@ -153,7 +143,7 @@ TEST(PictureReaderTest, DecodedBytesCoverEveryDepth)
         if (image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono)
             image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
         image.fill(1);
-        const Twx2Image picture = png(saved(image));
+        const Twx2Image picture = png(testfiles::encodedPicture(image));
         const PictureReader::PictureHeader header = PictureReader::readHeader(picture);
         ASSERT_FALSE(header.fault);
         EXPECT_EQ(header.decodedBytes(), 33u * 20u * c.bytesPerPixel);
