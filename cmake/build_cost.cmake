@@ -57,3 +57,17 @@ function(zt_precompile target set)
     set_property(GLOBAL PROPERTY ZT_PCH_DONOR_${kind} ${target})
   endif()
 endfunction()
+
+# Linking: lld links the many test programs in a fraction of the default linker's time.
+if(NOT CMAKE_CROSSCOMPILING)
+  find_program(ZT_LLD ld.lld)
+  if(ZT_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
+# The sanitizers' reports need functions and lines only, not types and variables: less debug
+# information to generate and link in that tree.
+if(ZT_SANITIZE)
+  add_compile_options(-g1)
+endif()

@@ -62,7 +62,7 @@ TEST(TextFitCheck, FindsTextsThatAreCutOrElidedAndPassesThoseThatFit)
         std::function<void(QWidget*)> build;
         bool cut;
         // Runs once the root is shown.
-        std::function<void(QWidget*)> shown;
+        std::function<void(QWidget*)> shown = nullptr;
     };
     const QString path = QStringLiteral("C:\\Users\\Example\\Documents\\Projects\\Whiteboard sessions of the plant");
     const auto pathBox = [&](QWidget* p, Qt::LayoutDirection direction) {
