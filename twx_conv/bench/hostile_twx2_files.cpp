@@ -244,13 +244,13 @@ std::vector<QByteArray> gifComments()
                      {"a.png", gif}})};
 }
 
-// 20 files of 250 pages, each page the same.
-std::vector<QByteArray> filesOfPages(const QByteArray& page)
+// 20 files of `pages` pages, each page the same.
+std::vector<QByteArray> filesOfPages(const QByteArray& page, int pages = 250)
 {
     std::vector<QByteArray> files;
     for (int file = 0; file < 20; ++file) {
         Entries entries;
-        for (int p = 1; p <= 250; ++p)
+        for (int p = 1; p <= pages; ++p)
             entries.push_back({pageName(p), page});
         files.push_back(makeZip(entries));
     }
@@ -264,6 +264,15 @@ std::vector<QByteArray> manyPages()
     for (int i = 0; i < 20; ++i)
         children += stroke(i, 5);
     return filesOfPages(screenPage(children));
+}
+
+// 20 files of 50 pages of 41 strokes: 1,000 pages and 41,000 elements, both bounds at once.
+std::vector<QByteArray> boundsTogether()
+{
+    std::string children;
+    for (int i = 0; i < 41; ++i)
+        children += stroke(i, 12);
+    return filesOfPages(screenPage(children), 50);
 }
 
 // 20 files of 250 pages of one rectangle: what each slide costs beside its objects.
@@ -362,8 +371,8 @@ const std::vector<HostileClass>& hostileClasses()
         {"png_text_80", "the same with 80 such chunks", [] { return pngText(80); }},
         {"png_unknown_chunks_500", "a PNG with 96 MiB of unknown chunks, background of 500 pages",
          [] { return pngUnknownChunks(500); }},
-        {"png_unknown_chunks_2000", "the same, background of 2000 pages (the bound)",
-         [] { return pngUnknownChunks(2000); }},
+        {"png_unknown_chunks_1000", "the same, background of 1000 pages (the bound)",
+         [] { return pngUnknownChunks(1000); }},
         {"png_unknown_chunks_4000", "the same, background of 4000 pages", [] { return pngUnknownChunks(4000); }},
         {"background_fallback", "40 pages whose first background does not decode, the next cut at 40 places",
          backgroundFallback},
@@ -375,6 +384,8 @@ const std::vector<HostileClass>& hostileClasses()
         {"jpeg_segments", "a JPEG named .png with 1,500 COM and APP segments of 64 KB", jpegSegments},
         {"gif_comments", "a GIF named .png with 96 MiB of comment extensions", gifComments},
         {"many_pages", "20 files of 250 pages of 20 strokes (5,000 pages)", manyPages},
+        {"bounds_together", "20 files of 50 pages of 41 strokes of 12 points (the bounds of pages and elements)",
+         boundsTogether},
         {"bare_pages", "20 files of 250 pages of one rectangle (5,000 pages)", barePages},
         {"many_points", "20 files of 25 strokes of 1,000 points (500,000 points)", manyPoints},
         {"heavy_meeting", "20 files of five pages of 400 strokes of 12 points on their own backgrounds", heavyMeeting},

@@ -25,12 +25,12 @@ inline constexpr std::uint64_t kMaxHeldDecodedBytes = 2ULL * kMaxPictureAllocati
 // All files of one presentation together.
 inline constexpr std::uint64_t kMaxDecodedBytes = 256ULL * 1024 * 1024; // all entries uncompressed
 // Pages and elements bound the time: the script engine writes every slide and object, about
-// 0.1 ms an object at rest, and a hostile file of 100,000 took 12 s. A heavy real meeting (20
-// files of five pages of 400 strokes, each page on its background) holds 100 pages and 40,100
-// elements.
-inline constexpr std::size_t kMaxPages = 2'000;
+// 0.1 ms an object and 0.5 ms a slide at rest. A heavy real meeting (20 files of five pages of
+// 400 strokes, each page on its background) holds 100 pages and 40,100 elements and converts in
+// about 4.2 s; both bounds reached at once take about 4.7 s.
+inline constexpr std::size_t kMaxPages = 1'000;
 inline constexpr std::size_t kMaxPictures = 2'000;
-inline constexpr std::size_t kMaxElements = 45'000;
+inline constexpr std::size_t kMaxElements = 41'000;
 inline constexpr std::size_t kMaxPoints = 500'000; // all polylines and polygons
 // Bytes of all pictures as decoded to check them (each picture counted once, by its depth):
 // 512 Mi pixels of four bytes.
