@@ -25,9 +25,9 @@ inline constexpr std::uint64_t kMaxHeldDecodedBytes = 2ULL * kMaxPictureAllocati
 // All files of one presentation together.
 inline constexpr std::uint64_t kMaxDecodedBytes = 256ULL * 1024 * 1024; // all entries uncompressed
 // Pages and elements bound the time: the script engine writes every slide and object, about
-// 0.1 ms an object and 0.5 ms a slide at rest. A heavy real meeting (20 files of five pages of
+// 0.1 ms an object and 0.6 ms a slide at rest. A heavy real meeting (20 files of five pages of
 // 400 strokes, each page on its background) holds 100 pages and 40,100 elements and converts in
-// about 4.2 s; both bounds reached at once take about 4.7 s.
+// 4.3 s at best; both bounds reached at once take 4.9 s at best.
 inline constexpr std::size_t kMaxPages = 1'000;
 inline constexpr std::size_t kMaxPictures = 2'000;
 inline constexpr std::size_t kMaxElements = 41'000;
