@@ -294,7 +294,9 @@ std::vector<QByteArray> manyPoints()
 }
 
 // A heavy real meeting: 20 files of five pages of 400 strokes, each on a background of its own.
-std::vector<QByteArray> heavyMeeting()
+// With a broken picture, the last file's last page also shows one that does not decode: it is
+// left out once the files are read, and the slides are handed over again.
+std::vector<QByteArray> heavyMeeting(bool brokenPicture)
 {
     std::vector<QByteArray> files;
     for (int file = 0; file < 20; ++file) {
@@ -303,9 +305,14 @@ std::vector<QByteArray> heavyMeeting()
             std::string children = screenBackground("bg" + std::to_string(p) + ".png");
             for (int i = 0; i < 400; ++i)
                 children += stroke(file * 2000 + p * 400 + i, 12);
+            const bool broken = brokenPicture && file == 19 && p == 5;
+            if (broken)
+                children += image("photo", "broken.png", 10, 10, 640, 480);
             entries.push_back({pageName(p), screenPage(children)});
             entries.push_back({"bg" + std::to_string(p) + ".png",
                                flatPng(1920, 1080, QColor::fromHsv((file * 5 + p) * 3 % 360, 80, 230))});
+            if (broken)
+                entries.push_back({"broken.png", testfiles::pngHeaderOnly(640, 480)});
         }
         files.push_back(makeZip(entries));
     }
@@ -388,7 +395,10 @@ const std::vector<HostileClass>& hostileClasses()
          boundsTogether},
         {"bare_pages", "20 files of 250 pages of one rectangle (5,000 pages)", barePages},
         {"many_points", "20 files of 25 strokes of 1,000 points (500,000 points)", manyPoints},
-        {"heavy_meeting", "20 files of five pages of 400 strokes of 12 points on their own backgrounds", heavyMeeting},
+        {"heavy_meeting", "20 files of five pages of 400 strokes of 12 points on their own backgrounds",
+         [] { return heavyMeeting(false); }},
+        {"heavy_meeting_broken_picture", "the same, the last page showing a picture that does not decode",
+         [] { return heavyMeeting(true); }},
         {"images_10k", "one page of 10,000 images of one picture", manyImages},
         {"pictures_2000", "20 files of 100 pictures of 320x240, each shown", manyPictures},
         {"nested_groups", "a group nested 1,000,000 deep", nestedGroups},

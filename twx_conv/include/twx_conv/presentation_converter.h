@@ -40,8 +40,10 @@ public:
     QCoro::Task<PresentationResult> parseTwx2FileFromBytes(PresentationParam param);
     // All files parsed so far, in parse order; the list is kept. Pictures that do not decode
     // (checked in the background since their file was parsed) are left out here. The first
-    // conversion writes the slides the engine built while the files were read, unless a
-    // picture was left out or a file's slides could not be built ahead.
+    // conversion writes the slides the engine built while the files were read; when a picture
+    // was left out, a file's slides could not be built ahead, or for a later conversion, the
+    // slides of every file are handed over again at once. The whole model is written when
+    // neither can be.
     QCoro::Task<PresentationResult> convert(PresentationParam param);
 
     const std::vector<Twx2Container>& containers() const { return _containers; }
@@ -60,6 +62,8 @@ private:
     // of the budget.
     FileRead readFile(const QByteArray& bytes);
     Twx2Container parseContainer(const QByteArray& bytes, Twx2Budget& budget) const;
+    // Hands the slides of the files kept, as they are now, over again; whether all were taken.
+    QCoro::Task<bool> stageAgain();
 
     std::unique_ptr<PptxgenjsLibrary> _library;
     std::vector<Twx2Container> _containers;

@@ -131,7 +131,11 @@ QCoro::Task<std::optional<QString>> JavascriptRuntimeWrapper::takeQueuedFailure(
     auto answer = std::make_shared<ThreadAnswer<std::optional<QString>>>(this);
     const Wait wait = track(answer);
     QMetaObject::invokeMethod(
-        _worker, [worker = _worker, answer] { answer->set(worker->takeQueuedFailure()); }, Qt::QueuedConnection);
+        _worker,
+        [worker = _worker, answer] {
+            worker->whenQueuedSettled([answer](std::optional<QString> failure) { answer->set(std::move(failure)); });
+        },
+        Qt::QueuedConnection);
     QTimer limitTimer;
     limitTimer.setSingleShot(true);
     limitTimer.setTimerType(Qt::PreciseTimer);
@@ -139,6 +143,26 @@ QCoro::Task<std::optional<QString>> JavascriptRuntimeWrapper::takeQueuedFailure(
     limitTimer.start(limit);
     std::optional<QString> failure = co_await answer->wait();
     co_return failure;
+}
+
+void JavascriptRuntimeWrapper::keepSlidePartsOnly()
+{
+    QMetaObject::invokeMethod(_worker, [worker = _worker] { worker->keepSlidePartsOnly(); }, Qt::QueuedConnection);
+}
+
+QCoro::Task<QList<QStringList>> JavascriptRuntimeWrapper::takeSlideParts()
+{
+    auto* worker = _worker;
+    auto taking = ask<QList<QStringList>>([worker] { return worker->takeSlideParts(); });
+    QList<QStringList> parts = co_await taking;
+    co_return parts;
+}
+
+QCoro::Task<> JavascriptRuntimeWrapper::setSlideParts(QStringList parts)
+{
+    auto* worker = _worker;
+    auto setting = ask<Done>([worker, parts = std::move(parts)]() mutable { worker->setSlideParts(std::move(parts)); });
+    co_await setting;
 }
 
 QCoro::Task<> JavascriptRuntimeWrapper::executePendingJob()

@@ -53,10 +53,18 @@ public:
     // runs it while the caller goes on. See QueuedScript; the first queued script that throws
     // is kept for takeQueuedFailure, and the ones after it still run.
     void queueScript(QueuedScript script);
-    // Once the scripts queued before have run: the error text of the first of them that threw
-    // since the last call, or nothing. A queued script still running after `limit` is
-    // interrupted (it throws, as do those queued after it), as a pending promise is.
+    // Once the scripts queued before have run and their promises settled: the error text of the
+    // first of them that failed since the last call, or nothing. A queued script still running
+    // or unsettled after `limit` is interrupted (it fails, as do those queued after it), as a
+    // pending promise is.
     QCoro::Task<std::optional<QString>> takeQueuedFailure(std::chrono::milliseconds limit);
+    // From now on twxHost.writeZip keeps the slide parts of each archive instead of writing it
+    // (see JavascriptRuntimeWrapperWorker::keepSlidePartsOnly); takeSlideParts answers them.
+    void keepSlidePartsOnly();
+    QCoro::Task<QList<QStringList>> takeSlideParts();
+    // The texts of the slide parts of the next archive written (slide N's at N - 1), in place of
+    // the script's; setBinaryData drops them.
+    QCoro::Task<> setSlideParts(QStringList parts);
     // The archive that a script last had twxHost.writeZip write; empty when there is none.
     QCoro::Task<QByteArray> takeResult();
     // A promise result is waited for until it settles: fulfilled gives its value's text,

@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QJSEngine>
+#include <QMap>
+#include <QRegularExpression>
 #include <QTimerEvent>
 
 namespace {
@@ -73,31 +75,71 @@ void JavascriptRuntimeWrapperWorker::setGlobalText(const QString& name, const QS
 void JavascriptRuntimeWrapperWorker::setBinaryData(QList<QByteArray> data)
 {
     _binaryData = std::move(data);
+    _firstIndex = 0;
+    _slideParts.clear();
 }
 
 void JavascriptRuntimeWrapperWorker::runQueued(QueuedScript script)
 {
-    if (script.freshBinaryData)
+    if (script.freshBinaryData) {
         _binaryData = std::move(script.binaryData);
-    else
+        _firstIndex = script.firstIndex;
+    } else {
         _binaryData.append(std::move(script.binaryData));
-    setGlobalText(script.globalName, script.globalText);
+    }
+    if (!script.globalName.isEmpty())
+        setGlobalText(script.globalName, script.globalText);
     script.globalText = QString();
     const JsEvaluationResult result = evaluate(script.code);
-    if (result.isError && !_queuedFailure)
-        _queuedFailure = result.stringResult;
+    const auto fail = [this](const QString& text) {
+        if (!_queuedFailure)
+            _queuedFailure = text;
+    };
+    if (result.isError)
+        fail(result.stringResult);
+    if (!script.settles || result.promiseId == 0)
+        return;
+    ++_unsettled;
+    awaitPromise(result.promiseId, [this, fail](JsSettlement settlement) {
+        if (settlement.outcome != JsSettlement::Outcome::fulfilled)
+            fail(settlement.text);
+        --_unsettled;
+        answerSettled();
+    });
+}
+
+void JavascriptRuntimeWrapperWorker::whenQueuedSettled(std::function<void(std::optional<QString>)> answer)
+{
+    _settledAnswers.push_back(std::move(answer));
+    answerSettled();
+}
+
+void JavascriptRuntimeWrapperWorker::answerSettled()
+{
+    if (_unsettled > 0 || _settledAnswers.empty())
+        return;
+    const auto answers = std::exchange(_settledAnswers, {});
+    answers.front()(std::exchange(_queuedFailure, std::nullopt));
+    for (auto answer = answers.begin() + 1; answer != answers.end(); ++answer)
+        (*answer)(std::nullopt);
 }
 
 int JavascriptRuntimeWrapperWorker::binaryDataSize(int index) const
 {
-    return index < 0 || index >= _binaryData.size() ? 0 : static_cast<int>(_binaryData[index].size());
+    return static_cast<int>(binaryData(index).size());
+}
+
+QByteArray JavascriptRuntimeWrapperWorker::binaryData(int index) const
+{
+    return _binaryData.value(index - _firstIndex);
 }
 
 QByteArray JavascriptRuntimeWrapperWorker::takeBinaryData(int index)
 {
-    if (index < 0 || index >= _binaryData.size())
+    const qsizetype at = index - _firstIndex;
+    if (at < 0 || at >= _binaryData.size())
         return {};
-    return std::exchange(_binaryData[index], QByteArray());
+    return std::exchange(_binaryData[at], QByteArray());
 }
 
 void JavascriptRuntimeWrapperWorker::runPendingJobs()
@@ -133,6 +175,13 @@ void JavascriptRuntimeWrapperWorker::recoverFromInterrupt()
     _pending.clear();
     _promises.clear();
     _engine->setInterrupted(false);
+    // The promises of queued scripts were dropped with the others.
+    if (_unsettled > 0) {
+        _unsettled = 0;
+        if (!_queuedFailure)
+            _queuedFailure = QStringLiteral("A queued script was interrupted before its promise settled.");
+    }
+    answerSettled();
 }
 
 void JavascriptRuntimeWrapperWorker::setTimer(int id, int milliseconds, bool repeat)
@@ -160,6 +209,10 @@ void JavascriptRuntimeWrapperWorker::postMessage(const QString& channel, const Q
 
 QString JavascriptRuntimeWrapperWorker::writeZip(const QJSValue& entries)
 {
+    if (_keepSlideParts) {
+        keepSlideParts(entries);
+        return QString::fromUtf16(kResultToken);
+    }
     ZipWriter writer;
     const int count = entries.property(QStringLiteral("length")).toInt();
     try {
@@ -174,8 +227,8 @@ QString JavascriptRuntimeWrapperWorker::writeZip(const QJSValue& entries)
                 // binary data: nothing else touches it until the archive is finished.
                 writer.addFileMadeLater(
                     name,
-                    [this, xml = text.toString()] {
-                        return writePathPoints(xml.toUtf8(), [this](int i) { return _binaryData.value(i); });
+                    [this, xml = entryText(name, text.toString())] {
+                        return writePathPoints(xml.toUtf8(), [this](int i) { return binaryData(i); });
                     },
                     true);
             } else if (const QJSValue index = member("binaryData"); index.isNumber()) {
@@ -191,11 +244,67 @@ QString JavascriptRuntimeWrapperWorker::writeZip(const QJSValue& entries)
         }
         _result = writer.finish();
         _binaryData.clear();
+        _slideParts.clear();
     } catch (const ZipWriteError& error) {
         _engine->throwError(QJSValue::RangeError, QString::fromStdString(error.what()));
         return {};
     }
     return QString::fromUtf16(kResultToken);
+}
+
+namespace {
+
+// N of "ppt/slides/slide<N>.xml", or 0.
+int slideNumber(const QString& name)
+{
+    static const QRegularExpression part(QStringLiteral("^ppt/slides/slide([1-9][0-9]*)\\.xml$"));
+    const QRegularExpressionMatch match = part.match(name);
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+// Where the slide's common data opens, which names the slide by its place ("Slide 3"): the tag
+// from "<p:cSld" to its ">", or nothing.
+std::optional<std::pair<qsizetype, qsizetype>> slideHead(const QString& xml)
+{
+    const qsizetype start = xml.indexOf(QLatin1String("<p:cSld"));
+    if (start < 0)
+        return std::nullopt;
+    const qsizetype end = xml.indexOf(u'>', start);
+    return end < 0 ? std::nullopt : std::optional(std::pair(start, end + 1));
+}
+
+} // namespace
+
+QString JavascriptRuntimeWrapperWorker::entryText(const QString& name, QString text) const
+{
+    if (_slideParts.isEmpty())
+        return text;
+    const int number = slideNumber(name);
+    if (number == 0)
+        return text;
+    if (number > _slideParts.size())
+        throw ZipWriteError("No slide part was given for " + name.toStdString() + ".");
+    // The part was written as a slide of its own file: its head is this slide's.
+    QString part = _slideParts[number - 1];
+    const auto head = slideHead(text);
+    const auto partHead = slideHead(part);
+    if (!head || !partHead)
+        throw ZipWriteError("The slide part given for " + name.toStdString() + " has no slide data.");
+    return part.replace(partHead->first, partHead->second - partHead->first, text.constData() + head->first,
+                        head->second - head->first);
+}
+
+void JavascriptRuntimeWrapperWorker::keepSlideParts(const QJSValue& entries)
+{
+    QMap<int, QString> parts;
+    const int count = entries.property(QStringLiteral("length")).toInt();
+    for (int i = 0; i < count; ++i) {
+        const QJSValue entry = entries.property(static_cast<quint32>(i));
+        if (const int number = slideNumber(entry.property(QStringLiteral("name")).toString()); number > 0)
+            parts.insert(number, entry.property(QStringLiteral("text")).toString());
+    }
+    _keptSlideParts.append(parts.values());
+    _binaryData.clear();
 }
 
 QByteArray JavascriptRuntimeWrapperWorker::takeResult()

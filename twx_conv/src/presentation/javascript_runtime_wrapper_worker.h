@@ -6,6 +6,7 @@
 #include <QJSValue>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class QJSEngine;
 
@@ -27,13 +29,17 @@ struct JsEvaluationResult {
 
 // A script run without waiting for it (JavascriptRuntimeWrapper::queueScript): its bytes are
 // added to the binary data, numbered on from what is there (or in place of it, with
-// freshBinaryData), and its text is made the global `globalName`, before `code` runs.
+// freshBinaryData, numbered from firstIndex), and its text is made the global `globalName`
+// (unless that is empty), before `code` runs. With `settles`, the code answers a promise that
+// counts as part of the script: a rejection is its failure, and takeQueuedFailure waits for it.
 struct QueuedScript {
-    QString code;
-    QString globalName;
-    QString globalText;
-    QList<QByteArray> binaryData;
+    QString code = {};
+    QString globalName = {};
+    QString globalText = {};
+    QList<QByteArray> binaryData = {};
     bool freshBinaryData = false;
+    qsizetype firstIndex = 0;
+    bool settles = false;
 };
 
 // How a promise ended.
@@ -56,7 +62,16 @@ public:
     void setGlobalText(const QString& name, const QString& text);
     void setBinaryData(QList<QByteArray> data);
     void runQueued(QueuedScript script);
-    std::optional<QString> takeQueuedFailure() { return std::exchange(_queuedFailure, std::nullopt); }
+    // Calls `answer` once the promises of the queued scripts have settled, with the error text of
+    // the first queued script that failed since the last call, or nothing.
+    void whenQueuedSettled(std::function<void(std::optional<QString>)> answer);
+    // From now on writeZip writes no archive: it keeps the texts of the slide parts
+    // ("ppt/slides/slide<N>.xml", in slide order), one list per archive, for takeSlideParts.
+    void keepSlidePartsOnly() { _keepSlideParts = true; }
+    QList<QStringList> takeSlideParts() { return std::exchange(_keptSlideParts, {}); }
+    // The texts the next archive writes for its slide parts in place of the script's, slide N's
+    // at N - 1; an archive whose slides they do not match fails. setBinaryData drops them.
+    void setSlideParts(QStringList parts) { _slideParts = std::move(parts); }
     void runPendingJobs();
     // Calls `done` once, on this thread, when the promise settles.
     void awaitPromise(quint64 promiseId, std::function<void(JsSettlement)> done);
@@ -89,6 +104,11 @@ protected:
 private:
     // One entry of the binary data, which lets it go here.
     QByteArray takeBinaryData(int index);
+    QByteArray binaryData(int index) const;
+    // The text an archive entry is written with: the slide part given for it, or its own.
+    QString entryText(const QString& name, QString text) const;
+    void keepSlideParts(const QJSValue& entries);
+    void answerSettled();
 
     struct Timer {
         int scriptId;
@@ -102,7 +122,13 @@ private:
     QHash<int, int> _timerByScriptId; // script timer id -> Qt timer id
     QHash<quint64, QJSValue> _promises;
     QList<QByteArray> _binaryData;
+    qsizetype _firstIndex = 0; // the index of _binaryData's first entry
     std::optional<QString> _queuedFailure;
+    int _unsettled = 0; // promises of queued scripts
+    std::vector<std::function<void(std::optional<QString>)>> _settledAnswers;
+    bool _keepSlideParts = false;
+    QList<QStringList> _keptSlideParts;
+    QStringList _slideParts;
     QByteArray _result;
     QHash<quint64, std::function<void(JsSettlement)>> _pending;
     quint64 _nextPromiseId = 1;

@@ -17,9 +17,11 @@ const QString kModelGlobal = QStringLiteral("__twxPresentationJson");
 const QString kGenerateCall =
     QStringLiteral("(function () { var text = __twxPresentationJson; __twxPresentationJson = undefined;"
                    " return Twx2Conv.generate(JSON.parse(text)); })()");
+// %1: whether a new presentation starts; %2: whether the slides take their pictures only, as
+// slide writers write their parts.
 const QString kAddSlidesCall =
     QStringLiteral("(function () { var text = __twxPresentationJson; __twxPresentationJson = undefined;"
-                   " Twx2Conv.addSlides(JSON.parse(text), %1); })()");
+                   " Twx2Conv.addSlides(JSON.parse(text), %1, %2); })()");
 const QString kWriteAddedCall = QStringLiteral("Twx2Conv.writeAdded()");
 
 std::string grouped(qint64 value)
@@ -54,15 +56,16 @@ const QStringList PptxgenjsScriptHost::kScriptKeys = {
 };
 
 PptxgenjsScriptHost::PptxgenjsScriptHost(std::unique_ptr<JavascriptRuntimeWrapper> runtime, TextAssetReader& assets,
-                                         std::chrono::milliseconds promiseLimit)
-    : _runtime(std::move(runtime)), _assets(assets), _promiseLimit(promiseLimit)
+                                         std::chrono::milliseconds promiseLimit, int slideWriters)
+    : _runtime(std::move(runtime)), _assets(assets), _promiseLimit(promiseLimit), _slideWriterCount(slideWriters)
 {
 }
 
-// The engine is closed while this host is still whole: the work waiting on it ends here.
+// The engines are closed while this host is still whole: the work waiting on them ends here.
 PptxgenjsScriptHost::~PptxgenjsScriptHost()
 {
     _runtime->close();
+    endWriters();
 }
 
 QCoro::Task<> PptxgenjsScriptHost::init()
@@ -114,6 +117,7 @@ QCoro::Task<QByteArray> PptxgenjsScriptHost::convert(PresentationBinaryData mode
 {
     co_await loadScript();
     _adding = false;
+    endWriters();
     if (Log::isEnabled(LogLevel::debug))
         Log::debug("Presentation JSON size: " + grouped(model.json.size()) + " bytes.");
 
@@ -134,16 +138,105 @@ bool PptxgenjsScriptHost::addSlides(PresentationBinaryData slides)
         return false;
     const bool first = !_adding;
     _adding = true;
-    _runtime->queueScript(QueuedScript{kAddSlidesCall.arg(first ? QStringLiteral("true") : QStringLiteral("false")),
-                                       kModelGlobal, std::move(slides.json), std::move(slides.binaryData), first});
+    if (first) {
+        // Files staged and never written leave nothing behind.
+        endWriters();
+        _stagedBinaryData = 0;
+    }
+    const bool writers = _slideWriterCount > 0;
+    if (writers) {
+        if (_slideWriters.empty())
+            startWriters();
+        // Round the writers: the files of a presentation are alike in what they cost.
+        const std::size_t writer = _stagedWriters.size() % _slideWriters.size();
+        _slideWriters[writer]->queueScript(QueuedScript{.code = kGenerateCall,
+                                                        .globalName = kModelGlobal,
+                                                        .globalText = slides.json,
+                                                        .binaryData = slides.binaryData,
+                                                        .freshBinaryData = true,
+                                                        .firstIndex = _stagedBinaryData,
+                                                        .settles = true});
+        _stagedWriters.push_back(writer);
+        _stagedBinaryData += slides.binaryData.size();
+    }
+    const auto flag = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
+    _runtime->queueScript(QueuedScript{.code = kAddSlidesCall.arg(flag(first), flag(writers)),
+                                       .globalName = kModelGlobal,
+                                       .globalText = std::move(slides.json),
+                                       .binaryData = std::move(slides.binaryData),
+                                       .freshBinaryData = first});
     return true;
+}
+
+// They load their scripts while the main engine adds the first file; a writer that fails to
+// fails the write.
+void PptxgenjsScriptHost::startWriters()
+{
+    for (int i = 0; i < _slideWriterCount; ++i)
+        _slideWriters.push_back(getRuntime());
+    for (const QString& key : kScriptKeys) {
+        const QString script = _assets.readText(key);
+        for (const auto& writer : _slideWriters)
+            writer->queueScript(QueuedScript{.code = script});
+    }
+    for (const auto& writer : _slideWriters) {
+        writer->keepSlidePartsOnly();
+        writer->onMessage(kChannel, writeScriptLog);
+    }
+}
+
+void PptxgenjsScriptHost::endWriters()
+{
+    _stagedWriters.clear();
+    for (const auto& writer : _slideWriters)
+        writer->close();
+    _slideWriters.clear();
+}
+
+QCoro::Task<PptxgenjsScriptHost::SlideParts> PptxgenjsScriptHost::takeSlideParts()
+{
+    SlideParts slides;
+    std::vector<QList<QStringList>> written(_slideWriters.size());
+    for (std::size_t writer = 0; writer < _slideWriters.size(); ++writer) {
+        auto taking = _slideWriters[writer]->takeQueuedFailure(_promiseLimit);
+        slides.failure = co_await taking;
+        if (slides.failure)
+            break;
+        auto parts = _slideWriters[writer]->takeSlideParts();
+        written[writer] = co_await parts;
+    }
+    const std::vector<std::size_t> staged = _stagedWriters;
+    // Their heaps go before the archive is written.
+    endWriters();
+    if (slides.failure)
+        co_return slides;
+    std::vector<qsizetype> next(written.size(), 0);
+    for (const std::size_t writer : staged) {
+        if (next[writer] >= written[writer].size()) {
+            slides.failure = QStringLiteral("A slide writer answered fewer files than it was given.");
+            co_return slides;
+        }
+        slides.parts += written[writer][next[writer]++];
+    }
+    co_return slides;
 }
 
 QCoro::Task<QByteArray> PptxgenjsScriptHost::writeAddedSlides()
 {
     _adding = false;
     auto taking = _runtime->takeQueuedFailure(_promiseLimit);
-    const std::optional<QString> failure = co_await taking;
+    std::optional<QString> failure = co_await taking;
+    if (failure) {
+        endWriters();
+    } else if (!_stagedWriters.empty()) {
+        auto writing = takeSlideParts();
+        SlideParts slides = co_await writing;
+        failure = std::move(slides.failure);
+        if (!failure) {
+            auto handing = _runtime->setSlideParts(std::move(slides.parts));
+            co_await handing;
+        }
+    }
     if (failure) {
         Log::error("Runtime threw an error while adding slides.", [&] {
             return Log::Data{{"result", failure->toStdString()}};
@@ -191,9 +284,10 @@ QCoro::Task<QByteArray> PptxgenjsScriptHost::generate(QString call)
     co_return std::move(decoded.decoded);
 }
 
-std::unique_ptr<PptxgenjsScriptHost> getPptxgenjs(std::unique_ptr<JavascriptRuntimeWrapper> runtime)
+std::unique_ptr<PptxgenjsScriptHost> getPptxgenjs(std::unique_ptr<JavascriptRuntimeWrapper> runtime, int slideWriters)
 {
-    auto host = std::make_unique<PptxgenjsScriptHost>(std::move(runtime), TextAssetReader::application());
+    auto host = std::make_unique<PptxgenjsScriptHost>(std::move(runtime), TextAssetReader::application(),
+                                                      PptxgenjsScriptHost::kDefaultPromiseLimit, slideWriters);
     Log::debug("PptxgenjsScriptHost was created.");
     return host;
 }

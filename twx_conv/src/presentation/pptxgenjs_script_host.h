@@ -8,8 +8,15 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <vector>
 
 // Loads the generator scripts into one engine and has `Twx2Conv.generate` write presentations.
+// With slide writers (engines of their own), each staged file's slide parts are written by one
+// of them as the file arrives, several at once, while the main engine holds the presentation
+// around them (pictures, backgrounds, relations) and writes it with their slide parts: writing
+// the slides took most of the generation's time, on one thread. The writers are made for the
+// slides of one write and go once their parts are taken, before the archive is written.
 class PptxgenjsScriptHost : public PptxgenjsScriptHostIF {
 public:
     // A generator that never settles, or a queued script that never ends, would hold the receive
@@ -18,7 +25,7 @@ public:
     static const QStringList kScriptKeys;
 
     PptxgenjsScriptHost(std::unique_ptr<JavascriptRuntimeWrapper> runtime, TextAssetReader& assets,
-                        std::chrono::milliseconds promiseLimit = kDefaultPromiseLimit);
+                        std::chrono::milliseconds promiseLimit = kDefaultPromiseLimit, int slideWriters = 0);
     ~PptxgenjsScriptHost() override;
 
     QCoro::Task<> init() override;
@@ -32,7 +39,20 @@ public:
     JavascriptRuntimeWrapper& runtime() { return *_runtime; }
 
 private:
+    // The slide parts of the files staged since the last write, in slide order, or why there
+    // are none.
+    struct SlideParts {
+        QStringList parts;
+        std::optional<QString> failure;
+    };
+
     QCoro::Task<> loadScript();
+    // New writers with the scripts queued on them.
+    void startWriters();
+    // Closes the writers: what they still do or hold is dropped.
+    void endWriters();
+    // Takes the writers' parts, and ends them.
+    QCoro::Task<SlideParts> takeSlideParts();
     // Evaluates a generator call and answers the presentation its promise settles with.
     QCoro::Task<QByteArray> generate(QString call);
 
@@ -42,7 +62,15 @@ private:
     bool _loaded = false;
     // Slides were added since the last write: the next part adds to them.
     bool _adding = false;
+    const int _slideWriterCount;
+    std::vector<std::unique_ptr<JavascriptRuntimeWrapper>> _slideWriters;
+    // The writer of each file staged since the last write, in order.
+    std::vector<std::size_t> _stagedWriters;
+    // The binary data entries of the files staged so far: the next file's are numbered on.
+    qsizetype _stagedBinaryData = 0;
 };
 
-// A script host on the given engine, reading the scripts from the application's assets.
-std::unique_ptr<PptxgenjsScriptHost> getPptxgenjs(std::unique_ptr<JavascriptRuntimeWrapper> runtime);
+// A script host on the given engine, reading the scripts from the application's assets, with
+// up to `slideWriters` engines of its own writing slides.
+std::unique_ptr<PptxgenjsScriptHost> getPptxgenjs(std::unique_ptr<JavascriptRuntimeWrapper> runtime,
+                                                  int slideWriters = 0);

@@ -159,15 +159,40 @@ Twx2Container PresentationConverter::parseContainer(const QByteArray& bytes, Twx
     return container;
 }
 
+QCoro::Task<bool> PresentationConverter::stageAgain()
+{
+    _staged = std::make_unique<StagedSlides>(*_library, *_cuts);
+    for (const Twx2Container& container : _containers) {
+        auto building = onWorker(_worker, _context, [this, &container] { return _staged->build(container); });
+        std::optional<PresentationBinaryData> slides = co_await building;
+        if (!slides)
+            break;
+        _staged->add(std::move(*slides));
+    }
+    const bool holds = _staged->holds(_containers.size());
+    // Staged slides serve one conversion.
+    _staged->stop();
+    co_return holds;
+}
+
 QCoro::Task<PresentationResult> PresentationConverter::convert(PresentationParam)
 {
-    // Staging serves the first conversion only.
-    const bool staged = _staged->holds(_containers.size());
+    bool staged = _staged->holds(_containers.size());
     _staged->stop();
     auto checking = onWorker(_worker, _context, [this] { _pictureChecks->wait(); });
     co_await checking;
-    const bool leftOut = _pictureChecks->apply(_containers);
-    if (staged && !leftOut) {
+    if (_pictureChecks->apply(_containers) || !staged) {
+        try {
+            auto staging = stageAgain();
+            staged = co_await staging;
+        } catch (const std::exception& e) {
+            Log::warn("Slides not staged again; writing the whole model.", [&] {
+                return Log::Data{{"reason", e.what()}};
+            });
+            staged = false;
+        }
+    }
+    if (staged) {
         try {
             auto writing = _staged->write();
             QByteArray bytes = co_await writing;

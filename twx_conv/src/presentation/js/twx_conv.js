@@ -178,7 +178,9 @@ var Twx2Conv = (function (global) {
         if (rels && rels.length) this.share(rels[rels.length - 1], data);
     };
 
-    function addSlide(pptx, model, media) {
+    // With `picturesOnly` the slide takes its background and images alone: its relations and
+    // media parts are the whole slide's, and the host writes the slide's part (see addSlides).
+    function addSlide(pptx, model, media, picturesOnly) {
         var slide = pptx.addSlide();
         media.startSlide();
         if (model.background) {
@@ -186,7 +188,9 @@ var Twx2Conv = (function (global) {
             media.shareBackground(slide, model.background);
         }
         var counts = {};
-        (model.objects || []).forEach(function (object) { addObject(pptx, slide, object, counts, media); });
+        (model.objects || []).forEach(function (object) {
+            if (!picturesOnly || object.type === 'image') addObject(pptx, slide, object, counts, media);
+        });
     }
 
     function applyOptions(pptx, options) {
@@ -276,7 +280,9 @@ var Twx2Conv = (function (global) {
 
     // Adds the slides of a model ({slides, options}) to the presentation being built, or to a new
     // one when there is none or `restart` is true; the options of the last call are written.
-    function addSlides(presentation, restart) {
+    // With `picturesOnly`, the host writes the slides' parts, which other engines generated from
+    // the same model, and the slides here give the rest of the presentation only.
+    function addSlides(presentation, restart, picturesOnly) {
         var slides = presentation.slides || [];
         if (!building || restart) {
             installHostZip();
@@ -287,7 +293,7 @@ var Twx2Conv = (function (global) {
             building.sized = true;
         }
         if (presentation.options) building.options = presentation.options;
-        slides.forEach(function (model) { addSlide(building.pptx, model, building.media); });
+        slides.forEach(function (model) { addSlide(building.pptx, model, building.media, !!picturesOnly); });
         log('debug', 'slides added.', { slides: slides.length });
     }
 

@@ -210,6 +210,82 @@ TEST(JavascriptRuntimeWrapper, WrittenZipIsTakenOnceWithEveryFormOfContent)
     EXPECT_TRUE(refused.stringResult.contains("x.bin")) << refused.stringResult.toStdString();
 }
 
+// A queued script whose promise counts (settles): the failure is taken once it has settled,
+// a rejection is a failure, and one interrupted at the limit fails instead of holding the take.
+TEST(JavascriptRuntimeWrapper, QueuedPromisesAreWaitedForBeforeTheirFailureIsTaken)
+{
+    auto runtime = runtimeWithPolyfill();
+    const auto queue = [&](const QString& code) { runtime->queueScript(QueuedScript{.code = code, .settles = true}); };
+    queue("var order = []; new Promise(function (resolve) { setTimeout(function () { order.push('late'); resolve(); }, 100); })");
+    queue("order.push('soon'); Promise.resolve()");
+    EXPECT_EQ(waitForTask(runtime->takeQueuedFailure(5s)), std::nullopt);
+    EXPECT_EQ(evaluate(*runtime, "order.join()").stringResult, "soon,late");
+
+    queue("new Promise(function (_, reject) { setTimeout(reject, 20, new Error('first')); })");
+    queue("Promise.reject(new Error('second'))");
+    EXPECT_EQ(waitForTask(runtime->takeQueuedFailure(5s)), "Error: second");
+    EXPECT_EQ(waitForTask(runtime->takeQueuedFailure(5s)), std::nullopt);
+
+    queue("new Promise(function () {})");
+    const auto started = std::chrono::steady_clock::now();
+    const auto failure = waitForTask(runtime->takeQueuedFailure(300ms));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->contains("interrupted")) << failure->toStdString();
+    queue("Promise.resolve()");
+    EXPECT_EQ(waitForTask(runtime->takeQueuedFailure(5s)), std::nullopt);
+}
+
+// An engine that keeps slide parts writes no archive: it keeps each archive's slide parts in
+// slide order. Another writes given parts in place of its own, each with its own slide's head
+// (its name follows its place), and refuses an archive with a slide that has no part.
+TEST(JavascriptRuntimeWrapper, SlidePartsAreKeptByOneEngineAndWrittenByAnother)
+{
+    const QString head = R"(<?xml version="1.0"?><p:sld><p:cSld name="Slide %1">)";
+    const auto slide = [&](int number, const QString& body) { return head.arg(number) + body + "</p:cSld></p:sld>"; };
+    auto writer = getRuntime();
+    writer->keepSlidePartsOnly();
+    for (const QString& archive : {QStringLiteral(R"JS(twxHost.writeZip([
+            { name: 'ppt/slides/slide2.xml', text: '%2' },
+            { name: 'ppt/slides/_rels/slide1.xml.rels', text: '<r/>' },
+            { name: 'ppt/slides/slide1.xml', text: '%1' },
+            { name: 'ppt/media/a.png', binaryData: 0 }]))JS"),
+                                   QStringLiteral("twxHost.writeZip([{ name: 'ppt/slides/slide1.xml', text: '%1' }])")}) {
+        const bool first = archive.contains("%2");
+        const auto written = evaluate(*writer, first ? archive.arg(slide(1, "<a/>"), slide(2, "<b/>")) : archive.arg(slide(1, "<c/>")));
+        ASSERT_EQ(written.stringResult, QStringView(kResultToken));
+    }
+    EXPECT_TRUE(waitForTask(writer->takeResult()).isEmpty());
+    const QList<QStringList> kept = waitForTask(writer->takeSlideParts());
+    ASSERT_EQ(kept, (QList<QStringList>{{slide(1, "<a/>"), slide(2, "<b/>")}, {slide(1, "<c/>")}}));
+    EXPECT_TRUE(waitForTask(writer->takeSlideParts()).isEmpty());
+
+    auto runtime = getRuntime();
+    waitForTask(runtime->setSlideParts(kept[0] + kept[1]));
+    const QString archive = QStringLiteral(R"JS(twxHost.writeZip([
+        { name: 'ppt/slides/slide1.xml', text: '%1' },
+        { name: 'ppt/slides/slide2.xml', text: '%2' },
+        { name: 'ppt/slides/slide3.xml', text: '%3' },
+        { name: 'ppt/presentation.xml', text: '<p/>' }]))JS");
+    ASSERT_EQ(evaluate(*runtime, archive.arg(slide(1, ""), slide(2, ""), slide(3, ""))).stringResult,
+              QStringView(kResultToken));
+    const auto written = ZipArchive::decode(waitForTask(runtime->takeResult()));
+    EXPECT_EQ(written.read(0), slide(1, "<a/>").toUtf8());
+    EXPECT_EQ(written.read(1), slide(2, "<b/>").toUtf8());
+    EXPECT_EQ(written.read(2), slide(3, "<c/>").toUtf8());
+    EXPECT_EQ(written.read(3), "<p/>");
+
+    // The parts serve one archive; the next writes its own.
+    ASSERT_EQ(evaluate(*runtime, "twxHost.writeZip([{ name: 'ppt/slides/slide1.xml', text: 'own' }])").stringResult,
+              QStringView(kResultToken));
+    EXPECT_EQ(ZipArchive::decode(waitForTask(runtime->takeResult())).read(0), "own");
+
+    waitForTask(runtime->setSlideParts({slide(1, "<a/>")}));
+    const auto refused = evaluate(*runtime, archive.arg(slide(1, ""), slide(2, ""), slide(3, "")));
+    EXPECT_TRUE(refused.isError);
+    EXPECT_TRUE(refused.stringResult.contains("ppt/slides/slide2.xml")) << refused.stringResult.toStdString();
+}
+
 TEST(JavascriptRuntimeWrapper, EndsWhileAScriptLoops)
 {
     auto runtime = runtimeWithPolyfill();

@@ -577,6 +577,98 @@ TEST_F(PptxgenjsScriptHostTest, StagedSlidesFailAtTheWriteAndStartAfreshAfterIt)
         ASSERT_TRUE(host.addSlides(part(50)));
 }
 
+namespace {
+
+QByteArray coordinates(std::initializer_list<double> values)
+{
+    QByteArray bytes;
+    for (const double value : values)
+        bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+    return bytes;
+}
+
+// Three files of two slides as the converter stages them: the first hands a picture over that
+// the others share (index 0), and each its own points, numbered on across the files.
+std::vector<PresentationBinaryData> stagedFiles(const QByteArray& png)
+{
+    const QString picture = "data:image/png;base64,twxbin:0";
+    const auto objects = [&](int points) {
+        return QString(R"({"type":"rectangle","x":1.0,"y":1.0,"w":2.0,"h":1.0,"rotate":0,"line":%1,"fill":null},)"
+                       R"({"type":"image","data":"%2","x":0.5,"y":0.5,"w":1.0,"h":1.0,"rotate":0,"transparency":0},)"
+                       R"({"type":"freeform","x":1.0,"y":1.0,"w":1.0,"h":1.0,"rotate":0,"points":"twxbin:%3","line":%1,"fill":null})")
+            .arg(kLine, picture)
+            .arg(points);
+    };
+    std::vector<PresentationBinaryData> files;
+    int next = 1;
+    for (int file = 0; file < 3; ++file) {
+        QList<QByteArray> bytes;
+        if (file == 0)
+            bytes.append(png);
+        QStringList slides;
+        for (int slide = 0; slide < 2; ++slide) {
+            bytes.append(coordinates({0.1 * file, 0.2, 1.5, 2.5 + slide}));
+            slides << slideJson(10.0, 5.625, slide == 0 ? picture : QString(), objects(next++));
+        }
+        files.push_back({presentationJson(slides, "Staged"), bytes});
+    }
+    return files;
+}
+
+std::map<std::string, QByteArray> writeStaged(PptxgenjsScriptHost& host, const std::vector<PresentationBinaryData>& files)
+{
+    for (const auto& file : files)
+        EXPECT_TRUE(host.addSlides(file));
+    return testfiles::readZip(waitForTask(host.writeAddedSlides()));
+}
+
+void expectSamePresentation(const std::map<std::string, QByteArray>& written,
+                            const std::map<std::string, QByteArray>& expected)
+{
+    ASSERT_EQ(written.size(), expected.size());
+    for (const auto& [name, content] : expected) {
+        ASSERT_TRUE(written.count(name)) << name;
+        // The core properties hold the time of writing.
+        if (name != "docProps/core.xml") {
+            EXPECT_EQ(written.at(name), content) << name;
+        }
+    }
+}
+
+} // namespace
+
+// Slide writers write the presentation that one engine writes, files spread over them and
+// their slides named by their place; files staged but never written, or written with a failing
+// one, leave nothing behind for the next presentation.
+TEST_F(PptxgenjsScriptHostTest, SlideWritersWriteWhatOneEngineWrites)
+{
+    ScriptAssets assets;
+    const auto files = stagedFiles(pngBytes(4, 3, Qt::blue));
+    PptxgenjsScriptHost alone(getRuntime(), assets.reader());
+    waitForTask(alone.init());
+    const auto expected = writeStaged(alone, files);
+    ASSERT_EQ(slideCount(expected), 6);
+    EXPECT_TRUE(expected.at("ppt/slides/slide6.xml").contains(R"(<p:cSld name="Slide 6">)"));
+    EXPECT_FALSE(expected.at("ppt/slides/slide6.xml").contains("100.25")) << "points written";
+
+    PptxgenjsScriptHost host(getRuntime(), assets.reader(), PptxgenjsScriptHost::kDefaultPromiseLimit, 2);
+    waitForTask(host.init());
+    expectSamePresentation(writeStaged(host, files), expected);
+
+    ASSERT_TRUE(host.addSlides(files[0]));
+    ASSERT_TRUE(host.addSlides(files[1]));
+    EXPECT_EQ(slideCount(testfiles::readZip(waitForTask(host.convert(PresentationBinaryData{
+                  presentationJson({slideJson(10.0, 5.625, {}, {})}), {}})))),
+              1);
+    expectSamePresentation(writeStaged(host, files), expected);
+
+    ASSERT_TRUE(host.addSlides(files[0]));
+    ASSERT_TRUE(host.addSlides(PresentationBinaryData{"{not json", {}}));
+    ASSERT_TRUE(host.addSlides(files[2]));
+    EXPECT_THROW(waitForTask(host.writeAddedSlides()), LibraryProcessException);
+    expectSamePresentation(writeStaged(host, files), expected);
+}
+
 // A queued part that never ends holds the write no longer than a generator call may run: it is
 // interrupted, the write fails, and the engine writes again afterwards.
 TEST_F(PptxgenjsScriptHostTest, QueuedSlidesThatNeverEndAreStoppedAtTheScriptLimit)

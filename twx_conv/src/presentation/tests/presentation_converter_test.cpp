@@ -371,16 +371,19 @@ TEST_F(PresentationConverterTest, SlidesAreHandedOverFileByFileWhileFilesAreRead
     EXPECT_EQ(bytes, whole.binaryData);
     EXPECT_EQ(bytes.count(shared), 1);
 
-    // Staging serves the first conversion; the next writes the whole model.
+    // Staged slides serve the first conversion; the next hands the files over again.
     convert();
-    EXPECT_EQ(host.writes, 1);
-    ASSERT_EQ(host.jsons.size(), 1u);
-    EXPECT_EQ(host.jsons.front(), whole.json);
+    EXPECT_EQ(host.writes, 2);
+    EXPECT_TRUE(host.jsons.empty());
+    ASSERT_EQ(host.stagedParts.size(), 4u);
+    EXPECT_EQ(host.stagedParts[2].json, host.stagedParts[0].json);
+    EXPECT_EQ(host.stagedParts[3].json, host.stagedParts[1].json);
 }
 
-// The whole model is written instead when a staged slide no longer holds (a picture left out),
-// when the engine failed a staged part, or when a file could not be staged.
-TEST_F(PresentationConverterTest, WholeModelIsWrittenWhenStagedSlidesDoNotHold)
+// When a staged slide no longer holds (a picture left out) or a file could not be staged, the
+// files are staged again at the conversion, as they are then; the whole model is written when
+// the engine fails a staged part or a file cannot be staged even then.
+TEST_F(PresentationConverterTest, FilesAreStagedAgainOrTheWholeModelWrittenWhenStagedSlidesDoNotHold)
 {
     QByteArray truncated = testfiles::pngPicture(64, 64);
     truncated.chop(truncated.size() / 2);
@@ -391,10 +394,13 @@ TEST_F(PresentationConverterTest, WholeModelIsWrittenWhenStagedSlidesDoNotHold)
         QByteArray picture;
         bool failWrite;
         bool stagesSecond;
+        bool stagesAtTheConversion;
+        bool stagedAgain;
     } cases[] = {
-        {"picture left out", truncated, false, true},
-        {"staged part failed in the engine", testfiles::pngPicture(4, 4), true, true},
-        {"a file not staged", testfiles::pngPicture(4, 4), false, false},
+        {"picture left out", truncated, false, true, true, true},
+        {"a file not staged while read", testfiles::pngPicture(4, 4), false, false, true, true},
+        {"staged part failed in the engine", testfiles::pngPicture(4, 4), true, true, true, false},
+        {"a file not staged at all", testfiles::pngPicture(4, 4), false, false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -410,12 +416,29 @@ TEST_F(PresentationConverterTest, WholeModelIsWrittenWhenStagedSlidesDoNotHold)
         parseOne(makeZip({{"page_1.svg", svgPage(image + kRect)}, {"p.png", c.picture}}));
         state.stages = c.stagesSecond;
         parseOne(makeZip({{"page_1.svg", svgPage(kRect)}}));
+        state.stages = c.stagesAtTheConversion;
+        const std::size_t stagedWhileRead = state.stagedParts.size();
 
-        EXPECT_EQ(waitForTask(subject->convert(PresentationParam::convert())).presentationData, QByteArray("PPTX"));
-        ASSERT_EQ(state.jsons.size(), 1u);
+        const QByteArray written = waitForTask(subject->convert(PresentationParam::convert())).presentationData;
         const auto whole = PptxgenjsLibrary::toGeneratorInput(PptxgenjsLibrary::toPresentation(subject->containers()));
-        EXPECT_EQ(state.jsons.front(), whole.json);
-        EXPECT_EQ(state.writes, c.failWrite ? 1 : 0);
+        if (c.stagedAgain) {
+            EXPECT_EQ(written, QByteArray("STAGED"));
+            EXPECT_TRUE(state.jsons.empty());
+            EXPECT_EQ(state.writes, 1);
+            ASSERT_EQ(state.stagedParts.size(), stagedWhileRead + 2);
+            nlohmann::ordered_json slides = nlohmann::ordered_json::array();
+            for (std::size_t i = stagedWhileRead; i < state.stagedParts.size(); ++i) {
+                const auto part = nlohmann::ordered_json::parse(state.stagedParts[i].json.toStdString());
+                for (const auto& slide : part["slides"])
+                    slides.push_back(slide);
+            }
+            EXPECT_EQ(slides, nlohmann::ordered_json::parse(whole.json.toStdString())["slides"]);
+        } else {
+            EXPECT_EQ(written, QByteArray("PPTX"));
+            ASSERT_EQ(state.jsons.size(), 1u);
+            EXPECT_EQ(state.jsons.front(), whole.json);
+            EXPECT_EQ(state.writes, c.failWrite ? 1 : 0);
+        }
         EXPECT_EQ(quiet.contains("Twx2Convert.Warn", "Staged slides not written"), c.failWrite);
     }
 }
@@ -569,6 +592,8 @@ TEST_F(PresentationConverterTest, TheCallersEventLoopKeepsTurningWhileAHeavyFile
         timer.start();
         parse(file);
         EXPECT_EQ(convert().presentationData, QByteArray("STAGED"));
+        // A host that no longer takes slides has the whole model built and written.
+        host.stages = false;
         EXPECT_EQ(convert().presentationData, QByteArray("PPTX"));
         timer.stop();
         elapsed = clock.elapsed();
