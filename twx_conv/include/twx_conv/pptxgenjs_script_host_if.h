@@ -23,6 +23,8 @@ public:
     // Slides handed over ahead, in the form convert takes, while later files are still read:
     // the engine builds them meanwhile. False when this host takes whole models only.
     virtual bool addSlides(PresentationBinaryData) { return false; }
+    // Slides added and not written are dropped: the next addSlides starts a new presentation.
+    virtual void dropAddedSlides() {}
     // PPTX bytes of the slides added since the last write or convert. A slide part that failed
     // in the engine fails the write with LibraryProcessException.
     virtual QCoro::Task<QByteArray> writeAddedSlides()

@@ -4,6 +4,7 @@
 #include "twx_conv/exceptions.h"
 
 #include <QJSEngine>
+#include <QDeadlineTimer>
 #include <QTimer>
 
 #include <atomic>
@@ -79,16 +80,25 @@ JavascriptRuntimeWrapper::~JavascriptRuntimeWrapper()
 
 void JavascriptRuntimeWrapper::close()
 {
-    if (_closed)
+    retire();
+    if (_thread.wait(QDeadlineTimer(kCloseGrace)))
         return;
-    _closed = true;
     // A script caught in a loop would keep the thread from ending.
     if (QJSEngine* engine = _engine.load())
         engine->setInterrupted(true);
-    _thread.quit();
     _thread.wait();
-    // Nothing answers any more. Whoever still waits resumes now, and does not need this
-    // thread's event loop for it: at the application's exit that loop has ended.
+}
+
+void JavascriptRuntimeWrapper::retire()
+{
+    if (_closed)
+        return;
+    _closed = true;
+    // The loop takes no more events once the one it handles now has ended.
+    _thread.quit();
+    // An answer the engine still gives reaches nobody. Whoever still waits resumes now, and
+    // does not need this thread's event loop for it: at the application's exit that loop has
+    // ended.
     const auto waits = std::exchange(_waits, {});
     for (const auto& [id, abandon] : waits)
         abandon();

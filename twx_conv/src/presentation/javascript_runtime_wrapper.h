@@ -37,10 +37,18 @@ public:
     // Closes first.
     ~JavascriptRuntimeWrapper() override;
 
-    // Stops the engine: a running script is interrupted, the thread ends, and every operation
-    // still waited for ends here, on this call, with ConverterClosedError, as does every later
-    // one. Waiting for the script's end is all it blocks for.
+    // Stops the engine: the thread ends, and every operation still waited for ends here, on
+    // this call, with ConverterClosedError, as does every later one. Waiting for the end of the
+    // script running now is all it blocks for; one still running after kCloseGrace (a loop) is
+    // interrupted. The engine fails when interrupted between promise jobs, so that is kept
+    // for scripts that do not end.
     void close();
+    // Stops the engine as close does without waiting: the thread ends once the script running
+    // now has. ended() tells when.
+    void retire();
+    bool ended() const { return _thread.isFinished(); }
+
+    static constexpr std::chrono::milliseconds kCloseGrace = std::chrono::seconds(1);
 
     QCoro::Task<JsEvaluationResult> evaluateAsync(QString code);
     // Makes a text a global of the engine without compiling it as code.

@@ -21,6 +21,11 @@ QCoro::Task<QByteArray> PptxgenjsLibrary::convert(PresentationBinaryData input)
     co_return bytes;
 }
 
+void PptxgenjsLibrary::dropAddedSlides()
+{
+    _scriptHost->dropAddedSlides();
+}
+
 bool PptxgenjsLibrary::addSlides(PresentationBinaryData slides)
 {
     return _scriptHost->addSlides(std::move(slides));

@@ -28,6 +28,7 @@ public:
     QCoro::Task<QByteArray> convert(PresentationBinaryData input);
     // Slides handed to the script host ahead of writeAddedSlides (see PptxgenjsScriptHostIF).
     bool addSlides(PresentationBinaryData slides);
+    void dropAddedSlides();
     QCoro::Task<QByteArray> writeAddedSlides();
 
     static PptxgenjsPresentation toPresentation(std::span<const Twx2Container> containers);

@@ -64,8 +64,12 @@ PptxgenjsScriptHost::PptxgenjsScriptHost(std::unique_ptr<JavascriptRuntimeWrappe
 // The engines are closed while this host is still whole: the work waiting on them ends here.
 PptxgenjsScriptHost::~PptxgenjsScriptHost()
 {
-    _runtime->close();
+    // All stop taking work first; then each is waited for.
+    _runtime->retire();
     endWriters();
+    _runtime->close();
+    for (const auto& writer : _retiredWriters)
+        writer->close();
 }
 
 QCoro::Task<> PptxgenjsScriptHost::init()
@@ -185,11 +189,20 @@ void PptxgenjsScriptHost::startWriters()
     }
 }
 
+void PptxgenjsScriptHost::dropAddedSlides()
+{
+    _adding = false;
+    endWriters();
+}
+
 void PptxgenjsScriptHost::endWriters()
 {
     _stagedWriters.clear();
-    for (const auto& writer : _slideWriters)
-        writer->close();
+    std::erase_if(_retiredWriters, [](const auto& writer) { return writer->ended(); });
+    for (auto& writer : _slideWriters) {
+        writer->retire();
+        _retiredWriters.push_back(std::move(writer));
+    }
     _slideWriters.clear();
 }
 

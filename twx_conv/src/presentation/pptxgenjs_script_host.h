@@ -34,6 +34,7 @@ public:
     // The model as JSON text, its pictures and points written in it.
     QCoro::Task<QByteArray> convert(QString json);
     bool addSlides(PresentationBinaryData slides) override;
+    void dropAddedSlides() override;
     QCoro::Task<QByteArray> writeAddedSlides() override;
 
     JavascriptRuntimeWrapper& runtime() { return *_runtime; }
@@ -49,7 +50,8 @@ private:
     QCoro::Task<> loadScript();
     // New writers with the scripts queued on them.
     void startWriters();
-    // Closes the writers: what they still do or hold is dropped.
+    // Retires the writers: what they still do or hold is dropped, and they end on their own
+    // threads (an engine is not interrupted between promise jobs).
     void endWriters();
     // Takes the writers' parts, and ends them.
     QCoro::Task<SlideParts> takeSlideParts();
@@ -64,6 +66,8 @@ private:
     bool _adding = false;
     const int _slideWriterCount;
     std::vector<std::unique_ptr<JavascriptRuntimeWrapper>> _slideWriters;
+    // Writers retired and not yet ended.
+    std::vector<std::unique_ptr<JavascriptRuntimeWrapper>> _retiredWriters;
     // The writer of each file staged since the last write, in order.
     std::vector<std::size_t> _stagedWriters;
     // The binary data entries of the files staged so far: the next file's are numbered on.

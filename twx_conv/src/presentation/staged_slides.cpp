@@ -35,6 +35,9 @@ void StagedSlides::add(PresentationBinaryData slides)
     if (!_open)
         return;
     try {
+        // Slides an earlier staging added and did not write are not this presentation's.
+        if (_added == 0)
+            _library.dropAddedSlides();
         _open = _library.addSlides(std::move(slides));
     } catch (const std::exception& e) {
         // The file stays: the whole model holds it.

@@ -323,6 +323,41 @@ QCoro::Task<> recordEnd(QCoro::Task<T> task, Ending& ending)
 
 } // namespace
 
+// An engine closed in the middle of a long chain of promise jobs ends after the job it runs
+// now, without being interrupted (which brings the engine down between promise jobs), and its
+// waits end on the spot.
+TEST(JavascriptRuntimeWrapper, ClosingInTheMiddleOfPromiseJobsEndsAfterTheJobRunningNow)
+{
+    for (int round = 0; round < 3; ++round) {
+        auto runtime = runtimeWithPolyfill();
+        QEventLoop loop;
+        runtime->onMessage("state", [&](const nlohmann::ordered_json&) { loop.quit(); });
+        runtime->queueScript(QueuedScript{.code = R"JS(
+            var chain = Promise.resolve();
+            for (var i = 0; i < 100000; ++i) {
+                chain = chain.then(function (n) {
+                    var text = '';
+                    for (var j = 0; j < 200; ++j) text += String.fromCharCode(65 + j % 26);
+                    if (n === 50) sendMessage('state', '{}');
+                    return (n || 0) + 1;
+                });
+            }
+            chain)JS",
+                                          .settles = true});
+        Ending waiting;
+        auto taking = recordEnd(runtime->takeQueuedFailure(60s), waiting);
+        QTimer::singleShot(10s, &loop, &QEventLoop::quit);
+        loop.exec();
+        ASSERT_FALSE(waiting.ended) << "the chain ended before the close";
+
+        const auto started = std::chrono::steady_clock::now();
+        runtime->close();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, JavascriptRuntimeWrapper::kCloseGrace);
+        EXPECT_TRUE(waiting.ended && waiting.closed);
+        EXPECT_TRUE(runtime->ended());
+    }
+}
+
 // Closing must not need the caller's event loop (at the application's exit it has ended): every
 // wait ends on the close call itself, and later calls fail at once.
 TEST(JavascriptRuntimeWrapper, ClosingEndsEveryWaitOnTheSpot)

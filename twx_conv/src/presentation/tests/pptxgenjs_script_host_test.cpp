@@ -638,8 +638,8 @@ void expectSamePresentation(const std::map<std::string, QByteArray>& written,
 } // namespace
 
 // Slide writers write the presentation that one engine writes, files spread over them and
-// their slides named by their place; files staged but never written, or written with a failing
-// one, leave nothing behind for the next presentation.
+// their slides named by their place; files staged but never written (dropped, or followed by a
+// whole model), or written with a failing one, leave nothing behind for the next presentation.
 TEST_F(PptxgenjsScriptHostTest, SlideWritersWriteWhatOneEngineWrites)
 {
     ScriptAssets assets;
@@ -660,6 +660,11 @@ TEST_F(PptxgenjsScriptHostTest, SlideWritersWriteWhatOneEngineWrites)
     EXPECT_EQ(slideCount(testfiles::readZip(waitForTask(host.convert(PresentationBinaryData{
                   presentationJson({slideJson(10.0, 5.625, {}, {})}), {}})))),
               1);
+    expectSamePresentation(writeStaged(host, files), expected);
+
+    ASSERT_TRUE(host.addSlides(files[0]));
+    ASSERT_TRUE(host.addSlides(files[1]));
+    host.dropAddedSlides();
     expectSamePresentation(writeStaged(host, files), expected);
 
     ASSERT_TRUE(host.addSlides(files[0]));

@@ -40,6 +40,8 @@ struct FakeScriptHostState {
     // Takes slides ahead, as the real host does.
     bool stages = false;
     std::vector<PresentationBinaryData> stagedParts;
+    // stagedParts' size at each drop of the slides added.
+    std::vector<std::size_t> drops;
     int writes = 0;
     std::function<void()> writeFailure;
     std::function<void()> addFailure;
@@ -77,6 +79,8 @@ public:
             _state.stagedParts.push_back(std::move(slides));
         return _state.stages;
     }
+
+    void dropAddedSlides() override { _state.drops.push_back(_state.stagedParts.size()); }
 
     QCoro::Task<QByteArray> writeAddedSlides() override
     {
@@ -426,6 +430,7 @@ TEST_F(PresentationConverterTest, FilesAreStagedAgainOrTheWholeModelWrittenWhenS
             EXPECT_TRUE(state.jsons.empty());
             EXPECT_EQ(state.writes, 1);
             ASSERT_EQ(state.stagedParts.size(), stagedWhileRead + 2);
+            EXPECT_EQ(state.drops, (std::vector<std::size_t>{0, stagedWhileRead}));
             nlohmann::ordered_json slides = nlohmann::ordered_json::array();
             for (std::size_t i = stagedWhileRead; i < state.stagedParts.size(); ++i) {
                 const auto part = nlohmann::ordered_json::parse(state.stagedParts[i].json.toStdString());
