@@ -14,8 +14,11 @@
 //   order (the engine reads long decimal numbers slowly: a page of handwriting took seconds).
 // Values of any other form are left as they are.
 struct PresentationBinaryData {
-    QString json;
-    QList<QByteArray> binaryData;
+    QString json = {};
+    QList<QByteArray> binaryData = {};
+    qsizetype slides = 0;
+    // The objects of its slides other than pictures: most of what writing the slides costs.
+    qsizetype shapes = 0;
 };
 
 inline constexpr char16_t kBinaryDataToken[] = u"twxbin:";

@@ -284,8 +284,10 @@ QString JavascriptRuntimeWrapperWorker::entryText(const QString& name, QString t
         return text;
     if (number > _slideParts.size())
         throw ZipWriteError("No slide part was given for " + name.toStdString() + ".");
-    // The part was written as a slide of its own file: its head is this slide's.
     QString part = _slideParts[number - 1];
+    if (part.isNull())
+        return text;
+    // The part was written as a slide of its own file: its head is this slide's.
     const auto head = slideHead(text);
     const auto partHead = slideHead(part);
     if (!head || !partHead)

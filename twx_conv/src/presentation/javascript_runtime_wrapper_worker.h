@@ -70,7 +70,8 @@ public:
     void keepSlidePartsOnly() { _keepSlideParts = true; }
     QList<QStringList> takeSlideParts() { return std::exchange(_keptSlideParts, {}); }
     // The texts the next archive writes for its slide parts in place of the script's, slide N's
-    // at N - 1; an archive whose slides they do not match fails. setBinaryData drops them.
+    // at N - 1 (a null text keeps the script's); an archive with more slides fails.
+    // setBinaryData drops them.
     void setSlideParts(QStringList parts) { _slideParts = std::move(parts); }
     void runPendingJobs();
     // Calls `done` once, on this thread, when the promise settles.

@@ -4,6 +4,9 @@
 #include "presentation/pptxgenjs_script_host_binary_data.h"
 #include "presentation/slide_builder.h"
 
+#include <algorithm>
+#include <variant>
+
 PptxgenjsLibrary::PptxgenjsLibrary(std::unique_ptr<PptxgenjsScriptHostIF> scriptHost)
     : _scriptHost(std::move(scriptHost))
 {
@@ -50,7 +53,14 @@ PresentationBinaryData PptxgenjsLibrary::toGeneratorInput(const PptxgenjsPresent
     // Pictures and points go over as bytes, never as base64 or decimal text that the engine
     // would have to read back.
     const std::string text = toCompactJson(presentation.toJson(&sink));
-    return {QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), sink.take()};
+    qsizetype shapes = 0;
+    for (const PptxgenjsSlide& slide : presentation.slides) {
+        shapes += std::count_if(slide.objects.begin(), slide.objects.end(), [](const PptxgenjsObject& object) {
+            return !std::holds_alternative<PptxgenjsObjectImage>(object);
+        });
+    }
+    return {QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), sink.take(),
+            static_cast<qsizetype>(presentation.slides.size()), shapes};
 }
 
 PptxgenjsPresentation PptxgenjsLibrary::toPresentation(std::span<const Twx2Container> containers)

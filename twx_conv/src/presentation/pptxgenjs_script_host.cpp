@@ -147,12 +147,12 @@ bool PptxgenjsScriptHost::addSlides(PresentationBinaryData slides)
         endWriters();
         _stagedBinaryData = 0;
     }
-    const bool writers = _slideWriterCount > 0;
-    if (writers) {
+    const bool toWriter = _slideWriterCount > 0 && slides.shapes >= kWriterShapes;
+    if (toWriter) {
         if (_slideWriters.empty())
             startWriters();
         // Round the writers: the files of a presentation are alike in what they cost.
-        const std::size_t writer = _stagedWriters.size() % _slideWriters.size();
+        const std::size_t writer = _nextWriter++ % _slideWriters.size();
         _slideWriters[writer]->queueScript(QueuedScript{.code = kGenerateCall,
                                                         .globalName = kModelGlobal,
                                                         .globalText = slides.json,
@@ -160,11 +160,13 @@ bool PptxgenjsScriptHost::addSlides(PresentationBinaryData slides)
                                                         .freshBinaryData = true,
                                                         .firstIndex = _stagedBinaryData,
                                                         .settles = true});
-        _stagedWriters.push_back(writer);
-        _stagedBinaryData += slides.binaryData.size();
+        _stagedFiles.push_back({writer, slides.slides});
+    } else {
+        _stagedFiles.push_back({std::nullopt, slides.slides});
     }
+    _stagedBinaryData += slides.binaryData.size();
     const auto flag = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
-    _runtime->queueScript(QueuedScript{.code = kAddSlidesCall.arg(flag(first), flag(writers)),
+    _runtime->queueScript(QueuedScript{.code = kAddSlidesCall.arg(flag(first), flag(toWriter)),
                                        .globalName = kModelGlobal,
                                        .globalText = std::move(slides.json),
                                        .binaryData = std::move(slides.binaryData),
@@ -197,7 +199,8 @@ void PptxgenjsScriptHost::dropAddedSlides()
 
 void PptxgenjsScriptHost::endWriters()
 {
-    _stagedWriters.clear();
+    _stagedFiles.clear();
+    _nextWriter = 0;
     std::erase_if(_retiredWriters, [](const auto& writer) { return writer->ended(); });
     for (auto& writer : _slideWriters) {
         writer->retire();
@@ -218,13 +221,19 @@ QCoro::Task<PptxgenjsScriptHost::SlideParts> PptxgenjsScriptHost::takeSlideParts
         auto parts = _slideWriters[writer]->takeSlideParts();
         written[writer] = co_await parts;
     }
-    const std::vector<std::size_t> staged = _stagedWriters;
+    const std::vector<StagedFile> staged = _stagedFiles;
     // Their heaps go before the archive is written.
     endWriters();
     if (slides.failure)
         co_return slides;
     std::vector<qsizetype> next(written.size(), 0);
-    for (const std::size_t writer : staged) {
+    for (const StagedFile& file : staged) {
+        if (!file.writer) {
+            // Null parts: the main engine's own.
+            slides.parts.resize(slides.parts.size() + file.slides);
+            continue;
+        }
+        const std::size_t writer = *file.writer;
         if (next[writer] >= written[writer].size()) {
             slides.failure = QStringLiteral("A slide writer answered fewer files than it was given.");
             co_return slides;
@@ -241,7 +250,7 @@ QCoro::Task<QByteArray> PptxgenjsScriptHost::writeAddedSlides()
     std::optional<QString> failure = co_await taking;
     if (failure) {
         endWriters();
-    } else if (!_stagedWriters.empty()) {
+    } else if (!_slideWriters.empty()) {
         auto writing = takeSlideParts();
         SlideParts slides = co_await writing;
         failure = std::move(slides.failure);

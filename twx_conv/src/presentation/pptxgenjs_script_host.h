@@ -16,12 +16,16 @@
 // of them as the file arrives, several at once, while the main engine holds the presentation
 // around them (pictures, backgrounds, relations) and writes it with their slide parts: writing
 // the slides took most of the generation's time, on one thread. The writers are made for the
-// slides of one write and go once their parts are taken, before the archive is written.
+// slides of one write, when the first file with kWriterShapes arrives, and go once their parts
+// are taken, before the archive is written.
 class PptxgenjsScriptHost : public PptxgenjsScriptHostIF {
 public:
     // A generator that never settles, or a queued script that never ends, would hold the receive
     // run and the application's exit.
     static constexpr std::chrono::milliseconds kDefaultPromiseLimit = std::chrono::seconds(60);
+    // A file with fewer shapes is written by the main engine: a writer costs more to start
+    // (about 0.1 s of loading) than it takes off it (about 0.1 ms a shape).
+    static constexpr qsizetype kWriterShapes = 1000;
     static const QStringList kScriptKeys;
 
     PptxgenjsScriptHost(std::unique_ptr<JavascriptRuntimeWrapper> runtime, TextAssetReader& assets,
@@ -68,8 +72,14 @@ private:
     std::vector<std::unique_ptr<JavascriptRuntimeWrapper>> _slideWriters;
     // Writers retired and not yet ended.
     std::vector<std::unique_ptr<JavascriptRuntimeWrapper>> _retiredWriters;
-    // The writer of each file staged since the last write, in order.
-    std::vector<std::size_t> _stagedWriters;
+    // Per file staged since the last write, in order: its writer, or its slides when the main
+    // engine writes them.
+    struct StagedFile {
+        std::optional<std::size_t> writer;
+        qsizetype slides = 0;
+    };
+    std::vector<StagedFile> _stagedFiles;
+    std::size_t _nextWriter = 0;
     // The binary data entries of the files staged so far: the next file's are numbered on.
     qsizetype _stagedBinaryData = 0;
 };

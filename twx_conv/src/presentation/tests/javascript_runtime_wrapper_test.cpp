@@ -238,7 +238,7 @@ TEST(JavascriptRuntimeWrapper, QueuedPromisesAreWaitedForBeforeTheirFailureIsTak
 
 // An engine that keeps slide parts writes no archive: it keeps each archive's slide parts in
 // slide order. Another writes given parts in place of its own, each with its own slide's head
-// (its name follows its place), and refuses an archive with a slide that has no part.
+// (its name follows its place), and refuses an archive with more slides than parts.
 TEST(JavascriptRuntimeWrapper, SlidePartsAreKeptByOneEngineAndWrittenByAnother)
 {
     const QString head = R"(<?xml version="1.0"?><p:sld><p:cSld name="Slide %1">)";
@@ -261,7 +261,8 @@ TEST(JavascriptRuntimeWrapper, SlidePartsAreKeptByOneEngineAndWrittenByAnother)
     EXPECT_TRUE(waitForTask(writer->takeSlideParts()).isEmpty());
 
     auto runtime = getRuntime();
-    waitForTask(runtime->setSlideParts(kept[0] + kept[1]));
+    // A null part keeps the engine's own.
+    waitForTask(runtime->setSlideParts({kept[0][0], QString(), kept[1][0]}));
     const QString archive = QStringLiteral(R"JS(twxHost.writeZip([
         { name: 'ppt/slides/slide1.xml', text: '%1' },
         { name: 'ppt/slides/slide2.xml', text: '%2' },
@@ -271,7 +272,7 @@ TEST(JavascriptRuntimeWrapper, SlidePartsAreKeptByOneEngineAndWrittenByAnother)
               QStringView(kResultToken));
     const auto written = ZipArchive::decode(waitForTask(runtime->takeResult()));
     EXPECT_EQ(written.read(0), slide(1, "<a/>").toUtf8());
-    EXPECT_EQ(written.read(1), slide(2, "<b/>").toUtf8());
+    EXPECT_EQ(written.read(1), slide(2, "").toUtf8());
     EXPECT_EQ(written.read(2), slide(3, "<c/>").toUtf8());
     EXPECT_EQ(written.read(3), "<p/>");
 

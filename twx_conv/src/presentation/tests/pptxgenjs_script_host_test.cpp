@@ -610,7 +610,8 @@ std::vector<PresentationBinaryData> stagedFiles(const QByteArray& png)
             bytes.append(coordinates({0.1 * file, 0.2, 1.5, 2.5 + slide}));
             slides << slideJson(10.0, 5.625, slide == 0 ? picture : QString(), objects(next++));
         }
-        files.push_back({presentationJson(slides, "Staged"), bytes});
+        // The middle file is light enough for the main engine.
+        files.push_back({presentationJson(slides, "Staged"), bytes, 2, file == 1 ? 3 : PptxgenjsScriptHost::kWriterShapes});
     }
     return files;
 }
@@ -637,8 +638,8 @@ void expectSamePresentation(const std::map<std::string, QByteArray>& written,
 
 } // namespace
 
-// Slide writers write the presentation that one engine writes, files spread over them and
-// their slides named by their place; files staged but never written (dropped, or followed by a
+// Slide writers write the presentation that one engine writes, heavy files spread over them, a
+// light one left to the main engine, and their slides named by their place; files staged but never written (dropped, or followed by a
 // whole model), or written with a failing one, leave nothing behind for the next presentation.
 TEST_F(PptxgenjsScriptHostTest, SlideWritersWriteWhatOneEngineWrites)
 {
@@ -653,7 +654,9 @@ TEST_F(PptxgenjsScriptHostTest, SlideWritersWriteWhatOneEngineWrites)
 
     PptxgenjsScriptHost host(getRuntime(), assets.reader(), PptxgenjsScriptHost::kDefaultPromiseLimit, 2);
     waitForTask(host.init());
+    const int generatedAlone = count(log, "Twx2Convert.Debug", "generate start.");
     expectSamePresentation(writeStaged(host, files), expected);
+    EXPECT_EQ(count(log, "Twx2Convert.Debug", "generate start.") - generatedAlone, 2) << "the heavy files' writers";
 
     ASSERT_TRUE(host.addSlides(files[0]));
     ASSERT_TRUE(host.addSlides(files[1]));
