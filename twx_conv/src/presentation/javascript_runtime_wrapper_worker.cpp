@@ -207,6 +207,18 @@ void JavascriptRuntimeWrapperWorker::postMessage(const QString& channel, const Q
     emit messagePosted(channel, text);
 }
 
+namespace {
+
+// N of "ppt/slides/slide<N>.xml", or 0.
+int slideNumber(const QString& name)
+{
+    static const QRegularExpression part(QStringLiteral("^ppt/slides/slide([1-9][0-9]*)\\.xml$"));
+    const QRegularExpressionMatch match = part.match(name);
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+} // namespace
+
 QString JavascriptRuntimeWrapperWorker::writeZip(const QJSValue& entries)
 {
     if (_keepSlideParts) {
@@ -215,10 +227,12 @@ QString JavascriptRuntimeWrapperWorker::writeZip(const QJSValue& entries)
     }
     ZipWriter writer;
     const int count = entries.property(QStringLiteral("length")).toInt();
+    qsizetype slides = 0;
     try {
         for (int i = 0; i < count; ++i) {
             const QJSValue entry = entries.property(static_cast<quint32>(i));
             const QString name = entry.property(QStringLiteral("name")).toString();
+            slides += slideNumber(name) > 0;
             const auto member = [&](const char* key) { return entry.property(QLatin1String(key)); };
             if (member("dir").toBool()) {
                 writer.addDirectory(name);
@@ -242,6 +256,10 @@ QString JavascriptRuntimeWrapperWorker::writeZip(const QJSValue& entries)
                 return {};
             }
         }
+        // Parts given for slides the archive does not hold were meant for another presentation.
+        if (!_slideParts.isEmpty() && slides != _slideParts.size())
+            throw ZipWriteError("Slide parts were given for " + std::to_string(_slideParts.size()) +
+                                " slides; the presentation holds " + std::to_string(slides) + ".");
         _result = writer.finish();
         _binaryData.clear();
         _slideParts.clear();
@@ -253,14 +271,6 @@ QString JavascriptRuntimeWrapperWorker::writeZip(const QJSValue& entries)
 }
 
 namespace {
-
-// N of "ppt/slides/slide<N>.xml", or 0.
-int slideNumber(const QString& name)
-{
-    static const QRegularExpression part(QStringLiteral("^ppt/slides/slide([1-9][0-9]*)\\.xml$"));
-    const QRegularExpressionMatch match = part.match(name);
-    return match.hasMatch() ? match.captured(1).toInt() : 0;
-}
 
 // Where the slide's common data opens, which names the slide by its place ("Slide 3"): the tag
 // from "<p:cSld" to its ">", or nothing.

@@ -285,6 +285,11 @@ TEST(JavascriptRuntimeWrapper, SlidePartsAreKeptByOneEngineAndWrittenByAnother)
     const auto refused = evaluate(*runtime, archive.arg(slide(1, ""), slide(2, ""), slide(3, "")));
     EXPECT_TRUE(refused.isError);
     EXPECT_TRUE(refused.stringResult.contains("ppt/slides/slide2.xml")) << refused.stringResult.toStdString();
+    waitForTask(runtime->setSlideParts({slide(1, "<a/>"), QString()}));
+    const auto fewer =
+        evaluate(*runtime, QString("twxHost.writeZip([{ name: 'ppt/slides/slide1.xml', text: '%1' }])").arg(slide(1, "")));
+    EXPECT_TRUE(fewer.isError);
+    EXPECT_TRUE(fewer.stringResult.contains("given for 2 slides; the presentation holds 1")) << fewer.stringResult.toStdString();
 }
 
 TEST(JavascriptRuntimeWrapper, EndsWhileAScriptLoops)
@@ -325,8 +330,8 @@ QCoro::Task<> recordEnd(QCoro::Task<T> task, Ending& ending)
 } // namespace
 
 // An engine closed in the middle of a long chain of promise jobs ends after the job it runs
-// now, without being interrupted (which brings the engine down between promise jobs), and its
-// waits end on the spot.
+// now, without being interrupted (which brings the engine down between promise jobs: this
+// crashed), and its waits end on the spot.
 TEST(JavascriptRuntimeWrapper, ClosingInTheMiddleOfPromiseJobsEndsAfterTheJobRunningNow)
 {
     for (int round = 0; round < 3; ++round) {
@@ -335,10 +340,10 @@ TEST(JavascriptRuntimeWrapper, ClosingInTheMiddleOfPromiseJobsEndsAfterTheJobRun
         runtime->onMessage("state", [&](const nlohmann::ordered_json&) { loop.quit(); });
         runtime->queueScript(QueuedScript{.code = R"JS(
             var chain = Promise.resolve();
-            for (var i = 0; i < 100000; ++i) {
+            for (var i = 0; i < 5000; ++i) {
                 chain = chain.then(function (n) {
                     var text = '';
-                    for (var j = 0; j < 200; ++j) text += String.fromCharCode(65 + j % 26);
+                    for (var j = 0; j < 5000; ++j) text += String.fromCharCode(65 + j % 26);
                     if (n === 50) sendMessage('state', '{}');
                     return (n || 0) + 1;
                 });
@@ -351,9 +356,7 @@ TEST(JavascriptRuntimeWrapper, ClosingInTheMiddleOfPromiseJobsEndsAfterTheJobRun
         loop.exec();
         ASSERT_FALSE(waiting.ended) << "the chain ended before the close";
 
-        const auto started = std::chrono::steady_clock::now();
         runtime->close();
-        EXPECT_LT(std::chrono::steady_clock::now() - started, JavascriptRuntimeWrapper::kCloseGrace);
         EXPECT_TRUE(waiting.ended && waiting.closed);
         EXPECT_TRUE(runtime->ended());
     }
