@@ -157,7 +157,8 @@ QCoro::Task<std::optional<QString>> JavascriptRuntimeWrapper::takeQueuedFailure(
 
 void JavascriptRuntimeWrapper::keepSlidePartsOnly()
 {
-    QMetaObject::invokeMethod(_worker, [worker = _worker] { worker->keepSlidePartsOnly(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        _worker, [worker = _worker] { worker->keepSlidePartsOnly(); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<QList<QStringList>> JavascriptRuntimeWrapper::takeSlideParts()

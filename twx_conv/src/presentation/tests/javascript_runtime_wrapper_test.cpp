@@ -216,7 +216,8 @@ TEST(JavascriptRuntimeWrapper, QueuedPromisesAreWaitedForBeforeTheirFailureIsTak
 {
     auto runtime = runtimeWithPolyfill();
     const auto queue = [&](const QString& code) { runtime->queueScript(QueuedScript{.code = code, .settles = true}); };
-    queue("var order = []; new Promise(function (resolve) { setTimeout(function () { order.push('late'); resolve(); }, 100); })");
+    queue(
+        "var order = []; new Promise(function (resolve) { setTimeout(function () { order.push('late'); resolve(); }, 100); })");
     queue("order.push('soon'); Promise.resolve()");
     EXPECT_EQ(waitForTask(runtime->takeQueuedFailure(5s)), std::nullopt);
     EXPECT_EQ(evaluate(*runtime, "order.join()").stringResult, "soon,late");
@@ -245,14 +246,16 @@ TEST(JavascriptRuntimeWrapper, SlidePartsAreKeptByOneEngineAndWrittenByAnother)
     const auto slide = [&](int number, const QString& body) { return head.arg(number) + body + "</p:cSld></p:sld>"; };
     auto writer = getRuntime();
     writer->keepSlidePartsOnly();
-    for (const QString& archive : {QStringLiteral(R"JS(twxHost.writeZip([
+    for (const QString& archive :
+         {QStringLiteral(R"JS(twxHost.writeZip([
             { name: 'ppt/slides/slide2.xml', text: '%2' },
             { name: 'ppt/slides/_rels/slide1.xml.rels', text: '<r/>' },
             { name: 'ppt/slides/slide1.xml', text: '%1' },
             { name: 'ppt/media/a.png', binaryData: 0 }]))JS"),
-                                   QStringLiteral("twxHost.writeZip([{ name: 'ppt/slides/slide1.xml', text: '%1' }])")}) {
+          QStringLiteral("twxHost.writeZip([{ name: 'ppt/slides/slide1.xml', text: '%1' }])")}) {
         const bool first = archive.contains("%2");
-        const auto written = evaluate(*writer, first ? archive.arg(slide(1, "<a/>"), slide(2, "<b/>")) : archive.arg(slide(1, "<c/>")));
+        const auto written =
+            evaluate(*writer, first ? archive.arg(slide(1, "<a/>"), slide(2, "<b/>")) : archive.arg(slide(1, "<c/>")));
         ASSERT_EQ(written.stringResult, QStringView(kResultToken));
     }
     EXPECT_TRUE(waitForTask(writer->takeResult()).isEmpty());
@@ -286,10 +289,11 @@ TEST(JavascriptRuntimeWrapper, SlidePartsAreKeptByOneEngineAndWrittenByAnother)
     EXPECT_TRUE(refused.isError);
     EXPECT_TRUE(refused.stringResult.contains("ppt/slides/slide2.xml")) << refused.stringResult.toStdString();
     waitForTask(runtime->setSlideParts({slide(1, "<a/>"), QString()}));
-    const auto fewer =
-        evaluate(*runtime, QString("twxHost.writeZip([{ name: 'ppt/slides/slide1.xml', text: '%1' }])").arg(slide(1, "")));
+    const auto fewer = evaluate(
+        *runtime, QString("twxHost.writeZip([{ name: 'ppt/slides/slide1.xml', text: '%1' }])").arg(slide(1, "")));
     EXPECT_TRUE(fewer.isError);
-    EXPECT_TRUE(fewer.stringResult.contains("given for 2 slides; the presentation holds 1")) << fewer.stringResult.toStdString();
+    EXPECT_TRUE(fewer.stringResult.contains("given for 2 slides; the presentation holds 1"))
+        << fewer.stringResult.toStdString();
 }
 
 TEST(JavascriptRuntimeWrapper, EndsWhileAScriptLoops)

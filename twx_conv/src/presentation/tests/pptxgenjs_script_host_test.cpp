@@ -593,9 +593,10 @@ std::vector<PresentationBinaryData> stagedFiles(const QByteArray& png)
 {
     const QString picture = "data:image/png;base64,twxbin:0";
     const auto objects = [&](int points) {
-        return QString(R"({"type":"rectangle","x":1.0,"y":1.0,"w":2.0,"h":1.0,"rotate":0,"line":%1,"fill":null},)"
-                       R"({"type":"image","data":"%2","x":0.5,"y":0.5,"w":1.0,"h":1.0,"rotate":0,"transparency":0},)"
-                       R"({"type":"freeform","x":1.0,"y":1.0,"w":1.0,"h":1.0,"rotate":0,"points":"twxbin:%3","line":%1,"fill":null})")
+        return QString(
+                   R"({"type":"rectangle","x":1.0,"y":1.0,"w":2.0,"h":1.0,"rotate":0,"line":%1,"fill":null},)"
+                   R"({"type":"image","data":"%2","x":0.5,"y":0.5,"w":1.0,"h":1.0,"rotate":0,"transparency":0},)"
+                   R"({"type":"freeform","x":1.0,"y":1.0,"w":1.0,"h":1.0,"rotate":0,"points":"twxbin:%3","line":%1,"fill":null})")
             .arg(kLine, picture)
             .arg(points);
     };
@@ -611,12 +612,14 @@ std::vector<PresentationBinaryData> stagedFiles(const QByteArray& png)
             slides << slideJson(10.0, 5.625, slide == 0 ? picture : QString(), objects(next++));
         }
         // The middle file is light enough for the main engine.
-        files.push_back({presentationJson(slides, "Staged"), bytes, 2, file == 1 ? 3 : PptxgenjsScriptHost::kWriterShapes});
+        files.push_back(
+            {presentationJson(slides, "Staged"), bytes, 2, file == 1 ? 3 : PptxgenjsScriptHost::kWriterShapes});
     }
     return files;
 }
 
-std::map<std::string, QByteArray> writeStaged(PptxgenjsScriptHost& host, const std::vector<PresentationBinaryData>& files)
+std::map<std::string, QByteArray> writeStaged(PptxgenjsScriptHost& host,
+                                              const std::vector<PresentationBinaryData>& files)
 {
     for (const auto& file : files)
         EXPECT_TRUE(host.addSlides(file));
@@ -639,8 +642,8 @@ void expectSamePresentation(const std::map<std::string, QByteArray>& written,
 } // namespace
 
 // Slide writers write the presentation that one engine writes, heavy files spread over them, a
-// light one left to the main engine, and their slides named by their place; files staged but never written (dropped, or followed by a
-// whole model), or written with a failing one, leave nothing behind for the next presentation.
+// light one left to the main engine, and their slides named by their place; files staged but never written (dropped, or
+// followed by a whole model), or written with a failing one, leave nothing behind for the next presentation.
 TEST_F(PptxgenjsScriptHostTest, SlideWritersWriteWhatOneEngineWrites)
 {
     ScriptAssets assets;
@@ -660,8 +663,8 @@ TEST_F(PptxgenjsScriptHostTest, SlideWritersWriteWhatOneEngineWrites)
 
     ASSERT_TRUE(host.addSlides(files[0]));
     ASSERT_TRUE(host.addSlides(files[1]));
-    EXPECT_EQ(slideCount(testfiles::readZip(waitForTask(host.convert(PresentationBinaryData{
-                  presentationJson({slideJson(10.0, 5.625, {}, {})}), {}})))),
+    EXPECT_EQ(slideCount(testfiles::readZip(waitForTask(
+                  host.convert(PresentationBinaryData{presentationJson({slideJson(10.0, 5.625, {}, {})}), {}})))),
               1);
     expectSamePresentation(writeStaged(host, files), expected);
 
