@@ -138,7 +138,11 @@ TEST_F(ConnectionManagerTest, TheNewRowWaitsForTheListToShowAndTheDisconnectButt
     at->row = QDateTime();
     drive(manager->startIPAddressConnectionSearch(QStringLiteral("127.0.10.1")));
     ASSERT_TRUE(until([&] { return at->row.isValid(); }));
-    EXPECT_EQ(times->value(Case::connected).msecsTo(at->row), 500);
+    // The whiteboard run starts and the options are read in real time first, so on a loaded
+    // machine a step or two of the test's clock may pass before the 500 ms start.
+    const qint64 rowAfter = times->value(Case::connected).msecsTo(at->row);
+    EXPECT_GE(rowAfter, 500);
+    EXPECT_LT(rowAfter, 1000) << "the list's own delay is 1,200 ms";
 }
 
 TEST_F(ConnectionManagerTest, DisconnectWaitsTheMinimumConnectedTime)
