@@ -185,6 +185,9 @@ QCoro::Task<PresentationResult> PresentationConverter::convert(PresentationParam
         try {
             auto staging = stageAgain();
             staged = co_await staging;
+        } catch (const ConverterClosedError&) {
+            // The converter is going: nothing of it may be used any more.
+            throw;
         } catch (const std::exception& e) {
             Log::warn("Slides not staged again; writing the whole model.", [&] {
                 return Log::Data{{"reason", e.what()}};

@@ -448,6 +448,43 @@ TEST_F(PresentationConverterTest, FilesAreStagedAgainOrTheWholeModelWrittenWhenS
     }
 }
 
+// A converter that goes while the files are staged again at the conversion ends the conversion
+// with its closed error, and writes nothing after it.
+TEST_F(PresentationConverterTest, GoingWhileFilesAreStagedAgainEndsTheConversion)
+{
+    parse(makeZip({{"page_1.svg", svgPage(kRect)}}));
+    testfiles::Entries pages;
+    std::string rects;
+    for (int i = 0; i < 100; ++i)
+        rects += kRect;
+    for (int page = 1; page <= 50; ++page)
+        pages.push_back({"page_" + std::to_string(page) + ".svg", svgPage(rects)});
+    // Not staged while read: the conversion stages both files again, the second at length.
+    parse(makeZip(pages));
+    host.stages = true;
+
+    bool ended = false;
+    std::exception_ptr error;
+    auto watching = [](QCoro::Task<PresentationResult> task, bool& ended, std::exception_ptr& error) -> QCoro::Task<> {
+        try {
+            co_await task;
+        } catch (...) {
+            error = std::current_exception();
+        }
+        ended = true;
+    }(converter->convert(PresentationParam::convert()), ended, error);
+    QElapsedTimer waited;
+    waited.start();
+    while (host.stagedParts.empty() && !ended && waited.elapsed() < 10'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    ASSERT_EQ(host.stagedParts.size(), 1u) << "the first file staged again, the second being built";
+    converter.reset();
+    ASSERT_TRUE(ended);
+    EXPECT_THROW(std::rethrow_exception(error), ConverterClosedError);
+    EXPECT_TRUE(host.jsons.empty()) << "no whole model after the converter went";
+    EXPECT_EQ(host.writes, 0);
+}
+
 namespace {
 
 // A converter whose work on one file fails as a file that runs out of memory does.
