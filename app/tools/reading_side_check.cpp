@@ -108,14 +108,20 @@ QList<InkBand> inkLines(const QImage& picture, const QRect& room, int letterHeig
     return bands;
 }
 
-// Where a field draws its text: within its frame and padding.
+// Where a field draws its line of text: within its frame and padding, and only as high as the line,
+// as the frame may draw a shade along it.
 QRect textRoom(const QLineEdit* field)
 {
     QStyleOptionFrame option;
     option.initFrom(field);
     option.rect = field->rect();
-    option.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
-    return field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field).marginsRemoved(field->textMargins());
+    option.lineWidth =
+        field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
+    const QRect contents = field->style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &option, field)
+                               .marginsRemoved(field->textMargins());
+    const int line = field->fontMetrics().height();
+    return QRect(contents.left(), contents.center().y() - line / 2, contents.width(), line).intersected(contents);
 }
 
 // The label's text as the user reads it: a link's words without their markup.
