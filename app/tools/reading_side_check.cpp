@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSet>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTextDocumentFragment>
@@ -16,9 +15,6 @@
 #include <optional>
 
 namespace {
-
-// The widgets whose texts read from left to right in any screen: numbers and addresses.
-const QSet<QString> kLeftToRightWidgets{};
 
 // Glyph bearings and the rounding of a centred text's place.
 constexpr int kSideSlack = 4;
@@ -134,7 +130,7 @@ QString shownText(const QLabel* label)
 
 void check(const QWidget* widget, const QString& text, QRect room, QStringList& found)
 {
-    if (text.isEmpty() || kLeftToRightWidgets.contains(widget->objectName()))
+    if (text.isEmpty())
         return;
     room = room.intersected(widget->rect());
     if (room.isEmpty())

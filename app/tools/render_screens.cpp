@@ -2,7 +2,8 @@
 // dialogs and the tray menu to PNG files on the offscreen platform, in the system's language.
 //   render_screens <output folder> <language asked for>
 // It runs the real start-up over the settings store and engine that its environment names, and
-// fails on a text drawn cut or in another language than the one asked for.
+// fails on a text drawn cut, in another language than the one asked for or away from the side its
+// screen reads from.
 #include "Model/Driver/qt_tray_driver.h"
 #include "Model/DriverInterface/certificate_key_change_prompt_if.h"
 #include "Model/Gateway/persistence_service/persistence_service_factory.h"

@@ -56,12 +56,17 @@ TEST(ReadingSideCheck, FindsTextsAwayFromTheReadingSideAndPassesTheOthers)
          [&](QWidget* p) { label(p, latin, kLeft); }, latin},
         {"a Hebrew text at the left of a right-to-left screen", Qt::RightToLeft,
          [&](QWidget* p) { label(p, hebrew, kLeft); }, hebrew},
-        {"a Latin name at the right of a right-to-left screen", Qt::RightToLeft,
-         [&](QWidget* p) { label(p, latin, kRight); }, {}},
-        {"a Hebrew text placed by its own script", Qt::RightToLeft,
-         [&](QWidget* p) { label(p, hebrew, Qt::AlignLeft | Qt::AlignVCenter); }, {}},
+        {"a Latin name at the right of a right-to-left screen",
+         Qt::RightToLeft,
+         [&](QWidget* p) { label(p, latin, kRight); },
+         {}},
+        {"a Hebrew text placed by its own script",
+         Qt::RightToLeft,
+         [&](QWidget* p) { label(p, hebrew, Qt::AlignLeft | Qt::AlignVCenter); },
+         {}},
         {"a centred title", Qt::RightToLeft, [&](QWidget* p) { label(p, latin, Qt::AlignCenter); }, {}},
-        {"a name that fills its box", Qt::RightToLeft,
+        {"a name that fills its box",
+         Qt::RightToLeft,
          [&](QWidget* p) {
              QLabel* l = label(p, latin, kLeft);
              l->setFixedWidth(l->fontMetrics().horizontalAdvance(latin) + 2);
@@ -69,24 +74,30 @@ TEST(ReadingSideCheck, FindsTextsAwayFromTheReadingSideAndPassesTheOthers)
          {}},
         {"a message whose first line fills its box and whose last line sits at the left", Qt::RightToLeft,
          [&](QWidget* p) { twoLines(p, Qt::AlignLeft); }, twoLineText},
-        {"a message whose last line sits at the right", Qt::RightToLeft,
-         [&](QWidget* p) { twoLines(p, Qt::AlignRight); }, {}},
-        {"a name at the right of a left-to-right screen", Qt::LeftToRight,
-         [&](QWidget* p) { label(p, latin, kRight); }, latin},
-        {"a name at the left of a left-to-right screen", Qt::LeftToRight,
-         [&](QWidget* p) { label(p, latin, kLeft); }, {}},
+        {"a message whose last line sits at the right",
+         Qt::RightToLeft,
+         [&](QWidget* p) { twoLines(p, Qt::AlignRight); },
+         {}},
+        {"a name at the right of a left-to-right screen", Qt::LeftToRight, [&](QWidget* p) { label(p, latin, kRight); },
+         latin},
+        {"a name at the left of a left-to-right screen",
+         Qt::LeftToRight,
+         [&](QWidget* p) { label(p, latin, kLeft); },
+         {}},
         {"a hidden label", Qt::RightToLeft, [&](QWidget* p) { label(p, latin, kLeft)->hide(); }, {}},
         {"typed text at the left of a right-to-left field", Qt::RightToLeft,
          [&](QWidget* p) { field(p, QStringLiteral("Hall"), hebrew, kLeft); }, QStringLiteral("Hall")},
         {"a placeholder at the left of a right-to-left field", Qt::RightToLeft,
          [&](QWidget* p) { field(p, {}, hebrew, kLeft); }, hebrew},
-        {"typed text and placeholder at the right of a right-to-left field", Qt::RightToLeft,
+        {"typed text and placeholder at the right of a right-to-left field",
+         Qt::RightToLeft,
          [&](QWidget* p) {
              field(p, QStringLiteral("Hall"), hebrew, kRight)->move(0, 50);
              field(p, {}, hebrew, kRight);
          },
          {}},
-        {"an address in a left-to-right box of a right-to-left screen", Qt::RightToLeft,
+        {"an address in a left-to-right box of a right-to-left screen",
+         Qt::RightToLeft,
          [&](QWidget* p) {
              auto* box = new QWidget(p);
              box->setLayoutDirection(Qt::LeftToRight);
@@ -108,8 +119,9 @@ TEST(ReadingSideCheck, FindsTextsAwayFromTheReadingSideAndPassesTheOthers)
             continue;
         }
         ASSERT_EQ(found.size(), 1) << found.join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(found.first().contains(QLatin1Char('"') + QString(c.found).replace(QLatin1Char('\n'), QLatin1Char(' ')) +
-                                           QLatin1Char('"'))) << found.first().toStdString();
+        EXPECT_TRUE(found.first().contains(
+            QLatin1Char('"') + QString(c.found).replace(QLatin1Char('\n'), QLatin1Char(' ')) + QLatin1Char('"')))
+            << found.first().toStdString();
         EXPECT_TRUE(found.first().contains(c.direction == Qt::RightToLeft ? QStringLiteral("at the left")
                                                                           : QStringLiteral("at the right")))
             << found.first().toStdString();
