@@ -5,7 +5,10 @@
 #include "common/text_split.h"
 #include "twx_conv/exceptions.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <optional>
 #include <numbers>
 
 namespace {
@@ -25,11 +28,9 @@ struct Piece {
     std::string_view values;
 };
 
-// Every non-overlapping piece name(values), left to right; other text is passed over.
-std::vector<Piece> findPieces(std::string_view text)
+// The next piece name(values) at or after `pos`, which moves past it; other text is passed over.
+std::optional<Piece> nextPiece(std::string_view text, size_t& pos)
 {
-    std::vector<Piece> pieces;
-    size_t pos = 0;
     while (pos < text.size()) {
         if (!isNameChar(text[pos])) {
             ++pos;
@@ -50,10 +51,11 @@ std::vector<Piece> findPieces(std::string_view text)
             pos = nameEnd;
             continue;
         }
-        pieces.push_back({text.substr(pos, nameEnd - pos), text.substr(nameEnd + 1, valuesEnd - nameEnd - 1)});
+        const Piece piece{text.substr(pos, nameEnd - pos), text.substr(nameEnd + 1, valuesEnd - nameEnd - 1)};
         pos = valuesEnd + 1;
+        return piece;
     }
-    return pieces;
+    return std::nullopt;
 }
 
 } // namespace
@@ -77,7 +79,7 @@ nlohmann::ordered_json FillAttribute::toJson() const
 
 TransformMatrix TransformMatrix::fromString(std::string_view values)
 {
-    const auto parts = splitText(values, ',');
+    const auto parts = splitText(values, ',', 7);
     if (parts.size() != 6)
         throw SvgTransformParseException("Transform-matrix method requires 6 specified values.");
     return {TransformMethod::matrix,    Num::parseOrZero(parts[0]), Num::parseOrZero(parts[1]),
@@ -117,24 +119,43 @@ nlohmann::ordered_json TransformMatrix::toJson() const
 
 TransformAttribute TransformAttribute::fromString(std::string_view text)
 {
-    const auto pieces = findPieces(text);
-    if (pieces.empty())
-        throw SvgTransformParseException("There are no specified values that can be parsed.");
     TransformAttribute attribute;
-    for (const auto& piece : pieces) {
-        const auto method = enumFromValue<TransformMethod>(piece.name);
+    size_t pos = 0;
+    while (const auto piece = nextPiece(text, pos)) {
+        const auto method = enumFromValue<TransformMethod>(piece->name);
         if (method != TransformMethod::matrix) {
             throw SvgTransformParseException("Unsupported TransformMethod name. (" +
                                              (method ? enumToString(*method) : std::string("null")) + ")");
         }
-        attribute.transforms.push_back(TransformMatrix::fromString(piece.values));
+        attribute.add(TransformMatrix::fromString(piece->values));
     }
+    if (attribute.pieces == 0)
+        throw SvgTransformParseException("There are no specified values that can be parsed.");
     return attribute;
+}
+
+void TransformAttribute::add(const TransformMatrix& matrix)
+{
+    usable = usable && matrix.hasUsableGeometry();
+    for (const Num& n : {matrix.a, matrix.b, matrix.c, matrix.d, matrix.e, matrix.f})
+        usable = usable && isUsableNumber(n);
+    scale *= matrix.scale();
+    rotationDegrees = matrix.rotationDegrees();
+    if (pieces++ == 0) {
+        product = matrix;
+        return;
+    }
+    const double a = matrix.a.toDouble(), b = matrix.b.toDouble(), c = matrix.c.toDouble();
+    const double d = matrix.d.toDouble(), e = matrix.e.toDouble(), f = matrix.f.toDouble();
+    const double pa = product.a.toDouble(), pb = product.b.toDouble(), pc = product.c.toDouble();
+    const double pd = product.d.toDouble(), pe = product.e.toDouble(), pf = product.f.toDouble();
+    product = {TransformMethod::matrix, Num(a * pa + c * pb),     Num(b * pa + d * pb),    Num(a * pc + c * pd),
+               Num(b * pc + d * pd),    Num(a * pe + c * pf + e), Num(b * pe + d * pf + f)};
 }
 
 nlohmann::ordered_json TransformAttribute::toJson() const
 {
-    return {{"transforms", jsonList(transforms)}};
+    return {{"pieces", pieces}, {"product", product.toJson()}, {"scale", scale}, {"rotation", rotationDegrees}};
 }
 
 std::string StrokeDasharrayAttribute::toString() const
@@ -181,5 +202,10 @@ std::string TransformMatrix::toString() const
 
 std::string TransformAttribute::toString() const
 {
-    return TextForm("TransformAttribute").field("transforms", transforms).str();
+    return TextForm("TransformAttribute")
+        .field("pieces", static_cast<int>(std::min<std::size_t>(pieces, INT_MAX)))
+        .field("product", product)
+        .field("scale", scale)
+        .field("rotation", rotationDegrees)
+        .str();
 }

@@ -86,28 +86,14 @@ void requirePoints(const std::vector<Point>& points)
         throw SvgParseException("No points specified.");
 }
 
-// An element whose numbers cannot give a finite box (NaN, infinities, a matrix without scale) is
-// left out like any other element that cannot be converted. Magnitudes are bounded so that the
-// products and sums of the slide geometry stay finite as well.
-bool isUsable(const Num& number)
-{
-    constexpr double kLimit = 1e100;
-    return number.isFinite() && std::abs(number.toDouble()) <= kLimit;
-}
-
 void requireFinite(std::initializer_list<Num> numbers, const std::vector<Point>& points,
                    const TransformAttribute& transform)
 {
-    bool usable = true;
-    for (const auto& matrix : transform.transforms) {
-        usable = usable && matrix.hasUsableGeometry();
-        for (const Num& n : {matrix.a, matrix.b, matrix.c, matrix.d, matrix.e, matrix.f})
-            usable = usable && isUsable(n);
-    }
+    bool usable = transform.usable;
     for (const auto& point : points)
-        usable = usable && isUsable(point.x) && isUsable(point.y);
+        usable = usable && isUsableNumber(point.x) && isUsableNumber(point.y);
     for (const auto& number : numbers)
-        usable = usable && isUsable(number);
+        usable = usable && isUsableNumber(number);
     if (!usable)
         throw SvgParseException("Unsupported geometry that is not finite.");
 }

@@ -41,6 +41,10 @@ inline constexpr std::uint64_t kMaxCutPixels = 64ULL * 1024 * 1024;
 // Bytes of the pictures that image elements show and of the background cut-outs, each counted
 // once: the presentation holds each of them once, however many elements show it.
 inline constexpr std::uint64_t kMaxShownPictureBytes = 128ULL * 1024 * 1024;
+// An element whose numbers cannot give a finite box (NaN, infinities, a matrix without scale) is
+// left out like any other element that cannot be converted. Magnitudes are bounded so that the
+// products and sums of the slide geometry stay finite as well.
+inline constexpr double kMaxMagnitude = 1e100;
 // What a left-out element keeps of its XML text (listed and logged).
 inline constexpr std::size_t kMaxSkippedXmlBytes = 256;
 // What an element keeps of its id, and a background-information page of its text: only their

@@ -214,7 +214,7 @@ TEST(SvgParserTest, ReadsRectangleWithEveryAttribute)
     expected.stroke.linejoin = StrokeLinejoin::bevel;
     expected.stroke.dashoffset = Num(2);
     expected.fill = {{255, 0, 255, 0}, Num(0.25), FillRule::evenodd, false};
-    expected.transform.transforms = {{TransformMethod::matrix, Num(2), Num(0), Num(0), Num(2), Num(10), Num(-5)}};
+    expected.transform.add({TransformMethod::matrix, Num(2), Num(0), Num(0), Num(2), Num(10), Num(-5)});
     EXPECT_EQ(rect, expected);
 }
 
