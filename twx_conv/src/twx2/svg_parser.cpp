@@ -164,6 +164,15 @@ std::vector<Point> SvgParser::pointAttribute(const pugi::xml_node& node)
 
 SvgElement SvgParser::parse(std::string_view text)
 {
+    const XmlMarkupCount markup = countXmlMarkup(text);
+    if (markup.nodes > Twx2Limits::kMaxXmlNodesPerPage) {
+        throw Twx2Exception("the page holds more than " + std::to_string(Twx2Limits::kMaxXmlNodesPerPage) +
+                            " XML nodes");
+    }
+    if (markup.attributes > Twx2Limits::kMaxXmlAttributesPerPage) {
+        throw Twx2Exception("the page holds more than " + std::to_string(Twx2Limits::kMaxXmlAttributesPerPage) +
+                            " XML attributes");
+    }
     const pugi::xml_document document = parseLatin1Xml(text);
     const pugi::xml_node root = document.document_element();
     if (localName(root) != "svg")

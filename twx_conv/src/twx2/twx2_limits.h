@@ -12,6 +12,12 @@ namespace Twx2Limits {
 inline constexpr std::uint64_t kMaxEntries = 6'000;
 inline constexpr std::uint64_t kMaxPageBytes = 16ULL * 1024 * 1024; // one SVG page
 inline constexpr std::size_t kMaxElementsPerPage = 10'000;
+// The XML of one page, counted before it is parsed (a parsed node or attribute takes tens of
+// bytes, however few bytes it is written in): a real page holds an element for each drawing
+// with about 15 attributes each. Far beyond, a page of millions of empty attributes or nested
+// groups costs a pass over its bytes and a refusal.
+inline constexpr std::size_t kMaxXmlNodesPerPage = 10 * kMaxElementsPerPage;
+inline constexpr std::size_t kMaxXmlAttributesPerPage = 64 * kMaxElementsPerPage;
 inline constexpr int kMaxPictureAllocationMiB = 64; // decoding one picture
 // Pictures decoded at once to check them (PictureChecks), and to cut them (PictureCuts): each
 // may take the allocation above.

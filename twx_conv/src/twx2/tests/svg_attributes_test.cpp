@@ -42,13 +42,15 @@ TEST(TransformAttributeTest, ComposesThePiecesInTheOrderTheyAreApplied)
 
     // One piece keeps its numbers as written.
     const auto single = TransformAttribute::fromString("matrix(2,0,0,2,10,-5)");
-    EXPECT_EQ(single.product, (TransformMatrix{TransformMethod::matrix, Num(2), Num(0), Num(0), Num(2), Num(10), Num(-5)}));
+    EXPECT_EQ(single.product,
+              (TransformMatrix{TransformMethod::matrix, Num(2), Num(0), Num(0), Num(2), Num(10), Num(-5)}));
 }
 
 // Hundreds of thousands of pieces are read into one matrix, malformed ones as a single one is.
 TEST(TransformAttributeTest, ManyPiecesGiveOneMatrix)
 {
-    const auto halving = TransformAttribute::fromString(repeated("matrix(2,0,0,2,1,0) matrix(0.5,0,0,0.5,-0.5,0) ", 50'000));
+    const auto halving =
+        TransformAttribute::fromString(repeated("matrix(2,0,0,2,1,0) matrix(0.5,0,0,0.5,-0.5,0) ", 50'000));
     EXPECT_EQ(halving.pieces, 100'000u);
     expectProduct(halving, {1, 0, 0, 1, 0, 0});
     EXPECT_DOUBLE_EQ(halving.scale, 1);
@@ -93,11 +95,13 @@ TEST(TransformAttributeTest, UsableOnlyWhenEveryPieceIs)
     // Numbers are written without exponents: 10^120, then 10^-120.
     const std::string huge = "1" + std::string(120, '0');
     const std::string tiny = "0." + std::string(119, '0') + "1";
-    const auto balanced = TransformAttribute::fromString("matrix(" + huge + ",0,0,1,0,0) matrix(" + tiny + ",0,0,1,0,0)");
+    const auto balanced =
+        TransformAttribute::fromString("matrix(" + huge + ",0,0,1,0,0) matrix(" + tiny + ",0,0,1,0,0)");
     EXPECT_FALSE(balanced.usable);
     EXPECT_NEAR(balanced.product.a.toDouble(), 1, 1e-9);
     const std::string large = "1" + std::string(50, '0');
-    EXPECT_TRUE(TransformAttribute::fromString("matrix(" + large + ",0,0,1,0,0) matrix(" + large + ",0,0,1,0,0)").usable);
+    EXPECT_TRUE(
+        TransformAttribute::fromString("matrix(" + large + ",0,0,1,0,0) matrix(" + large + ",0,0,1,0,0)").usable);
 }
 
 TEST(SplitTextTest, StopsAtTheWantedParts)

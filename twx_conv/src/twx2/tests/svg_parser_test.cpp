@@ -320,4 +320,27 @@ TEST(SvgParserTest, ReadsLinePolylineAndEllipse)
     EXPECT_EQ(ellipse.ry.value, Num(5));
 }
 
+// The counts bound what the parser makes, however the markup is written: text, values and
+// comments may only add to them, closing tags do not.
+TEST(SvgParserTest, MarkupCountsBoundNodesAndAttributes)
+{
+    struct Case {
+        std::string text;
+        std::size_t nodes, attributes;
+    };
+    const Case cases[] = {
+        {R"~(<svg a="1" b='2'><rect c="x" d='y'/></svg>)~", 2, 4},
+        {R"~(<svg><!-- <a b=" --><rect c="1"/></svg>)~", 4, 2},
+        {R"~(<svg><rect><![CDATA[ <a b=" ]]></rect><rect c="1" d="2"/></svg>)~", 5, 3},
+        {"<svg>a=b<?pi e=f?></svg>", 2, 2},
+        {std::string(1'000'000, '<'), 1'000'000, 0},
+        {"", 0, 0},
+    };
+    for (const Case& c : cases) {
+        const XmlMarkupCount count = countXmlMarkup(c.text);
+        EXPECT_EQ(count.nodes, c.nodes) << c.text.substr(0, 80);
+        EXPECT_EQ(count.attributes, c.attributes) << c.text.substr(0, 80);
+    }
+}
+
 } // namespace
