@@ -6,6 +6,7 @@
 #include "common/xml_element.h"
 #include "twx2/twx2_budget.h"
 #include "twx2/twx2_limits.h"
+#include "twx2/twx2_utils.h"
 #include "twx_conv/exceptions.h"
 
 #include <algorithm>
@@ -188,11 +189,18 @@ SvgElement SvgParser::parse(std::string_view text)
 
     SvgElement svg;
     svg.children.reserve(elementCount);
+    std::size_t backgrounds = 0;
     for (const pugi::xml_node child : root.children()) {
         if (child.type() != pugi::node_element)
             continue;
         try {
-            svg.children.push_back(parseElement(child));
+            ChildElement element = parseElement(child);
+            const auto* image = std::get_if<ImageElement>(&element);
+            if (image && Twx2Utils::isBackground(*image) && ++backgrounds > Twx2Limits::kMaxBackgroundsPerPage) {
+                throw SvgParseException("The page holds more than " +
+                                        std::to_string(Twx2Limits::kMaxBackgroundsPerPage) + " background images.");
+            }
+            svg.children.push_back(std::move(element));
         } catch (const SvgParseException& e) {
             std::string xml = xmlExcerpt(child, Twx2Limits::kMaxSkippedXmlBytes);
             Log::warn(e.what(), [&] { return Json{{"element", xml}}; });

@@ -47,6 +47,10 @@ inline constexpr std::uint64_t kMaxCutPixels = 64ULL * 1024 * 1024;
 // Bytes of the pictures that image elements show and of the background cut-outs, each counted
 // once: the presentation holds each of them once, however many elements show it.
 inline constexpr std::uint64_t kMaxShownPictureBytes = 128ULL * 1024 * 1024;
+// Background images of one page: each stands in for those before it that do not decode, and
+// telling that one does not may take decoding all of it, one after the other. A real page has
+// one, and one more beside a picture that may not decode; those past the bound are left out.
+inline constexpr std::size_t kMaxBackgroundsPerPage = 4;
 // An element whose numbers cannot give a finite box (NaN, infinities, a matrix without scale) is
 // left out like any other element that cannot be converted. Magnitudes are bounded so that the
 // products and sums of the slide geometry stay finite as well.

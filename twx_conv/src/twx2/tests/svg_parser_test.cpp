@@ -3,6 +3,7 @@
 #include "common/tests/log_capture.h"
 #include "common/xml_element.h"
 #include "twx2/twx2_limits.h"
+#include "twx2/twx2_utils.h"
 #include "twx_conv/exceptions.h"
 
 #include <QByteArray>
@@ -341,6 +342,30 @@ TEST(SvgParserTest, MarkupCountsBoundNodesAndAttributes)
         EXPECT_EQ(count.nodes, c.nodes) << c.text.substr(0, 80);
         EXPECT_EQ(count.attributes, c.attributes) << c.text.substr(0, 80);
     }
+}
+
+// Background images past the bound are left out, so that no more than it are tried in turn;
+// other images are not counted.
+TEST(SvgParserTest, BackgroundsPastTheBoundAreLeftOut)
+{
+    std::string children;
+    for (std::size_t i = 0; i < Twx2Limits::kMaxBackgroundsPerPage + 2; ++i) {
+        children += R"~(<image id="background_)~" + std::to_string(i) + R"~(" xlink:href="b.png")~" + kIdentity +
+                    "/><image id=\"photo\" xlink:href=\"p.png\"" + kIdentity + "/>";
+    }
+    LogCapture log;
+    const SvgElement svg = parse(page(children));
+    const auto backgrounds = Twx2Utils::backgroundsOf(svg);
+    ASSERT_EQ(backgrounds.size(), Twx2Limits::kMaxBackgroundsPerPage);
+    EXPECT_EQ(backgrounds.back()->id, "background_" + std::to_string(Twx2Limits::kMaxBackgroundsPerPage - 1));
+    EXPECT_EQ(svg.children.size(), 2 * Twx2Limits::kMaxBackgroundsPerPage + 2);
+    ASSERT_EQ(svg.skipChildren.size(), 2u);
+    EXPECT_TRUE(svg.skipChildren.back().starts_with("<image id=\"background_" +
+                                                    std::to_string(Twx2Limits::kMaxBackgroundsPerPage + 1)))
+        << svg.skipChildren.back();
+    EXPECT_TRUE(log.contains("Twx2Convert.Warn", "The page holds more than " +
+                                                     std::to_string(Twx2Limits::kMaxBackgroundsPerPage) +
+                                                     " background images."));
 }
 
 } // namespace
