@@ -47,7 +47,7 @@ void PptxgenjsTransformer::applyTransform(const TransformAttribute& transform)
     w = w * Num(s);
     h = h * Num(s);
     lineWidth = lineWidth * Num(s);
-    rotate = Num(transform.rotationDegrees);
+    rotate = Num(transform.rotationDegrees());
     for (Point& p : points)
         p = {p.x * Num(s), p.y * Num(s)};
 }

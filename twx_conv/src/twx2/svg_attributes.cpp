@@ -6,6 +6,7 @@
 #include "twx_conv/exceptions.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <optional>
@@ -79,12 +80,17 @@ nlohmann::ordered_json FillAttribute::toJson() const
 
 TransformMatrix TransformMatrix::fromString(std::string_view values)
 {
-    const auto parts = splitText(values, ',', 7);
-    if (parts.size() != 6)
-        throw SvgTransformParseException("Transform-matrix method requires 6 specified values.");
-    return {TransformMethod::matrix,    Num::parseOrZero(parts[0]), Num::parseOrZero(parts[1]),
-            Num::parseOrZero(parts[2]), Num::parseOrZero(parts[3]), Num::parseOrZero(parts[4]),
-            Num::parseOrZero(parts[5])};
+    // Read in place: a transform list may hold a million pieces.
+    std::array<Num, 6> numbers;
+    size_t start = 0;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        const size_t comma = values.find(',', start);
+        if ((comma == std::string_view::npos) != (i + 1 == numbers.size()))
+            throw SvgTransformParseException("Transform-matrix method requires 6 specified values.");
+        numbers[i] = Num::parseOrZero(values.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return {TransformMethod::matrix, numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]};
 }
 
 double TransformMatrix::scale() const
@@ -98,12 +104,6 @@ double TransformMatrix::rotationDegrees() const
 {
     const double degrees = std::acos(a.toDouble() / scale()) * 180 / std::numbers::pi;
     return b.toDouble() > 0 ? degrees : -degrees;
-}
-
-bool TransformMatrix::hasUsableGeometry() const
-{
-    const double s = scale();
-    return std::isfinite(s) && s > 0 && std::isfinite(rotationDegrees());
 }
 
 nlohmann::ordered_json TransformMatrix::toJson() const
@@ -136,11 +136,15 @@ TransformAttribute TransformAttribute::fromString(std::string_view text)
 
 void TransformAttribute::add(const TransformMatrix& matrix)
 {
-    usable = usable && matrix.hasUsableGeometry();
+    // A usable scale is finite and above zero, and the rotation acos(a / scale) is finite: its
+    // cosine is within [-1, 1]. The rotation itself is taken of the last piece only.
+    const double s = matrix.scale();
+    const double cosine = matrix.a.toDouble() / s;
+    usable = usable && std::isfinite(s) && s > 0 && cosine >= -1 && cosine <= 1;
     for (const Num& n : {matrix.a, matrix.b, matrix.c, matrix.d, matrix.e, matrix.f})
         usable = usable && isUsableNumber(n);
-    scale *= matrix.scale();
-    rotationDegrees = matrix.rotationDegrees();
+    scale *= s;
+    last = matrix;
     if (pieces++ == 0) {
         product = matrix;
         return;
@@ -153,9 +157,14 @@ void TransformAttribute::add(const TransformMatrix& matrix)
                Num(b * pc + d * pd),    Num(a * pe + c * pf + e), Num(b * pe + d * pf + f)};
 }
 
+double TransformAttribute::rotationDegrees() const
+{
+    return pieces ? last.rotationDegrees() : 0;
+}
+
 nlohmann::ordered_json TransformAttribute::toJson() const
 {
-    return {{"pieces", pieces}, {"product", product.toJson()}, {"scale", scale}, {"rotation", rotationDegrees}};
+    return {{"pieces", pieces}, {"product", product.toJson()}, {"scale", scale}, {"last", last.toJson()}};
 }
 
 std::string StrokeDasharrayAttribute::toString() const
@@ -206,6 +215,6 @@ std::string TransformAttribute::toString() const
         .field("pieces", static_cast<int>(std::min<std::size_t>(pieces, INT_MAX)))
         .field("product", product)
         .field("scale", scale)
-        .field("rotation", rotationDegrees)
+        .field("last", last)
         .str();
 }

@@ -56,8 +56,6 @@ struct TransformMatrix {
     // Uniform scale sqrt(a² + c²) and rotation in degrees (sign from b) of the matrix.
     double scale() const;
     double rotationDegrees() const;
-    // Whether scale and rotation are finite with a scale above zero.
-    bool hasUsableGeometry() const;
 
     std::string toString() const;
     nlohmann::ordered_json toJson() const;
@@ -73,10 +71,11 @@ struct TransformAttribute {
     std::size_t pieces = 0;
     // The pieces' product, the last applied first-hand (a single piece keeps its numbers as written).
     TransformMatrix product{TransformMethod::matrix, Num(1), Num(0), Num(0), Num(1), Num(0), Num(0)};
-    // The product of the pieces' scales, and the last piece's rotation.
+    // The product of the pieces' scales, and the last piece, whose rotation the element takes.
     double scale = 1;
-    double rotationDegrees = 0;
-    // Whether every piece had a usable geometry and numbers of usable magnitude (isUsableNumber).
+    TransformMatrix last;
+    // Whether every piece had a finite scale above zero, a finite rotation and numbers of usable
+    // magnitude (isUsableNumber).
     bool usable = true;
 
     // Only matrix() pieces are accepted. Throws SvgTransformParseException at the first piece
@@ -84,6 +83,8 @@ struct TransformAttribute {
     static TransformAttribute fromString(std::string_view text);
     // Composes one more piece after those read.
     void add(const TransformMatrix& matrix);
+    // The last piece's rotation; none without pieces.
+    double rotationDegrees() const;
 
     std::string toString() const;
     nlohmann::ordered_json toJson() const;

@@ -147,8 +147,8 @@ std::vector<Point> SvgParser::pointAttribute(const pugi::xml_node& node)
 {
     std::vector<Point> points;
     const std::string_view text = node.attribute("points").value();
-    // Items between single spaces, read in place.
-    for (size_t start = 0; start <= text.size();) {
+    // Items between single spaces, read in place; a run of spaces is passed over at once.
+    for (size_t start = text.find_first_not_of(' '); start < text.size(); start = text.find_first_not_of(' ', start)) {
         const size_t end = std::min(text.find(' ', start), text.size());
         const std::string_view item = trimText(text.substr(start, end - start));
         start = end + 1;

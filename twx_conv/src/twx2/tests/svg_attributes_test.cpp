@@ -37,7 +37,7 @@ TEST(TransformAttributeTest, ComposesThePiecesInTheOrderTheyAreApplied)
     EXPECT_EQ(transform.pieces, 2u);
     expectProduct(transform, {0, 2, -2, 0, 5, 10});
     EXPECT_DOUBLE_EQ(transform.scale, 2);
-    EXPECT_DOUBLE_EQ(transform.rotationDegrees, 90);
+    EXPECT_DOUBLE_EQ(transform.rotationDegrees(), 90);
     EXPECT_TRUE(transform.usable);
 
     // One piece keeps its numbers as written.
