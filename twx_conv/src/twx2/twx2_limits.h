@@ -38,6 +38,19 @@ inline constexpr std::size_t kMaxPages = 1'000;
 inline constexpr std::size_t kMaxPictures = 2'000;
 inline constexpr std::size_t kMaxElements = 41'000;
 inline constexpr std::size_t kMaxPoints = 500'000; // all polylines and polygons
+// What the script engine holds of the slides until it writes them, measured in a Release build
+// as the growth of the peak memory over 10,000 to 40,000 triangles (10 KiB each; rectangles take
+// 7.7 KiB) and over 25,000 to 200,000 points of strokes (160 bytes each).
+inline constexpr std::uint64_t kEngineBytesPerElement = 10 * 1024;
+inline constexpr std::uint64_t kEngineBytesPerPoint = 160;
+// The memory that the script engine and the pictures share (DecodeSlots): the engine's share
+// at the bounds of elements and points, the pictures kept for cut-outs and one decode of the
+// largest picture fit in it, so that pictures and element-heavy files together hold no more;
+// what the engine leaves lets more pictures decode at once.
+inline constexpr std::uint64_t kMaxWorkingBytes = 672ULL * 1024 * 1024;
+static_assert(kMaxElements * kEngineBytesPerElement + kMaxPoints * kEngineBytesPerPoint + kMaxHeldDecodedBytes +
+                  kMaxPictureAllocationMiB * 1024ULL * 1024 <=
+              kMaxWorkingBytes);
 // Bytes of all pictures as decoded to check them (each picture counted once, by its depth):
 // 512 Mi pixels of four bytes.
 inline constexpr std::uint64_t kMaxPictureBytes = 2048ULL * 1024 * 1024;
