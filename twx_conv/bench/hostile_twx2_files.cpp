@@ -441,12 +441,20 @@ std::vector<QByteArray> manyAttributes(const std::string& text, std::size_t coun
                        15);
 }
 
-// A PNG that decodes up to its last row and fails there: its end is cut off.
+// A PNG of one colour whose pixel data ends before its last row: it decodes up to there and fails.
 QByteArray failingAtLastRow(int side, const QColor& colour)
 {
-    QByteArray png = flatPng(side, side, colour);
-    png.chop(12 + 4); // the end chunk and the last pixel chunk's checksum
-    return png;
+    QByteArray header;
+    header += bigEndian(static_cast<std::uint32_t>(side)) + bigEndian(static_cast<std::uint32_t>(side));
+    header += QByteArray("\x08\x02\x00\x00\x00", 5); // 8 bits, RGB, not interlaced
+    QByteArray row(1 + 3 * side, '\0');
+    for (int x = 0; x < side; ++x) {
+        row[1 + 3 * x] = static_cast<char>(colour.red());
+        row[2 + 3 * x] = static_cast<char>(colour.green());
+        row[3 + 3 * x] = static_cast<char>(colour.blue());
+    }
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) +
+           pngChunk("IDAT", zlibOf(row.repeated(side - 1))) + pngChunk("IEND", {});
 }
 
 // One page of 31 background pictures of 4000 x 4000 that each fail at their last row, then a good one.
