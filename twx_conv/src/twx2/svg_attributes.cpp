@@ -2,15 +2,14 @@
 
 #include "common/json_list.h"
 #include "common/text_form.h"
-#include "common/text_split.h"
 #include "twx_conv/exceptions.h"
 
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
-#include <optional>
 #include <numbers>
+#include <optional>
 
 namespace {
 

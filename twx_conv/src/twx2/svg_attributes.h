@@ -69,7 +69,7 @@ struct TransformMatrix {
 struct TransformAttribute {
     // Pieces read; none leaves an element as it is.
     std::size_t pieces = 0;
-    // The pieces' product, the last applied first-hand (a single piece keeps its numbers as written).
+    // The pieces' product, the first applied first (a single piece keeps its numbers as written).
     TransformMatrix product{TransformMethod::matrix, Num(1), Num(0), Num(0), Num(1), Num(0), Num(0)};
     // The product of the pieces' scales, and the last piece, whose rotation the element takes.
     double scale = 1;
