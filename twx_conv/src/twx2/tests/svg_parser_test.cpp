@@ -262,9 +262,11 @@ TEST(SvgParserTest, ColoursAreReadOnlyFromPercentRgb)
 
 TEST(SvgParserTest, PointsAreSpaceSeparatedPairs)
 {
-    const std::pair<const char*, std::vector<Point>> cases[] = {
+    const std::pair<std::string, std::vector<Point>> cases[] = {
         {"10,20 30,40", {{Num(10), Num(20)}, {Num(30), Num(40)}}},
+        {"10,20" + std::string(100'000, ' ') + "30,40 ", {{Num(10), Num(20)}, {Num(30), Num(40)}}},
         {"10,20  30,40 ", {{Num(10), Num(20)}, {Num(30), Num(40)}}},
+        {"   10,20      30,40", {{Num(10), Num(20)}, {Num(30), Num(40)}}},
         {"10 20 30 40", {{}, {}, {}, {}}},
         {"10,20\n30,40", {{}}},
         {"1.5,x", {{Num(1.5), Num(0)}}},
@@ -272,7 +274,7 @@ TEST(SvgParserTest, PointsAreSpaceSeparatedPairs)
     for (const auto& [points, expected] : cases) {
         const auto polygon =
             onlyChild<PolygonElement>(std::string(R"~(<polygon points=")~") + points + "\"" + kIdentity + "/>");
-        EXPECT_EQ(polygon.points, expected) << points;
+        EXPECT_EQ(polygon.points, expected) << points.substr(0, 40);
     }
 }
 
@@ -283,6 +285,11 @@ TEST(SvgParserTest, ViewBoxNeedsFourCommaOrSingleSpaceSeparatedParts)
     EXPECT_EQ(ViewBox::fromString("0,0,960,540"), full);
     EXPECT_EQ(ViewBox::fromString("0  0 960 540"), ViewBox::none());
     EXPECT_EQ(ViewBox::fromString("0 0 x 540").width, Num(0));
+    // More parts than four, however many, give none.
+    EXPECT_EQ(ViewBox::fromString("0,0,960,540,"), ViewBox::none());
+    EXPECT_EQ(ViewBox::fromString("0 0 960 540 "), ViewBox::none());
+    EXPECT_EQ(ViewBox::fromString(std::string(1'000'000, ',')), ViewBox::none());
+    EXPECT_EQ(Color::fromString("rgb(" + std::string(1'000'000, ',') + ")"), Color::black());
 }
 
 TEST(SvgParserTest, KeepsNumberKindsAndImageDefaults)
