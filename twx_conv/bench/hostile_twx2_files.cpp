@@ -473,8 +473,8 @@ std::vector<QByteArray> backgroundStandIns(int failing)
     return {makeZip(entries)};
 }
 
-// Four files of 10,000 triangles, then 14 files of two 4096 x 4096 pictures no page shows.
-std::vector<QByteArray> polygonsThenPictures()
+// Four files of 10,000 triangles, then 14 files of two 4096 x 4096 pictures, shown or not.
+std::vector<QByteArray> polygonsThenPictures(bool shown)
 {
     std::string children;
     for (int i = 0; i < 10'000; ++i) {
@@ -488,11 +488,15 @@ std::vector<QByteArray> polygonsThenPictures()
     for (int file = 0; file < 4; ++file)
         files.push_back(makeZip({{pageName(1), screenPage(children)}}));
     for (int file = 0; file < 14; ++file) {
-        Entries entries{{pageName(1), screenPage(rect(file, "r"))}};
+        Entries entries;
+        std::string shows = rect(file, "r");
         for (int i = 0; i < 2; ++i) {
-            entries.push_back({"p" + std::to_string(i) + ".png",
-                               flatPng(4096, 4096, QColor::fromHsv((file * 2 + i) * 13 % 360, 150, 220))});
+            const std::string name = "p" + std::to_string(i) + ".png";
+            entries.push_back({name, flatPng(4096, 4096, QColor::fromHsv((file * 2 + i) * 13 % 360, 150, 220))});
+            if (shown)
+                shows += image("photo" + std::to_string(i), name, i * 200, 0, 160, 160);
         }
+        entries.insert(entries.begin(), {pageName(1), screenPage(shows)});
         files.push_back(makeZip(entries));
     }
     return files;
@@ -583,7 +587,8 @@ const std::vector<HostileClass>& hostileClasses()
         {"background_stand_ins_31", "one page of 31 4000x4000 backgrounds failing at their last row, then a good one",
          [] { return backgroundStandIns(31); }},
         {"polygons_then_pictures", "4 files of 10,000 triangles, then 14 files of two unshown 4096x4096 pictures",
-         polygonsThenPictures},
+         [] { return polygonsThenPictures(false); }},
+        {"polygons_then_shown_pictures", "the same, each picture shown", [] { return polygonsThenPictures(true); }},
         {"long_numbers_15", "15 pages of one rectangle whose x has 16M digits", longNumbers},
         {"spaced_points_15", "15 pages of one stroke of two points between 16 MiB of spaces", spacedPoints},
     };
