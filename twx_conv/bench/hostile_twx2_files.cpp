@@ -1,11 +1,14 @@
 #include "hostile_twx2_files.h"
 
 #include "test_twx2_files.h"
+#include "twx2/twx2_limits.h"
 
 #include <QImage>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace {
 
@@ -368,6 +371,166 @@ std::vector<QByteArray> manyEntries()
     return {makeZip(entries)};
 }
 
+std::string repeated(const std::string& piece, std::size_t times)
+{
+    std::string text;
+    text.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+// What a page's text may hold beside its children (the root's markup) within its bound.
+constexpr std::size_t kPageRoom = 16 * kMiB - 512;
+
+// One file of `pages` pages, each the same.
+std::vector<QByteArray> fileOfPages(const std::string& children, int pages)
+{
+    Entries entries;
+    const QByteArray page = screenPage(children);
+    for (int p = 1; p <= pages; ++p)
+        entries.push_back({pageName(p), page});
+    return {makeZip(entries)};
+}
+
+// One stroke of `points` points whose transform is `pieces` identity matrices.
+std::vector<QByteArray> transformPieces(int points, std::size_t pieces)
+{
+    std::string text;
+    for (int p = 0; p < points; ++p)
+        text += (p ? " " : "") + std::to_string(100 + p * 7 % 1700) + "," + std::to_string(100 + p * 3 % 900);
+    return {makeZip({{pageName(1), screenPage("<polyline id=\"s\" points=\"" + text +
+                                              R"~(" stroke-linecap="round" stroke-linejoin="round" transform=")~" +
+                                              repeated("matrix(1,0,0,1,0,0)", pieces) + "\"/>")}})};
+}
+
+// 15 pages of one rectangle whose transform is as many copies of `piece` as the page holds,
+// then `last`.
+std::vector<QByteArray> transformFilling(const std::string& piece, const std::string& last = "")
+{
+    return fileOfPages(R"~(<rect x="1" y="1" width="9" height="9" transform=")~" +
+                           repeated(piece, (kPageRoom - 100) / piece.size()) + last + "\"/>",
+                       15);
+}
+
+// 15 pages of one rectangle whose attribute `name` is `start`, then commas filling the page, then `end`.
+std::vector<QByteArray> commaValue(const std::string& name, const std::string& start, const std::string& end)
+{
+    return fileOfPages("<rect " + name + "=\"" + start + std::string(kPageRoom - 200, ',') + end +
+                           R"~(" x="1" y="1" width="9" height="9" transform="matrix(1,0,0,1,0,0)"/>)~",
+                       15);
+}
+
+// 15 pages whose viewBox is commas filling the page.
+std::vector<QByteArray> viewBoxCommas()
+{
+    Entries entries;
+    const QByteArray page = QByteArray::fromStdString(
+        R"~(<svg xmlns="http://www.w3.org/2000/svg" width="1920pt" height="1080pt" viewBox=")~" +
+        std::string(kPageRoom, ',') + "\">" + rect(1, "r") + "</svg>");
+    for (int p = 1; p <= 15; ++p)
+        entries.push_back({pageName(p), page});
+    return {makeZip(entries)};
+}
+
+// 15 pages of one rectangle carrying `count` attributes `text`.
+std::vector<QByteArray> manyAttributes(const std::string& text, std::size_t count)
+{
+    return fileOfPages(R"~(<rect x="1" y="1" width="9" height="9" transform="matrix(1,0,0,1,0,0)" )~" +
+                           repeated(text, count) + "/>",
+                       15);
+}
+
+// A PNG of one colour whose pixel data ends before its last row: it decodes up to there and fails.
+QByteArray failingAtLastRow(int side, const QColor& colour)
+{
+    QByteArray header;
+    header += bigEndian(static_cast<std::uint32_t>(side)) + bigEndian(static_cast<std::uint32_t>(side));
+    header += QByteArray("\x08\x02\x00\x00\x00", 5); // 8 bits, RGB, not interlaced
+    QByteArray row(1 + 3 * side, '\0');
+    for (int x = 0; x < side; ++x) {
+        row[1 + 3 * x] = static_cast<char>(colour.red());
+        row[2 + 3 * x] = static_cast<char>(colour.green());
+        row[3 + 3 * x] = static_cast<char>(colour.blue());
+    }
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) +
+           pngChunk("IDAT", zlibOf(row.repeated(side - 1))) + pngChunk("IEND", {});
+}
+
+// One page of 31 background pictures of 4000 x 4000 that each fail at their last row, then a good one.
+std::vector<QByteArray> backgroundStandIns(int failing)
+{
+    Entries entries;
+    std::string children;
+    for (int i = 0; i < failing; ++i) {
+        const std::string name = "bg" + std::to_string(i) + ".png";
+        children += image("background_" + std::to_string(i), name, 0, 0, 4000, 4000);
+        entries.push_back({name, failingAtLastRow(4000, QColor::fromHsv(i * 11 % 360, 200, 200))});
+    }
+    children += image("background_good", "good.png", 0, 0, 4000, 4000);
+    entries.push_back({"good.png", flatPng(4000, 4000, Qt::darkYellow)});
+    entries.insert(entries.begin(), {pageName(1), svgPage(children, "4000pt", "4000pt")});
+    return {makeZip(entries)};
+}
+
+// Four files of 10,000 triangles, then 14 files of two 4096 x 4096 pictures, shown or not.
+std::vector<QByteArray> polygonsThenPictures(bool shown)
+{
+    std::string children;
+    for (int i = 0; i < 10'000; ++i) {
+        const int x = 100 + i * 7 % 1700, y = 100 + i * 3 % 900;
+        children += "<polygon id=\"t" + std::to_string(i) + "\" points=\"" + std::to_string(x) + "," +
+                    std::to_string(y) + " " + std::to_string(x + 20) + "," + std::to_string(y) + " " +
+                    std::to_string(x + 10) + "," + std::to_string(y + 15) +
+                    R"~(" fill="rgb(10%, 50%, 90%)" transform="matrix(1,0,0,1,0,0)"/>)~";
+    }
+    std::vector<QByteArray> files;
+    for (int file = 0; file < 4; ++file)
+        files.push_back(makeZip({{pageName(1), screenPage(children)}}));
+    for (int file = 0; file < 14; ++file) {
+        Entries entries;
+        std::string shows = rect(file, "r");
+        for (int i = 0; i < 2; ++i) {
+            const std::string name = "p" + std::to_string(i) + ".png";
+            entries.push_back({name, flatPng(4096, 4096, QColor::fromHsv((file * 2 + i) * 13 % 360, 150, 220))});
+            if (shown)
+                shows += image("photo" + std::to_string(i), name, i * 200, 0, 160, 160);
+        }
+        entries.insert(entries.begin(), {pageName(1), screenPage(shows)});
+        files.push_back(makeZip(entries));
+    }
+    return files;
+}
+
+// 15 pages of one rectangle whose x is a number of as many digits as the page holds.
+std::vector<QByteArray> longNumbers()
+{
+    return fileOfPages("<rect x=\"1" + std::string(kPageRoom - 200, '0') +
+                           R"~(" y="1" width="9" height="9" transform="matrix(1,0,0,1,0,0)"/>)~",
+                       15);
+}
+
+// 15 pages of one stroke whose points are spaces filling the page, around two points.
+std::vector<QByteArray> spacedPoints()
+{
+    return fileOfPages(R"~(<polyline points="1,1)~" + std::string(kPageRoom - 300, ' ') +
+                           R"~(5,5" stroke-linecap="round" stroke-linejoin="round" transform="matrix(1,0,0,1,0,0)"/>)~",
+                       15);
+}
+
+// 15 pages of groups nested as deep as the bound of XML nodes lets them.
+std::vector<QByteArray> nestedAtBound()
+{
+    constexpr std::size_t kDepth = Twx2Limits::kMaxXmlNodesPerPage - 2;
+    return fileOfPages(repeated("<g>", kDepth) + repeated("</g>", kDepth) + rect(1, "r"), 15);
+}
+
+// 15 pages of one rectangle with as many attributes as the bound of XML attributes lets it.
+std::vector<QByteArray> attributesAtBound()
+{
+    return manyAttributes(" a=\"\"", Twx2Limits::kMaxXmlAttributesPerPage - 10);
+}
+
 } // namespace
 
 const std::vector<HostileClass>& hostileClasses()
@@ -403,6 +566,31 @@ const std::vector<HostileClass>& hostileClasses()
         {"pictures_2000", "20 files of 100 pictures of 320x240, each shown", manyPictures},
         {"nested_groups", "a group nested 1,000,000 deep", nestedGroups},
         {"entries_6000", "6,000 entries of 40 KB, unknown names", manyEntries},
+        {"transform_pieces_100k", "one stroke of 10,000 points whose transform holds 100,000 matrices",
+         [] { return transformPieces(10'000, 100'000); }},
+        {"transform_pieces_800k", "one stroke of 100,000 points whose transform holds 800,000 matrices",
+         [] { return transformPieces(100'000, 800'000); }},
+        {"transform_sparse_15", "15 pages of one rectangle whose transform repeats matrix(1,,,,,) 1.2M times",
+         [] { return transformFilling("matrix(1,,,,,)"); }},
+        {"transform_unclosed_15", "15 pages of one rectangle whose transform repeats matrix( 2.4M times",
+         [] { return transformFilling("matrix("); }},
+        {"transform_bad_last_15", "15 pages of one rectangle whose transform ends in a bad piece after 880,000",
+         [] { return transformFilling("matrix(1,0,0,1,0,0)", "rotate(1)"); }},
+        {"viewbox_commas_15", "15 pages whose viewBox is 16 MiB of commas", viewBoxCommas},
+        {"fill_commas_15", "15 pages of one rectangle whose fill is rgb( and 16 MiB of commas",
+         [] { return commaValue("fill", "rgb(", ")"); }},
+        {"attributes_3m_15", "15 pages of one rectangle carrying 3.3M empty attributes",
+         [] { return manyAttributes(" a=\"\"", 3'300'000); }},
+        {"attributes_at_bound_15", "15 pages of one rectangle carrying as many attributes as a page may",
+         attributesAtBound},
+        {"nested_at_bound_15", "15 pages of groups nested as deep as a page's XML nodes may go", nestedAtBound},
+        {"background_stand_ins_31", "one page of 31 4000x4000 backgrounds failing at their last row, then a good one",
+         [] { return backgroundStandIns(31); }},
+        {"polygons_then_pictures", "4 files of 10,000 triangles, then 14 files of two unshown 4096x4096 pictures",
+         [] { return polygonsThenPictures(false); }},
+        {"polygons_then_shown_pictures", "the same, each picture shown", [] { return polygonsThenPictures(true); }},
+        {"long_numbers_15", "15 pages of one rectangle whose x has 16M digits", longNumbers},
+        {"spaced_points_15", "15 pages of one stroke of two points between 16 MiB of spaces", spacedPoints},
     };
     return classes;
 }

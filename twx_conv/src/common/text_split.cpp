@@ -1,11 +1,11 @@
 #include "common/text_split.h"
 
-std::vector<std::string_view> splitText(std::string_view text, char separator)
+std::vector<std::string_view> splitText(std::string_view text, char separator, std::size_t maxParts)
 {
     std::vector<std::string_view> parts;
     size_t start = 0;
     while (true) {
-        const size_t end = text.find(separator, start);
+        const size_t end = parts.size() + 1 < maxParts ? text.find(separator, start) : std::string_view::npos;
         if (end == std::string_view::npos) {
             parts.push_back(text.substr(start));
             return parts;

@@ -6,7 +6,10 @@
 #include <vector>
 
 // Splits at every occurrence of the separator; empty parts are kept ("a,,b" gives three parts).
-std::vector<std::string_view> splitText(std::string_view text, char separator);
+// At most maxParts parts are made, the last holding the rest of the text, so that a reader
+// wanting n parts asks for n + 1 and tells a longer text in time and memory bound by n.
+std::vector<std::string_view> splitText(std::string_view text, char separator,
+                                        std::size_t maxParts = static_cast<std::size_t>(-1));
 
 // Removes surrounding white space.
 std::string_view trimText(std::string_view text);

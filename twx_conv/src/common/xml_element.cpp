@@ -19,6 +19,18 @@ pugi::xml_document parseLatin1Xml(std::string_view bytes)
     return document;
 }
 
+XmlMarkupCount countXmlMarkup(std::string_view bytes)
+{
+    XmlMarkupCount count;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '=')
+            ++count.attributes;
+        else if (bytes[i] == '<' && (i + 1 == bytes.size() || bytes[i + 1] != '/'))
+            ++count.nodes;
+    }
+    return count;
+}
+
 std::string_view localName(const pugi::xml_node& element)
 {
     const std::string_view name = element.name();

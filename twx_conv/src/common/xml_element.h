@@ -17,6 +17,16 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Upper bounds of what a document parses into, counted in one pass over its bytes, which no
+// markup can hide from: every node (element, comment, CDATA, declaration) starts with a '<' that
+// closes no element, and every attribute holds a '='. The document's text nodes lie between
+// markup, so they are at most one more than twice the nodes.
+struct XmlMarkupCount {
+    std::size_t nodes = 0;
+    std::size_t attributes = 0;
+};
+XmlMarkupCount countXmlMarkup(std::string_view bytes);
+
 // Parses a document whose bytes are taken one character per byte (no UTF-8 decoding).
 // No DTD processing and no external entities. Throws XmlParseError.
 pugi::xml_document parseLatin1Xml(std::string_view bytes);

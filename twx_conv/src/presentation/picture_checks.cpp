@@ -8,6 +8,8 @@
 #include <exception>
 #include <memory>
 #include <set>
+#include <string_view>
+#include <variant>
 
 namespace {
 
@@ -48,8 +50,19 @@ void PictureChecks::known(const Twx2Image& picture, Fault fault)
 
 void PictureChecks::start(std::size_t index, const Twx2Container& container)
 {
+    // Only pictures that an element shows are checked: decoding the others, in memory shared
+    // with the script engine (DecodeSlots), would tell nothing the presentation uses.
+    std::set<std::string_view> shown;
+    for (const Twx2Page& page : container.pages) {
+        for (const ChildElement& child : page.svg.children) {
+            if (const auto* image = std::get_if<ImageElement>(&child))
+                shown.insert(image->href);
+        }
+    }
     std::vector<Check>& checks = _pending[index];
     for (const Twx2Image& image : container.images) {
+        if (!shown.count(image.filename))
+            continue;
         const auto [same, added] = _byContent.try_emplace({image.mimeType, image.data});
         if (!added) {
             checks.push_back({image.filename, same->second});

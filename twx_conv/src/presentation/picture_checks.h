@@ -19,7 +19,8 @@
 // Decodes the pictures of the files of one presentation to check them, on a few threads and
 // while later files are still arriving and being read, so that the check adds little to the
 // conversion. A picture that does not decode as its type is left out, with the elements that
-// show it, when the presentation is made. Each picture is decoded once and its pixels dropped.
+// show it, when the presentation is made. Each picture is decoded once and its pixels dropped;
+// a picture that no element shows is not decoded.
 class PictureChecks {
 public:
     using Fault = std::optional<std::string>;
@@ -39,7 +40,8 @@ public:
 
     // A picture decoded elsewhere (to cut it), with what came of it: it is not decoded again here.
     void known(const Twx2Image& picture, Fault fault);
-    // Starts checking the pictures of the container at that place of the presentation's list.
+    // Starts checking the pictures that the container's elements show, at that place of the
+    // presentation's list; a picture no element shows is left as it is.
     void start(std::size_t index, const Twx2Container& container);
     // Waits for the started checks and leaves out of the containers the pictures that failed,
     // each with a warning, and the image elements that show them (listed as left out). A check

@@ -132,7 +132,9 @@ void PictureCuts::make(const std::vector<Group>& groups,
         std::vector<int> rows;
         std::uint64_t roundBytes = 0;
         std::size_t last = first;
-        for (; last < groups.size() && pictures.size() < Twx2Limits::kMaxDecodeThreads; ++last) {
+        // As many as there are slots for, with what the script engine leaves.
+        const std::size_t room = _slots->slotCount();
+        for (; last < groups.size() && pictures.size() < room; ++last) {
             const Twx2Image* picture = groups[last].picture;
             const int needed = groups[last].rows;
             const std::uint64_t bytes =

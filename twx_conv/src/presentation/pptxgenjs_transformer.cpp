@@ -30,10 +30,12 @@ PptxgenjsTransformer PptxgenjsTransformer::fromPoints(std::vector<Point> points,
     return transformer;
 }
 
-void PptxgenjsTransformer::calculateTransfromMatrix(const TransformMatrix& matrix)
+void PptxgenjsTransformer::applyTransform(const TransformAttribute& transform)
 {
-    const double s = matrix.scale();
-    const double r = matrix.rotationDegrees();
+    if (transform.pieces == 0)
+        return;
+    const TransformMatrix& matrix = transform.product;
+    const double s = transform.scale;
     const double a = matrix.a.toDouble(), b = matrix.b.toDouble(), c = matrix.c.toDouble(), d = matrix.d.toDouble();
     const double oldW = w.toDouble(), oldH = h.toDouble();
     const double cx = x.toDouble() + oldW / 2;
@@ -45,7 +47,7 @@ void PptxgenjsTransformer::calculateTransfromMatrix(const TransformMatrix& matri
     w = w * Num(s);
     h = h * Num(s);
     lineWidth = lineWidth * Num(s);
-    rotate = Num(r);
+    rotate = Num(transform.rotationDegrees());
     for (Point& p : points)
         p = {p.x * Num(s), p.y * Num(s)};
 }

@@ -17,9 +17,11 @@ struct PptxgenjsTransformer {
     // Bounding box of the points, which become relative to its top-left corner.
     static PptxgenjsTransformer fromPoints(std::vector<Point> points, const Num& lineWidth);
 
-    // Applies one matrix: the box keeps its centre's image, size and line width scale
-    // uniformly, and the rotation becomes the matrix's. Shear and mirroring are not kept.
-    void calculateTransfromMatrix(const TransformMatrix& matrix);
+    // Applies a transform list at once, as its pieces one after the other: the box keeps its
+    // centre's image under their product, size, line width and points scale uniformly by the
+    // product of their scales, and the rotation becomes the last one's. Shear and mirroring are
+    // not kept. A list without pieces leaves the box as it is.
+    void applyTransform(const TransformAttribute& transform);
 
     double inchX() const { return x.toDouble() / 72; }
     double inchY() const { return y.toDouble() / 72; }

@@ -99,6 +99,7 @@ QCoro::Task<PresentationResult> PresentationConverter::parseTwx2FileFromBytes(Pr
             throw;
         }
         *_budget = std::move(read.budget);
+        _decodeSlots->holdForEngine(_budget->engineBytes());
         _pictureChecks->start(_containers.size() - 1, _containers.back());
         if (slides)
             _staged->add(std::move(*slides));

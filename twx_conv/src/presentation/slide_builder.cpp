@@ -39,15 +39,6 @@ LineJoinType pptxLineJoin(StrokeLinejoin linejoin)
     return LineJoinType::miter;
 }
 
-void applyTransform(PptxgenjsTransformer& transformer, const TransformAttribute& transform)
-{
-    for (const TransformMatrix& matrix : transform.transforms) {
-        if (matrix.method != TransformMethod::matrix)
-            throw UnsupportedContentError("Unsupported transfrom method.(" + enumToString(matrix.method) + ")");
-        transformer.calculateTransfromMatrix(matrix);
-    }
-}
-
 PptxgenjsObjectBox boxOf(const PptxgenjsTransformer& transformer)
 {
     return {transformer.inchX(), transformer.inchY(), transformer.inchW(), transformer.inchH(), transformer.rotate};
@@ -85,7 +76,7 @@ PptxgenjsTransformer boxTransformer(const Num& x, const Num& y, const Num& w, co
 template <typename Object, typename Element>
 Object shapeObject(const Element& element, PptxgenjsTransformer transformer)
 {
-    applyTransform(transformer, element.transform);
+    transformer.applyTransform(element.transform);
     Object object;
     object.box = boxOf(transformer);
     object.line = lineProps(element.stroke, element.opacity, transformer);
@@ -138,7 +129,7 @@ PptxgenjsObject toObjectOf(const Twx2Container&, PictureUris&, const PolylineEle
 PptxgenjsObject toObjectOf(const Twx2Container& container, PictureUris& pictures, const ImageElement& image)
 {
     auto transformer = boxTransformer(image.x.value, image.y.value, image.width.value, image.height.value, Num(0));
-    applyTransform(transformer, image.transform);
+    transformer.applyTransform(image.transform);
     return PptxgenjsObjectImage{boxOf(transformer), pictures.of(container, image, false),
                                 toTransparencyFromOpacity(image.opacity)};
 }

@@ -2,11 +2,14 @@
 
 #include "common/json_list.h"
 #include "common/text_form.h"
-#include "common/text_split.h"
 #include "twx_conv/exceptions.h"
 
+#include <algorithm>
+#include <array>
+#include <climits>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -25,11 +28,9 @@ struct Piece {
     std::string_view values;
 };
 
-// Every non-overlapping piece name(values), left to right; other text is passed over.
-std::vector<Piece> findPieces(std::string_view text)
+// The next piece name(values) at or after `pos`, which moves past it; other text is passed over.
+std::optional<Piece> nextPiece(std::string_view text, size_t& pos)
 {
-    std::vector<Piece> pieces;
-    size_t pos = 0;
     while (pos < text.size()) {
         if (!isNameChar(text[pos])) {
             ++pos;
@@ -50,10 +51,11 @@ std::vector<Piece> findPieces(std::string_view text)
             pos = nameEnd;
             continue;
         }
-        pieces.push_back({text.substr(pos, nameEnd - pos), text.substr(nameEnd + 1, valuesEnd - nameEnd - 1)});
+        const Piece piece{text.substr(pos, nameEnd - pos), text.substr(nameEnd + 1, valuesEnd - nameEnd - 1)};
         pos = valuesEnd + 1;
+        return piece;
     }
-    return pieces;
+    return std::nullopt;
 }
 
 } // namespace
@@ -77,12 +79,17 @@ nlohmann::ordered_json FillAttribute::toJson() const
 
 TransformMatrix TransformMatrix::fromString(std::string_view values)
 {
-    const auto parts = splitText(values, ',');
-    if (parts.size() != 6)
-        throw SvgTransformParseException("Transform-matrix method requires 6 specified values.");
-    return {TransformMethod::matrix,    Num::parseOrZero(parts[0]), Num::parseOrZero(parts[1]),
-            Num::parseOrZero(parts[2]), Num::parseOrZero(parts[3]), Num::parseOrZero(parts[4]),
-            Num::parseOrZero(parts[5])};
+    // Read in place: a transform list may hold a million pieces.
+    std::array<Num, 6> numbers;
+    size_t start = 0;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        const size_t comma = values.find(',', start);
+        if ((comma == std::string_view::npos) != (i + 1 == numbers.size()))
+            throw SvgTransformParseException("Transform-matrix method requires 6 specified values.");
+        numbers[i] = Num::parseOrZero(values.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return {TransformMethod::matrix, numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]};
 }
 
 double TransformMatrix::scale() const
@@ -98,12 +105,6 @@ double TransformMatrix::rotationDegrees() const
     return b.toDouble() > 0 ? degrees : -degrees;
 }
 
-bool TransformMatrix::hasUsableGeometry() const
-{
-    const double s = scale();
-    return std::isfinite(s) && s > 0 && std::isfinite(rotationDegrees());
-}
-
 nlohmann::ordered_json TransformMatrix::toJson() const
 {
     return {{"method", enumValue(method)},
@@ -117,24 +118,52 @@ nlohmann::ordered_json TransformMatrix::toJson() const
 
 TransformAttribute TransformAttribute::fromString(std::string_view text)
 {
-    const auto pieces = findPieces(text);
-    if (pieces.empty())
-        throw SvgTransformParseException("There are no specified values that can be parsed.");
     TransformAttribute attribute;
-    for (const auto& piece : pieces) {
-        const auto method = enumFromValue<TransformMethod>(piece.name);
+    size_t pos = 0;
+    while (const auto piece = nextPiece(text, pos)) {
+        const auto method = enumFromValue<TransformMethod>(piece->name);
         if (method != TransformMethod::matrix) {
             throw SvgTransformParseException("Unsupported TransformMethod name. (" +
                                              (method ? enumToString(*method) : std::string("null")) + ")");
         }
-        attribute.transforms.push_back(TransformMatrix::fromString(piece.values));
+        attribute.add(TransformMatrix::fromString(piece->values));
     }
+    if (attribute.pieces == 0)
+        throw SvgTransformParseException("There are no specified values that can be parsed.");
     return attribute;
+}
+
+void TransformAttribute::add(const TransformMatrix& matrix)
+{
+    // A usable scale is finite and above zero, and the rotation acos(a / scale) is finite: its
+    // cosine is within [-1, 1]. The rotation itself is taken of the last piece only.
+    const double s = matrix.scale();
+    const double cosine = matrix.a.toDouble() / s;
+    usable = usable && std::isfinite(s) && s > 0 && cosine >= -1 && cosine <= 1;
+    for (const Num& n : {matrix.a, matrix.b, matrix.c, matrix.d, matrix.e, matrix.f})
+        usable = usable && isUsableNumber(n);
+    scale *= s;
+    last = matrix;
+    if (pieces++ == 0) {
+        product = matrix;
+        return;
+    }
+    const double a = matrix.a.toDouble(), b = matrix.b.toDouble(), c = matrix.c.toDouble();
+    const double d = matrix.d.toDouble(), e = matrix.e.toDouble(), f = matrix.f.toDouble();
+    const double pa = product.a.toDouble(), pb = product.b.toDouble(), pc = product.c.toDouble();
+    const double pd = product.d.toDouble(), pe = product.e.toDouble(), pf = product.f.toDouble();
+    product = {TransformMethod::matrix, Num(a * pa + c * pb),     Num(b * pa + d * pb),    Num(a * pc + c * pd),
+               Num(b * pc + d * pd),    Num(a * pe + c * pf + e), Num(b * pe + d * pf + f)};
+}
+
+double TransformAttribute::rotationDegrees() const
+{
+    return pieces ? last.rotationDegrees() : 0;
 }
 
 nlohmann::ordered_json TransformAttribute::toJson() const
 {
-    return {{"transforms", jsonList(transforms)}};
+    return {{"pieces", pieces}, {"product", product.toJson()}, {"scale", scale}, {"last", last.toJson()}};
 }
 
 std::string StrokeDasharrayAttribute::toString() const
@@ -181,5 +210,10 @@ std::string TransformMatrix::toString() const
 
 std::string TransformAttribute::toString() const
 {
-    return TextForm("TransformAttribute").field("transforms", transforms).str();
+    return TextForm("TransformAttribute")
+        .field("pieces", static_cast<int>(std::min<std::size_t>(pieces, INT_MAX)))
+        .field("product", product)
+        .field("scale", scale)
+        .field("last", last)
+        .str();
 }

@@ -6,6 +6,7 @@
 #include "common/xml_element.h"
 #include "twx2/twx2_budget.h"
 #include "twx2/twx2_limits.h"
+#include "twx2/twx2_utils.h"
 #include "twx_conv/exceptions.h"
 
 #include <algorithm>
@@ -86,28 +87,14 @@ void requirePoints(const std::vector<Point>& points)
         throw SvgParseException("No points specified.");
 }
 
-// An element whose numbers cannot give a finite box (NaN, infinities, a matrix without scale) is
-// left out like any other element that cannot be converted. Magnitudes are bounded so that the
-// products and sums of the slide geometry stay finite as well.
-bool isUsable(const Num& number)
-{
-    constexpr double kLimit = 1e100;
-    return number.isFinite() && std::abs(number.toDouble()) <= kLimit;
-}
-
 void requireFinite(std::initializer_list<Num> numbers, const std::vector<Point>& points,
                    const TransformAttribute& transform)
 {
-    bool usable = true;
-    for (const auto& matrix : transform.transforms) {
-        usable = usable && matrix.hasUsableGeometry();
-        for (const Num& n : {matrix.a, matrix.b, matrix.c, matrix.d, matrix.e, matrix.f})
-            usable = usable && isUsable(n);
-    }
+    bool usable = transform.usable;
     for (const auto& point : points)
-        usable = usable && isUsable(point.x) && isUsable(point.y);
+        usable = usable && isUsableNumber(point.x) && isUsableNumber(point.y);
     for (const auto& number : numbers)
-        usable = usable && isUsable(number);
+        usable = usable && isUsableNumber(number);
     if (!usable)
         throw SvgParseException("Unsupported geometry that is not finite.");
 }
@@ -160,8 +147,8 @@ std::vector<Point> SvgParser::pointAttribute(const pugi::xml_node& node)
 {
     std::vector<Point> points;
     const std::string_view text = node.attribute("points").value();
-    // Items between single spaces, read in place.
-    for (size_t start = 0; start <= text.size();) {
+    // Items between single spaces, read in place; a run of spaces is passed over at once.
+    for (size_t start = text.find_first_not_of(' '); start < text.size(); start = text.find_first_not_of(' ', start)) {
         const size_t end = std::min(text.find(' ', start), text.size());
         const std::string_view item = trimText(text.substr(start, end - start));
         start = end + 1;
@@ -178,6 +165,15 @@ std::vector<Point> SvgParser::pointAttribute(const pugi::xml_node& node)
 
 SvgElement SvgParser::parse(std::string_view text)
 {
+    const XmlMarkupCount markup = countXmlMarkup(text);
+    if (markup.nodes > Twx2Limits::kMaxXmlNodesPerPage) {
+        throw Twx2Exception("the page holds more than " + std::to_string(Twx2Limits::kMaxXmlNodesPerPage) +
+                            " XML nodes");
+    }
+    if (markup.attributes > Twx2Limits::kMaxXmlAttributesPerPage) {
+        throw Twx2Exception("the page holds more than " + std::to_string(Twx2Limits::kMaxXmlAttributesPerPage) +
+                            " XML attributes");
+    }
     const pugi::xml_document document = parseLatin1Xml(text);
     const pugi::xml_node root = document.document_element();
     if (localName(root) != "svg")
@@ -193,11 +189,18 @@ SvgElement SvgParser::parse(std::string_view text)
 
     SvgElement svg;
     svg.children.reserve(elementCount);
+    std::size_t backgrounds = 0;
     for (const pugi::xml_node child : root.children()) {
         if (child.type() != pugi::node_element)
             continue;
         try {
-            svg.children.push_back(parseElement(child));
+            ChildElement element = parseElement(child);
+            const auto* image = std::get_if<ImageElement>(&element);
+            if (image && Twx2Utils::isBackground(*image) && ++backgrounds > Twx2Limits::kMaxBackgroundsPerPage) {
+                throw SvgParseException("The page holds more than " +
+                                        std::to_string(Twx2Limits::kMaxBackgroundsPerPage) + " background images.");
+            }
+            svg.children.push_back(std::move(element));
         } catch (const SvgParseException& e) {
             std::string xml = xmlExcerpt(child, Twx2Limits::kMaxSkippedXmlBytes);
             Log::warn(e.what(), [&] { return Json{{"element", xml}}; });

@@ -11,7 +11,9 @@
 
 // Reads one page: an svg root whose direct children are the six drawing elements.
 // A child that cannot be read is left out and its XML text recorded in skipChildren;
-// a root that cannot be read raises SvgParseException; malformed XML raises XmlParseError.
+// a root that cannot be read raises SvgParseException; malformed XML raises XmlParseError. A page
+// past Twx2Limits' bounds of XML nodes and attributes is refused with Twx2Exception before it is
+// parsed.
 class SvgParser {
 public:
     // Points are counted as they are read: past maxPoints the page is refused at once with

@@ -2,6 +2,7 @@
 
 #include "common/text_form.h"
 #include "common/text_split.h"
+#include "twx2/twx2_limits.h"
 #include "twx_conv/exceptions.h"
 
 #include <cmath>
@@ -14,6 +15,11 @@ bool isAsciiLetter(char c)
 }
 
 } // namespace
+
+bool isUsableNumber(const Num& number)
+{
+    return number.isFinite() && std::abs(number.toDouble()) <= Twx2Limits::kMaxMagnitude;
+}
 
 Length Length::fromString(std::string_view text, LengthType defaultType)
 {
@@ -46,9 +52,9 @@ nlohmann::ordered_json Length::toJson() const
 
 ViewBox ViewBox::fromString(std::string_view text)
 {
-    auto parts = splitText(text, ',');
+    auto parts = splitText(text, ',', 5);
     if (parts.size() != 4)
-        parts = splitText(text, ' ');
+        parts = splitText(text, ' ', 5);
     if (parts.size() != 4)
         return none();
     return {ViewBoxType::specify, Num::parseOrZero(parts[0]), Num::parseOrZero(parts[1]), Num::parseOrZero(parts[2]),
@@ -75,7 +81,7 @@ Color Color::fromRGBString(std::string_view text)
 {
     if (text.starts_with("rgb(") && text.ends_with(")"))
         text = text.substr(4, text.size() - 5);
-    const auto parts = splitText(text, ',');
+    const auto parts = splitText(text, ',', 4);
     if (parts.size() != 3)
         return black();
     int components[3] = {};

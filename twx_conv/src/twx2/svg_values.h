@@ -8,6 +8,9 @@
 #include <string>
 #include <string_view>
 
+// Whether a number read from a page is finite and within Twx2Limits::kMaxMagnitude.
+bool isUsableNumber(const Num& number);
+
 struct Length {
     LengthType type = LengthType::number;
     Num value;

@@ -27,6 +27,9 @@ struct Twx2Budget {
     // Pictures whose bytes as shown are charged already, each once per presentation.
     std::set<PictureContent> shownCharged;
 
+    // What the script engine holds of the slides of the files charged so far (Twx2Limits).
+    std::uint64_t engineBytes() const;
+
     // Adds `amount` to `used`; throws Twx2Exception naming `where` when that passes `limit`.
     template <typename T>
     static void charge(T& used, std::uint64_t amount, std::uint64_t limit, const std::string& where, const char* what)

@@ -33,6 +33,11 @@ QImage view(const QImage& picture, const Twx2Utils::CutRect& rect)
 
 namespace Twx2Utils {
 
+bool isBackground(const ImageElement& image)
+{
+    return image.id.starts_with("background");
+}
+
 const ImageElement* backgroundOf(const SvgElement& page)
 {
     const std::vector<const ImageElement*> backgrounds = backgroundsOf(page);
@@ -44,7 +49,7 @@ std::vector<const ImageElement*> backgroundsOf(const SvgElement& page)
     std::vector<const ImageElement*> backgrounds;
     for (const ChildElement& child : page.children) {
         const auto* image = std::get_if<ImageElement>(&child);
-        if (image && image->id.starts_with("background"))
+        if (image && isBackground(*image))
             backgrounds.push_back(image);
     }
     return backgrounds;

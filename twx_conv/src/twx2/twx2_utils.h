@@ -13,6 +13,8 @@
 
 namespace Twx2Utils {
 
+// Whether the image may be the page's background: its id starts with "background".
+bool isBackground(const ImageElement& image);
 // The page's background: its first image element whose id starts with "background"; nothing
 // when there is none.
 const ImageElement* backgroundOf(const SvgElement& page);

@@ -131,10 +131,14 @@ TEST(PictureChecksTest, ACheckThatThrowsLeavesItsPictureOutAndTheOthersAreStillA
 TEST(PictureChecksTest, GoingDoesNotWaitForQueuedChecks)
 {
     std::vector<Twx2Container> containers;
-    testfiles::Entries entries{{"page_1.svg", testfiles::svgPage("")}};
+    testfiles::Entries entries;
+    std::string children;
     constexpr int kPictures = 40;
-    for (int i = 0; i < kPictures; ++i)
+    for (int i = 0; i < kPictures; ++i) {
         entries.push_back({std::to_string(i) + ".png", testfiles::pngPicture(200 + i, 200)});
+        children += image(std::to_string(i), std::to_string(i) + ".png");
+    }
+    entries.insert(entries.begin(), {"page_1.svg", testfiles::svgPage(children)});
     containers.push_back(read(entries));
 
     std::atomic<int> started{0};
@@ -153,6 +157,23 @@ TEST(PictureChecksTest, GoingDoesNotWaitForQueuedChecks)
     open = true;
     checks.reset();
     EXPECT_LT(started.load(), kPictures);
+}
+
+// A picture that no element shows is not decoded, and stays, broken or not.
+TEST(PictureChecksTest, PicturesNoElementShowsAreNotDecoded)
+{
+    QByteArray truncated = testfiles::pngPicture(64, 64);
+    truncated.chop(truncated.size() / 2);
+    std::vector<Twx2Container> containers;
+    containers.push_back(read({{"page_1.svg", testfiles::svgPage(image("a", "a.png"))},
+                               {"a.png", testfiles::pngPicture(6, 6)},
+                               {"unshown.png", testfiles::pngPicture(7, 7)},
+                               {"broken.png", truncated}}));
+    PictureChecks checks;
+    checks.start(0, containers[0]);
+    EXPECT_FALSE(checks.apply(containers));
+    EXPECT_EQ(checks.decoded(), 1u);
+    EXPECT_EQ(names(containers[0].images), (std::vector<std::string>{"a.png", "unshown.png", "broken.png"}));
 }
 
 // A picture decoded elsewhere, to cut it, is not decoded again to check it.

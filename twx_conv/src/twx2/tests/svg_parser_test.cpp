@@ -3,6 +3,7 @@
 #include "common/tests/log_capture.h"
 #include "common/xml_element.h"
 #include "twx2/twx2_limits.h"
+#include "twx2/twx2_utils.h"
 #include "twx_conv/exceptions.h"
 
 #include <QByteArray>
@@ -214,7 +215,7 @@ TEST(SvgParserTest, ReadsRectangleWithEveryAttribute)
     expected.stroke.linejoin = StrokeLinejoin::bevel;
     expected.stroke.dashoffset = Num(2);
     expected.fill = {{255, 0, 255, 0}, Num(0.25), FillRule::evenodd, false};
-    expected.transform.transforms = {{TransformMethod::matrix, Num(2), Num(0), Num(0), Num(2), Num(10), Num(-5)}};
+    expected.transform.add({TransformMethod::matrix, Num(2), Num(0), Num(0), Num(2), Num(10), Num(-5)});
     EXPECT_EQ(rect, expected);
 }
 
@@ -261,9 +262,11 @@ TEST(SvgParserTest, ColoursAreReadOnlyFromPercentRgb)
 
 TEST(SvgParserTest, PointsAreSpaceSeparatedPairs)
 {
-    const std::pair<const char*, std::vector<Point>> cases[] = {
+    const std::pair<std::string, std::vector<Point>> cases[] = {
         {"10,20 30,40", {{Num(10), Num(20)}, {Num(30), Num(40)}}},
+        {"10,20" + std::string(100'000, ' ') + "30,40 ", {{Num(10), Num(20)}, {Num(30), Num(40)}}},
         {"10,20  30,40 ", {{Num(10), Num(20)}, {Num(30), Num(40)}}},
+        {"   10,20      30,40", {{Num(10), Num(20)}, {Num(30), Num(40)}}},
         {"10 20 30 40", {{}, {}, {}, {}}},
         {"10,20\n30,40", {{}}},
         {"1.5,x", {{Num(1.5), Num(0)}}},
@@ -271,7 +274,7 @@ TEST(SvgParserTest, PointsAreSpaceSeparatedPairs)
     for (const auto& [points, expected] : cases) {
         const auto polygon =
             onlyChild<PolygonElement>(std::string(R"~(<polygon points=")~") + points + "\"" + kIdentity + "/>");
-        EXPECT_EQ(polygon.points, expected) << points;
+        EXPECT_EQ(polygon.points, expected) << points.substr(0, 40);
     }
 }
 
@@ -282,6 +285,11 @@ TEST(SvgParserTest, ViewBoxNeedsFourCommaOrSingleSpaceSeparatedParts)
     EXPECT_EQ(ViewBox::fromString("0,0,960,540"), full);
     EXPECT_EQ(ViewBox::fromString("0  0 960 540"), ViewBox::none());
     EXPECT_EQ(ViewBox::fromString("0 0 x 540").width, Num(0));
+    // More parts than four, however many, give none.
+    EXPECT_EQ(ViewBox::fromString("0,0,960,540,"), ViewBox::none());
+    EXPECT_EQ(ViewBox::fromString("0 0 960 540 "), ViewBox::none());
+    EXPECT_EQ(ViewBox::fromString(std::string(1'000'000, ',')), ViewBox::none());
+    EXPECT_EQ(Color::fromString("rgb(" + std::string(1'000'000, ',') + ")"), Color::black());
 }
 
 TEST(SvgParserTest, KeepsNumberKindsAndImageDefaults)
@@ -318,6 +326,53 @@ TEST(SvgParserTest, ReadsLinePolylineAndEllipse)
     EXPECT_EQ(polyline.points.size(), 2u);
     const auto ellipse = onlyChild<EllipseElement>(R"~(<ellipse cx="50" cy="60" rx="10" ry="5")~" + kIdentity + "/>");
     EXPECT_EQ(ellipse.ry.value, Num(5));
+}
+
+// The counts bound what the parser makes, however the markup is written: text, values and
+// comments may only add to them, closing tags do not.
+TEST(SvgParserTest, MarkupCountsBoundNodesAndAttributes)
+{
+    struct Case {
+        std::string text;
+        std::size_t nodes, attributes;
+    };
+    const Case cases[] = {
+        {R"~(<svg a="1" b='2'><rect c="x" d='y'/></svg>)~", 2, 4},
+        {R"~(<svg><!-- <a b=" --><rect c="1"/></svg>)~", 4, 2},
+        {R"~(<svg><rect><![CDATA[ <a b=" ]]></rect><rect c="1" d="2"/></svg>)~", 5, 3},
+        {"<svg>a=b<?pi e=f?></svg>", 2, 2},
+        {std::string(1'000'000, '<'), 1'000'000, 0},
+        {"", 0, 0},
+    };
+    for (const Case& c : cases) {
+        const XmlMarkupCount count = countXmlMarkup(c.text);
+        EXPECT_EQ(count.nodes, c.nodes) << c.text.substr(0, 80);
+        EXPECT_EQ(count.attributes, c.attributes) << c.text.substr(0, 80);
+    }
+}
+
+// Background images past the bound are left out, so that no more than it are tried in turn;
+// other images are not counted.
+TEST(SvgParserTest, BackgroundsPastTheBoundAreLeftOut)
+{
+    std::string children;
+    for (std::size_t i = 0; i < Twx2Limits::kMaxBackgroundsPerPage + 2; ++i) {
+        children += R"~(<image id="background_)~" + std::to_string(i) + R"~(" xlink:href="b.png")~" + kIdentity +
+                    "/><image id=\"photo\" xlink:href=\"p.png\"" + kIdentity + "/>";
+    }
+    LogCapture log;
+    const SvgElement svg = parse(page(children));
+    const auto backgrounds = Twx2Utils::backgroundsOf(svg);
+    ASSERT_EQ(backgrounds.size(), Twx2Limits::kMaxBackgroundsPerPage);
+    EXPECT_EQ(backgrounds.back()->id, "background_" + std::to_string(Twx2Limits::kMaxBackgroundsPerPage - 1));
+    EXPECT_EQ(svg.children.size(), 2 * Twx2Limits::kMaxBackgroundsPerPage + 2);
+    ASSERT_EQ(svg.skipChildren.size(), 2u);
+    EXPECT_TRUE(svg.skipChildren.back().starts_with("<image id=\"background_" +
+                                                    std::to_string(Twx2Limits::kMaxBackgroundsPerPage + 1)))
+        << svg.skipChildren.back();
+    EXPECT_TRUE(log.contains("Twx2Convert.Warn", "The page holds more than " +
+                                                     std::to_string(Twx2Limits::kMaxBackgroundsPerPage) +
+                                                     " background images."));
 }
 
 } // namespace

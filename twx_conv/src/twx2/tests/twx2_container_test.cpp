@@ -172,6 +172,41 @@ std::string repeated(const std::string& text, size_t count)
     return result;
 }
 
+// A page past the bounds of XML nodes or attributes is refused before it is parsed, naming it;
+// at the bounds it is read.
+TEST(Twx2ContainerTest, PagesOfTooMuchMarkupAreRefusedNamingThePage)
+{
+    struct Case {
+        std::string children;
+        std::string message; // empty: read
+    };
+    const std::string rectStart = "<rect x=\"1\" transform=\"matrix(1,0,0,1,0,0)\" ";
+    const std::size_t attributesLeft = Twx2Limits::kMaxXmlAttributesPerPage - 5; // root's three, rect's two
+    const std::size_t nodesLeft = Twx2Limits::kMaxXmlNodesPerPage - 1;
+    const Case cases[] = {
+        {rectStart + repeated("a=\"\" ", attributesLeft) + "/>", ""},
+        {rectStart + repeated("a=\"\" ", attributesLeft + 1) + "/>",
+         "page_1.svg: the page holds more than " + std::to_string(Twx2Limits::kMaxXmlAttributesPerPage) +
+             " XML attributes"},
+        {repeated("<g>", nodesLeft) + repeated("</g>", nodesLeft), ""},
+        {repeated("<g>", nodesLeft + 1) + repeated("</g>", nodesLeft + 1),
+         "page_1.svg: the page holds more than " + std::to_string(Twx2Limits::kMaxXmlNodesPerPage) + " XML nodes"},
+        {repeated("<!---->", nodesLeft + 1),
+         "page_1.svg: the page holds more than " + std::to_string(Twx2Limits::kMaxXmlNodesPerPage) + " XML nodes"},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        const std::string text =
+            R"~(<svg xmlns="http://www.w3.org/2000/svg" width="960pt" height="540pt">)~" + c.children + "</svg>";
+        try {
+            Twx2Page::fromString("page_1.svg", text);
+            EXPECT_EQ(c.message, "");
+        } catch (const Twx2Exception& e) {
+            EXPECT_EQ(e.what(), c.message);
+        }
+    }
+}
+
 // The bounds hold for all files of a presentation: each case starts from a budget that earlier
 // files have used up to a little below the bound, and a small file passes it.
 TEST(Twx2ContainerTest, FilesPastWhatThePresentationHasLeftAreRejectedNamingTheCause)
