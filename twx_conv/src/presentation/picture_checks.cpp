@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 #include <set>
+#include <string_view>
 
 namespace {
 
@@ -49,7 +50,12 @@ void PictureChecks::known(const Twx2Image& picture, Fault fault)
 void PictureChecks::start(std::size_t index, const Twx2Container& container)
 {
     std::vector<Check>& checks = _pending[index];
+    // An href names the first picture of a name; a later copy is never shown, and whether it
+    // decodes must not decide whether the one shown stays (a failed check leaves out the name).
+    std::set<std::string_view> named;
     for (const Twx2Image& image : container.images) {
+        if (!named.insert(image.filename).second)
+            continue;
         const auto [same, added] = _byContent.try_emplace({image.mimeType, image.data});
         if (!added) {
             checks.push_back({image.filename, same->second});
