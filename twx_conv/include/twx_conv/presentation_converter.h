@@ -20,7 +20,8 @@ struct Twx2Budget;
 struct Twx2Container;
 
 // Collects parsed whiteboard files and turns them all into one presentation.
-// Failures of a whole file or of the library surface as Twx2Exception. Destroying the converter
+// Failures of a whole file, of a conversion or of the library surface as Twx2Exception, whatever
+// their cause (malformed XML, content the model refuses, too little memory). Destroying the converter
 // ends an init or convert still in flight, on that call, with ConverterClosedError.
 // Files are read, their pictures checked and cut, and the model built on worker threads, while
 // the caller's event loop goes on; the caller awaits one operation before it starts the next.
@@ -64,6 +65,8 @@ private:
     Twx2Container parseContainer(const QByteArray& bytes, Twx2Budget& budget) const;
     // Hands the slides of the files kept, as they are now, over again; whether all were taken.
     QCoro::Task<bool> stageAgain();
+    // The presentation of the files kept; any failure passes through.
+    QCoro::Task<QByteArray> write();
 
     std::unique_ptr<PptxgenjsLibrary> _library;
     std::vector<Twx2Container> _containers;

@@ -12,7 +12,6 @@
 #include "twx2/twx2_budget.h"
 #include "twx2/twx2_container.h"
 #include "twx2/zip_archive.h"
-#include "common/xml_element.h"
 #include "twx_conv/exceptions.h"
 
 #include <new>
@@ -63,7 +62,10 @@ QCoro::Task<PresentationResult> PresentationConverter::init(PresentationParam)
     Log::debug("Library initialization start.");
     try {
         co_await _library->init();
-    } catch (const LibraryException& e) {
+    } catch (const ConverterClosedError&) {
+        throw;
+    } catch (const std::exception& e) {
+        // Scripts that do not load, or an asset that cannot be read.
         Log::error("Failed to open library.", &e);
         throw Twx2Exception(std::string("Failed to open library: ") + e.what());
     }
@@ -105,12 +107,10 @@ QCoro::Task<PresentationResult> PresentationConverter::parseTwx2FileFromBytes(Pr
         co_return PresentationResult::parse(std::move(skipList));
     } catch (const ConverterClosedError&) {
         throw;
-    } catch (const XmlParseError& e) {
-        // Malformed XML keeps its kind, as the XML parser's own failure.
-        throw XmlParseError(file + " left out: " + e.what());
     } catch (const std::exception& e) {
-        // Whatever ends one file (a refusal, too little memory, a failure while its slides are
-        // built) ends that file alone: the files before it stay and later ones are read.
+        // Whatever ends one file (a refusal, malformed XML, too little memory, a failure while
+        // its slides are built) ends that file alone: the files before it stay and later ones
+        // are read.
         const std::string reason = dynamic_cast<const std::bad_alloc*>(&e)
                                        ? std::string("not enough memory to read it (") + e.what() + ")"
                                        : std::string(e.what());
@@ -177,6 +177,28 @@ QCoro::Task<bool> PresentationConverter::stageAgain()
 
 QCoro::Task<PresentationResult> PresentationConverter::convert(PresentationParam)
 {
+    try {
+        auto writing = write();
+        QByteArray bytes = co_await writing;
+        co_return PresentationResult::convert(std::move(bytes));
+    } catch (const ConverterClosedError&) {
+        throw;
+    } catch (const LibraryInitializeException& e) {
+        Log::error("Failed to open library.", &e);
+        throw Twx2Exception(std::string("Failed to open library: ") + e.what());
+    } catch (const std::exception& e) {
+        // The generator failed, or the model could not be built or written (content the model
+        // refuses, too little memory): the presentation is not made, the files stay.
+        Log::error("Failed to output presentation file.", &e);
+        const std::string reason = dynamic_cast<const std::bad_alloc*>(&e)
+                                       ? std::string("not enough memory (") + e.what() + ")"
+                                       : std::string(e.what());
+        throw Twx2Exception("Failed to output presentation file: " + reason);
+    }
+}
+
+QCoro::Task<QByteArray> PresentationConverter::write()
+{
     bool staged = _staged->holds(_containers.size());
     _staged->stop();
     auto checking = onWorker(_worker, _context, [this] { _pictureChecks->wait(); });
@@ -199,7 +221,7 @@ QCoro::Task<PresentationResult> PresentationConverter::convert(PresentationParam
         try {
             auto writing = _staged->write();
             QByteArray bytes = co_await writing;
-            co_return PresentationResult::convert(std::move(bytes));
+            co_return bytes;
         } catch (const LibraryProcessException& e) {
             Log::warn("Staged slides not written; writing the whole model.", [&] {
                 return Log::Data{{"reason", e.what()}};
@@ -213,15 +235,7 @@ QCoro::Task<PresentationResult> PresentationConverter::convert(PresentationParam
         return PptxgenjsLibrary::toGeneratorInput(SlideBuilder::toPresentation(_containers, pictures));
     });
     PresentationBinaryData input = co_await building;
-    try {
-        auto converting = _library->convert(std::move(input));
-        QByteArray bytes = co_await converting;
-        co_return PresentationResult::convert(std::move(bytes));
-    } catch (const LibraryInitializeException& e) {
-        Log::error("Failed to open library.", &e);
-        throw Twx2Exception(std::string("Failed to open library: ") + e.what());
-    } catch (const LibraryProcessException& e) {
-        Log::error("Failed to output presentation file.", &e);
-        throw Twx2Exception(std::string("Failed to output presentation file: ") + e.what());
-    }
+    auto converting = _library->convert(std::move(input));
+    QByteArray bytes = co_await converting;
+    co_return bytes;
 }
