@@ -1,9 +1,10 @@
 #include "presentation/javascript_runtime_wrapper.h"
 
 #include "common/log.h"
-#include "presentation/javascript_engine_retirement.h"
+#include "presentation/retirement.h"
 #include "twx_conv/exceptions.h"
 
+#include <QDeadlineTimer>
 #include <QJSEngine>
 #include <QTimer>
 
@@ -99,7 +100,13 @@ void JavascriptRuntimeWrapper::close()
     const auto waits = std::exchange(_waits, {});
     for (const auto& [id, abandon] : waits)
         abandon();
-    JavascriptEngineRetirement::finish(_thread, _engine, kCloseGrace);
+    Retirement::finish([thread = _thread, engine = _engine] {
+        if (!thread->wait(QDeadlineTimer(kCloseGrace))) {
+            // A script caught in a loop would keep the thread from ending.
+            engine->interrupt();
+            thread->wait();
+        }
+    });
 }
 
 QCoro::Task<JsEvaluationResult> JavascriptRuntimeWrapper::evaluateAsync(QString code)

@@ -39,7 +39,7 @@ public:
 
     // Stops the engine without waiting for it: it runs no more of the work handed over, every
     // operation still waited for ends here, on this call, with ConverterClosedError, as does
-    // every later one, and the thread is finished off this one (JavascriptEngineRetirement):
+    // every later one, and the thread is finished off this one (Retirement):
     // it ends once the script running now has, or is interrupted after kCloseGrace. ended()
     // tells when.
     void close();

@@ -1,7 +1,6 @@
-#include "presentation/javascript_engine_retirement.h"
+#include "presentation/retirement.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 
 #include <condition_variable>
 #include <mutex>
@@ -16,7 +15,7 @@ struct Retiring {
     bool waitsAtExit = false;
 };
 
-// Never destroyed: a retirement may still end while static objects go.
+// Never destroyed: an ending may still run while static objects go.
 Retiring& retiring()
 {
     static auto* const state = new Retiring;
@@ -25,10 +24,9 @@ Retiring& retiring()
 
 } // namespace
 
-namespace JavascriptEngineRetirement {
+namespace Retirement {
 
-void finish(std::shared_ptr<QThread> thread, std::shared_ptr<JavascriptEngineHandle> engine,
-            std::chrono::milliseconds grace)
+void finish(std::function<void()> ending)
 {
     Retiring& state = retiring();
     {
@@ -39,14 +37,10 @@ void finish(std::shared_ptr<QThread> thread, std::shared_ptr<JavascriptEngineHan
             state.waitsAtExit = true;
         }
     }
-    std::thread([&state, thread = std::move(thread), engine = std::move(engine), grace]() mutable {
-        if (!thread->wait(QDeadlineTimer(grace))) {
-            // A script caught in a loop would keep the thread from ending.
-            engine->interrupt();
-            thread->wait();
-        }
-        thread.reset();
-        engine.reset();
+    std::thread([&state, ending = std::move(ending)]() mutable {
+        ending();
+        // What it owned goes here too.
+        ending = nullptr;
         std::lock_guard lock(state.mutex);
         --state.running;
         state.ended.notify_all();
@@ -61,4 +55,4 @@ void waitForAll()
     state.waitsAtExit = false;
 }
 
-} // namespace JavascriptEngineRetirement
+} // namespace Retirement
