@@ -1,6 +1,7 @@
 #include "presentation/pptxgenjs_script_host.h"
 
 #include "common/log.h"
+#include "presentation/model_json_parts.h"
 #include "presentation/pptxgenjs_script_host_binary_data.h"
 #include "twx_conv/exceptions.h"
 
@@ -161,20 +162,32 @@ bool PptxgenjsScriptHost::addSlides(PresentationBinaryData slides)
     }
     const bool toWriter = _slideWriterCount > 0 && slides.shapes >= kWriterShapes;
     if (toWriter) {
-        const std::size_t writer = pickWriter();
-        // Its parts are kept under the file's place among the files staged.
-        _writers[writer].runtime->queueScript(QueuedScript{.code = kWriteFileCall,
-                                                           .globalName = kModelGlobal,
-                                                           .globalText = slides.json,
-                                                           .binaryData = slides.binaryData,
-                                                           .freshBinaryData = true,
-                                                           .firstIndex = _stagedBinaryData,
-                                                           .settles = true,
-                                                           .part = static_cast<int>(_stagedFiles.size())});
-        ++_writers[writer].waiting;
-        _stagedFiles.push_back({writer, slides.slides});
+        // A writer's heap grows with the shapes it holds: a heavy file's slides are spread over
+        // the writers in parts of about kWriterPartShapes shapes.
+        const qsizetype partCount =
+            std::clamp<qsizetype>((slides.shapes + kWriterPartShapes - 1) / kWriterPartShapes, 1, slides.slides);
+        const QStringList parts = partCount > 1
+                                      ? modelJsonParts(slides.json, (slides.slides + partCount - 1) / partCount)
+                                      : QStringList{slides.json};
+        qsizetype left = slides.slides;
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            const qsizetype partSlides = i + 1 < parts.size() ? (slides.slides + partCount - 1) / partCount : left;
+            left -= partSlides;
+            const std::size_t writer = pickWriter();
+            // Its slide parts are kept under its place among the parts staged.
+            _writers[writer].runtime->queueScript(QueuedScript{.code = kWriteFileCall,
+                                                               .globalName = kModelGlobal,
+                                                               .globalText = parts[i],
+                                                               .binaryData = slides.binaryData,
+                                                               .freshBinaryData = true,
+                                                               .firstIndex = _stagedBinaryData,
+                                                               .settles = true,
+                                                               .part = static_cast<int>(_staged.size())});
+            ++_writers[writer].waiting;
+            _staged.push_back({writer, partSlides});
+        }
     } else {
-        _stagedFiles.push_back({std::nullopt, slides.slides});
+        _staged.push_back({std::nullopt, slides.slides});
     }
     _stagedBinaryData += slides.binaryData.size();
     const auto flag = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
@@ -221,7 +234,7 @@ void PptxgenjsScriptHost::dropAddedSlides()
 
 void PptxgenjsScriptHost::endWriters()
 {
-    _stagedFiles.clear();
+    _staged.clear();
     // Each closes as it goes, and ends on its own thread.
     _writers.clear();
 }
@@ -238,23 +251,23 @@ QCoro::Task<PptxgenjsScriptHost::SlideParts> PptxgenjsScriptHost::takeSlideParts
         auto parts = writer.runtime->takeSlideParts();
         written.insert(co_await parts);
     }
-    const std::vector<StagedFile> staged = _stagedFiles;
+    const std::vector<StagedPart> staged = _staged;
     // Their heaps go before the archive is written.
     endWriters();
     if (slides.failure)
         co_return slides;
-    for (std::size_t file = 0; file < staged.size(); ++file) {
-        if (!staged[file].writer) {
+    for (std::size_t part = 0; part < staged.size(); ++part) {
+        if (!staged[part].writer) {
             // Null parts: the main engine's own.
-            slides.parts.resize(slides.parts.size() + staged[file].slides);
+            slides.parts.resize(slides.parts.size() + staged[part].slides);
             continue;
         }
-        const QStringList parts = written.value(static_cast<int>(file));
-        if (parts.size() != staged[file].slides) {
-            slides.failure = QStringLiteral("A slide writer wrote %1 slide parts for file %2 of %3 slides.")
+        const QStringList parts = written.value(static_cast<int>(part));
+        if (parts.size() != staged[part].slides) {
+            slides.failure = QStringLiteral("A slide writer wrote %1 slide parts for staged part %2 of %3 slides.")
                                  .arg(parts.size())
-                                 .arg(file + 1)
-                                 .arg(staged[file].slides);
+                                 .arg(part + 1)
+                                 .arg(staged[part].slides);
             co_return slides;
         }
         slides.parts += parts;

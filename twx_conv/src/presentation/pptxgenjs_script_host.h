@@ -28,6 +28,9 @@ public:
     // A file with fewer shapes is written by the main engine: a writer costs more to start
     // (about 0.1 s of loading) than it takes off it (about 0.1 ms a shape).
     static constexpr qsizetype kWriterShapes = 1000;
+    // The shapes of one part of a heavy file that a writer takes at a time (whole slides): one
+    // writer holding a file at the bound of elements took 704 to 761 MiB.
+    static constexpr qsizetype kWriterPartShapes = 2000;
     static const QStringList kScriptKeys;
 
     PptxgenjsScriptHost(std::unique_ptr<JavascriptRuntimeWrapper> runtime, TextAssetReader& assets,
@@ -44,6 +47,8 @@ public:
     QCoro::Task<QByteArray> writeAddedSlides() override;
 
     JavascriptRuntimeWrapper& runtime() { return *_runtime; }
+    // The slide writers running now.
+    std::size_t slideWriters() const { return _writers.size(); }
 
 private:
     // The slide parts of the files staged since the last write, in slide order, or why there
@@ -77,13 +82,13 @@ private:
         int waiting = 0; // files handed over and not yet written
     };
     std::vector<Writer> _writers;
-    // Per file staged since the last write, in order: its writer, or its slides when the main
-    // engine writes them.
-    struct StagedFile {
+    // Per file staged since the last write, in order, and per part of a heavy file: its writer,
+    // or nothing when the main engine writes its slides.
+    struct StagedPart {
         std::optional<std::size_t> writer;
         qsizetype slides = 0;
     };
-    std::vector<StagedFile> _stagedFiles;
+    std::vector<StagedPart> _staged;
     // The binary data entries of the files staged so far: the next file's are numbered on.
     qsizetype _stagedBinaryData = 0;
 };

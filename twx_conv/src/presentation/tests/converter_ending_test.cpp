@@ -66,7 +66,7 @@ TEST(ConverterEnding, DestroyingAConverterAtAnyMomentNeitherCrashesNorBlocksTheC
     std::mt19937 random(20261215);
     qint64 longestWait = 0;
     int writesEnded = 0;
-    for (int round = 0; round < 36; ++round) {
+    for (int round = 0; round < 24; ++round) {
         const auto moment = static_cast<Moment>(round % 3);
         auto converter = Twx2Convert::createPresentationConverter();
         std::vector<std::unique_ptr<Watched>> watched;

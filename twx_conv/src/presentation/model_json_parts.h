@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Cuts the compact model JSON of a presentation ({"slides":[...],"options":...}) into models of
+// consecutive slides, `slidesPerPart` each (the last may hold fewer), each with the model's
+// other members, by reading only as much of the text as finds where each slide ends. A text of
+// another form stays whole.
+QStringList modelJsonParts(const QString& json, qsizetype slidesPerPart);
