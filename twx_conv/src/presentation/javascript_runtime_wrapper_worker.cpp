@@ -292,7 +292,7 @@ std::optional<std::pair<qsizetype, qsizetype>> slideHead(const QString& xml)
 
 } // namespace
 
-QString JavascriptRuntimeWrapperWorker::entryText(const QString& name, QString text) const
+QString JavascriptRuntimeWrapperWorker::entryText(const QString& name, QString text)
 {
     if (_slideParts.isEmpty())
         return text;
@@ -301,7 +301,8 @@ QString JavascriptRuntimeWrapperWorker::entryText(const QString& name, QString t
         return text;
     if (number > _slideParts.size())
         throw ZipWriteError("No slide part was given for " + name.toStdString() + ".");
-    QString part = _slideParts[number - 1];
+    // Taken: changed in place, not copied, and held once until the archive is written.
+    QString part = std::exchange(_slideParts[number - 1], QString());
     if (part.isNull())
         return text;
     // The part was written as a slide of its own file: its head is this slide's.

@@ -121,7 +121,7 @@ private:
     QByteArray takeBinaryData(int index);
     QByteArray binaryData(int index) const;
     // The text an archive entry is written with: the slide part given for it, or its own.
-    QString entryText(const QString& name, QString text) const;
+    QString entryText(const QString& name, QString text);
     // The archive's token.
     QString keepSlideParts(const QJSValue& entries);
     void answerSettled();

@@ -191,11 +191,13 @@ bool PptxgenjsScriptHost::addSlides(PresentationBinaryData slides)
     }
     _stagedBinaryData += slides.binaryData.size();
     const auto flag = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
-    _runtime->queueScript(QueuedScript{.code = kAddSlidesCall.arg(flag(first), flag(toWriter)),
-                                       .globalName = kModelGlobal,
-                                       .globalText = std::move(slides.json),
-                                       .binaryData = std::move(slides.binaryData),
-                                       .freshBinaryData = first});
+    _runtime->queueScript(
+        QueuedScript{.code = kAddSlidesCall.arg(flag(first), flag(toWriter)),
+                     .globalName = kModelGlobal,
+                     // The writers write the other objects.
+                     .globalText = toWriter ? modelJsonPicturesOnly(slides.json) : std::move(slides.json),
+                     .binaryData = std::move(slides.binaryData),
+                     .freshBinaryData = first});
     return true;
 }
 

@@ -16,9 +16,13 @@ TEST(ModelJsonPartsTest, CutsTheSlidesIntoModelsOfTheirOwnWithTheOtherMembers)
         qsizetype perPart;
         QStringList parts;
     } cases[] = {
-        {"two a part", model, 2,
+        {"two a part",
+         model,
+         2,
          {R"({"slides":[)" + a + "," + b + "]" + options, R"({"slides":[)" + c + "]" + options}},
-        {"one a part", model, 1,
+        {"one a part",
+         model,
+         1,
          {R"({"slides":[)" + a + "]" + options, R"({"slides":[)" + b + "]" + options,
           R"({"slides":[)" + c + "]" + options}},
         {"all in one part", model, 3, {model}},
@@ -28,4 +32,27 @@ TEST(ModelJsonPartsTest, CutsTheSlidesIntoModelsOfTheirOwnWithTheOtherMembers)
     };
     for (const auto& c : cases)
         EXPECT_EQ(modelJsonParts(c.json, c.perPart), c.parts) << c.name;
+}
+
+TEST(ModelJsonPartsTest, PicturesOnlyKeepsThePictureObjectsAndEverythingElse)
+{
+    const QString picture = R"({"type":"image","data":"data:image/png;base64,twxbin:0","x":1})";
+    const QString shape = R"({"type":"freeform","points":"twxbin:1","line":{"color":"}],"}})";
+    const QString options = R"(,"options":{"title":"t"}})";
+    const struct {
+        const char* name;
+        QString json;
+        QString kept;
+    } cases[] = {
+        {"shapes left out",
+         R"({"slides":[{"width":10,"height":5.5,"background":null,"objects":[)" + shape + "," + picture + "," + shape +
+             "]}," + R"({"width":10,"height":5.5,"background":"b","objects":[)" + shape + "]}]" + options,
+         R"({"slides":[{"width":10,"height":5.5,"background":null,"objects":[)" + picture + "]}," +
+             R"({"width":10,"height":5.5,"background":"b","objects":[]}])" + options},
+        {"no slides", R"({"slides":[])" + options, R"({"slides":[])" + options},
+        {"another form", R"({"options":{},"slides":[]})", R"({"options":{},"slides":[]})"},
+        {"cut short", R"({"slides":[{"objects":[{"type":)", R"({"slides":[{"objects":[{"type":)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(modelJsonPicturesOnly(c.json), c.kept) << c.name;
 }
