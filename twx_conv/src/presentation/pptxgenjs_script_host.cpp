@@ -164,8 +164,8 @@ bool PptxgenjsScriptHost::addSlides(PresentationBinaryData slides)
     if (toWriter) {
         // A writer's heap grows with the shapes it holds: a heavy file's slides are spread over
         // the writers in parts of about kWriterPartShapes shapes.
-        const qsizetype partCount =
-            std::clamp<qsizetype>((slides.shapes + kWriterPartShapes - 1) / kWriterPartShapes, 1, slides.slides);
+        const qsizetype partCount = std::max<qsizetype>(
+            1, std::min((slides.shapes + kWriterPartShapes - 1) / kWriterPartShapes, slides.slides));
         const QStringList parts = partCount > 1
                                       ? modelJsonParts(slides.json, (slides.slides + partCount - 1) / partCount)
                                       : QStringList{slides.json};

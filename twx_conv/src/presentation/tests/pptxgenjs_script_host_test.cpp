@@ -734,21 +734,28 @@ TEST_F(PptxgenjsScriptHostTest, AHeavyFilesSlidesAreSpreadOverTheWriters)
     expectSamePresentation(testfiles::readZip(waitForTask(host.writeAddedSlides())), expected);
 }
 
-// Writers that never finish hold the write no longer than its one limit, however many they are.
+// Writers that each finish within the limit, one after another, hold the write no longer than
+// its one limit.
 TEST_F(PptxgenjsScriptHostTest, AWriteWaitsForAllItsWritersWithinOneLimit)
 {
+    // Each file is written after as many milliseconds as its title says.
     ScriptAssets assets("twx_conv.js", R"JS(
         var Twx2Conv = {
-            generate: function () { return new Promise(function () {}); },
+            generate: function (model) {
+                return new Promise(function (written) {
+                    setTimeout(function () { written(twxHost.writeZip([])); }, Number(model.options.title));
+                });
+            },
             addSlides: function () {},
             writeAdded: function () { return Promise.resolve(''); }
         };)JS");
     constexpr auto kLimit = 400ms;
     PptxgenjsScriptHost host(getRuntime(), assets.reader(), kLimit, 4);
     waitForTask(host.init());
-    const auto files = stagedFiles(pngBytes(4, 3, Qt::blue));
-    for (int i = 0; i < 4; ++i)
-        ASSERT_TRUE(host.addSlides(files[0]));
+    for (const char* after : {"250", "500", "750", "1000"}) {
+        ASSERT_TRUE(host.addSlides(PresentationBinaryData{
+            presentationJson({slideJson(10.0, 5.625, {}, {})}, after), {}, 1, PptxgenjsScriptHost::kWriterShapes}));
+    }
     ASSERT_EQ(host.slideWriters(), 4u);
     QElapsedTimer clock;
     clock.start();
