@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 // One answer of a worker thread, awaited on the caller's thread. The awaiter holds the answer
 // by raw pointer: GCC 12 destroys a co_await operand twice, which an awaiter owning a QFuture
@@ -19,18 +20,16 @@ public:
     // `resumeContext` lives on the caller's thread; the waiting coroutine resumes there.
     explicit ThreadAnswer(QObject* resumeContext) : _context(resumeContext) {}
 
-    // Called once, from any thread.
+    // Called once, from any thread. The resume is posted under the lock: once abandon has
+    // returned, the context is never touched again, so it may go while the worker still runs.
     void set(T value)
     {
-        std::coroutine_handle<> waiter;
-        {
-            std::lock_guard lock(_mutex);
-            _value = std::move(value);
-            waiter = _waiter;
-        }
-        if (waiter)
+        std::lock_guard lock(_mutex);
+        _value = std::move(value);
+        if (_waiter)
             QMetaObject::invokeMethod(
-                _context, [waiter, resumed = _resumed] { resumeOnce(waiter, *resumed); }, Qt::QueuedConnection);
+                _context, [waiter = _waiter, resumed = _resumed] { resumeOnce(waiter, *resumed); },
+                Qt::QueuedConnection);
     }
 
     // Ends the wait without the answer, for an owner whose worker has stopped: the waiting
@@ -42,7 +41,7 @@ public:
         {
             std::lock_guard lock(_mutex);
             _error = std::move(error);
-            waiter = _waiter;
+            waiter = std::exchange(_waiter, {});
         }
         if (waiter)
             resumeOnce(waiter, *_resumed);

@@ -2,6 +2,9 @@
 
 #include "Model/DriverInterface/persistence_exceptions.h"
 
+#include <optional>
+#include <string>
+
 ConvertTwx2UseCase::ConvertTwx2UseCase(std::shared_ptr<Twx2ConverterIF> converter,
                                        std::shared_ptr<FileServiceIF> fileService, Logger logger, Clock clock)
     : _twx2Conv(std::move(converter)),
@@ -21,6 +24,9 @@ QCoro::Task<> ConvertTwx2UseCase::init(int limitSlideNum)
         throw GeneralException(std::string("Failed to init PresentationConverter: ") + e.what());
     }
     _slideNum = 0;
+    _pending.clear();
+    _carried = 0;
+    _addedAfterCarried.clear();
 }
 
 QCoro::Task<bool> ConvertTwx2UseCase::addSlide(QByteArray bytes, QString filename)
@@ -30,6 +36,9 @@ QCoro::Task<bool> ConvertTwx2UseCase::addSlide(QByteArray bytes, QString filenam
         auto adding = _twx2Conv->addSlide(bytes, filename);
         co_await adding;
         ++_slideNum;
+        _pending.append(filename);
+        if (_carried > 0)
+            _addedAfterCarried.append({std::move(bytes), std::move(filename)});
     } catch (const std::exception& e) {
         _logger.error(std::string("Exception addSlide Num: ") + e.what());
     }
@@ -49,10 +58,21 @@ QCoro::Task<> ConvertTwx2UseCase::output()
         co_return;
     }
     QByteArray pptx;
+    std::optional<std::string> failure;
     try {
         pptx = co_await _twx2Conv->convertToPptx();
     } catch (const std::exception& e) {
-        _logger.error(std::string("Exception outputPptx: ") + e.what());
+        failure = e.what();
+    }
+    if (failure) {
+        _logger.error("Exception outputPptx: " + *failure);
+        if (_carried == 0) {
+            // Kept for the next presentation, once; their stored files stay where they are.
+            _carried = _slideNum;
+            _addedAfterCarried.clear();
+        } else {
+            co_await dropCarriedPages();
+        }
         throw GeneralException("Failed to convert PPTX");
     }
     const QString stem = _clock().time().toString(QStringLiteral("HHmmss"));
@@ -63,6 +83,38 @@ QCoro::Task<> ConvertTwx2UseCase::output()
         _logger.error(std::string("Failed to clear convertedData: ") + e.what());
     }
     _slideNum = 0;
+    _pending.clear();
+    _carried = 0;
+    _addedAfterCarried.clear();
+}
+
+QCoro::Task<> ConvertTwx2UseCase::dropCarriedPages()
+{
+    // Their stored files stay in the folder they were received into.
+    _logger.error("Left out of the presentations after two failed builds: " +
+                  _pending.mid(0, _carried).join(QStringLiteral(", ")).toStdString());
+    const auto added = std::exchange(_addedAfterCarried, {});
+    _pending.clear();
+    _carried = 0;
+    _slideNum = 0;
+    try {
+        _twx2Conv->init();
+    } catch (const std::exception& e) {
+        _logger.error(std::string("Failed to clear convertedData: ") + e.what());
+        co_return;
+    }
+    for (const auto& [bytes, filename] : added) {
+        try {
+            auto adding = _twx2Conv->addSlide(bytes, filename);
+            co_await adding;
+            ++_slideNum;
+            _pending.append(filename);
+        } catch (const std::exception& e) {
+            _logger.error(std::string("Exception addSlide Num: ") + e.what());
+        }
+    }
+    // They were in a failed build too: the next one that fails drops them.
+    _carried = _slideNum;
 }
 
 QCoro::Task<bool> ConvertTwx2UseCase::updateSaveFolderPath(QString path)

@@ -6,10 +6,14 @@
 #include "Utility/async_mutex.h"
 #include "Utility/logger.h"
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QList>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class ConvertTwx2UseCase : public ConvertTwx2UsecasaeIF {
 public:
@@ -26,12 +30,23 @@ public:
 
 private:
     QCoro::Task<> output();
+    // After a failed build that held pages carried from an earlier one: a fresh converter with
+    // only the files added since, carried in their turn.
+    QCoro::Task<> dropCarriedPages();
 
     std::shared_ptr<Twx2ConverterIF> _twx2Conv;
     std::shared_ptr<FileServiceIF> _fileService;
     Logger _logger;
     Clock _clock;
     int _slideNum = 0;
+    // The names of the files pending in the converter, the first `_carried` of them carried
+    // from a failed build. A build that fails keeps its files for the next presentation once:
+    // a file that always fails the build would otherwise fail every later presentation of the
+    // run. The files added after carried ones are kept, to be handed to a fresh converter
+    // when the carried ones go.
+    QStringList _pending;
+    int _carried = 0;
+    QList<std::pair<QByteArray, QString>> _addedAfterCarried;
     int _limitSlideNum = 20;
     QString _saveFolderPath;
     // A folder change and the receive run both use the converter; one step at a time, so a

@@ -47,9 +47,8 @@ public:
     using SvgParseException::SvgParseException;
 };
 
-// Content that the slide building cannot turn into a presentation (a missing or undecodable
-// picture, an element or transform kind without an object kind). Not a converter exception:
-// it ends the conversion and reaches the caller unchanged.
+// Content that the slide building cannot turn into a presentation (a missing picture, an
+// element or transform kind without an object kind). The converter reports it as Twx2Exception.
 class UnsupportedContentError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

@@ -6,21 +6,18 @@
 
 #include <QCoroTask>
 #include <QObject>
-#include <QThreadPool>
 
 #include <memory>
 #include <vector>
 
-class DecodeSlots;
 class PictureChecks;
 class PictureCuts;
 class PptxgenjsLibrary;
-class StagedSlides;
-struct Twx2Budget;
 struct Twx2Container;
 
 // Collects parsed whiteboard files and turns them all into one presentation.
-// Failures of a whole file or of the library surface as Twx2Exception. Destroying the converter
+// Failures of a whole file, of a conversion or of the library surface as Twx2Exception, whatever
+// their cause (malformed XML, content the model refuses, too little memory). Destroying the converter
 // ends an init or convert still in flight, on that call, with ConverterClosedError.
 // Files are read, their pictures checked and cut, and the model built on worker threads, while
 // the caller's event loop goes on; the caller awaits one operation before it starts the next.
@@ -46,36 +43,28 @@ public:
     // neither can be.
     QCoro::Task<PresentationResult> convert(PresentationParam param);
 
-    const std::vector<Twx2Container>& containers() const { return _containers; }
+    const std::vector<Twx2Container>& containers() const;
     // The work done on the pictures so far: decodes to check them, decodes and encodes of cut-outs.
-    const PictureChecks& pictureChecks() const { return *_pictureChecks; }
-    const PictureCuts& pictureCuts() const { return *_cuts; }
+    const PictureChecks& pictureChecks() const;
+    const PictureCuts& pictureCuts() const;
 
 protected:
-    // Runs on the worker before the slides of a file just read are built; does nothing here.
-    // Tests make it fail as a file that runs out of memory there would.
+    // Runs just before the slides of a file just read are built; does nothing here. Tests make
+    // it fail as a file that runs out of memory there would.
     virtual void buildingSlides(const Twx2Container&) {}
 
 private:
-    struct FileRead;
-    // On the worker thread: the file read and its background cut-outs made, charged to a copy
-    // of the budget.
-    FileRead readFile(const QByteArray& bytes);
-    Twx2Container parseContainer(const QByteArray& bytes, Twx2Budget& budget) const;
+    struct Parts;
     // Hands the slides of the files kept, as they are now, over again; whether all were taken.
     QCoro::Task<bool> stageAgain();
+    // The presentation of the files kept; any failure passes through.
+    QCoro::Task<QByteArray> write();
 
     std::unique_ptr<PptxgenjsLibrary> _library;
-    std::vector<Twx2Container> _containers;
-    std::unique_ptr<Twx2Budget> _budget; // what the accepted files use together
-    // Shared by the checks and the cut-outs, which decode pictures at the same time.
-    std::shared_ptr<DecodeSlots> _decodeSlots;
-    std::unique_ptr<PictureChecks> _pictureChecks;
-    std::unique_ptr<PictureCuts> _cuts;
-    // The slides of the files so far, built by the engine while later files are read.
-    std::unique_ptr<StagedSlides> _staged;
+    // What the work on the worker threads touches, shared with that work: when the converter
+    // goes, the work still running ends off the caller's thread, and these with it.
+    std::shared_ptr<Parts> _parts;
     int _filesHanded = 0;
-    // Where work done on the worker resumes; the worker's work ends before it goes.
+    // Where work done on the worker resumes.
     QObject _context;
-    QThreadPool _worker;
 };

@@ -1,10 +1,11 @@
 #include "presentation/javascript_runtime_wrapper.h"
 
 #include "common/log.h"
+#include "presentation/retirement.h"
 #include "twx_conv/exceptions.h"
 
-#include <QJSEngine>
 #include <QDeadlineTimer>
+#include <QJSEngine>
 #include <QTimer>
 
 #include <atomic>
@@ -48,7 +49,10 @@ QCoro::Task<T> JavascriptRuntimeWrapper::ask(Work work)
     const Wait wait = track(answer);
     QMetaObject::invokeMethod(
         _worker,
-        [answer, work = std::move(work)]() mutable {
+        [answer, engine = _engine, work = std::move(work)]() mutable {
+            // Handed over before the engine was retired: nobody waits for it any more.
+            if (engine->retired())
+                return;
             if constexpr (std::is_void_v<std::invoke_result_t<Work>>) {
                 work();
                 answer->set(Done{});
@@ -61,16 +65,19 @@ QCoro::Task<T> JavascriptRuntimeWrapper::ask(Work work)
     co_return result;
 }
 
-JavascriptRuntimeWrapper::JavascriptRuntimeWrapper() : _worker(new JavascriptRuntimeWrapperWorker)
+JavascriptRuntimeWrapper::JavascriptRuntimeWrapper()
+    : _thread(std::make_shared<QThread>()),
+      _engine(std::make_shared<JavascriptEngineHandle>()),
+      _worker(new JavascriptRuntimeWrapperWorker)
 {
-    _thread.setObjectName(QStringLiteral("JavascriptRuntime"));
-    _worker->moveToThread(&_thread);
-    connect(&_thread, &QThread::finished, _worker, &QObject::deleteLater);
+    _thread->setObjectName(QStringLiteral("JavascriptRuntime"));
+    _worker->moveToThread(_thread.get());
+    connect(_thread.get(), &QThread::finished, _worker, &QObject::deleteLater);
     connect(_worker, &JavascriptRuntimeWrapperWorker::messagePosted, this, &JavascriptRuntimeWrapper::deliverMessage,
             Qt::QueuedConnection);
-    _thread.start();
+    _thread->start();
     QMetaObject::invokeMethod(
-        _worker, [worker = _worker, engine = &_engine] { worker->setUp(*engine); }, Qt::QueuedConnection);
+        _worker, [worker = _worker, engine = _engine] { worker->setUp(engine); }, Qt::QueuedConnection);
 }
 
 JavascriptRuntimeWrapper::~JavascriptRuntimeWrapper()
@@ -80,28 +87,26 @@ JavascriptRuntimeWrapper::~JavascriptRuntimeWrapper()
 
 void JavascriptRuntimeWrapper::close()
 {
-    retire();
-    if (_thread.wait(QDeadlineTimer(kCloseGrace)))
-        return;
-    // A script caught in a loop would keep the thread from ending.
-    if (QJSEngine* engine = _engine.load())
-        engine->setInterrupted(true);
-    _thread.wait();
-}
-
-void JavascriptRuntimeWrapper::retire()
-{
     if (_closed)
         return;
     _closed = true;
-    // The loop takes no more events once the one it handles now has ended.
-    _thread.quit();
+    // The loop takes no more events once the one it handles now has ended, and what was handed
+    // over before and is still queued does not run.
+    _engine->retire();
+    _thread->quit();
     // An answer the engine still gives reaches nobody. Whoever still waits resumes now, and
     // does not need this thread's event loop for it: at the application's exit that loop has
     // ended.
     const auto waits = std::exchange(_waits, {});
     for (const auto& [id, abandon] : waits)
         abandon();
+    Retirement::finish([thread = _thread, engine = _engine] {
+        if (!thread->wait(QDeadlineTimer(kCloseGrace))) {
+            // A script caught in a loop would keep the thread from ending.
+            engine->interrupt();
+            thread->wait();
+        }
+    });
 }
 
 QCoro::Task<JsEvaluationResult> JavascriptRuntimeWrapper::evaluateAsync(QString code)
@@ -157,15 +162,17 @@ QCoro::Task<std::optional<QString>> JavascriptRuntimeWrapper::takeQueuedFailure(
 
 void JavascriptRuntimeWrapper::keepSlidePartsOnly()
 {
+    if (_closed)
+        throw ConverterClosedError();
     QMetaObject::invokeMethod(
         _worker, [worker = _worker] { worker->keepSlidePartsOnly(); }, Qt::QueuedConnection);
 }
 
-QCoro::Task<QList<QStringList>> JavascriptRuntimeWrapper::takeSlideParts()
+QCoro::Task<QMap<int, QStringList>> JavascriptRuntimeWrapper::takeSlideParts()
 {
     auto* worker = _worker;
-    auto taking = ask<QList<QStringList>>([worker] { return worker->takeSlideParts(); });
-    QList<QStringList> parts = co_await taking;
+    auto taking = ask<QMap<int, QStringList>>([worker] { return worker->takeSlideParts(); });
+    QMap<int, QStringList> parts = co_await taking;
     co_return parts;
 }
 
@@ -232,9 +239,11 @@ QCoro::Task<JsEvaluationResult> JavascriptRuntimeWrapper::handlePromise(JsEvalua
 
 void JavascriptRuntimeWrapper::interrupt()
 {
+    // The worker goes with the thread once closed.
+    if (_closed)
+        return;
     // Thread-safe: a running script ends with an error, and the recovery runs after it.
-    if (QJSEngine* engine = _engine.load())
-        engine->setInterrupted(true);
+    _engine->interrupt();
     QMetaObject::invokeMethod(
         _worker, [worker = _worker] { worker->recoverFromInterrupt(); }, Qt::QueuedConnection);
 }

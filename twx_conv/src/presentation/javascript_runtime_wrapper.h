@@ -37,16 +37,13 @@ public:
     // Closes first.
     ~JavascriptRuntimeWrapper() override;
 
-    // Stops the engine: the thread ends, and every operation still waited for ends here, on
-    // this call, with ConverterClosedError, as does every later one. Waiting for the end of the
-    // script running now is all it blocks for; one still running after kCloseGrace (a loop) is
-    // interrupted. The engine fails when interrupted between promise jobs, so that is kept
-    // for scripts that do not end.
+    // Stops the engine without waiting for it: it runs no more of the work handed over, every
+    // operation still waited for ends here, on this call, with ConverterClosedError, as does
+    // every later one, and the thread is finished off this one (Retirement):
+    // it ends once the script running now has, or is interrupted after kCloseGrace. ended()
+    // tells when.
     void close();
-    // Stops the engine as close does without waiting: the thread ends once the script running
-    // now has. ended() tells when.
-    void retire();
-    bool ended() const { return _thread.isFinished(); }
+    bool ended() const { return _thread->isFinished(); }
 
     static constexpr std::chrono::milliseconds kCloseGrace = std::chrono::seconds(1);
 
@@ -69,7 +66,7 @@ public:
     // From now on twxHost.writeZip keeps the slide parts of each archive instead of writing it
     // (see JavascriptRuntimeWrapperWorker::keepSlidePartsOnly); takeSlideParts answers them.
     void keepSlidePartsOnly();
-    QCoro::Task<QList<QStringList>> takeSlideParts();
+    QCoro::Task<QMap<int, QStringList>> takeSlideParts();
     // The texts of the slide parts of the next archive written (slide N's at N - 1), in place of
     // the script's; setBinaryData drops them.
     QCoro::Task<> setSlideParts(QStringList parts);
@@ -96,9 +93,10 @@ private:
     void deliverMessage(const QString& channel, const QString& text);
     void interrupt();
 
-    QThread _thread;
+    // Shared with the retirement that finishes it.
+    std::shared_ptr<QThread> _thread;
+    std::shared_ptr<JavascriptEngineHandle> _engine;
     JavascriptRuntimeWrapperWorker* _worker;
-    std::atomic<QJSEngine*> _engine{nullptr};
     std::map<QString, MessageHandler> _handlers;
     bool _closed = false;
     // Answers waited for, by a number of their own: what close() abandons.

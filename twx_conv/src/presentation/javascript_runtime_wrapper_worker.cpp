@@ -39,18 +39,22 @@ JavascriptRuntimeWrapperWorker::~JavascriptRuntimeWrapperWorker()
     _timers = QJSValue();
     _awaitPromise = QJSValue();
     _promises.clear();
+    // Nobody interrupts an engine that is going.
+    if (_handle)
+        _handle->publish(nullptr);
     delete _engine;
 }
 
-void JavascriptRuntimeWrapperWorker::setUp(std::atomic<QJSEngine*>& published)
+void JavascriptRuntimeWrapperWorker::setUp(std::shared_ptr<JavascriptEngineHandle> handle)
 {
+    _handle = std::move(handle);
     silenceScriptCompilerLog();
     _engine = new QJSEngine;
     _engine->installExtensions(QJSEngine::ConsoleExtension);
     QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
     _engine->globalObject().setProperty(QStringLiteral("twxHost"), _engine->newQObject(this));
     _awaitPromise = _engine->evaluate(QString::fromUtf8(kBootstrap));
-    published.store(_engine);
+    _handle->publish(_engine);
 }
 
 JsEvaluationResult JavascriptRuntimeWrapperWorker::evaluate(const QString& code)
@@ -81,6 +85,9 @@ void JavascriptRuntimeWrapperWorker::setBinaryData(QList<QByteArray> data)
 
 void JavascriptRuntimeWrapperWorker::runQueued(QueuedScript script)
 {
+    // Queued before the engine was retired: its owner waits for it no more.
+    if (_handle->retired())
+        return;
     if (script.freshBinaryData) {
         _binaryData = std::move(script.binaryData);
         _firstIndex = script.firstIndex;
@@ -100,9 +107,11 @@ void JavascriptRuntimeWrapperWorker::runQueued(QueuedScript script)
     if (!script.settles || result.promiseId == 0)
         return;
     ++_unsettled;
-    awaitPromise(result.promiseId, [this, fail](JsSettlement settlement) {
+    awaitPromise(result.promiseId, [this, fail, part = script.part](JsSettlement settlement) {
         if (settlement.outcome != JsSettlement::Outcome::fulfilled)
             fail(settlement.text);
+        else if (part >= 0 && _archiveParts.contains(settlement.text))
+            _keptSlideParts.insert(part, _archiveParts.take(settlement.text));
         --_unsettled;
         answerSettled();
     });
@@ -221,10 +230,8 @@ int slideNumber(const QString& name)
 
 QString JavascriptRuntimeWrapperWorker::writeZip(const QJSValue& entries)
 {
-    if (_keepSlideParts) {
-        keepSlideParts(entries);
-        return QString::fromUtf16(kResultToken);
-    }
+    if (_keepSlideParts)
+        return keepSlideParts(entries);
     ZipWriter writer;
     const int count = entries.property(QStringLiteral("length")).toInt();
     qsizetype slides = 0;
@@ -285,7 +292,7 @@ std::optional<std::pair<qsizetype, qsizetype>> slideHead(const QString& xml)
 
 } // namespace
 
-QString JavascriptRuntimeWrapperWorker::entryText(const QString& name, QString text) const
+QString JavascriptRuntimeWrapperWorker::entryText(const QString& name, QString text)
 {
     if (_slideParts.isEmpty())
         return text;
@@ -294,7 +301,8 @@ QString JavascriptRuntimeWrapperWorker::entryText(const QString& name, QString t
         return text;
     if (number > _slideParts.size())
         throw ZipWriteError("No slide part was given for " + name.toStdString() + ".");
-    QString part = _slideParts[number - 1];
+    // Taken: changed in place, not copied, and held once until the archive is written.
+    QString part = std::exchange(_slideParts[number - 1], QString());
     if (part.isNull())
         return text;
     // The part was written as a slide of its own file: its head is this slide's.
@@ -306,7 +314,7 @@ QString JavascriptRuntimeWrapperWorker::entryText(const QString& name, QString t
                         head->second - head->first);
 }
 
-void JavascriptRuntimeWrapperWorker::keepSlideParts(const QJSValue& entries)
+QString JavascriptRuntimeWrapperWorker::keepSlideParts(const QJSValue& entries)
 {
     QMap<int, QString> parts;
     const int count = entries.property(QStringLiteral("length")).toInt();
@@ -315,8 +323,10 @@ void JavascriptRuntimeWrapperWorker::keepSlideParts(const QJSValue& entries)
         if (const int number = slideNumber(entry.property(QStringLiteral("name")).toString()); number > 0)
             parts.insert(number, entry.property(QStringLiteral("text")).toString());
     }
-    _keptSlideParts.append(parts.values());
+    const QString token = QString::fromUtf16(kResultToken) + u':' + QString::number(_nextArchive++);
+    _archiveParts.insert(token, parts.values());
     _binaryData.clear();
+    return token;
 }
 
 QByteArray JavascriptRuntimeWrapperWorker::takeResult()
@@ -326,6 +336,8 @@ QByteArray JavascriptRuntimeWrapperWorker::takeResult()
 
 void JavascriptRuntimeWrapperWorker::timerEvent(QTimerEvent* event)
 {
+    if (_handle->retired())
+        return;
     const int timerId = event->timerId();
     const auto found = _scriptTimers.constFind(timerId);
     if (found == _scriptTimers.constEnd())

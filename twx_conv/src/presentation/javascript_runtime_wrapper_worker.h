@@ -1,8 +1,11 @@
 #pragma once
 
+#include "presentation/javascript_engine_handle.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QJSValue>
 #include <QObject>
 #include <QString>
@@ -32,6 +35,8 @@ struct JsEvaluationResult {
 // freshBinaryData, numbered from firstIndex), and its text is made the global `globalName`
 // (unless that is empty), before `code` runs. With `settles`, the code answers a promise that
 // counts as part of the script: a rejection is its failure, and takeQueuedFailure waits for it.
+// With keepSlidePartsOnly, the slide parts of the archive that its promise settles with are
+// kept under `part` (takeSlideParts), whatever order the scripts' archives are written in.
 struct QueuedScript {
     QString code = {};
     QString globalName = {};
@@ -40,6 +45,7 @@ struct QueuedScript {
     bool freshBinaryData = false;
     qsizetype firstIndex = 0;
     bool settles = false;
+    int part = -1;
 };
 
 // How a promise ended.
@@ -57,18 +63,26 @@ public:
     JavascriptRuntimeWrapperWorker();
     ~JavascriptRuntimeWrapperWorker() override;
 
-    void setUp(std::atomic<QJSEngine*>& published);
+    // Makes the engine and publishes it on the handle, which it keeps.
+    void setUp(std::shared_ptr<JavascriptEngineHandle> handle);
     JsEvaluationResult evaluate(const QString& code);
     void setGlobalText(const QString& name, const QString& text);
     void setBinaryData(QList<QByteArray> data);
+    // Runs nothing once the handle is retired.
     void runQueued(QueuedScript script);
     // Calls `answer` once the promises of the queued scripts have settled, with the error text of
     // the first queued script that failed since the last call, or nothing.
     void whenQueuedSettled(std::function<void(std::optional<QString>)> answer);
     // From now on writeZip writes no archive: it keeps the texts of the slide parts
-    // ("ppt/slides/slide<N>.xml", in slide order), one list per archive, for takeSlideParts.
+    // ("ppt/slides/slide<N>.xml", in slide order) of each archive, and answers a token of that
+    // archive, which a queued script's promise settles with (QueuedScript::part).
     void keepSlidePartsOnly() { _keepSlideParts = true; }
-    QList<QStringList> takeSlideParts() { return std::exchange(_keptSlideParts, {}); }
+    // The slide parts kept by the queued scripts settled so far, by their `part`.
+    QMap<int, QStringList> takeSlideParts()
+    {
+        _archiveParts.clear();
+        return std::exchange(_keptSlideParts, {});
+    }
     // The texts the next archive writes for its slide parts in place of the script's, slide N's
     // at N - 1 (a null text keeps the script's); an archive with more slides fails.
     // setBinaryData drops them.
@@ -107,8 +121,9 @@ private:
     QByteArray takeBinaryData(int index);
     QByteArray binaryData(int index) const;
     // The text an archive entry is written with: the slide part given for it, or its own.
-    QString entryText(const QString& name, QString text) const;
-    void keepSlideParts(const QJSValue& entries);
+    QString entryText(const QString& name, QString text);
+    // The archive's token.
+    QString keepSlideParts(const QJSValue& entries);
     void answerSettled();
 
     struct Timer {
@@ -117,6 +132,7 @@ private:
     };
 
     QJSEngine* _engine = nullptr;
+    std::shared_ptr<JavascriptEngineHandle> _handle;
     QJSValue _timers;                 // the polyfill's `__twxTimers`, looked up when a timer first fires
     QJSValue _awaitPromise;           // function (promise, id) that reports the settlement to `settle`
     QHash<int, Timer> _scriptTimers;  // Qt timer id -> script timer
@@ -128,7 +144,10 @@ private:
     int _unsettled = 0; // promises of queued scripts
     std::vector<std::function<void(std::optional<QString>)>> _settledAnswers;
     bool _keepSlideParts = false;
-    QList<QStringList> _keptSlideParts;
+    // By the token writeZip answered for their archive, until a queued script settles with it.
+    QHash<QString, QStringList> _archiveParts;
+    quint64 _nextArchive = 1;
+    QMap<int, QStringList> _keptSlideParts;
     QStringList _slideParts;
     QByteArray _result;
     QHash<quint64, std::function<void(JsSettlement)>> _pending;

@@ -60,8 +60,11 @@ void PictureChecks::start(std::size_t index, const Twx2Container& container)
         }
     }
     std::vector<Check>& checks = _pending[index];
+    // An href names the first picture of a name; a later copy is never shown, and whether it
+    // decodes must not decide whether the one shown stays (a failed check leaves out the name).
+    std::set<std::string_view> named;
     for (const Twx2Image& image : container.images) {
-        if (!shown.count(image.filename))
+        if (!named.insert(image.filename).second || !shown.count(image.filename))
             continue;
         const auto [same, added] = _byContent.try_emplace({image.mimeType, image.data});
         if (!added) {

@@ -13,11 +13,6 @@ namespace {
 // Below this, decoding the whole picture costs little, and keeps it whole for later files.
 constexpr std::uint64_t kRowsDecodedFromBytes = 16ULL * 1024 * 1024;
 
-std::string unsupported(const ImageElement& element)
-{
-    return "Unsupported image data.(" + element.href + ")";
-}
-
 PictureContent contentOf(const Twx2Image& picture)
 {
     return {picture.mimeType, picture.data};
@@ -218,8 +213,8 @@ void PictureCuts::add(Batch batch)
     _headers.merge(batch.headers);
 }
 
-QByteArray PictureCuts::of(const Twx2Image& picture, const ImageElement& element, std::optional<Num> screenWidth,
-                           std::optional<Num> screenHeight)
+std::optional<QByteArray> PictureCuts::of(const Twx2Image& picture, const ImageElement& element,
+                                          std::optional<Num> screenWidth, std::optional<Num> screenHeight)
 {
     auto [kept, added] = _headers.try_emplace(contentOf(picture));
     // Read with its file, unless the slides are built without a converter.
@@ -228,7 +223,7 @@ QByteArray PictureCuts::of(const Twx2Image& picture, const ImageElement& element
     const PictureReader::PictureHeader& header = kept->second;
     const auto rect = Twx2Utils::cutRect(header.size, element, screenWidth, screenHeight);
     if (header.fault || !rect)
-        throw UnsupportedContentError(unsupported(element));
+        return std::nullopt;
     if (Twx2Utils::isWhole(*rect, header.size))
         return picture.data;
     Key key{contentOf(picture), *rect};
@@ -242,7 +237,7 @@ QByteArray PictureCuts::of(const Twx2Image& picture, const ImageElement& element
     const PictureReader::DecodedPicture& decoded = _held.at(key.first).picture;
     std::optional<QByteArray> png = decoded.fault ? std::nullopt : encode(decoded.image, *rect);
     if (!png)
-        throw UnsupportedContentError(unsupported(element));
+        return std::nullopt;
     return _cuts.emplace(std::move(key), std::move(*png)).first->second;
 }
 

@@ -65,10 +65,11 @@ public:
     void add(Batch batch);
 
     // The bytes the background element shows: the stored picture when the cut-out is all of it,
-    // otherwise the cut-out as PNG, made now when it was not made ahead. UnsupportedContentError
-    // when the cut-out is empty or the picture does not decode.
-    QByteArray of(const Twx2Image& picture, const ImageElement& element, std::optional<Num> screenWidth,
-                  std::optional<Num> screenHeight);
+    // otherwise the cut-out as PNG, made now when it was not made ahead. Nothing when the
+    // cut-out is empty (a page or picture without whole pixels) or cannot be made (the picture
+    // does not decode, the cut-out does not encode): the background is left out.
+    std::optional<QByteArray> of(const Twx2Image& picture, const ImageElement& element, std::optional<Num> screenWidth,
+                                 std::optional<Num> screenHeight);
 
     // Pictures decoded and cut-outs encoded so far.
     std::size_t decodes() const { return _decodes.load(); }

@@ -20,14 +20,18 @@ public:
     // Background cut-outs come from the presentation's, which outlives this.
     explicit PictureUris(PictureCuts& cuts);
 
-    // The URI of the element's picture, cut to the screen with crop (see PictureCuts::of);
-    // UnsupportedContentError when there is none.
-    const DataUri& of(const Twx2Container& container, const ImageElement& image, bool crop);
+    // The URI of the element's picture; UnsupportedContentError when there is none.
+    const DataUri& of(const Twx2Container& container, const ImageElement& image);
+    // The URI of the background element's picture cut to the screen (see PictureCuts::of);
+    // nothing when the cut-out is left out. UnsupportedContentError when there is no picture.
+    const DataUri* background(const Twx2Container& container, const ImageElement& image);
 
     PictureCuts& cuts() { return _cuts; }
 
 private:
-    const Twx2Image* find(const Twx2Container& container, const std::string& href);
+    // The picture the element names; UnsupportedContentError when there is none.
+    const Twx2Image& find(const Twx2Container& container, const ImageElement& image);
+    const DataUri& uri(const std::string& mimeType, QByteArray bytes);
 
     std::unique_ptr<PictureCuts> _ownCuts;
     PictureCuts& _cuts;

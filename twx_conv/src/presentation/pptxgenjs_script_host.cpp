@@ -1,10 +1,13 @@
 #include "presentation/pptxgenjs_script_host.h"
 
 #include "common/log.h"
+#include "presentation/model_json_parts.h"
 #include "presentation/pptxgenjs_script_host_binary_data.h"
 #include "twx_conv/exceptions.h"
 
 #include <QLocale>
+
+#include <algorithm>
 
 namespace {
 
@@ -23,6 +26,19 @@ const QString kAddSlidesCall =
     QStringLiteral("(function () { var text = __twxPresentationJson; __twxPresentationJson = undefined;"
                    " Twx2Conv.addSlides(JSON.parse(text), %1, %2); })()");
 const QString kWriteAddedCall = QStringLiteral("Twx2Conv.writeAdded()");
+// A slide writer's file: written as a presentation of its own, whose slide parts the writer
+// keeps; it tells when it is done, written or not.
+const QString kWriterChannel = QStringLiteral("twxwriter");
+const QString kWriteFileCall =
+    QStringLiteral("(function () { var text = __twxPresentationJson; __twxPresentationJson = undefined;"
+                   " var done = function () { sendMessage('twxwriter', '{}'); };"
+                   " try { return Twx2Conv.generate(JSON.parse(text)).then(function (value) { done(); return value; },"
+                   " function (error) { done(); throw error; }); } catch (error) { done(); throw error; } })()");
+
+std::chrono::milliseconds remaining(const QDeadlineTimer& deadline)
+{
+    return std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime()));
+}
 
 std::string grouped(qint64 value)
 {
@@ -62,14 +78,11 @@ PptxgenjsScriptHost::PptxgenjsScriptHost(std::unique_ptr<JavascriptRuntimeWrappe
 }
 
 // The engines are closed while this host is still whole: the work waiting on them ends here.
+// None is waited for: each ends on its own thread.
 PptxgenjsScriptHost::~PptxgenjsScriptHost()
 {
-    // All stop taking work first; then each is waited for.
-    _runtime->retire();
-    endWriters();
     _runtime->close();
-    for (const auto& writer : _retiredWriters)
-        writer->close();
+    endWriters();
 }
 
 QCoro::Task<> PptxgenjsScriptHost::init()
@@ -130,7 +143,7 @@ QCoro::Task<QByteArray> PptxgenjsScriptHost::convert(PresentationBinaryData mode
     const QString modelGlobal = kModelGlobal;
     auto handingModel = _runtime->setGlobalText(modelGlobal, std::move(model.json));
     co_await handingModel;
-    auto generating = generate(kGenerateCall);
+    auto generating = generate(kGenerateCall, _promiseLimit);
     QByteArray bytes = co_await generating;
     co_return bytes;
 }
@@ -149,46 +162,70 @@ bool PptxgenjsScriptHost::addSlides(PresentationBinaryData slides)
     }
     const bool toWriter = _slideWriterCount > 0 && slides.shapes >= kWriterShapes;
     if (toWriter) {
-        if (_slideWriters.empty())
-            startWriters();
-        // Round the writers: the files of a presentation are alike in what they cost.
-        const std::size_t writer = _nextWriter++ % _slideWriters.size();
-        _slideWriters[writer]->queueScript(QueuedScript{.code = kGenerateCall,
-                                                        .globalName = kModelGlobal,
-                                                        .globalText = slides.json,
-                                                        .binaryData = slides.binaryData,
-                                                        .freshBinaryData = true,
-                                                        .firstIndex = _stagedBinaryData,
-                                                        .settles = true});
-        _stagedFiles.push_back({writer, slides.slides});
+        // A writer's heap grows with the shapes it holds: a heavy file's slides are spread over
+        // the writers in parts of about kWriterPartShapes shapes.
+        const qsizetype partCount = std::max<qsizetype>(
+            1, std::min((slides.shapes + kWriterPartShapes - 1) / kWriterPartShapes, slides.slides));
+        const QStringList parts = partCount > 1
+                                      ? modelJsonParts(slides.json, (slides.slides + partCount - 1) / partCount)
+                                      : QStringList{slides.json};
+        qsizetype left = slides.slides;
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            const qsizetype partSlides = i + 1 < parts.size() ? (slides.slides + partCount - 1) / partCount : left;
+            left -= partSlides;
+            const std::size_t writer = pickWriter();
+            // Its slide parts are kept under its place among the parts staged.
+            _writers[writer].runtime->queueScript(QueuedScript{.code = kWriteFileCall,
+                                                               .globalName = kModelGlobal,
+                                                               .globalText = parts[i],
+                                                               .binaryData = slides.binaryData,
+                                                               .freshBinaryData = true,
+                                                               .firstIndex = _stagedBinaryData,
+                                                               .settles = true,
+                                                               .part = static_cast<int>(_staged.size())});
+            ++_writers[writer].waiting;
+            _staged.push_back({writer, partSlides});
+        }
     } else {
-        _stagedFiles.push_back({std::nullopt, slides.slides});
+        _staged.push_back({std::nullopt, slides.slides});
     }
     _stagedBinaryData += slides.binaryData.size();
     const auto flag = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
-    _runtime->queueScript(QueuedScript{.code = kAddSlidesCall.arg(flag(first), flag(toWriter)),
-                                       .globalName = kModelGlobal,
-                                       .globalText = std::move(slides.json),
-                                       .binaryData = std::move(slides.binaryData),
-                                       .freshBinaryData = first});
+    _runtime->queueScript(
+        QueuedScript{.code = kAddSlidesCall.arg(flag(first), flag(toWriter)),
+                     .globalName = kModelGlobal,
+                     // The writers write the other objects.
+                     .globalText = toWriter ? modelJsonPicturesOnly(slides.json) : std::move(slides.json),
+                     .binaryData = std::move(slides.binaryData),
+                     .freshBinaryData = first});
     return true;
 }
 
-// They load their scripts while the main engine adds the first file; a writer that fails to
-// fails the write.
-void PptxgenjsScriptHost::startWriters()
+// A writer loads its scripts while the main engine adds the file; one that fails to fails the
+// write.
+std::size_t PptxgenjsScriptHost::pickWriter()
 {
-    for (int i = 0; i < _slideWriterCount; ++i)
-        _slideWriters.push_back(getRuntime());
-    for (const QString& key : kScriptKeys) {
-        const QString script = _assets.readText(key);
-        for (const auto& writer : _slideWriters)
-            writer->queueScript(QueuedScript{.code = script});
+    const auto idle = std::find_if(_writers.begin(), _writers.end(), [](const Writer& w) { return w.waiting == 0; });
+    if (idle != _writers.end())
+        return static_cast<std::size_t>(idle - _writers.begin());
+    if (_writers.size() >= static_cast<std::size_t>(_slideWriterCount)) {
+        const auto least = std::min_element(_writers.begin(), _writers.end(),
+                                            [](const Writer& a, const Writer& b) { return a.waiting < b.waiting; });
+        return static_cast<std::size_t>(least - _writers.begin());
     }
-    for (const auto& writer : _slideWriters) {
-        writer->keepSlidePartsOnly();
-        writer->onMessage(kChannel, writeScriptLog);
-    }
+    const std::size_t index = _writers.size();
+    _writers.push_back({getRuntime(), 0});
+    JavascriptRuntimeWrapper& writer = *_writers.back().runtime;
+    for (const QString& key : kScriptKeys)
+        writer.queueScript(QueuedScript{.code = _assets.readText(key)});
+    writer.keepSlidePartsOnly();
+    writer.onMessage(kChannel, writeScriptLog);
+    // The writers live only as long as this host, and each handler as long as its writer.
+    writer.onMessage(kWriterChannel, [this, index](const nlohmann::ordered_json&) {
+        if (index < _writers.size() && _writers[index].waiting > 0)
+            --_writers[index].waiting;
+    });
+    return index;
 }
 
 void PptxgenjsScriptHost::dropAddedSlides()
@@ -199,46 +236,43 @@ void PptxgenjsScriptHost::dropAddedSlides()
 
 void PptxgenjsScriptHost::endWriters()
 {
-    _stagedFiles.clear();
-    _nextWriter = 0;
-    std::erase_if(_retiredWriters, [](const auto& writer) { return writer->ended(); });
-    for (auto& writer : _slideWriters) {
-        writer->retire();
-        _retiredWriters.push_back(std::move(writer));
-    }
-    _slideWriters.clear();
+    _staged.clear();
+    // Each closes as it goes, and ends on its own thread.
+    _writers.clear();
 }
 
-QCoro::Task<PptxgenjsScriptHost::SlideParts> PptxgenjsScriptHost::takeSlideParts()
+QCoro::Task<PptxgenjsScriptHost::SlideParts> PptxgenjsScriptHost::takeSlideParts(QDeadlineTimer deadline)
 {
     SlideParts slides;
-    std::vector<QList<QStringList>> written(_slideWriters.size());
-    for (std::size_t writer = 0; writer < _slideWriters.size(); ++writer) {
-        auto taking = _slideWriters[writer]->takeQueuedFailure(_promiseLimit);
+    QMap<int, QStringList> written;
+    for (const Writer& writer : _writers) {
+        auto taking = writer.runtime->takeQueuedFailure(remaining(deadline));
         slides.failure = co_await taking;
         if (slides.failure)
             break;
-        auto parts = _slideWriters[writer]->takeSlideParts();
-        written[writer] = co_await parts;
+        auto parts = writer.runtime->takeSlideParts();
+        written.insert(co_await parts);
     }
-    const std::vector<StagedFile> staged = _stagedFiles;
+    const std::vector<StagedPart> staged = _staged;
     // Their heaps go before the archive is written.
     endWriters();
     if (slides.failure)
         co_return slides;
-    std::vector<qsizetype> next(written.size(), 0);
-    for (const StagedFile& file : staged) {
-        if (!file.writer) {
+    for (std::size_t part = 0; part < staged.size(); ++part) {
+        if (!staged[part].writer) {
             // Null parts: the main engine's own.
-            slides.parts.resize(slides.parts.size() + file.slides);
+            slides.parts.resize(slides.parts.size() + staged[part].slides);
             continue;
         }
-        const std::size_t writer = *file.writer;
-        if (next[writer] >= written[writer].size()) {
-            slides.failure = QStringLiteral("A slide writer answered fewer files than it was given.");
+        const QStringList parts = written.value(static_cast<int>(part));
+        if (parts.size() != staged[part].slides) {
+            slides.failure = QStringLiteral("A slide writer wrote %1 slide parts for staged part %2 of %3 slides.")
+                                 .arg(parts.size())
+                                 .arg(part + 1)
+                                 .arg(staged[part].slides);
             co_return slides;
         }
-        slides.parts += written[writer][next[writer]++];
+        slides.parts += parts;
     }
     co_return slides;
 }
@@ -246,12 +280,14 @@ QCoro::Task<PptxgenjsScriptHost::SlideParts> PptxgenjsScriptHost::takeSlideParts
 QCoro::Task<QByteArray> PptxgenjsScriptHost::writeAddedSlides()
 {
     _adding = false;
-    auto taking = _runtime->takeQueuedFailure(_promiseLimit);
+    // One limit for the whole write, whatever number of engines it waits for.
+    const QDeadlineTimer deadline(_promiseLimit);
+    auto taking = _runtime->takeQueuedFailure(remaining(deadline));
     std::optional<QString> failure = co_await taking;
     if (failure) {
         endWriters();
-    } else if (!_slideWriters.empty()) {
-        auto writing = takeSlideParts();
+    } else if (!_writers.empty()) {
+        auto writing = takeSlideParts(deadline);
         SlideParts slides = co_await writing;
         failure = std::move(slides.failure);
         if (!failure) {
@@ -265,18 +301,18 @@ QCoro::Task<QByteArray> PptxgenjsScriptHost::writeAddedSlides()
         });
         throw LibraryProcessException("Failed to generate presentation file. (" + failure->toStdString() + ")");
     }
-    auto generating = generate(kWriteAddedCall);
+    auto generating = generate(kWriteAddedCall, remaining(deadline));
     QByteArray bytes = co_await generating;
     co_return bytes;
 }
 
-QCoro::Task<QByteArray> PptxgenjsScriptHost::generate(QString call)
+QCoro::Task<QByteArray> PptxgenjsScriptHost::generate(QString call, std::chrono::milliseconds limit)
 {
     auto calling = _runtime->evaluateAsync(std::move(call));
     const JsEvaluationResult evaluated = co_await calling;
     auto running = _runtime->executePendingJob();
     co_await running;
-    auto waiting = _runtime->handlePromise(evaluated, _promiseLimit);
+    auto waiting = _runtime->handlePromise(evaluated, limit);
     const JsEvaluationResult settled = co_await waiting;
     if (settled.isError) {
         Log::error("Runtime threw an error while process the script.", [&] {

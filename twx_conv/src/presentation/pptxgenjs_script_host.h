@@ -4,6 +4,7 @@
 #include "presentation/text_asset_reader.h"
 #include "twx_conv/pptxgenjs_script_host_if.h"
 
+#include <QDeadlineTimer>
 #include <QStringList>
 
 #include <chrono>
@@ -15,9 +16,10 @@
 // With slide writers (engines of their own), each staged file's slide parts are written by one
 // of them as the file arrives, several at once, while the main engine holds the presentation
 // around them (pictures, backgrounds, relations) and writes it with their slide parts: writing
-// the slides took most of the generation's time, on one thread. The writers are made for the
-// slides of one write, when the first file with kWriterShapes arrives, and go once their parts
-// are taken, before the archive is written.
+// the slides took most of the generation's time, on one thread. A file with kWriterShapes goes
+// to a writer that has nothing to write, or to a new one while there are fewer than the most,
+// else to the one with the least to write; the writers go once their parts are taken, before
+// the archive is written. One write waits no longer than the limit, for all engines together.
 class PptxgenjsScriptHost : public PptxgenjsScriptHostIF {
 public:
     // A generator that never settles, or a queued script that never ends, would hold the receive
@@ -26,6 +28,9 @@ public:
     // A file with fewer shapes is written by the main engine: a writer costs more to start
     // (about 0.1 s of loading) than it takes off it (about 0.1 ms a shape).
     static constexpr qsizetype kWriterShapes = 1000;
+    // The shapes of one part of a heavy file that a writer takes at a time (whole slides): one
+    // writer holding a file at the bound of elements took 704 to 761 MiB.
+    static constexpr qsizetype kWriterPartShapes = 2000;
     static const QStringList kScriptKeys;
 
     PptxgenjsScriptHost(std::unique_ptr<JavascriptRuntimeWrapper> runtime, TextAssetReader& assets,
@@ -42,6 +47,8 @@ public:
     QCoro::Task<QByteArray> writeAddedSlides() override;
 
     JavascriptRuntimeWrapper& runtime() { return *_runtime; }
+    // The slide writers running now.
+    std::size_t slideWriters() const { return _writers.size(); }
 
 private:
     // The slide parts of the files staged since the last write, in slide order, or why there
@@ -52,15 +59,16 @@ private:
     };
 
     QCoro::Task<> loadScript();
-    // New writers with the scripts queued on them.
-    void startWriters();
-    // Retires the writers: what they still do or hold is dropped, and they end on their own
+    // The writer to hand a heavy file to, started when the work needs one more.
+    std::size_t pickWriter();
+    // Ends the writers: what they still do or hold is dropped, and they end on their own
     // threads (an engine is not interrupted between promise jobs).
     void endWriters();
-    // Takes the writers' parts, and ends them.
-    QCoro::Task<SlideParts> takeSlideParts();
-    // Evaluates a generator call and answers the presentation its promise settles with.
-    QCoro::Task<QByteArray> generate(QString call);
+    // Takes the writers' parts by the deadline, and ends them.
+    QCoro::Task<SlideParts> takeSlideParts(QDeadlineTimer deadline);
+    // Evaluates a generator call and answers the presentation its promise settles with within
+    // the limit.
+    QCoro::Task<QByteArray> generate(QString call, std::chrono::milliseconds limit);
 
     std::unique_ptr<JavascriptRuntimeWrapper> _runtime;
     TextAssetReader& _assets;
@@ -69,17 +77,18 @@ private:
     // Slides were added since the last write: the next part adds to them.
     bool _adding = false;
     const int _slideWriterCount;
-    std::vector<std::unique_ptr<JavascriptRuntimeWrapper>> _slideWriters;
-    // Writers retired and not yet ended.
-    std::vector<std::unique_ptr<JavascriptRuntimeWrapper>> _retiredWriters;
-    // Per file staged since the last write, in order: its writer, or its slides when the main
-    // engine writes them.
-    struct StagedFile {
+    struct Writer {
+        std::unique_ptr<JavascriptRuntimeWrapper> runtime;
+        int waiting = 0; // files handed over and not yet written
+    };
+    std::vector<Writer> _writers;
+    // Per file staged since the last write, in order, and per part of a heavy file: its writer,
+    // or nothing when the main engine writes its slides.
+    struct StagedPart {
         std::optional<std::size_t> writer;
         qsizetype slides = 0;
     };
-    std::vector<StagedFile> _stagedFiles;
-    std::size_t _nextWriter = 0;
+    std::vector<StagedPart> _staged;
     // The binary data entries of the files staged so far: the next file's are numbered on.
     qsizetype _stagedBinaryData = 0;
 };

@@ -7,13 +7,15 @@
 #include "presentation/picture_cuts.h"
 #include "presentation/picture_uris.h"
 #include "presentation/pptxgenjs_library.h"
+#include "presentation/retirement.h"
 #include "presentation/slide_builder.h"
 #include "presentation/staged_slides.h"
 #include "twx2/twx2_budget.h"
 #include "twx2/twx2_container.h"
 #include "twx2/zip_archive.h"
-#include "common/xml_element.h"
 #include "twx_conv/exceptions.h"
+
+#include <QThreadPool>
 
 #include <new>
 
@@ -21,10 +23,42 @@ namespace {
 using Json = nlohmann::ordered_json;
 }
 
-struct PresentationConverter::FileRead {
+struct FileRead {
     Twx2Container container;
     Twx2Budget budget;
     PictureCuts::Batch cuts;
+};
+
+struct PresentationConverter::Parts {
+    Parts()
+        : decodeSlots(std::make_shared<DecodeSlots>()),
+          pictureChecks(std::make_unique<PictureChecks>(PictureChecks::Decoder(), decodeSlots)),
+          cuts(std::make_unique<PictureCuts>(decodeSlots))
+    {
+        // One file or one model at a time.
+        worker.setMaxThreadCount(1);
+    }
+    // The work still queued is dropped; the work running ends first, as it uses what is here.
+    ~Parts()
+    {
+        worker.clear();
+        worker.waitForDone();
+    }
+
+    // On the worker thread: the file read and its background cut-outs made, charged to a copy
+    // of the budget.
+    FileRead readFile(const QByteArray& bytes);
+    Twx2Container parseContainer(const QByteArray& bytes, Twx2Budget& budget) const;
+
+    std::vector<Twx2Container> containers;
+    Twx2Budget budget; // what the accepted files use together
+    // Shared by the checks and the cut-outs, which decode pictures at the same time.
+    std::shared_ptr<DecodeSlots> decodeSlots;
+    std::unique_ptr<PictureChecks> pictureChecks;
+    std::unique_ptr<PictureCuts> cuts;
+    // The slides of the files so far, built by the engine while later files are read.
+    std::unique_ptr<StagedSlides> staged;
+    QThreadPool worker;
 };
 
 std::unique_ptr<PresentationConverter> PresentationConverter::create(std::unique_ptr<PptxgenjsScriptHostIF> scriptHost)
@@ -38,24 +72,35 @@ std::unique_ptr<PresentationConverter> PresentationConverter::create(std::unique
 }
 
 PresentationConverter::PresentationConverter(std::unique_ptr<PptxgenjsLibrary> library)
-    : _library(std::move(library)),
-      _budget(std::make_unique<Twx2Budget>()),
-      _decodeSlots(std::make_shared<DecodeSlots>()),
-      _pictureChecks(std::make_unique<PictureChecks>(PictureChecks::Decoder(), _decodeSlots)),
-      _cuts(std::make_unique<PictureCuts>(_decodeSlots)),
-      _staged(std::make_unique<StagedSlides>(*_library, *_cuts))
+    : _library(std::move(library)), _parts(std::make_shared<Parts>())
 {
-    // One file or one model at a time.
-    _worker.setMaxThreadCount(1);
+    _parts->staged = std::make_unique<StagedSlides>(*_library, *_parts->cuts);
 }
 
 PresentationConverter::~PresentationConverter()
 {
     // A conversion waiting for the picture checks waits no more for those still queued; it ends
-    // with ConverterClosedError as the context goes.
-    _pictureChecks->close();
-    _worker.clear();
-    _worker.waitForDone();
+    // with ConverterClosedError as the context goes. The work still running (a file read, a
+    // model built) holds the parts it uses and ends on a thread of its own; the staged slides go
+    // before the library they name.
+    _parts->pictureChecks->close();
+    _parts->worker.clear();
+    Retirement::finish([parts = std::move(_parts)] { parts->worker.waitForDone(); });
+}
+
+const std::vector<Twx2Container>& PresentationConverter::containers() const
+{
+    return _parts->containers;
+}
+
+const PictureChecks& PresentationConverter::pictureChecks() const
+{
+    return *_parts->pictureChecks;
+}
+
+const PictureCuts& PresentationConverter::pictureCuts() const
+{
+    return *_parts->cuts;
 }
 
 QCoro::Task<PresentationResult> PresentationConverter::init(PresentationParam)
@@ -63,7 +108,10 @@ QCoro::Task<PresentationResult> PresentationConverter::init(PresentationParam)
     Log::debug("Library initialization start.");
     try {
         co_await _library->init();
-    } catch (const LibraryException& e) {
+    } catch (const ConverterClosedError&) {
+        throw;
+    } catch (const std::exception& e) {
+        // Scripts that do not load, or an asset that cannot be read.
         Log::error("Failed to open library.", &e);
         throw Twx2Exception(std::string("Failed to open library: ") + e.what());
     }
@@ -80,38 +128,37 @@ QCoro::Task<PresentationResult> PresentationConverter::parseTwx2FileFromBytes(Pr
                                             : "File " + std::to_string(_filesHanded) + " of the presentation";
     Log::debug("Add TWX2 file from binary.", [&] { return Json{{"size", bytes.size()}}; });
     try {
-        auto reading = onWorker(_worker, _context, [this, bytes] { return readFile(bytes); });
-        FileRead read = co_await reading;
-        for (auto& [picture, fault] : read.cuts.decoded)
-            _pictureChecks->known(picture, std::move(fault));
-        _cuts->add(std::move(read.cuts));
-        auto skipList = read.container.getSkipList();
+        // The work owns what it touches: the converter may go while it runs.
+        auto reading = onWorker(_parts->worker, _context,
+                                [parts = _parts, bytes] { return std::make_shared<FileRead>(parts->readFile(bytes)); });
+        const std::shared_ptr<FileRead> read = co_await reading;
+        for (auto& [picture, fault] : read->cuts.decoded)
+            _parts->pictureChecks->known(picture, std::move(fault));
+        _parts->cuts->add(std::move(read->cuts));
+        auto skipList = read->container.getSkipList();
+        buildingSlides(read->container);
         // Built off the caller's thread; handed over only once the file is kept.
-        auto building = onWorker(_worker, _context, [this, &read] {
-            buildingSlides(read.container);
-            return _staged->build(read.container);
-        });
+        auto building = onWorker(_parts->worker, _context,
+                                 [parts = _parts, read] { return parts->staged->build(read->container); });
         std::optional<PresentationBinaryData> slides = co_await building;
         try {
-            _containers.push_back(std::move(read.container));
+            _parts->containers.push_back(std::move(read->container));
         } catch (...) {
-            _staged->stop();
+            _parts->staged->stop();
             throw;
         }
-        *_budget = std::move(read.budget);
-        _decodeSlots->holdForEngine(_budget->engineBytes());
-        _pictureChecks->start(_containers.size() - 1, _containers.back());
+        _parts->budget = std::move(read->budget);
+        _parts->decodeSlots->holdForEngine(_parts->budget.engineBytes());
+        _parts->pictureChecks->start(_parts->containers.size() - 1, _parts->containers.back());
         if (slides)
-            _staged->add(std::move(*slides));
+            _parts->staged->add(std::move(*slides));
         co_return PresentationResult::parse(std::move(skipList));
     } catch (const ConverterClosedError&) {
         throw;
-    } catch (const XmlParseError& e) {
-        // Malformed XML keeps its kind, as the XML parser's own failure.
-        throw XmlParseError(file + " left out: " + e.what());
     } catch (const std::exception& e) {
-        // Whatever ends one file (a refusal, too little memory, a failure while its slides are
-        // built) ends that file alone: the files before it stay and later ones are read.
+        // Whatever ends one file (a refusal, malformed XML, too little memory, a failure while
+        // its slides are built) ends that file alone: the files before it stay and later ones
+        // are read.
         const std::string reason = dynamic_cast<const std::bad_alloc*>(&e)
                                        ? std::string("not enough memory to read it (") + e.what() + ")"
                                        : std::string(e.what());
@@ -125,20 +172,20 @@ QCoro::Task<PresentationResult> PresentationConverter::parseTwx2FileFromBytes(Pr
     }
 }
 
-PresentationConverter::FileRead PresentationConverter::readFile(const QByteArray& bytes)
+FileRead PresentationConverter::Parts::readFile(const QByteArray& bytes)
 {
     // Charged to a copy: a refused file leaves the presentation's budget as it was.
-    FileRead read{{}, *_budget, {}};
+    FileRead read{{}, budget, {}};
     read.container = parseContainer(bytes, read.budget);
-    read.cuts = _cuts->prepare(read.container, read.budget, *_budget);
+    read.cuts = cuts->prepare(read.container, read.budget, budget);
     return read;
 }
 
-Twx2Container PresentationConverter::parseContainer(const QByteArray& bytes, Twx2Budget& budget) const
+Twx2Container PresentationConverter::Parts::parseContainer(const QByteArray& bytes, Twx2Budget& budget) const
 {
     std::optional<Length> referenceWidth;
     std::optional<Length> referenceHeight;
-    for (const Twx2Container& held : _containers) {
+    for (const Twx2Container& held : containers) {
         if (!held.pages.empty()) {
             referenceWidth = held.pages.front().svg.width;
             referenceHeight = held.pages.front().svg.height;
@@ -162,27 +209,50 @@ Twx2Container PresentationConverter::parseContainer(const QByteArray& bytes, Twx
 
 QCoro::Task<bool> PresentationConverter::stageAgain()
 {
-    _staged = std::make_unique<StagedSlides>(*_library, *_cuts);
-    for (const Twx2Container& container : _containers) {
-        auto building = onWorker(_worker, _context, [this, &container] { return _staged->build(container); });
+    _parts->staged = std::make_unique<StagedSlides>(*_library, *_parts->cuts);
+    for (const Twx2Container& container : _parts->containers) {
+        auto building = onWorker(_parts->worker, _context,
+                                 [parts = _parts, &container] { return parts->staged->build(container); });
         std::optional<PresentationBinaryData> slides = co_await building;
         if (!slides)
             break;
-        _staged->add(std::move(*slides));
+        _parts->staged->add(std::move(*slides));
     }
-    const bool holds = _staged->holds(_containers.size());
+    const bool holds = _parts->staged->holds(_parts->containers.size());
     // Staged slides serve one conversion.
-    _staged->stop();
+    _parts->staged->stop();
     co_return holds;
 }
 
 QCoro::Task<PresentationResult> PresentationConverter::convert(PresentationParam)
 {
-    bool staged = _staged->holds(_containers.size());
-    _staged->stop();
-    auto checking = onWorker(_worker, _context, [this] { _pictureChecks->wait(); });
+    try {
+        auto writing = write();
+        QByteArray bytes = co_await writing;
+        co_return PresentationResult::convert(std::move(bytes));
+    } catch (const ConverterClosedError&) {
+        throw;
+    } catch (const LibraryInitializeException& e) {
+        Log::error("Failed to open library.", &e);
+        throw Twx2Exception(std::string("Failed to open library: ") + e.what());
+    } catch (const std::exception& e) {
+        // The generator failed, or the model could not be built or written (content the model
+        // refuses, too little memory): the presentation is not made, the files stay.
+        Log::error("Failed to output presentation file.", &e);
+        const std::string reason = dynamic_cast<const std::bad_alloc*>(&e)
+                                       ? std::string("not enough memory (") + e.what() + ")"
+                                       : std::string(e.what());
+        throw Twx2Exception("Failed to output presentation file: " + reason);
+    }
+}
+
+QCoro::Task<QByteArray> PresentationConverter::write()
+{
+    bool staged = _parts->staged->holds(_parts->containers.size());
+    _parts->staged->stop();
+    auto checking = onWorker(_parts->worker, _context, [parts = _parts] { parts->pictureChecks->wait(); });
     co_await checking;
-    if (_pictureChecks->apply(_containers) || !staged) {
+    if (_parts->pictureChecks->apply(_parts->containers) || !staged) {
         try {
             auto staging = stageAgain();
             staged = co_await staging;
@@ -198,9 +268,9 @@ QCoro::Task<PresentationResult> PresentationConverter::convert(PresentationParam
     }
     if (staged) {
         try {
-            auto writing = _staged->write();
+            auto writing = _parts->staged->write();
             QByteArray bytes = co_await writing;
-            co_return PresentationResult::convert(std::move(bytes));
+            co_return bytes;
         } catch (const LibraryProcessException& e) {
             Log::warn("Staged slides not written; writing the whole model.", [&] {
                 return Log::Data{{"reason", e.what()}};
@@ -209,20 +279,12 @@ QCoro::Task<PresentationResult> PresentationConverter::convert(PresentationParam
     }
     // Building and writing the model raise UnsupportedContentError and JsonWriteError. The
     // background cut-outs were made as the files were read.
-    auto building = onWorker(_worker, _context, [this] {
-        PictureUris pictures(*_cuts);
-        return PptxgenjsLibrary::toGeneratorInput(SlideBuilder::toPresentation(_containers, pictures));
+    auto building = onWorker(_parts->worker, _context, [parts = _parts] {
+        PictureUris pictures(*parts->cuts);
+        return PptxgenjsLibrary::toGeneratorInput(SlideBuilder::toPresentation(parts->containers, pictures));
     });
     PresentationBinaryData input = co_await building;
-    try {
-        auto converting = _library->convert(std::move(input));
-        QByteArray bytes = co_await converting;
-        co_return PresentationResult::convert(std::move(bytes));
-    } catch (const LibraryInitializeException& e) {
-        Log::error("Failed to open library.", &e);
-        throw Twx2Exception(std::string("Failed to open library: ") + e.what());
-    } catch (const LibraryProcessException& e) {
-        Log::error("Failed to output presentation file.", &e);
-        throw Twx2Exception(std::string("Failed to output presentation file: ") + e.what());
-    }
+    auto converting = _library->convert(std::move(input));
+    QByteArray bytes = co_await converting;
+    co_return bytes;
 }

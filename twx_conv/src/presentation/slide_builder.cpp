@@ -130,7 +130,7 @@ PptxgenjsObject toObjectOf(const Twx2Container& container, PictureUris& pictures
 {
     auto transformer = boxTransformer(image.x.value, image.y.value, image.width.value, image.height.value, Num(0));
     transformer.applyTransform(image.transform);
-    return PptxgenjsObjectImage{boxOf(transformer), pictures.of(container, image, false),
+    return PptxgenjsObjectImage{boxOf(transformer), pictures.of(container, image),
                                 toTransparencyFromOpacity(image.opacity)};
 }
 
@@ -251,7 +251,14 @@ PptxgenjsSlide toSlide(const Twx2Container& container, const Twx2Page& page, Pic
     const ImageElement* background = Twx2Utils::backgroundOf(page.svg);
     for (const ChildElement& child : page.svg.children) {
         if (background && std::get_if<ImageElement>(&child) == background) {
-            slide.background = pictures.of(container, *background, true);
+            if (const DataUri* shown = pictures.background(container, *background)) {
+                slide.background = *shown;
+            } else {
+                // As a picture that does not decode: the page goes on without it.
+                Log::warn("Background left out: nothing of its picture shows on the page.", [&] {
+                    return nlohmann::ordered_json{{"page", page.filename}, {"href", background->href}};
+                });
+            }
             continue;
         }
         PptxgenjsObject object = toObject(container, child, pictures);

@@ -8,7 +8,8 @@
 #include <vector>
 
 // Turns parsed whiteboard containers into the presentation model: one slide per page, one
-// object per element, page points converted to inches. Failures raise UnsupportedContentError.
+// object per element, page points converted to inches. A background whose cut-out is empty or
+// cannot be made is left out; other failures raise UnsupportedContentError.
 namespace SlideBuilder {
 
 // Each picture and background cut is encoded once per presentation (see PictureUris).

@@ -89,6 +89,40 @@ TEST(ConvertTwx2UseCase, AFailedBuildKeepsThePagesForTheNextPresentation)
     EXPECT_EQ(f.converter->built[0].size(), 21);
 }
 
+// A file that fails every build spoils no more than the build that carried it: pages carried
+// from a failed build go when the next build fails too, and the files added after them are
+// carried in their turn, once.
+TEST(ConvertTwx2UseCase, PagesAreCarriedIntoTheNextPresentationOnlyOnce)
+{
+    Fixture f;
+    f.add(3);
+    f.converter->failConvert = true;
+    EXPECT_THROW(waitForTask(f.useCase.outputPptx()), std::exception);
+    f.add(2);
+    EXPECT_THROW(waitForTask(f.useCase.outputPptx()), std::exception);
+    // f1..f3 went; f4 and f5 were handed to a fresh converter.
+    EXPECT_EQ(f.useCase.slideNum(), 2);
+    EXPECT_EQ(f.converter->pending, (QList<QByteArray>{"f4", "f5"}));
+    f.add(1);
+    EXPECT_THROW(waitForTask(f.useCase.outputPptx()), std::exception);
+    EXPECT_EQ(f.converter->pending, (QList<QByteArray>{"f6"}));
+    f.converter->failConvert = false;
+    f.add(1);
+    waitForTask(f.useCase.outputPptx());
+    ASSERT_EQ(f.converter->built.size(), 1);
+    EXPECT_EQ(f.converter->built[0], (QList<QByteArray>{"f6", "f7"}));
+    EXPECT_EQ(f.presentations(f.folder.path()), QStringList{"140009.pptx"});
+
+    // After a written presentation a failed build carries its pages again.
+    f.add(2);
+    f.converter->failConvert = true;
+    EXPECT_THROW(waitForTask(f.useCase.outputPptx()), std::exception);
+    EXPECT_EQ(f.useCase.slideNum(), 2);
+    f.converter->failConvert = false;
+    waitForTask(f.useCase.outputPptx());
+    EXPECT_EQ(f.converter->built.back(), (QList<QByteArray>{"f8", "f9"}));
+}
+
 TEST(ConvertTwx2UseCase, AnUnreadableFileIsNotCounted)
 {
     Fixture f;

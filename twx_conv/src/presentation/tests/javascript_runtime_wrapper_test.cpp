@@ -9,7 +9,11 @@
 #include "wait_for_task.h"
 
 #include <QCoroTask>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QEventLoop>
 #include <QLoggingCategory>
 #include <QTimer>
@@ -244,28 +248,30 @@ TEST(JavascriptRuntimeWrapper, SlidePartsAreKeptByOneEngineAndWrittenByAnother)
 {
     const QString head = R"(<?xml version="1.0"?><p:sld><p:cSld name="Slide %1">)";
     const auto slide = [&](int number, const QString& body) { return head.arg(number) + body + "</p:cSld></p:sld>"; };
-    auto writer = getRuntime();
+    // Each archive's parts are kept under its script's part, whatever order they are written in.
+    auto writer = runtimeWithPolyfill();
     writer->keepSlidePartsOnly();
-    for (const QString& archive :
-         {QStringLiteral(R"JS(twxHost.writeZip([
+    const QString later = QStringLiteral(R"JS(new Promise(function (written) { setTimeout(function () {
+        written(twxHost.writeZip([
             { name: 'ppt/slides/slide2.xml', text: '%2' },
             { name: 'ppt/slides/_rels/slide1.xml.rels', text: '<r/>' },
             { name: 'ppt/slides/slide1.xml', text: '%1' },
-            { name: 'ppt/media/a.png', binaryData: 0 }]))JS"),
-          QStringLiteral("twxHost.writeZip([{ name: 'ppt/slides/slide1.xml', text: '%1' }])")}) {
-        const bool first = archive.contains("%2");
-        const auto written =
-            evaluate(*writer, first ? archive.arg(slide(1, "<a/>"), slide(2, "<b/>")) : archive.arg(slide(1, "<c/>")));
-        ASSERT_EQ(written.stringResult, QStringView(kResultToken));
-    }
+            { name: 'ppt/media/a.png', binaryData: 0 }])); }, 50); }))JS");
+    const QString now =
+        QStringLiteral("Promise.resolve(twxHost.writeZip([{ name: 'ppt/slides/slide1.xml', text: '%1' }]))");
+    writer->queueScript({.code = later.arg(slide(1, "<a/>"), slide(2, "<b/>")), .settles = true, .part = 7});
+    writer->queueScript({.code = now.arg(slide(1, "<c/>")), .settles = true, .part = 3});
+    // Settled without a part: nothing kept.
+    writer->queueScript({.code = now.arg(slide(1, "<d/>")), .settles = true});
+    ASSERT_FALSE(waitForTask(writer->takeQueuedFailure(5s)));
     EXPECT_TRUE(waitForTask(writer->takeResult()).isEmpty());
-    const QList<QStringList> kept = waitForTask(writer->takeSlideParts());
-    ASSERT_EQ(kept, (QList<QStringList>{{slide(1, "<a/>"), slide(2, "<b/>")}, {slide(1, "<c/>")}}));
+    const QMap<int, QStringList> kept = waitForTask(writer->takeSlideParts());
+    ASSERT_EQ(kept, (QMap<int, QStringList>{{3, {slide(1, "<c/>")}}, {7, {slide(1, "<a/>"), slide(2, "<b/>")}}}));
     EXPECT_TRUE(waitForTask(writer->takeSlideParts()).isEmpty());
 
     auto runtime = getRuntime();
     // A null part keeps the engine's own.
-    waitForTask(runtime->setSlideParts({kept[0][0], QString(), kept[1][0]}));
+    waitForTask(runtime->setSlideParts({kept[7][0], QString(), kept[3][0]}));
     const QString archive = QStringLiteral(R"JS(twxHost.writeZip([
         { name: 'ppt/slides/slide1.xml', text: '%1' },
         { name: 'ppt/slides/slide2.xml', text: '%2' },
@@ -360,10 +366,45 @@ TEST(JavascriptRuntimeWrapper, ClosingInTheMiddleOfPromiseJobsEndsAfterTheJobRun
         loop.exec();
         ASSERT_FALSE(waiting.ended) << "the chain ended before the close";
 
+        QElapsedTimer closing;
+        closing.start();
         runtime->close();
+        EXPECT_LT(closing.elapsed(), 100) << "the close waited for the engine";
         EXPECT_TRUE(waiting.ended && waiting.closed);
+        // The engine ends on its own thread, after its job running now.
+        const QDeadlineTimer bound(10s);
+        while (!runtime->ended() && !bound.hasExpired())
+            QThread::msleep(5);
         EXPECT_TRUE(runtime->ended());
     }
+}
+
+// Scripts handed over before the close and still queued do not run: the engine ends after the
+// one it runs now.
+TEST(JavascriptRuntimeWrapper, ScriptsQueuedBeforeTheCloseDoNotRun)
+{
+    auto runtime = runtimeWithPolyfill();
+    QEventLoop loop;
+    int ran = 0;
+    runtime->onMessage("state", [&](const nlohmann::ordered_json&) { loop.quit(); });
+    runtime->onMessage("ran", [&](const nlohmann::ordered_json&) { ++ran; });
+    // Handed over while the engine is busy, so that its thread takes them in one go.
+    const auto busy = [](int ms) {
+        return QString("var until = Date.now() + %1; while (Date.now() < until) {}").arg(ms);
+    };
+    runtime->queueScript({.code = busy(200)});
+    runtime->queueScript({.code = "sendMessage('state', '{}'); " + busy(300)});
+    for (int i = 0; i < 4; ++i)
+        runtime->queueScript({.code = "sendMessage('ran', '{}')"});
+    QTimer::singleShot(10s, &loop, &QEventLoop::quit);
+    loop.exec();
+    runtime->close();
+    const QDeadlineTimer bound(10s);
+    while (!runtime->ended() && !bound.hasExpired())
+        QThread::msleep(5);
+    ASSERT_TRUE(runtime->ended());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, 0);
 }
 
 // Closing must not need the caller's event loop (at the application's exit it has ended): every

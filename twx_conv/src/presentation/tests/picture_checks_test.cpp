@@ -191,3 +191,35 @@ TEST(PictureChecksTest, PicturesKnownFromTheirCutsAreNotDecodedAgain)
     EXPECT_EQ(checks.decoded(), 1u);
     EXPECT_EQ(names(containers[0].images), (std::vector<std::string>{"b.png"}));
 }
+
+// A name twice in a file's archive: the copy an href names (the first) is the one shown, and
+// only it decides whether the picture stays.
+TEST(PictureChecksTest, OnlyTheCopyOfANameThatPagesShowIsChecked)
+{
+    LogCapture quiet;
+    QByteArray truncated = testfiles::pngPicture(64, 64);
+    truncated.chop(truncated.size() / 2);
+    const QByteArray good = testfiles::pngPicture(2, 2);
+    const struct {
+        const char* name;
+        QByteArray shown;
+        QByteArray copy;
+        bool stays;
+    } cases[] = {
+        {"broken copy after the one shown", good, truncated, true},
+        {"broken copy shown", truncated, good, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<Twx2Container> containers;
+        containers.push_back(read({{"page_1.svg", testfiles::svgPage(image("b", "b.png"))}, {"b.png", c.shown}}));
+        containers[0].images.push_back({"b.png", "image/png", c.copy});
+        PictureChecks checks;
+        checks.start(0, containers[0]);
+        EXPECT_EQ(checks.apply(containers), !c.stays) << c.name;
+        EXPECT_EQ(containers[0].pages[0].svg.children.size(), c.stays ? 1u : 0u) << c.name;
+        if (c.stays) {
+            ASSERT_FALSE(containers[0].images.empty());
+            EXPECT_EQ(containers[0].images.front().data, good) << c.name;
+        }
+    }
+}

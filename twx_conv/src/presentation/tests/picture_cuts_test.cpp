@@ -248,7 +248,8 @@ TEST(PictureCutsTest, ABackgroundStandingInForOneThatDoesNotDecodeIsCutAndCharge
     EXPECT_EQ(batch.decoded.size(), 2u);
     cuts.add(std::move(batch));
     const ImageElement& standIn = std::get<ImageElement>(file.pages[7].svg.children[1]);
-    const QImage shown = QImage::fromData(cuts.of(file.images[1], standIn, file.screenWidth, file.screenHeight));
+    const QImage shown =
+        QImage::fromData(cuts.of(file.images[1], standIn, file.screenWidth, file.screenHeight).value());
     EXPECT_EQ(shown.pixel(0, 0), qRgb(8, 1, 0));
     EXPECT_EQ(cuts.encodes(), static_cast<size_t>(kPlaces));
 

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
@@ -678,6 +679,88 @@ TEST_F(PptxgenjsScriptHostTest, SlideWritersWriteWhatOneEngineWrites)
     ASSERT_TRUE(host.addSlides(files[2]));
     EXPECT_THROW(waitForTask(host.writeAddedSlides()), LibraryProcessException);
     expectSamePresentation(writeStaged(host, files), expected);
+}
+
+// Writers start as heavy files wait for one, no more than the most; the parts of the files
+// spread over them still make the presentation one engine makes.
+TEST_F(PptxgenjsScriptHostTest, SlideWritersStartAsHeavyFilesWaitForThem)
+{
+    ScriptAssets assets;
+    const auto files = stagedFiles(pngBytes(4, 3, Qt::blue));
+    PptxgenjsScriptHost alone(getRuntime(), assets.reader());
+    waitForTask(alone.init());
+    const auto expected = writeStaged(alone, files);
+
+    for (const int most : {1, 2}) {
+        PptxgenjsScriptHost host(getRuntime(), assets.reader(), PptxgenjsScriptHost::kDefaultPromiseLimit, most);
+        waitForTask(host.init());
+        ASSERT_TRUE(host.addSlides(files[0]));
+        EXPECT_EQ(host.slideWriters(), 1u) << most;
+        ASSERT_TRUE(host.addSlides(files[1]));
+        EXPECT_EQ(host.slideWriters(), 1u) << "a light file needs no writer";
+        ASSERT_TRUE(host.addSlides(files[2]));
+        EXPECT_EQ(host.slideWriters(), static_cast<std::size_t>(most));
+        expectSamePresentation(testfiles::readZip(waitForTask(host.writeAddedSlides())), expected);
+        EXPECT_EQ(host.slideWriters(), 0u);
+    }
+}
+
+// One heavy file's slides are spread over the writers in parts, and make the presentation one
+// engine makes.
+TEST_F(PptxgenjsScriptHostTest, AHeavyFilesSlidesAreSpreadOverTheWriters)
+{
+    ScriptAssets assets;
+    QStringList slides;
+    QList<QByteArray> bytes;
+    for (int slide = 0; slide < 5; ++slide) {
+        bytes.append(coordinates({0.1 * slide, 0.2, 1.5, 2.5}));
+        slides << slideJson(10.0, 5.625, {},
+                            QString(R"({"type":"freeform","x":1.0,"y":1.0,"w":1.0,"h":1.0,"rotate":0,)"
+                                    R"("points":"twxbin:%1","line":%2,"fill":null})")
+                                .arg(slide)
+                                .arg(kLine));
+    }
+    const PresentationBinaryData file{presentationJson(slides, "Heavy"), bytes, 5,
+                                      5 * PptxgenjsScriptHost::kWriterPartShapes};
+    PptxgenjsScriptHost alone(getRuntime(), assets.reader());
+    waitForTask(alone.init());
+    const auto expected = writeStaged(alone, {file});
+    ASSERT_EQ(slideCount(expected), 5);
+
+    PptxgenjsScriptHost host(getRuntime(), assets.reader(), PptxgenjsScriptHost::kDefaultPromiseLimit, 3);
+    waitForTask(host.init());
+    ASSERT_TRUE(host.addSlides(file));
+    EXPECT_EQ(host.slideWriters(), 3u);
+    expectSamePresentation(testfiles::readZip(waitForTask(host.writeAddedSlides())), expected);
+}
+
+// Writers that each finish within the limit, one after another, hold the write no longer than
+// its one limit.
+TEST_F(PptxgenjsScriptHostTest, AWriteWaitsForAllItsWritersWithinOneLimit)
+{
+    // Each file is written after as many milliseconds as its title says.
+    ScriptAssets assets("twx_conv.js", R"JS(
+        var Twx2Conv = {
+            generate: function (model) {
+                return new Promise(function (written) {
+                    setTimeout(function () { written(twxHost.writeZip([])); }, Number(model.options.title));
+                });
+            },
+            addSlides: function () {},
+            writeAdded: function () { return Promise.resolve(''); }
+        };)JS");
+    constexpr auto kLimit = 400ms;
+    PptxgenjsScriptHost host(getRuntime(), assets.reader(), kLimit, 4);
+    waitForTask(host.init());
+    for (const char* after : {"250", "500", "750", "1000"}) {
+        ASSERT_TRUE(host.addSlides(PresentationBinaryData{
+            presentationJson({slideJson(10.0, 5.625, {}, {})}, after), {}, 1, PptxgenjsScriptHost::kWriterShapes}));
+    }
+    ASSERT_EQ(host.slideWriters(), 4u);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_THROW(waitForTask(host.writeAddedSlides()), LibraryProcessException);
+    EXPECT_LT(clock.elapsed(), 2 * kLimit.count()) << "each writer had a limit of its own";
 }
 
 // A queued part that never ends holds the write no longer than a generator call may run: it is

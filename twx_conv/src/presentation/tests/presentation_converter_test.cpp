@@ -253,10 +253,13 @@ TEST_F(PresentationConverterTest, BrokenFilesAreRejectedAndNotKept)
     EXPECT_TRUE(log.contains("Twx2Convert.Warn", "\"message\""));
     EXPECT_THROW(parse(makeZip({{"page_1.svg", "<html/>"}})), Twx2Exception);
 
-    // Malformed XML passes through unchanged and is not logged as a rejected file.
-    LogCapture quiet;
-    EXPECT_THROW(parse(makeZip({{"page_1.svg", "<svg><rect></svg>"}})), XmlParseError);
-    EXPECT_FALSE(quiet.contains("Twx2Convert.Error", "Failed to parse TWX2 file."));
+    // Malformed XML is a rejected file like any other, named with its page.
+    try {
+        parse(makeZip({{"page_1.svg", "<svg><rect></svg>"}}));
+        FAIL() << "no exception";
+    } catch (const Twx2Exception& e) {
+        EXPECT_TRUE(std::string(e.what()).starts_with("File 3 of the presentation left out: page_1.svg: ")) << e.what();
+    }
     EXPECT_TRUE(converter->containers().empty());
 }
 
@@ -277,7 +280,12 @@ TEST_F(PresentationConverterTest, InitFailureOfTheLibraryBecomesTwx2Exception)
     EXPECT_NO_THROW(parse(makeZip({{"page_1.svg", svgPage(kRect)}})));
 
     host.initFailure = [] { throw std::runtime_error("asset missing"); };
-    EXPECT_THROW(waitForTask(converter->init(PresentationParam::convert())), std::runtime_error);
+    try {
+        waitForTask(converter->init(PresentationParam::convert()));
+        FAIL() << "no exception";
+    } catch (const Twx2Exception& e) {
+        EXPECT_STREQ(e.what(), "Failed to open library: asset missing");
+    }
 
     host.initFailure = nullptr;
     EXPECT_EQ(waitForTask(converter->init(PresentationParam::convert())), PresentationResult::init());
@@ -301,41 +309,60 @@ TEST_F(PresentationConverterTest, ConvertFailuresAreMappedByKind)
     struct Case {
         const char* name;
         std::function<void()> failure;
-        const char* logged; // nullptr: passes through unchanged
+        const char* logged;
+        const char* message;
     };
     const Case cases[] = {
         {"scripts do not load", [] { throw LibraryInitializeException("Failed to load library."); },
-         "Failed to open library."},
+         "Failed to open library.", "Failed to open library: Failed to load library."},
         {"generation fails", [] { throw LibraryProcessException("Failed to generate presentation file."); },
-         "Failed to output presentation file."},
-        {"promise rejected", [] { throw std::runtime_error("rejected"); }, nullptr},
+         "Failed to output presentation file.",
+         "Failed to output presentation file: Failed to generate presentation file."},
+        {"promise rejected", [] { throw std::runtime_error("rejected"); }, "Failed to output presentation file.",
+         "Failed to output presentation file: rejected"},
+        {"answer not base64", [] { throw std::invalid_argument("not base64"); }, "Failed to output presentation file.",
+         "Failed to output presentation file: not base64"},
+        {"out of memory", [] { throw std::bad_alloc(); }, "Failed to output presentation file.",
+         "Failed to output presentation file: not enough memory (std::bad_alloc)"},
     };
     for (const auto& c : cases) {
         LogCapture capture;
         host.convertFailure = c.failure;
-        if (c.logged) {
-            EXPECT_THROW(convert(), Twx2Exception) << c.name;
-            EXPECT_TRUE(capture.contains("Twx2Convert.Error", std::string(R"({"message":")") + c.logged + "\"}"))
-                << c.name;
-        } else {
-            EXPECT_THROW(convert(), std::runtime_error) << c.name;
-            EXPECT_TRUE(capture.records.empty()) << c.name;
+        try {
+            convert();
+            ADD_FAILURE() << c.name << ": no exception";
+        } catch (const Twx2Exception& e) {
+            EXPECT_STREQ(e.what(), c.message) << c.name;
         }
+        EXPECT_TRUE(capture.contains("Twx2Convert.Error", std::string(R"({"message":")") + c.logged + "\"")) << c.name;
     }
 }
 
-TEST_F(PresentationConverterTest, ModelFailuresPassThroughWithoutReachingTheGenerator)
+// A background of which nothing shows (pages of half a point have no whole pixel) is left out
+// as a picture that does not decode is; the files before and after it are written.
+TEST_F(PresentationConverterTest, ABackgroundWithAnEmptyCutOutIsLeftOutAndSpoilsNoFile)
 {
-    // A page without size leaves nothing of the background picture to cut out.
-    const std::string background = R"~(<image id="background" xlink:href="a.png" transform="matrix(1,0,0,1,0,0)"/>)~";
-    parse(makeZip({{"page_1.svg", svgPage(background, "0pt", "0pt")}, {"a.png", testfiles::pngPicture(4, 4)}}));
-    try {
-        convert();
-        FAIL() << "no exception";
-    } catch (const UnsupportedContentError& e) {
-        EXPECT_STREQ(e.what(), "page_1.svg: Unsupported image data.(a.png)");
+    const std::string background = R"~(<image id="background" xlink:href="b.png" transform="matrix(1,0,0,1,0,0)"/>)~";
+    for (const bool stages : {false, true}) {
+        LogCapture quiet;
+        converter.reset();
+        host = FakeScriptHostState{};
+        host.stages = stages;
+        converter = PresentationConverter::create(std::make_unique<FakeScriptHost>(host));
+        parse(makeZip({{"page_1.svg", svgPage(kRect, "0.5pt", "0.5pt")}}));
+        parse(makeZip(
+            {{"page_1.svg", svgPage(background + kRect, "0.5pt", "0.5pt")}, {"b.png", testfiles::pngPicture(4, 4)}}));
+        parse(makeZip({{"page_1.svg", svgPage(kRect, "0.5pt", "0.5pt")}}));
+        EXPECT_EQ(convert().presentationData, QByteArray(stages ? "STAGED" : "PPTX")) << stages;
+        if (stages) {
+            ASSERT_EQ(host.stagedParts.size(), 3u);
+            EXPECT_NE(host.stagedParts[1].json.indexOf(R"("background":null)"), -1);
+        } else {
+            ASSERT_EQ(host.jsons.size(), 1u);
+            EXPECT_EQ(host.jsons.front().count(R"("background":null)"), 3);
+        }
+        EXPECT_TRUE(quiet.contains("Twx2Convert.Warn", R"("href":"b.png")")) << stages;
     }
-    EXPECT_TRUE(host.jsons.empty());
 }
 
 } // namespace

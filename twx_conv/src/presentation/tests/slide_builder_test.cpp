@@ -285,26 +285,43 @@ TEST(SlideBuilderTest, BackgroundOfTheScreenSizeKeepsItsStoredBytes)
     EXPECT_EQ(*slide.background, "data:image/png;base64," + png.toBase64().toStdString());
 }
 
-TEST(SlideBuilderTest, PicturesThatCannotBeUsedEndTheConversion)
+TEST(SlideBuilderTest, PicturesThatAreMissingEndTheConversion)
 {
-    const Twx2Image notPng{"bg.png", "image/png", "GIF89a not a picture"};
-    const struct {
-        std::string child;
-        std::vector<Twx2Image> images;
-        const char* message;
-    } cases[] = {
-        {image("background", "missing.png"), {}, "Unsupported image data.(missing.png)"},
-        {image("photo", "missing.png"), {}, "Unsupported image data.(missing.png)"},
-        {image("background", "bg.png"), {notPng}, "Unsupported image data.(bg.png)"},
-    };
-    for (const auto& c : cases) {
+    for (const std::string& child : {image("background", "missing.png"), image("photo", "missing.png")}) {
         try {
-            SlideBuilder::toSlide(container({}, c.images), page("page_1.svg", c.child));
-            ADD_FAILURE() << c.child;
+            SlideBuilder::toSlide(container({}, {}), page("page_1.svg", child));
+            ADD_FAILURE() << child;
         } catch (const UnsupportedContentError& e) {
-            EXPECT_STREQ(e.what(), c.message);
+            EXPECT_STREQ(e.what(), "Unsupported image data.(missing.png)");
         }
     }
+}
+
+// A background of which nothing can be shown leaves the page without a background, as a
+// picture that does not decode does; the page's other objects stay.
+TEST(SlideBuilderTest, BackgroundsWhoseCutOutCannotBeMadeAreLeftOut)
+{
+    LogCapture quiet;
+    const Twx2Image notPng{"bg.png", "image/png", "GIF89a not a picture"};
+    const Twx2Image picture{"bg.png", "image/png", testfiles::pngPicture(4, 4)};
+    const struct {
+        const char* name;
+        Twx2Image image;
+        std::optional<Num> screen;
+    } cases[] = {
+        {"picture that does not decode", notPng, Num(1920)},
+        {"screen without whole pixels", picture, Num(0.5)},
+        {"screen without a size", picture, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        Twx2Container file = container({}, {c.image});
+        file.screenWidth = file.screenHeight = c.screen;
+        const auto slide =
+            SlideBuilder::toSlide(file, page("page_1.svg", image("background", "bg.png") + testfiles::rect()));
+        EXPECT_FALSE(slide.background) << c.name;
+        EXPECT_EQ(slide.objects.size(), 1u) << c.name;
+    }
+    EXPECT_TRUE(quiet.contains("Twx2Convert.Warn", R"("page":"page_1.svg","href":"bg.png")"));
 }
 
 } // namespace

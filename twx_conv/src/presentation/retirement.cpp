@@ -1,0 +1,58 @@
+#include "presentation/retirement.h"
+
+#include <QCoreApplication>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+struct Retiring {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running = 0;
+    bool waitsAtExit = false;
+};
+
+// Never destroyed: an ending may still run while static objects go.
+Retiring& retiring()
+{
+    static auto* const state = new Retiring;
+    return *state;
+}
+
+} // namespace
+
+namespace Retirement {
+
+void finish(std::function<void()> ending)
+{
+    Retiring& state = retiring();
+    {
+        std::lock_guard lock(state.mutex);
+        ++state.running;
+        if (!state.waitsAtExit && QCoreApplication::instance()) {
+            qAddPostRoutine(waitForAll);
+            state.waitsAtExit = true;
+        }
+    }
+    std::thread([&state, ending = std::move(ending)]() mutable {
+        ending();
+        // What it owned goes here too.
+        ending = nullptr;
+        std::lock_guard lock(state.mutex);
+        --state.running;
+        state.ended.notify_all();
+    }).detach();
+}
+
+void waitForAll()
+{
+    Retiring& state = retiring();
+    std::unique_lock lock(state.mutex);
+    state.ended.wait(lock, [&] { return state.running == 0; });
+    state.waitsAtExit = false;
+}
+
+} // namespace Retirement

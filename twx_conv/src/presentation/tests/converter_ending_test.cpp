@@ -1,0 +1,105 @@
+// Converters with their real engines destroyed at random moments: while the library loads, while
+// files are staged, while the presentation is written. The caller never waits for an engine.
+#include "common/tests/log_capture.h"
+#include "test_twx2_files.h"
+#include "twx_conv/exceptions.h"
+#include "twx_conv/twx2_convert.h"
+#include "wait_for_task.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Whether a task of the converter ended, and how.
+struct Watched {
+    bool ended = false;
+    bool closed = false;
+};
+
+template <typename T>
+QCoro::Task<> watch(QCoro::Task<T> task, Watched& watched)
+{
+    try {
+        co_await task;
+    } catch (const ConverterClosedError&) {
+        watched.closed = true;
+    } catch (const std::exception&) {
+    }
+    watched.ended = true;
+}
+
+void turnFor(std::chrono::milliseconds span)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < span.count())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// A file heavy enough for the slide writers: two pages of 1,000 shapes.
+QByteArray heavyFile()
+{
+    std::string shapes;
+    for (int i = 0; i < 1000; ++i)
+        shapes += testfiles::rect();
+    return testfiles::makeZip({{"page_1.svg", testfiles::svgPage(shapes)}, {"page_2.svg", testfiles::svgPage(shapes)}});
+}
+
+} // namespace
+
+TEST(ConverterEnding, DestroyingAConverterAtAnyMomentNeitherCrashesNorBlocksTheCaller)
+{
+    LogCapture quiet;
+    qputenv("ZT_ASSET_DIR", TWX_CONV_TEST_ASSET_DIR);
+    const QByteArray file = heavyFile();
+    enum class Moment { loading, staging, writing };
+    std::mt19937 random(20261215);
+    qint64 longestWait = 0;
+    int writesEnded = 0;
+    for (int round = 0; round < 24; ++round) {
+        const auto moment = static_cast<Moment>(round % 3);
+        auto converter = Twx2Convert::createPresentationConverter();
+        std::vector<std::unique_ptr<Watched>> watched;
+        std::vector<QCoro::Task<>> tasks;
+        const auto start = [&](auto task) {
+            watched.push_back(std::make_unique<Watched>());
+            tasks.push_back(watch(std::move(task), *watched.back()));
+        };
+        start(converter->init(PresentationParam::convert()));
+        switch (moment) {
+        case Moment::loading: turnFor(std::chrono::milliseconds(random() % 80)); break;
+        case Moment::staging:
+            waitForTask(converter->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(file)));
+            start(converter->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(file)));
+            turnFor(std::chrono::milliseconds(random() % 120));
+            break;
+        case Moment::writing:
+            for (int i = 0; i < 2; ++i)
+                waitForTask(converter->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(file)));
+            start(converter->convert(PresentationParam::convert()));
+            turnFor(std::chrono::milliseconds(random() % 200));
+            writesEnded += watched.back()->ended;
+            break;
+        }
+        QElapsedTimer waiting;
+        waiting.start();
+        converter.reset();
+        longestWait = std::max(longestWait, waiting.elapsed());
+        // Whatever was in flight ended on the destruction itself.
+        for (const auto& task : watched)
+            EXPECT_TRUE(task->ended) << "round " << round;
+    }
+    EXPECT_LT(longestWait, 100) << "the caller waited for the engines";
+    RecordProperty("longest_wait_ms", static_cast<int>(longestWait));
+    RecordProperty("writes_ended_before_destruction", writesEnded);
+}
