@@ -6,7 +6,10 @@
 # helpers) must therefore differ between the sources of one target.
 option(ZT_UNITY_BUILD "Compile each target's sources in batches" ON)
 set(CMAKE_UNITY_BUILD ${ZT_UNITY_BUILD})
-set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+# 0 puts each target whole into one batch, which shows every clash of file-scope names
+# wherever the batch boundaries fall.
+set(ZT_UNITY_BUILD_BATCH_SIZE 16 CACHE STRING "Sources per unity batch; 0 for one per target")
+set(CMAKE_UNITY_BUILD_BATCH_SIZE ${ZT_UNITY_BUILD_BATCH_SIZE})
 if(ZT_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # GCC takes a source included into a batch for a header and warns about its internal types.
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
