@@ -24,6 +24,7 @@
 #include "main/setting_pages.h"
 #include "main/start_up.h"
 #include "tools/connection_screens.h"
+#include "tools/settle.h"
 #include "tools/language_check.h"
 #include "tools/setting_screens.h"
 #include "tools/text_fit_check.h"
@@ -38,14 +39,6 @@
 #include <cstdlib>
 
 namespace {
-
-// Runs the event loop for a while, so animations and queued work settle.
-void settle(int ms = 100)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 class Renderer {
 public:
