@@ -16,13 +16,7 @@
 #include <new>
 #include <thread>
 
-namespace {
-
-std::string image(const std::string& id, const std::string& href)
-{
-    return R"~(<image id=")~" + id + R"~(" xlink:href=")~" + href +
-           R"~(" width="10" height="10" transform="matrix(1,0,0,1,0,0)"/>)~";
-}
+namespace picture_checks_test {
 
 Twx2Container read(const testfiles::Entries& entries)
 {
@@ -38,8 +32,6 @@ std::vector<std::string> names(const std::vector<Twx2Image>& images)
     return result;
 }
 
-} // namespace
-
 TEST(PictureChecksTest, PicturesThatDoNotDecodeAreLeftOutWithTheirElements)
 {
     LogCapture log;
@@ -54,11 +46,13 @@ TEST(PictureChecksTest, PicturesThatDoNotDecodeAreLeftOutWithTheirElements)
     huge.save(&buffer, "PNG");
 
     std::vector<Twx2Container> containers;
-    containers.push_back(read({{"page_1.svg", testfiles::svgPage(image("b", "cut.png") + image("c", "ok.png"))},
-                               {"cut.png", truncated},
-                               {"ok.png", testfiles::pngPicture(2, 2)}}));
     containers.push_back(read(
-        {{"page_1.svg", testfiles::svgPage(image("d", "header.png") + image("e", "huge.png") + image("f", "ok.png"))},
+        {{"page_1.svg", testfiles::svgPage(testfiles::svgImage("b", "cut.png") + testfiles::svgImage("c", "ok.png"))},
+         {"cut.png", truncated},
+         {"ok.png", testfiles::pngPicture(2, 2)}}));
+    containers.push_back(read(
+        {{"page_1.svg", testfiles::svgPage(testfiles::svgImage("d", "header.png") +
+                                           testfiles::svgImage("e", "huge.png") + testfiles::svgImage("f", "ok.png"))},
          {"header.png", testfiles::pngHeaderOnly(4, 4)},
          {"huge.png", hugePng},
          {"ok.png", testfiles::pngPicture(3, 3)}}));
@@ -89,9 +83,10 @@ TEST(PictureChecksTest, EachPictureIsDecodedOnce)
     const QByteArray other = testfiles::pngPicture(9, 9);
     std::vector<Twx2Container> containers;
     for (int file = 0; file < 5; ++file) {
-        containers.push_back(read({{"page_1.svg", testfiles::svgPage(image("a", "a.png") + image("b", "b.png"))},
-                                   {"a.png", picture},
-                                   {"b.png", file == 4 ? other : picture}}));
+        containers.push_back(read(
+            {{"page_1.svg", testfiles::svgPage(testfiles::svgImage("a", "a.png") + testfiles::svgImage("b", "b.png"))},
+             {"a.png", picture},
+             {"b.png", file == 4 ? other : picture}}));
     }
     PictureChecks checks;
     for (size_t i = 0; i < containers.size(); ++i)
@@ -109,11 +104,12 @@ TEST(PictureChecksTest, ACheckThatThrowsLeavesItsPictureOutAndTheOthersAreStillA
     QByteArray truncated = testfiles::pngPicture(64, 64);
     truncated.chop(truncated.size() / 2);
     std::vector<Twx2Container> containers;
+    containers.push_back(read({{"page_1.svg", testfiles::svgPage(testfiles::svgImage("a", "throws.png"))},
+                               {"throws.png", testfiles::pngPicture(5, 5)}}));
     containers.push_back(read(
-        {{"page_1.svg", testfiles::svgPage(image("a", "throws.png"))}, {"throws.png", testfiles::pngPicture(5, 5)}}));
-    containers.push_back(read({{"page_1.svg", testfiles::svgPage(image("b", "cut.png") + image("c", "ok.png"))},
-                               {"cut.png", truncated},
-                               {"ok.png", testfiles::pngPicture(2, 2)}}));
+        {{"page_1.svg", testfiles::svgPage(testfiles::svgImage("b", "cut.png") + testfiles::svgImage("c", "ok.png"))},
+         {"cut.png", truncated},
+         {"ok.png", testfiles::pngPicture(2, 2)}}));
     PictureChecks checks([](const Twx2Image& picture) -> PictureChecks::Fault {
         if (picture.filename == "throws.png")
             throw std::bad_alloc();
@@ -160,9 +156,10 @@ TEST(PictureChecksTest, PicturesKnownFromTheirCutsAreNotDecodedAgain)
 {
     LogCapture log;
     std::vector<Twx2Container> containers;
-    containers.push_back(read({{"page_1.svg", testfiles::svgPage(image("a", "a.png") + image("b", "b.png"))},
-                               {"a.png", testfiles::pngPicture(6, 6)},
-                               {"b.png", testfiles::pngPicture(7, 7)}}));
+    containers.push_back(
+        read({{"page_1.svg", testfiles::svgPage(testfiles::svgImage("a", "a.png") + testfiles::svgImage("b", "b.png"))},
+              {"a.png", testfiles::pngPicture(6, 6)},
+              {"b.png", testfiles::pngPicture(7, 7)}}));
     PictureChecks checks;
     checks.known(containers[0].images[0], "did not decode when cut");
     checks.start(0, containers[0]);
@@ -170,3 +167,5 @@ TEST(PictureChecksTest, PicturesKnownFromTheirCutsAreNotDecodedAgain)
     EXPECT_EQ(checks.decoded(), 1u);
     EXPECT_EQ(names(containers[0].images), (std::vector<std::string>{"b.png"}));
 }
+
+} // namespace picture_checks_test

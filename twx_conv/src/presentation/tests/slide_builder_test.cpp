@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace slide_builder_test {
 
 Twx2Page page(const std::string& filename, const std::string& children, const std::string& width = "960pt")
 {
@@ -307,4 +307,4 @@ TEST(SlideBuilderTest, PicturesThatCannotBeUsedEndTheConversion)
     }
 }
 
-} // namespace
+} // namespace slide_builder_test

@@ -12,7 +12,7 @@
 
 #include <cmath>
 
-namespace {
+namespace svg_parser_test {
 
 const std::string kIdentity = R"~( transform="matrix(1,0,0,1,0,0)")~";
 
@@ -320,4 +320,4 @@ TEST(SvgParserTest, ReadsLinePolylineAndEllipse)
     EXPECT_EQ(ellipse.ry.value, Num(5));
 }
 
-} // namespace
+} // namespace svg_parser_test
