@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UI/Widget/Dialog/common_notification_dialog.h"
+#include "UI/Widget/reading_side.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
 #include "testing/fake_analytics.h"
@@ -13,9 +14,11 @@
 
 #include <memory>
 
-// A window with the texts of a language, as the screens' context in tests.
+// A window with the texts of a language, as the screens' context in tests, its texts placed as
+// the application places them.
 inline std::unique_ptr<QWidget> localizedWindow(const char* language = "en")
 {
+    placeTextsAtReadingSide(QCoreApplication::instance());
     auto window = std::make_unique<QWidget>();
     new LocalizationScope(window.get(), AppLocalizations::delegate,
                           AppLocale::fromLanguageTag(QString::fromLatin1(language)));

@@ -2,7 +2,8 @@
 // dialogs and the tray menu to PNG files on the offscreen platform, in the system's language.
 //   render_screens <output folder> <language asked for>
 // It runs the real start-up over the settings store and engine that its environment names, and
-// fails on a text drawn cut or in another language than the one asked for.
+// fails on a text drawn cut, in another language than the one asked for or away from the side its
+// screen reads from.
 #include "Model/Driver/qt_tray_driver.h"
 #include "Model/DriverInterface/certificate_key_change_prompt_if.h"
 #include "Model/Gateway/persistence_service/persistence_service_factory.h"
@@ -26,6 +27,7 @@
 #include "tools/connection_screens.h"
 #include "tools/settle.h"
 #include "tools/language_check.h"
+#include "tools/reading_side_check.h"
 #include "tools/setting_screens.h"
 #include "tools/text_fit_check.h"
 #include "wait_for_task.h"
@@ -44,8 +46,8 @@ class Renderer {
 public:
     Renderer(QDir out, AppLocale asked) : _out(std::move(out)), _asked(std::move(asked)) {}
 
-    // Writes the widget's picture and reports every text on it that is cut, elided or in
-    // another language.
+    // Writes the widget's picture and reports every text on it that is cut, elided, in another
+    // language or away from the side the screen reads from.
     void save(QWidget* widget, const QString& name)
     {
         for (const QString& finding : findCutTexts(widget)) {
@@ -55,6 +57,10 @@ public:
         for (const QString& finding : findForeignTexts(widget, _asked)) {
             std::fprintf(stderr, "%s: not in %s: %s\n", qPrintable(name), qPrintable(_asked.identifier()),
                          qPrintable(finding));
+            _failed = true;
+        }
+        for (const QString& finding : findTextsAwayFromReadingSide(widget)) {
+            std::fprintf(stderr, "%s: away from its reading side: %s\n", qPrintable(name), qPrintable(finding));
             _failed = true;
         }
         const QString path = _out.filePath(name + QStringLiteral(".png"));

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
-"""The layer check over a small application tree built with CMake and ninja: the tree alone
-passes; then each case adds one file with one include (and a few add a link, an include
-directory or a symbolic link), the tree is built again, and each file is refused or accepted."""
+"""The layer check over a small application tree built with CMake and ninja, each source compiled
+alone, in unity batches of mixed folders and in batches grouped by folder as app/ is: the tree
+alone passes; then each case adds one file with one include (a few an include directory or a
+symbolic link), the tree is built again, and each file is refused or accepted. Each route to an
+upward link is added to a tree of its own, configured with batches on and off, and refused."""
 import contextlib
 import importlib.machinery
 import importlib.util
@@ -40,7 +42,7 @@ TREE = [
 CMAKE = """cmake_minimum_required(VERSION 3.25)
 project(layers_fixture C CXX)
 set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
-include({repo}/cmake/link_graph.cmake)
+include({repo}/cmake/link_probes.cmake)
 set(placed "")
 function(layer name)
   set(globs "")
@@ -72,15 +74,26 @@ layer(app_ui UI)
 target_link_libraries(app_ui PUBLIC app_usecases)
 layer(app_start main)
 target_link_libraries(app_start PUBLIC app_ui)
-add_library(app_model_tests STATIC stub.cpp)
-target_link_libraries(app_model_tests PUBLIC app_usecases)
+add_executable(app_model_tests main.cpp)
+target_link_libraries(app_model_tests PRIVATE app_usecases)
 file(GLOB_RECURSE rest CONFIGURE_DEPENDS app/*.cpp app/*.cc app/*.cxx app/*.c)
 if(placed)
   list(REMOVE_ITEM rest ${{placed}})
 endif()
 add_library(fixture_rest OBJECT stub.cpp ${{rest}})
 target_include_directories(fixture_rest PRIVATE app)
+if(FIXTURE_GROUPS)
+  include({repo}/cmake/unity_groups.cmake)
+  zt_unity_group_by_folder(${{CMAKE_SOURCE_DIR}}/app app_base app_drivers app_gateways app_usecases app_ui app_start
+    fixture_rest)
+endif()
 """
+# Sources compiled alone, in batches of whatever folders, in batches of one folder.
+TREES = {
+    "alone": ["-DCMAKE_UNITY_BUILD=OFF"],
+    "batches": ["-DCMAKE_UNITY_BUILD=ON"],
+    "folder batches": ["-DCMAKE_UNITY_BUILD=ON", "-DFIXTURE_GROUPS=ON"],
+}
 
 # The file added, its text, and what the refusal says (None: accepted). A header is compiled
 # through a source beside it, which is the file the check names.
@@ -145,19 +158,30 @@ CASES = [
     ("testing/added.h", '#include "UI/View/view.h"', None),
     ("tools/added.cpp", '#include "testing/fake.h"', None),
 ]
-# The links added, and the refusals they bring.
-LINKS = "\n".join([
-    "target_link_libraries(app_drivers PUBLIC app_ui)",
-    "target_link_libraries(app_portable_base PRIVATE $<BUILD_INTERFACE:app_base>)",
-    "add_library(zt::start ALIAS app_start)",
-    "target_link_libraries(app_model_tests PRIVATE zt::start)",
-    "target_include_directories(app_drivers PRIVATE app/UI)",
-])
-LINK_REFUSALS = [
-    "app_drivers links app_ui: against the layers' direction",
-    "app_usecases links app_ui (through app_gateways): against the layers' direction",
-    "app_portable_base links app_base: a portable library links only portable ones",
-    "app_model_tests links app_start: against the layers' direction",
+# An include directory that reaches the UI, for the case that includes through it.
+INCLUDE_DIRECTORY = "target_include_directories(app_drivers PRIVATE app/UI)"
+# Each route that puts a library or objects of a higher layer on a lower target's link line,
+# and the start of its refusal.
+LINK_ROUTES = [
+    ("target_link_libraries(app_drivers PUBLIC app_ui)", "app_drivers links app_ui", DIRECTION),
+    ("target_link_libraries(app_portable_base PRIVATE $<BUILD_INTERFACE:app_base>)", "app_portable_base links app_base",
+     "a portable library links only portable ones"),
+    ("add_library(zt::start ALIAS app_start)\ntarget_link_libraries(app_model_tests PRIVATE zt::start)",
+     "app_model_tests links app_start", DIRECTION),
+    ("target_sources(app_model_tests PRIVATE $<TARGET_OBJECTS:app_ui>)", "app_model_tests links objects of app_ui",
+     DIRECTION),
+    ("target_link_libraries(app_model_tests PRIVATE app_$<1:ui>)", "app_model_tests links app_ui", DIRECTION),
+    ("set_property(TARGET app_usecases APPEND PROPERTY INTERFACE_LINK_LIBRARIES_DIRECT app_ui)",
+     "app_usecases links app_ui", DIRECTION),
+    ("add_library(wrapper INTERFACE IMPORTED)\nset_property(TARGET wrapper PROPERTY INTERFACE_LINK_LIBRARIES app_ui)\n"
+     "target_link_libraries(app_gateways PUBLIC wrapper)", "app_gateways links app_ui", DIRECTION),
+    ("target_link_options(app_model_tests PRIVATE $<TARGET_FILE:app_ui>)", "app_model_tests links app_ui", DIRECTION),
+    ("target_link_options(app_portable_drivers INTERFACE -Wl,--whole-archive,$<TARGET_FILE:app_drivers>,--no-whole-archive)",
+     "app_portable_drivers links app_drivers", "a portable library links only portable ones"),
+    ("target_link_libraries(app_model_tests PRIVATE -L${CMAKE_BINARY_DIR} -lapp_ui)", "app_model_tests links app_ui",
+     DIRECTION),
+    ("cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL target_link_libraries app_drivers PUBLIC app_ui)",
+     "app_drivers links app_ui", DIRECTION),
 ]
 # fmt: on
 HEADERS = (".h", ".hh", ".hxx", ".ipp", ".tcc")
@@ -176,6 +200,10 @@ def checked(build):
     return status, errors.getvalue().splitlines()
 
 
+def configure(source, build, options):
+    return subprocess.run(["cmake", "-S", source, "-B", build, "-G", "Ninja", *options], capture_output=True, text=True)
+
+
 class CheckLayersTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -183,28 +211,30 @@ class CheckLayersTest(unittest.TestCase):
             raise unittest.SkipTest("no ninja")
         cls.root = tempfile.mkdtemp(prefix="check_layers_")
         cls.app = os.path.join(cls.root, "app")
-        cls.build = os.path.join(cls.root, "build")
         write(os.path.join(cls.root, "CMakeLists.txt"), CMAKE.format(repo=REPO))
         write(os.path.join(cls.root, "stub.cpp"), "int stub();\n")
+        write(os.path.join(cls.root, "main.cpp"), "int main() { return 0; }\n")
+        # Each header's text its own: GCC takes two '#pragma once' files of the same text and
+        # time for one, and opens the second not at all.
         for path in TREE:
-            write(os.path.join(cls.app, path), "#pragma once\n")
-        cls.configure = subprocess.run(
-            ["cmake", "-S", cls.root, "-B", cls.build, "-G", "Ninja"], capture_output=True, text=True
-        )
+            write(os.path.join(cls.app, path), f"#pragma once\n// {path}\n")
+        cls.builds = {tree: os.path.join(cls.root, "build", tree.replace(" ", "_")) for tree in TREES}
 
     @classmethod
     def tearDownClass(cls):
         shutil.rmtree(cls.root, ignore_errors=True)
 
-    def built(self):
-        self.assertEqual(self.configure.returncode, 0, self.configure.stderr)
-        result = subprocess.run(["ninja", "-C", self.build], capture_output=True, text=True)
+    def built(self, build):
+        result = subprocess.run(["ninja", "-C", build], capture_output=True, text=True)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
-    def test_the_tree_alone_passes_then_each_case_is_ranked(self):
-        # One test: the second build needs the first's tree.
-        self.built()
-        self.assertEqual(checked(self.build), (0, []))
+    def test_the_tree_alone_passes_then_each_case_is_ranked_alone_and_in_batches(self):
+        # One test: the second build of each tree needs the first's.
+        for tree, options in TREES.items():
+            configured = configure(self.root, self.builds[tree], options)
+            self.assertEqual(configured.returncode, 0, configured.stderr)
+            self.built(self.builds[tree])
+            self.assertEqual(checked(self.builds[tree]), (0, []), tree)
 
         sources = []
         for number, (added, text, refusal) in enumerate(CASES):
@@ -219,20 +249,40 @@ class CheckLayersTest(unittest.TestCase):
         os.symlink("../../UI/State/state.h", os.path.join(self.app, "Model/Driver/state_link.h"))
         os.symlink("../../UI", os.path.join(self.app, "Model/Driver/ui_link"))
         with open(os.path.join(self.root, "CMakeLists.txt"), "a") as cmake:
-            cmake.write(LINKS + "\n")
-        self.built()
+            cmake.write(INCLUDE_DIRECTORY + "\n")
 
-        status, errors = checked(self.build)
-        self.assertEqual(status, 1)
-        for path, text, refusal in sources:
-            with self.subTest(file=path, text=text):
-                own = [e for e in errors if e.startswith(f"app/{path}:")]
-                if refusal is None:
-                    self.assertEqual(own, [])
-                else:
-                    self.assertTrue(any(refusal in e for e in own), "\n".join(own or errors))
-        for refusal in LINK_REFUSALS:
-            self.assertIn(refusal, errors)
+        for tree in TREES:
+            self.built(self.builds[tree])
+            status, errors = checked(self.builds[tree])
+            self.assertEqual(status, 1, tree)
+            for path, text, refusal in sources:
+                with self.subTest(tree=tree, file=path, text=text):
+                    own = [e for e in errors if e.startswith(f"app/{path}:")]
+                    if refusal is None:
+                        self.assertEqual(own, [])
+                    else:
+                        self.assertTrue(any(refusal in e for e in own), "\n".join(own or errors))
+
+    def test_each_route_to_an_upward_link_is_refused_on_what_the_linker_is_given(self):
+        # Only the link statements are read: each tree is configured, not built.
+        for number, (route, link, why) in enumerate([("", None, None)] + LINK_ROUTES):
+            source = os.path.join(self.root, "links", str(number))
+            write(os.path.join(source, "CMakeLists.txt"), CMAKE.format(repo=REPO) + route + "\n")
+            os.makedirs(os.path.join(source, "app"), exist_ok=True)
+            for name in ("stub.cpp", "main.cpp"):
+                shutil.copy(os.path.join(self.root, name), source)
+            for tree, options in TREES.items():
+                with self.subTest(route=route, tree=tree):
+                    build = os.path.join(source, "build", tree.replace(" ", "_"))
+                    configured = configure(source, build, options)
+                    self.assertEqual(configured.returncode, 0, configured.stderr)
+                    errors = set()
+                    check_layers.check_links(build, check_layers.Build(build, ""), errors)
+                    if link is None:
+                        self.assertEqual(errors, set())
+                    else:
+                        self.assertTrue(any(e.startswith(f"{link} (") and e.endswith(why) for e in errors),
+                                        "\n".join(sorted(errors)))
 
 
 if __name__ == "__main__":

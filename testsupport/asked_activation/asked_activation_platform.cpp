@@ -48,8 +48,9 @@ public:
     explicit Window(QWindow* window) : QPlatformWindow(window), _id(++lastId) {}
 
     WId winId() const override { return _id; }
-    // Stacking and size hints mean nothing where nothing is shown.
-    void raise() override {}
+    // Stacking and size hints mean nothing where nothing is shown; a raise is counted on the
+    // window (property "raised") for the tests to see.
+    void raise() override { window()->setProperty("raised", window()->property("raised").toInt() + 1); }
     void lower() override {}
     void propagateSizeHints() override {}
 

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -238,6 +239,72 @@ TEST(LoopbackGuardTest, WithALogTheRefusedCallFailsAndIsWrittenDown)
     written << std::ifstream(log).rdbuf();
     EXPECT_NE(written.str().find("tried to reach 192.168.88.1 port 3629 (connect)"), std::string::npos)
         << written.str();
+}
+
+// Every send is checked as a send, whatever call makes it (an unspecified family goes out as
+// IPv4), and sendmmsg checks each of its messages. With a log a refused call fails with
+// ENETUNREACH; a call let through reaches the descriptor, which is no socket (EBADF).
+TEST(LoopbackGuardTest, EachSendCallChecksEveryDestinationAsASend)
+{
+    const Destination loopback = destination("127.0.0.1");
+    const Destination unspecified = reshaped("127.0.0.1", AF_UNSPEC, sizeof(sockaddr_in));
+    const Destination other = destination("192.168.88.1", 3629);
+    const auto message = [](const Destination& d) {
+        msghdr m{};
+        m.msg_name = const_cast<sockaddr*>(d.address());
+        m.msg_namelen = d.length;
+        return m;
+    };
+    const auto sendOne = [&](const Destination& d) {
+        const msghdr m = message(d);
+        return static_cast<int>(sendmsg(-1, &m, 0));
+    };
+    const auto sendTwo = [&](const Destination& first, const Destination& second) {
+        mmsghdr messages[2]{};
+        messages[0].msg_hdr = message(first);
+        messages[1].msg_hdr = message(second);
+        return sendmmsg(-1, messages, 2, 0);
+    };
+    const struct {
+        const char* name;
+        std::function<int()> send;
+        const char* logged; // nullptr: let through
+    } cases[] = {
+        {"sendto, unspecified family",
+         [&] { return static_cast<int>(sendto(-1, "x", 1, 0, unspecified.address(), unspecified.length)); },
+         "an address of family 0 in 16 bytes port 0 (sendto)"},
+        {"sendmsg, unspecified family", [&] { return sendOne(unspecified); },
+         "an address of family 0 in 16 bytes port 0 (sendmsg)"},
+        {"sendmmsg, unspecified family first", [&] { return sendTwo(unspecified, loopback); },
+         "an address of family 0 in 16 bytes port 0 (sendmmsg)"},
+        {"sendmmsg, unspecified family second", [&] { return sendTwo(loopback, unspecified); },
+         "an address of family 0 in 16 bytes port 0 (sendmmsg)"},
+        {"sendmmsg, another address second", [&] { return sendTwo(loopback, other); },
+         "192.168.88.1 port 3629 (sendmmsg)"},
+        {"sendmsg, loopback", [&] { return sendOne(loopback); }, nullptr},
+        {"sendmmsg, loopback twice", [&] { return sendTwo(loopback, loopback); }, nullptr},
+    };
+    const std::string log = ::testing::TempDir() + "loopback_guard_sends.log";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(log.c_str());
+        setenv("ZT_LOOPBACK_GUARD_LOG", log.c_str(), 1);
+        errno = 0;
+        const int result = c.send();
+        const int error = errno;
+        unsetenv("ZT_LOOPBACK_GUARD_LOG");
+        std::stringstream written;
+        written << std::ifstream(log).rdbuf();
+        EXPECT_EQ(result, -1);
+        if (c.logged) {
+            EXPECT_EQ(error, ENETUNREACH) << "let through: " << std::strerror(error);
+            EXPECT_NE(written.str().find(c.logged), std::string::npos) << written.str();
+        } else {
+            EXPECT_EQ(error, EBADF) << std::strerror(error);
+            EXPECT_EQ(written.str(), "");
+        }
+    }
+    std::remove(log.c_str());
 }
 
 } // namespace

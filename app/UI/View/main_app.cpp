@@ -1,6 +1,7 @@
 #include "UI/View/main_app.h"
 
 #include "UI/Widget/app_theme.h"
+#include "UI/Widget/reading_side.h"
 #include "Utility/asset_file.h"
 #include "l10n/app_localizations.h"
 #include "l10n/localization_scope.h"
@@ -20,6 +21,8 @@ MainApp::MainApp(const AppLocale& uiLocale, std::function<QWidget*(QWidget* pare
     // Every window and dialog follows the language's writing direction, as the toolkit's
     // own translations for Arabic and Hebrew ask.
     QGuiApplication::setLayoutDirection(layoutDirectionOf(uiLocale));
+    // Names, dates and typed texts in any script then start at the side the screens read from.
+    placeTextsAtReadingSide(QCoreApplication::instance());
     QPalette colours = palette();
     colours.setColor(QPalette::WindowText, AppTheme::kLabel);
     colours.setColor(QPalette::Text, AppTheme::kLabel);

@@ -5,7 +5,6 @@
 #include "UI/Widget/cross_fade_switcher.h"
 #include "UI/Widget/nickname_text_field.h"
 #include "UI/Widget/pin_button.h"
-#include "UI/Widget/reading_side.h"
 #include "UI/Widget/share_screen_button.h"
 #include "UI/Widget/waitable_button.h"
 #include "Utility/asset_file.h"
@@ -59,8 +58,6 @@ ConnectionHistoryListItem::ConnectionHistoryListItem(std::unique_ptr<ConnectionH
     _name = new QLabel;
     _name->setObjectName(QStringLiteral("pjName"));
     _name->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; font-weight: bold;").arg(AppTheme::kLabel.name()));
-    // A name in any script sits beside the pin.
-    alignToReadingSide(_name);
     first->addWidget(_name, 1);
     _share = new ShareScreenButton(false, _texts.share, _texts.stop, [this] { _viewModel->pressShareButton(); });
     first->addWidget(_share);
@@ -72,13 +69,11 @@ ConnectionHistoryListItem::ConnectionHistoryListItem(std::unique_ptr<ConnectionH
     _date = new QLabel;
     // The hint grey and the plain accent are too faint on the row's blue backgrounds.
     _date->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(AppTheme::kLabel.name()));
-    alignToReadingSide(_date);
     dates->addWidget(_date);
     _connected = new QLabel(_texts.connected);
     _connected->setObjectName(QStringLiteral("connectedLabel"));
     _connected->setStyleSheet(
         QStringLiteral("color: %1; font-size: 11px; font-weight: bold;").arg(AppTheme::kAccentPressed.name()));
-    alignToReadingSide(_connected);
     keepRoom(_connected);
     dates->addWidget(_connected);
     second->addLayout(dates, 1);
@@ -142,7 +137,6 @@ QWidget* ConnectionHistoryListItem::makeStatusChild(bool statusLine)
     _error->setObjectName(QStringLiteral("rowError"));
     _error->setWordWrap(true);
     _error->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(AppTheme::kErrorText.name()));
-    alignToReadingSide(_error);
     lines->addWidget(_error);
     _connecting = new ConnectingLine(_texts.connecting);
     lines->addWidget(_connecting);

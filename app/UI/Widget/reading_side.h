@@ -2,13 +2,16 @@
 
 #include <QString>
 
-class QLabel;
+class QCoreApplication;
 
-// A label places its text by the text's own script: a Latin name in a right-to-left screen
-// would sit at the left, away from what it belongs to. This one sits at the side the screen
-// reads from whatever its script, and its text keeps its own order; it follows later changes
-// of the label's layout direction. The vertical alignment stays as it is.
-void alignToReadingSide(QLabel* label);
+// A label or a field places its text by the text's own script: a Latin name in a right-to-left
+// screen would sit at the left, away from what it belongs to. Once this is installed, every
+// label and field of the application whose text takes the leading side sits at the side its
+// screen reads from whatever the script, and follows later changes of its layout direction;
+// a field's placeholder sits there too. The vertical alignment stays as it is. Texts centred
+// or placed on a side of their own stay as they are, and so do the fields of a left-to-right
+// box (codes, addresses), whose reading side is the left. Installing it again does nothing.
+void placeTextsAtReadingSide(QCoreApplication* application);
 
 // The text laid out in the direction given, whatever its own: a text of signs and digits only,
 // or one starting in another script, then reads from that side. A direction mark leads it

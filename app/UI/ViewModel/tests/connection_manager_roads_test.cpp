@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -353,8 +355,9 @@ constexpr int kLateAnswerMs = 150;
 
 } // namespace
 
-// The window closes its dialogs and the manager's exit runs, in either order: the exit ends
-// what the engine has under way whatever the closed dialog reported meanwhile.
+// The window closes its dialogs and the manager's exit runs, in either order, and the engine may
+// have the connection up before the dialog closes: the exit ends what the engine has under way
+// whatever the closed dialog reported meanwhile.
 TEST_F(ConnectionManagerRoadsTest, AnExitDuringAConnectFromADialogWaitsForTheEnginesOwnEnd)
 {
     const Json keywordProjector{
@@ -383,9 +386,15 @@ TEST_F(ConnectionManagerRoadsTest, AnExitDuringAConnectFromADialogWaitsForTheEng
          "VexaUtils_DisconnectWLAN",
          {"searchEnd", "preSearch"}},
     };
-    for (const bool dialogClosesFirst : {false, true}) {
+    enum class Order { exitFirst, dialogClosesFirst, connectedThenDialogCloses };
+    const std::map<Order, std::string> orderNames{
+        {Order::exitFirst, ", the exit first"},
+        {Order::dialogClosesFirst, ", the dialog closes first"},
+        {Order::connectedThenDialogCloses, ", connected, then the dialog closes"}};
+    for (const auto& [order, orderName] : orderNames) {
         for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (dialogClosesFirst ? ", the dialog closes first" : ", the exit first"));
+            SCOPED_TRACE(c.name + orderName);
+            const bool connected = order == Order::connectedThenDialogCloses;
             dialogs = std::make_shared<ScriptedConnectionDialogs>();
             // The user presses Connect, the engine answers late, and the dialog stays open meanwhile.
             const auto stayOpen = std::make_shared<AsyncEvent>();
@@ -415,27 +424,36 @@ TEST_F(ConnectionManagerRoadsTest, AnExitDuringAConnectFromADialogWaitsForTheEng
             c.open();
             ASSERT_TRUE(until([&] { return count(c.handedOver) == 1; }));
 
-            if (dialogClosesFirst) {
+            if (order == Order::dialogClosesFirst) {
                 // The closed dialog reports the attempt ended before the exit looks.
                 stayOpen->set();
                 ASSERT_TRUE(until([&] { return *open == 0 && state() == Case::canceled; }));
                 ASSERT_EQ(count(c.ends), 0);
             }
+            if (connected) {
+                // The engine has the connection up while the dialog is open; closed, the dialog
+                // reports the attempt canceled, and the exit must still end the connection.
+                ASSERT_TRUE(until([&] { return JournalOrder{engine.journal()}.callback("connected") >= 0; }));
+                ASSERT_EQ(*open, 1);
+                stayOpen->set();
+                ASSERT_TRUE(until([&] { return *open == 0 && state() == Case::canceled; }));
+            }
             const auto exitBegan = clock->monotonicNow();
             drive(manager->dispose());
             EXPECT_LT(clock->monotonicNow() - exitBegan, ConnectionManager::kTerminateWaitTime);
             EXPECT_EQ(fakeRun().waits, QList<bool>{false}) << "the exit's wait did not run out";
-            const JournalOrder order{engine.journal()};
-            const int released = order.call("VexaUtils_Uninitialize");
+            const JournalOrder journal{engine.journal()};
+            const int released = journal.call("VexaUtils_Uninitialize");
             ASSERT_GE(released, 0);
-            const int ended = order.call(c.ends);
+            const int ended = journal.call(connected ? "VexaUtils_StartDisconnect" : c.ends);
             EXPECT_GE(ended, 0) << "the attempt is ended on the engine";
             EXPECT_LT(ended, released);
-            const int reported = order.callback(c.reported.first, c.reported.second);
+            const int reported =
+                connected ? journal.callback("disconnected") : journal.callback(c.reported.first, c.reported.second);
             EXPECT_GE(reported, 0) << "the exit waits for the engine's report of the end";
             EXPECT_LT(reported, released);
-            EXPECT_TRUE(order.nothingAfterTheRelease());
-            EXPECT_EQ(state(), Case::canceled);
+            EXPECT_TRUE(journal.nothingAfterTheRelease());
+            EXPECT_EQ(state(), connected ? Case::disconnected : Case::canceled);
 
             stayOpen->set();
             ASSERT_TRUE(until([&] { return *open == 0; })) << "the window closes the dialog";

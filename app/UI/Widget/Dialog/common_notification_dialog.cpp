@@ -3,7 +3,6 @@
 #include "UI/Widget/Dialog/dialog_button.h"
 #include "UI/Widget/Dialog/dialog_keyboard.h"
 #include "UI/Widget/app_theme.h"
-#include "UI/Widget/reading_side.h"
 #include "Utility/asset_file.h"
 #include "Utility/logger.h"
 #include "l10n/app_localizations.h"
@@ -162,8 +161,6 @@ QWidget* dialogMessageLabel(const QString& message)
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignTop);
-    // A message left untranslated, or one that starts with a name, reads from the dialog's side.
-    alignToReadingSide(label);
     label->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(AppTheme::kLabel.name()));
     return label;
 }

@@ -27,6 +27,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QtPlugin>
 
 Q_IMPORT_PLUGIN(AskedActivationPlatform)
@@ -165,6 +166,8 @@ TEST_F(DialogKeyboardTest, EachDialogIsActiveWithItsFirstControlFocusedAndHandsT
             waitForTask(env.tasks.waitForAll());
             continue;
         }
+
+        EXPECT_GT(dialog->windowHandle()->property("raised").toInt(), 0) << "raised over the window under it";
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QCoreApplication::processEvents();
