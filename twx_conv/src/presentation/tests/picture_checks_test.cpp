@@ -18,6 +18,8 @@
 
 namespace picture_checks_test {
 
+using testfiles::svgImage;
+
 Twx2Container read(const testfiles::Entries& entries)
 {
     return Twx2Container::fromArchive(ZipArchive::decode(testfiles::makeZip(entries)), std::nullopt, std::nullopt)
@@ -46,16 +48,14 @@ TEST(PictureChecksTest, PicturesThatDoNotDecodeAreLeftOutWithTheirElements)
     huge.save(&buffer, "PNG");
 
     std::vector<Twx2Container> containers;
-    containers.push_back(read(
-        {{"page_1.svg", testfiles::svgPage(testfiles::svgImage("b", "cut.png") + testfiles::svgImage("c", "ok.png"))},
-         {"cut.png", truncated},
-         {"ok.png", testfiles::pngPicture(2, 2)}}));
-    containers.push_back(read(
-        {{"page_1.svg", testfiles::svgPage(testfiles::svgImage("d", "header.png") +
-                                           testfiles::svgImage("e", "huge.png") + testfiles::svgImage("f", "ok.png"))},
-         {"header.png", testfiles::pngHeaderOnly(4, 4)},
-         {"huge.png", hugePng},
-         {"ok.png", testfiles::pngPicture(3, 3)}}));
+    containers.push_back(read({{"page_1.svg", testfiles::svgPage(svgImage("b", "cut.png") + svgImage("c", "ok.png"))},
+                               {"cut.png", truncated},
+                               {"ok.png", testfiles::pngPicture(2, 2)}}));
+    containers.push_back(read({{"page_1.svg", testfiles::svgPage(svgImage("d", "header.png") +
+                                                                 svgImage("e", "huge.png") + svgImage("f", "ok.png"))},
+                               {"header.png", testfiles::pngHeaderOnly(4, 4)},
+                               {"huge.png", hugePng},
+                               {"ok.png", testfiles::pngPicture(3, 3)}}));
     PictureChecks checks;
     checks.start(0, containers[0]);
     checks.start(1, containers[1]);
@@ -83,10 +83,9 @@ TEST(PictureChecksTest, EachPictureIsDecodedOnce)
     const QByteArray other = testfiles::pngPicture(9, 9);
     std::vector<Twx2Container> containers;
     for (int file = 0; file < 5; ++file) {
-        containers.push_back(read(
-            {{"page_1.svg", testfiles::svgPage(testfiles::svgImage("a", "a.png") + testfiles::svgImage("b", "b.png"))},
-             {"a.png", picture},
-             {"b.png", file == 4 ? other : picture}}));
+        containers.push_back(read({{"page_1.svg", testfiles::svgPage(svgImage("a", "a.png") + svgImage("b", "b.png"))},
+                                   {"a.png", picture},
+                                   {"b.png", file == 4 ? other : picture}}));
     }
     PictureChecks checks;
     for (size_t i = 0; i < containers.size(); ++i)
@@ -104,12 +103,11 @@ TEST(PictureChecksTest, ACheckThatThrowsLeavesItsPictureOutAndTheOthersAreStillA
     QByteArray truncated = testfiles::pngPicture(64, 64);
     truncated.chop(truncated.size() / 2);
     std::vector<Twx2Container> containers;
-    containers.push_back(read({{"page_1.svg", testfiles::svgPage(testfiles::svgImage("a", "throws.png"))},
+    containers.push_back(read({{"page_1.svg", testfiles::svgPage(svgImage("a", "throws.png"))},
                                {"throws.png", testfiles::pngPicture(5, 5)}}));
-    containers.push_back(read(
-        {{"page_1.svg", testfiles::svgPage(testfiles::svgImage("b", "cut.png") + testfiles::svgImage("c", "ok.png"))},
-         {"cut.png", truncated},
-         {"ok.png", testfiles::pngPicture(2, 2)}}));
+    containers.push_back(read({{"page_1.svg", testfiles::svgPage(svgImage("b", "cut.png") + svgImage("c", "ok.png"))},
+                               {"cut.png", truncated},
+                               {"ok.png", testfiles::pngPicture(2, 2)}}));
     PictureChecks checks([](const Twx2Image& picture) -> PictureChecks::Fault {
         if (picture.filename == "throws.png")
             throw std::bad_alloc();
@@ -156,10 +154,9 @@ TEST(PictureChecksTest, PicturesKnownFromTheirCutsAreNotDecodedAgain)
 {
     LogCapture log;
     std::vector<Twx2Container> containers;
-    containers.push_back(
-        read({{"page_1.svg", testfiles::svgPage(testfiles::svgImage("a", "a.png") + testfiles::svgImage("b", "b.png"))},
-              {"a.png", testfiles::pngPicture(6, 6)},
-              {"b.png", testfiles::pngPicture(7, 7)}}));
+    containers.push_back(read({{"page_1.svg", testfiles::svgPage(svgImage("a", "a.png") + svgImage("b", "b.png"))},
+                               {"a.png", testfiles::pngPicture(6, 6)},
+                               {"b.png", testfiles::pngPicture(7, 7)}}));
     PictureChecks checks;
     checks.known(containers[0].images[0], "did not decode when cut");
     checks.start(0, containers[0]);
