@@ -2,6 +2,10 @@
 # one layer's folder under <root> (its tests apart), at most a batch size of them, so what a
 # batch's object opened is what sources of one layer included (scripts/check_layers).
 function(zt_unity_group_by_folder root)
+  # A batch size of 0 keeps each target whole in one batch, as everywhere else.
+  if(CMAKE_UNITY_BUILD_BATCH_SIZE EQUAL 0)
+    return()
+  endif()
   set(size 8)
   if(CMAKE_UNITY_BUILD_BATCH_SIZE)
     set(size ${CMAKE_UNITY_BUILD_BATCH_SIZE})

@@ -168,6 +168,13 @@ inline QByteArray pngHeaderOnly(quint32 width, quint32 height)
            chunk("IDAT", QByteArray("\x78\x9c", 2)) + chunk("IEND", {});
 }
 
+// A 10 by 10 image child that shows the picture file href, with the identity transform.
+inline std::string svgImage(const std::string& id, const std::string& href)
+{
+    return R"~(<image id=")~" + id + R"~(" xlink:href=")~" + href +
+           R"~(" width="10" height="10" transform="matrix(1,0,0,1,0,0)"/>)~";
+}
+
 // A rect child with the given attributes and the identity transform.
 inline std::string rect(const std::string& attributes = {})
 {

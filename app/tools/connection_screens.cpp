@@ -1,4 +1,5 @@
 #include "tools/connection_screens.h"
+#include "tools/settle.h"
 
 #include "Entity/managed_connection_info.h"
 #include "UI/State/connection_state_providers.h"
@@ -22,13 +23,6 @@
 #include <QTimer>
 
 namespace {
-
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // The dialogs' requests answered by nobody: the pictures only need the states.
 class StillRequests : public ConnectionRequests {

@@ -25,6 +25,7 @@
 #include "main/setting_pages.h"
 #include "main/start_up.h"
 #include "tools/connection_screens.h"
+#include "tools/settle.h"
 #include "tools/language_check.h"
 #include "tools/reading_side_check.h"
 #include "tools/setting_screens.h"
@@ -40,14 +41,6 @@
 #include <cstdlib>
 
 namespace {
-
-// Runs the event loop for a while, so animations and queued work settle.
-void settle(int ms = 100)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 class Renderer {
 public:

@@ -1,4 +1,5 @@
 #include "tools/setting_screens.h"
+#include "tools/settle.h"
 
 #include "Model/UseCase/app_initialize_usecase.h"
 #include "UI/State/connection_state.h"
@@ -26,13 +27,6 @@
 #include <QTimer>
 
 namespace {
-
-void settle(int ms = 150)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // Every folder pick is cancelled; the folders are those of the screens' example.
 struct NoPicker : FolderPickerIF {
@@ -104,7 +98,7 @@ public:
         auto* root = new MainApp(_locale, build, &window);
         root->resize(size);
         window.show();
-        settle();
+        settle(150);
         _save(&window, name);
     }
 
@@ -168,7 +162,7 @@ public:
         viewModel->OnSatisfactionIconPressed(4);
         SatisfactionDialog dialog(root, viewModel);
         dialog.show();
-        settle();
+        settle(150);
         _save(&dialog, QStringLiteral("dialog_satisfaction"));
     }
 

@@ -28,7 +28,7 @@ HRESULT RegisterOwnTypeLibrary(const wchar_t* programPath)
     return result;
 }
 
-LONG WriteText(HKEY key, const wchar_t* name, const wchar_t* value)
+LONG SetTextValue(HKEY key, const wchar_t* name, const wchar_t* value)
 {
     return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
                           static_cast<DWORD>((wcslen(value) + 1) * sizeof(wchar_t)));
@@ -57,8 +57,8 @@ LONG CServiceModule::RegisterServer(BOOL registerTypeLib, BOOL asService)
         return status;
     RegDeleteValueW(appId, L"LocalService");
     if (asService) {
-        WriteText(appId, L"LocalService", m_serviceName);
-        WriteText(appId, L"ServiceParameters", kServiceParameters);
+        SetTextValue(appId, L"LocalService", m_serviceName);
+        SetTextValue(appId, L"ServiceParameters", kServiceParameters);
     }
     RegCloseKey(appId);
     if (asService)

@@ -2,7 +2,6 @@
 
 namespace {
 
-constexpr int kSixDigitCodeLength = 6;
 constexpr int kPrefixLength = 2;
 constexpr int kPaddedSaltLength = 5;
 

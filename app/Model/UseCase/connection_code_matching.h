@@ -17,6 +17,10 @@ struct ConnectionCodeSettings {
     QString connectionCodeSuffix = QStringLiteral("zvt");
 };
 
+// The lengths a typed code may have: 4 digits, or a 2-digit salt and then the 4 digits.
+inline constexpr int kFourDigitCodeLength = 4;
+inline constexpr int kSixDigitCodeLength = 6;
+
 // djb2 over the UTF-16 units (h = h * 33 + u from 5381), reduced modulo 10000 at
 // every step; equal to the exact hash's remainder.
 int djb2HashRemainder(QStringView input);

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int kFourDigitCodeLength = 4;
-constexpr int kSixDigitCodeLength = 6;
 constexpr int kHighestSupportedDorvVersion = 2;
 // Unique information is six hyphen groups; the last three identify the projector.
 constexpr int kUniqInfoSSIDPartStart = 3;

@@ -6,7 +6,7 @@
 
 namespace {
 
-bool isActive(const ManagedConnectionInfo& row)
+bool holdsConnection(const ManagedConnectionInfo& row)
 {
     return row.connectionState == ConnectionListState::connected ||
            row.connectionState == ConnectionListState::disconnecting;
@@ -14,8 +14,8 @@ bool isActive(const ManagedConnectionInfo& row)
 
 bool comesBefore(const ManagedConnectionInfo& a, const ManagedConnectionInfo& b)
 {
-    if (isActive(a) != isActive(b))
-        return isActive(a);
+    if (holdsConnection(a) != holdsConnection(b))
+        return holdsConnection(a);
     const auto& ea = a.connectionHistoryInfo;
     const auto& eb = b.connectionHistoryInfo;
     if (ea.isPinned != eb.isPinned)

@@ -1,6 +1,6 @@
 #include "UI/View/setting_folder_view.h"
 
-#include "UI/Widget/Dialog/common_notification_dialog.h"
+#include "UI/View/refused_folder_pick.h"
 #include "UI/Widget/app_theme.h"
 #include "UI/Widget/show_folder_path_text.h"
 #include "UI/Widget/sub_page_header.h"
@@ -12,19 +12,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-
-// The error shows only while the page does.
-QCoro::Task<> showRefusedPick(QPointer<QWidget> page)
-{
-    if (!page)
-        co_return;
-    const auto texts = AppLocalizations::of(page);
-    co_await showNotificationDialogOneButton(page, DialogType::error, texts ? texts->lzdErrFolderPath() : QString());
-}
-
-} // namespace
 
 SettingFolderView::SettingFolderView(std::shared_ptr<SettingFolderViewModel> viewModel, std::function<void()> back,
                                      std::shared_ptr<BackgroundTasks> lastingTasks, QWidget* parent)
@@ -59,7 +46,7 @@ SettingFolderView::SettingFolderView(std::shared_ptr<SettingFolderViewModel> vie
                                          "QPushButton:pressed { background: %2; }")
                               .arg(AppTheme::kLabel.name(), AppTheme::kDivider.name()));
     connect(choose, &QPushButton::clicked, this, [this] {
-        _viewModel->startSelectFolder([page = QPointer<QWidget>(this)] { return showRefusedPick(page); });
+        _viewModel->startSelectFolder([page = QPointer<QWidget>(this)] { return showRefusedFolderPick(page); });
     });
     column->addWidget(choose, 0, Qt::AlignRight);
     column->addStretch(1);

@@ -1,5 +1,6 @@
 // Waits on dialogs that their asker may stop waiting for, the exit above all, whatever the user does.
 #include "Utility/answer_gate.h"
+#include "testing/awaited_answer.h"
 #include "wait_for_task.h"
 
 #include <QCoreApplication>
@@ -33,18 +34,6 @@ private:
         co_return answer;
     }
 };
-
-// Waiters resume through the event loop.
-void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-QCoro::Task<> collect(QCoro::Task<std::optional<int>> wait, std::optional<std::optional<int>>& result)
-{
-    result = co_await std::move(wait);
-}
 
 TEST(AnswerGate, AnAnswerGivenBeforeTheExitPassesThrough)
 {

@@ -2,20 +2,12 @@
 
 #include "l10n/app_localizations_delegate.h"
 #include "l10n/localization_scope.h"
+#include "l10n/tests/locale_tag.h"
 
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
 #include <QWidget>
-
-namespace {
-
-AppLocale tag(const char16_t* text)
-{
-    return AppLocale::fromLanguageTag(QStringView(text));
-}
-
-} // namespace
 
 TEST(LocalizationScope, WidgetsFindTheNearestScopeAbove)
 {

@@ -5,19 +5,11 @@
 #include "l10n/app_localizations_zh_hans.h"
 #include "l10n/app_localizations_zh_hant.h"
 #include "l10n/lookup_app_localizations.h"
+#include "l10n/tests/locale_tag.h"
 
 #include <gtest/gtest.h>
 
 #include <typeinfo>
-
-namespace {
-
-AppLocale tag(const char16_t* text)
-{
-    return AppLocale::fromLanguageTag(QStringView(text));
-}
-
-} // namespace
 
 TEST(LookupAppLocalizations, ChoosesTheClassByLanguageAndChineseScript)
 {

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-namespace {
+namespace reading_side_check_test {
 
 constexpr Qt::Alignment kLeft = Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter;
 constexpr Qt::Alignment kRight = Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter;
@@ -31,8 +31,6 @@ QLineEdit* field(QWidget* parent, const QString& text, const QString& placeholde
     f->setFixedSize(300, 30);
     return f;
 }
-
-} // namespace
 
 TEST(ReadingSideCheck, FindsTextsAwayFromTheReadingSideAndPassesTheOthers)
 {
@@ -127,3 +125,5 @@ TEST(ReadingSideCheck, FindsTextsAwayFromTheReadingSideAndPassesTheOthers)
             << found.first().toStdString();
     }
 }
+
+} // namespace reading_side_check_test

@@ -13,7 +13,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-namespace {
+namespace text_fit_check_test {
 
 QLabel* label(QWidget* parent, const QString& text, bool wrap = false)
 {
@@ -51,8 +51,6 @@ protected:
 private:
     QSize _need;
 };
-
-} // namespace
 
 TEST(TextFitCheck, FindsTextsThatAreCutOrElidedAndPassesThoseThatFit)
 {
@@ -157,3 +155,5 @@ TEST(TextFitCheck, FindsTextsThatAreCutOrElidedAndPassesThoseThatFit)
         EXPECT_EQ(!found.isEmpty(), c.cut) << c.what << ": " << found.join(QStringLiteral("; ")).toStdString();
     }
 }
+
+} // namespace text_fit_check_test

@@ -13,7 +13,7 @@
 #include <map>
 #include <set>
 
-namespace {
+namespace device_arrival_test {
 
 constexpr const char* kSigner = "MARUN ZELVO CORPORATION";
 
@@ -352,4 +352,4 @@ TEST_F(WombelTest, InterfacePrefixIsComparedWithCase)
     EXPECT_TRUE(info.m_strHidDevicePath.empty());
 }
 
-} // namespace
+} // namespace device_arrival_test

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace program_launcher_test {
 
 constexpr const char* kSigner = "MARUN ZELVO CORPORATION";
 constexpr const char* kProgram = "C:\\Zelvo\\KRV_DRNI.exe";
@@ -258,4 +258,4 @@ TEST(NetworkProjectionLaunch, ProgramPathLosesTrailingBackslashesAndTheFolderSta
     EXPECT_TRUE(starter.runs.empty());
 }
 
-} // namespace
+} // namespace program_launcher_test

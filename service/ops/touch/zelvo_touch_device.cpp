@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* kPrefix = "CZelvoTouchDevice::CountZelvoTouchDevice()";
+constexpr const char* kTouchLogPrefix = "CZelvoTouchDevice::CountZelvoTouchDevice()";
 constexpr DWORD kHardwareIdBytes = 1024;
 // The HID device interface class.
 constexpr GUID kHidInterface = {0x4D1E55B2, 0xF16F, 0x11CF, {0x88, 0xCB, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
@@ -33,7 +33,7 @@ std::string CZelvoTouchDevice::ProductText()
 
 long CZelvoTouchDevice::CountZelvoTouchDevice(bool reset)
 {
-    TouchLog().LogPrintf("%s start", kPrefix);
+    TouchLog().LogPrintf("%s start", kTouchLogPrefix);
     auto set = m_devices.DevicesWithInterface(kHidInterface, true);
     if (!set) {
         return 0;
@@ -45,25 +45,25 @@ long CZelvoTouchDevice::CountZelvoTouchDevice(bool reset)
         bool touchSeen = false;
         for (const auto& id : SplitMultiSz(ids)) {
             const std::string upper = ansi_text::ToUpper(id);
-            TouchLog().LogPrintf("%s HardwareID:%s", kPrefix, upper.c_str());
+            TouchLog().LogPrintf("%s HardwareID:%s", kTouchLogPrefix, upper.c_str());
             if (upper.find(product) != std::string::npos) {
                 productSeen = true;
             } else if (upper.find(kTouchUsage) != std::string::npos) {
                 touchSeen = true;
             }
             if (productSeen && touchSeen) {
-                TouchLog().LogPrintf("%s Find!!", kPrefix);
+                TouchLog().LogPrintf("%s Find!!", kTouchLogPrefix);
                 ++count;
                 if (reset) {
-                    TouchLog().LogPrintf("%s Reset!!", kPrefix);
+                    TouchLog().LogPrintf("%s Reset!!", kTouchLogPrefix);
                     set->RestartDevNode();
                 }
                 break;
             }
         }
-        TouchLog().LogPrintf("%s", kPrefix);
+        TouchLog().LogPrintf("%s", kTouchLogPrefix);
         return false;
     });
-    TouchLog().LogPrintf("%s end(%d)", kPrefix, static_cast<int>(count));
+    TouchLog().LogPrintf("%s end(%d)", kTouchLogPrefix, static_cast<int>(count));
     return count;
 }

@@ -7,7 +7,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json head(const std::string& id, ElementType type)
+Json elementHead(const std::string& id, ElementType type)
 {
     return {{"id", id}, {"elementType", enumValue(type)}};
 }
@@ -24,7 +24,7 @@ Json jsonOf(const std::vector<Point>& points)
 template <typename E>
 Json shapeJson(const E& element)
 {
-    Json json = head(element.id, E::elementType);
+    Json json = elementHead(element.id, E::elementType);
     element.forEachGeometry([&](const char* name, const auto& value) { json[name] = jsonOf(value); });
     json["opacity"] = element.opacity.toJson();
     json["stroke"] = element.stroke.toJson();
@@ -92,7 +92,7 @@ std::string EllipseElement::toString() const
 
 Json ImageElement::toJson() const
 {
-    Json json = head(id, elementType);
+    Json json = elementHead(id, elementType);
     json["x"] = x.toJson();
     json["y"] = y.toJson();
     json["width"] = width.toJson();
@@ -116,7 +116,7 @@ Json toJson(const ChildElement& element)
 
 Json SvgElement::toJson() const
 {
-    Json json = head(id, elementType);
+    Json json = elementHead(id, elementType);
     json["x"] = x.toJson();
     json["y"] = y.toJson();
     json["width"] = width.toJson();

@@ -1,23 +1,11 @@
 // The question about a changed certificate key, passed on to the screens' handler.
 #include "Model/Driver/certificate_key_change_prompt.h"
+#include "testing/awaited_answer.h"
 #include "wait_for_task.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 namespace {
-
-// Waiters resume through the event loop.
-void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-QCoro::Task<> collect(QCoro::Task<bool> question, std::optional<bool>& answer)
-{
-    answer = co_await std::move(question);
-}
 
 TEST(CertificateKeyChangePrompt, WithoutScreensTheKeyIsRefused)
 {

@@ -6,7 +6,7 @@
 #include <QCoroTask>
 #include <gtest/gtest.h>
 
-namespace {
+namespace connection_history_io_test {
 
 using History = QList<ConnectionHistoryInfo>;
 
@@ -271,4 +271,4 @@ TEST(ConnectionHistoryIOTest, UpdateCopiesNicknameAndPinAndShiftsHigherPinsOnUnp
     EXPECT_EQ(renamed[4].pinIndex, 4);
 }
 
-} // namespace
+} // namespace connection_history_io_test

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace twx2_converter_test {
 
 struct HostState {
     int inits = 0;
@@ -125,4 +125,4 @@ TEST(Twx2Converter, GoingWhileTheLibraryLoadsEndsTheLoadingAndFreesTheEngines)
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
-} // namespace
+} // namespace twx2_converter_test

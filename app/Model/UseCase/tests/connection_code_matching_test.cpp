@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace connection_code_matching_test {
 
 const ConnectionCodeSettings kSettings;
 
@@ -105,4 +105,4 @@ TEST(ConnectionCodeMatchingTest, OtherSuffixGivesOtherCodes)
     EXPECT_TRUE(matchConnectionCode(QStringLiteral("1594"), {pj}, false, other, Logger("test")).empty());
 }
 
-} // namespace
+} // namespace connection_code_matching_test

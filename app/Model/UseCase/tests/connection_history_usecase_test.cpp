@@ -15,7 +15,7 @@
 
 using namespace std::chrono_literals;
 
-namespace {
+namespace connection_history_usecase_test {
 
 using History = QList<ConnectionHistoryInfo>;
 
@@ -158,4 +158,4 @@ TEST_F(ConnectionHistoryUseCaseTest, WritesFinishInTheOrderOfTheChanges)
     EXPECT_EQ(file.load(), third);
 }
 
-} // namespace
+} // namespace connection_history_usecase_test

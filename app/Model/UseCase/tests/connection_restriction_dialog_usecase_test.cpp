@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace {
+namespace connection_restriction_dialog_usecase_test {
 
 const QString kKey = "NotShowConnectionRestrictionDialog";
 
@@ -100,4 +100,4 @@ TEST(ConnectionRestrictionDialogUsecaseTest, OtherFailuresReachTheCaller)
     EXPECT_THROW(waitForTask(usecase.saveNotShowConnectionRestrictionDialogFlag(true)), std::logic_error);
 }
 
-} // namespace
+} // namespace connection_restriction_dialog_usecase_test

@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace convert_twx2_usecase_test {
 
 struct Fixture {
     Fixture()
@@ -199,4 +199,4 @@ TEST(ConvertTwx2UseCase, InitStartsEmptyAndReportsAConverterThatCannotBeMade)
     }
 }
 
-} // namespace
+} // namespace convert_twx2_usecase_test

@@ -13,7 +13,7 @@
 
 #include <deque>
 
-namespace {
+namespace get_twx2_usecase_test {
 
 using Journal = std::vector<std::string>;
 
@@ -518,4 +518,4 @@ TEST(GetTwx2Usecase, AFolderChangeReportsTheSaveResultAndMovesTheConverter)
     EXPECT_EQ(f.convert->foldersMoved, movedAtInit + 2);
 }
 
-} // namespace
+} // namespace get_twx2_usecase_test

@@ -5,7 +5,7 @@
 #include <QCoroTask>
 #include <gtest/gtest.h>
 
-namespace {
+namespace google_analytics_usecase_test {
 
 struct RecordingGateway : GoogleAnalyticsGatewayInterface {
     QList<QPair<QString, AnalyticsParams>> events;
@@ -137,4 +137,4 @@ TEST(GoogleAnalyticsUseCaseTest, FailedCountWriteKeepsTheIncreasedCount)
     EXPECT_EQ(waitForTask(f.useCase->incrementConnectionCount()), 2u);
 }
 
-} // namespace
+} // namespace google_analytics_usecase_test

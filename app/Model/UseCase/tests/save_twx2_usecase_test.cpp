@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace save_twx2_usecase_test {
 
 QByteArray readAll(const QString& path)
 {
@@ -207,4 +207,4 @@ TEST(SaveTwx2Usecase, AFileThatCannotBeWrittenIsAFileCreationFailure)
     }
 }
 
-} // namespace
+} // namespace save_twx2_usecase_test

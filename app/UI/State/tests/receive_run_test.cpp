@@ -26,7 +26,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace receive_run_test {
 
 using namespace std::chrono_literals;
 using Command = ProjectorSimulator::Command;
@@ -240,4 +240,4 @@ TEST_F(ReceiveRunTest, AFolderThatCannotBeCreatedLeavesTheFileOnTheProjector)
     EXPECT_TRUE(converter->built.isEmpty());
 }
 
-} // namespace
+} // namespace receive_run_test

@@ -7,12 +7,12 @@
 
 namespace {
 constexpr int kDot = 10;
-constexpr int kGap = 10;
+constexpr int kDotGap = 10;
 } // namespace
 
 PageDots::PageDots(int current, int count, QWidget* parent) : QWidget(parent), _current(current), _count(count)
 {
-    setFixedSize(count * kDot + (count - 1) * kGap, kDot);
+    setFixedSize(count * kDot + (count - 1) * kDotGap, kDot);
 }
 
 void PageDots::paintEvent(QPaintEvent*)
@@ -26,6 +26,6 @@ void PageDots::paintEvent(QPaintEvent*)
             color.setAlphaF(0.5);
         painter.setBrush(color);
         // The first page's dot comes first in reading order: rightmost right to left.
-        painter.drawEllipse(QStyle::visualRect(layoutDirection(), rect(), QRect(i * (kDot + kGap), 0, kDot, kDot)));
+        painter.drawEllipse(QStyle::visualRect(layoutDirection(), rect(), QRect(i * (kDot + kDotGap), 0, kDot, kDot)));
     }
 }

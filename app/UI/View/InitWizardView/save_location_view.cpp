@@ -2,7 +2,7 @@
 
 #include "UI/View/InitWizardView/init_wizard_view.h"
 #include "UI/View/InitWizardView/page_dots.h"
-#include "UI/Widget/Dialog/common_notification_dialog.h"
+#include "UI/View/refused_folder_pick.h"
 #include "UI/Widget/app_theme.h"
 #include "UI/Widget/init_wizard_button.h"
 #include "UI/Widget/show_folder_path_text.h"
@@ -14,19 +14,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-// The error shows only while the page does.
-QCoro::Task<> showRefusedPick(QPointer<QWidget> page)
-{
-    if (!page)
-        co_return;
-    const auto texts = AppLocalizations::of(page);
-    co_await showNotificationDialogOneButton(page, DialogType::error, texts ? texts->lzdErrFolderPath() : QString());
-}
-
-} // namespace
 
 SaveLocationView::SaveLocationView(InitWizardDependencies dependencies, QWidget* parent)
     : WizardPageFrame(dependencies.makeWindowButtons(),
@@ -53,7 +40,7 @@ SaveLocationView::SaveLocationView(InitWizardDependencies dependencies, QWidget*
                                          "QPushButton:pressed { background: %2; }")
                               .arg(AppTheme::kLabel.name(), AppTheme::kDivider.name()));
     connect(select, &QPushButton::clicked, this, [this] {
-        _viewModel->startSelectFolder([page = QPointer<QWidget>(this)] { return showRefusedPick(page); });
+        _viewModel->startSelectFolder([page = QPointer<QWidget>(this)] { return showRefusedFolderPick(page); });
     });
     content()->addWidget(select, 0, Qt::AlignHCenter);
     auto* picture = new QLabel;

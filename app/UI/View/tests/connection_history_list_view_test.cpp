@@ -23,7 +23,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace {
+namespace connection_history_list_view_test {
 
 using namespace std::chrono_literals;
 using Json = nlohmann::json;
@@ -91,8 +91,6 @@ protected:
     std::shared_ptr<BackgroundTasks> tasks = std::make_shared<BackgroundTasks>(Logger("test"));
     std::unique_ptr<ProjectorListView> view;
 };
-
-} // namespace
 
 TEST_F(HistoryListViewTest, ConnectShareAndDisconnectFromARow)
 {
@@ -275,8 +273,6 @@ TEST_F(HistoryListViewTest, RowTextsSitAtTheReadingSideWhateverTheirScript)
     }
 }
 
-namespace {
-
 // The rows of the picture that hold the error line's ink: first and last, or -1.
 std::pair<int, int> errorInkRows(const QImage& picture)
 {
@@ -294,8 +290,6 @@ std::pair<int, int> errorInkRows(const QImage& picture)
     }
     return {first, last};
 }
-
-} // namespace
 
 TEST_F(HistoryListViewTest, TheLeavingStatusLineFadesAtItsOwnHeight)
 {
@@ -459,3 +453,5 @@ TEST_F(HistoryListViewTest, AClickedPinOrConnectLeavesTheRowToCollapseWithThePoi
     }));
     EXPECT_TRUE(until([&] { return !rowNamed(QStringLiteral("Room B"))->viewModel().isFocused(); })) << "after Connect";
 }
+
+} // namespace connection_history_list_view_test

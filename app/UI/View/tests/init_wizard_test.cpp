@@ -28,7 +28,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace {
+namespace init_wizard_test {
 
 struct ScriptedPicker : FolderPickerIF {
     QList<std::optional<QString>> answers;
@@ -151,8 +151,6 @@ protected:
     int closes = 0;
     int residentPagesShown = 0;
 };
-
-} // namespace
 
 TEST_F(InitWizardTest, FreshStoreGoesThroughEveryPageToTheMainWindow)
 {
@@ -365,3 +363,5 @@ TEST(PageDots, TheDotsFollowTheReadingOrder)
     dots.setLayoutDirection(Qt::RightToLeft);
     EXPECT_FALSE(firstDotIsOnTheLeft());
 }
+
+} // namespace init_wizard_test

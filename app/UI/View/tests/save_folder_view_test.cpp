@@ -16,7 +16,7 @@
 
 #include <algorithm>
 
-namespace {
+namespace save_folder_view_test {
 
 struct RecordingOpen : OpenSaveFolderUseCaseIF {
     QStringList calls;
@@ -29,8 +29,6 @@ struct RecordingOpen : OpenSaveFolderUseCaseIF {
             co_await explorerEnded->wait();
     }
 };
-
-} // namespace
 
 TEST(SaveFolderView, OpenAndTagFromTheStrip)
 {
@@ -147,3 +145,5 @@ TEST(SaveFolderView, StripGoingDuringAnOpeningOrTheLock)
         clock->advance(SaveFolderViewManger::kOpenLock);
     }
 }
+
+} // namespace save_folder_view_test

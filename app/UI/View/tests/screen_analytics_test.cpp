@@ -14,7 +14,7 @@
 
 #include <QTest>
 
-namespace {
+namespace screen_analytics_test {
 
 using namespace std::chrono_literals;
 using Case = ConnectionState::Case;
@@ -61,8 +61,6 @@ QString storedEntry(int index, const QString& name)
         .arg(name)
         .arg(index + 1);
 }
-
-} // namespace
 
 TEST_F(ScreenAnalyticsTest, TheCodeViewsConnectReportsTheConnectionCodeMethod)
 {
@@ -176,3 +174,5 @@ TEST_F(ScreenAnalyticsTest, AHistoryRowReportsItsConnectSharingDisconnectAndPins
     ASSERT_TRUE(until([&] { return tasks->running() == 0; }));
     EXPECT_EQ(reported("ConnectedScreen"), QStringList({"Pinned", "Pinned", "Pinned", "Pinned", "Pinned", "Unpinned"}));
 }
+
+} // namespace screen_analytics_test

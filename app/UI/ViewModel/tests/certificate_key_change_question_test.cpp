@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace certificate_key_change_question_test {
 
 ConnectionHistoryInfo entry(const char* name, const char* address)
 {
@@ -16,8 +16,6 @@ ConnectionHistoryInfo entry(const char* name, const char* address)
     info.isConnectedManual = true;
     return info;
 }
-
-} // namespace
 
 TEST(CertificateKeyChangeQuestion, NamesTheProjectorAndPassesTheAnswerOn)
 {
@@ -60,3 +58,5 @@ TEST(CertificateKeyChangeQuestion, WithoutScreensTheKeyIsRefused)
     dialogs.reset();
     EXPECT_FALSE(waitForTask(ask(QStringLiteral("10.0.0.5"))));
 }
+
+} // namespace certificate_key_change_question_test

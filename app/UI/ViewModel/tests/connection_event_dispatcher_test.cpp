@@ -6,7 +6,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace {
+namespace connection_event_dispatcher_test {
 
 using Status = ConnectionViewStatus;
 
@@ -110,4 +110,4 @@ TEST_F(ConnectionEventDispatcherTest, AnExitClosingAConnectionDialogStillLeavesT
     }
 }
 
-} // namespace
+} // namespace connection_event_dispatcher_test

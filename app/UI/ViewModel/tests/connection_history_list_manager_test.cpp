@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace connection_history_list_manager_test {
 
 ConnectionHistoryInfo stored(int index, const QString& name, bool isPinned = false, int pinIndex = -1)
 {
@@ -184,4 +184,4 @@ TEST_F(ConnectionHistoryListManagerTest, ANicknameIsStoredAndReportedWithoutItsT
     EXPECT_EQ(analyticsUseCase->named("PjNickname")[0].params.first(), "4");
 }
 
-} // namespace
+} // namespace connection_history_list_manager_test

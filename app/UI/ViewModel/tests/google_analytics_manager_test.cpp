@@ -4,7 +4,7 @@
 #include <QCoroTask>
 #include <gtest/gtest.h>
 
-namespace {
+namespace google_analytics_manager_test {
 
 using Event = AnalyticsEvent;
 
@@ -188,4 +188,4 @@ TEST_F(GoogleAnalyticsManagerTest, ReceiveCountResetsAfterItsEvent)
     EXPECT_EQ(last().params, (QStringList{"Maker", "Unknown"}));
 }
 
-} // namespace
+} // namespace google_analytics_manager_test

@@ -10,7 +10,7 @@
 #include <QCoroTimer>
 #include <gtest/gtest.h>
 
-namespace {
+namespace projector_model_query_test {
 
 using Fault = ProjectorControlSimulator::Fault;
 
@@ -90,4 +90,4 @@ TEST_F(ProjectorModelQueryTest, WithoutConsentTheProjectorIsStillAskedButNothing
     EXPECT_EQ(projector.requests().size(), 1);
 }
 
-} // namespace
+} // namespace projector_model_query_test

@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-namespace {
+namespace save_folder_setting_manager_test {
 
 struct ScriptedPicker : FolderPickerIF {
     QStringList startFolders;
@@ -44,8 +44,6 @@ protected:
     FakeSaveLocation* usecase = new FakeSaveLocation;
     SaveFolderSettingManger manager{std::unique_ptr<SelectSaveLocationUseCaseIF>(usecase), picker};
 };
-
-} // namespace
 
 TEST_F(SaveFolderSettingManagerTest, EveryPickStartsInTheOpeningFolder)
 {
@@ -95,3 +93,5 @@ TEST_F(SaveFolderSettingManagerTest, StoresOnlyAPickThatDiffers)
     EXPECT_TRUE(waitForTask(manager.checkFolderPath(QStringLiteral("/ok"))));
     EXPECT_FALSE(waitForTask(manager.checkFolderPath(QStringLiteral("/bad"))));
 }
+
+} // namespace save_folder_setting_manager_test

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace save_folder_view_manager_test {
 
 struct RecordingOpen : OpenSaveFolderUseCaseIF {
     QStringList calls;
@@ -40,8 +40,6 @@ protected:
     std::shared_ptr<SaveFolderViewManger> manager;
 };
 
-} // namespace
-
 TEST_F(SaveFolderViewManagerTest, OpenUsesTheShownDateAndLocksForTwoSeconds)
 {
     EXPECT_EQ(manager->getNowDate(), u"20260307");
@@ -72,3 +70,5 @@ TEST_F(SaveFolderViewManagerTest, ChangedFolderResetsThePicture)
     EXPECT_EQ(folderImage->state(), FolderImageStateController::kNothing);
     EXPECT_EQ(tags, (QStringList{"abc", ""}));
 }
+
+} // namespace save_folder_view_manager_test

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace setting_folder_view_model_test {
 
 struct ScriptedPicker : FolderPickerIF {
     QList<std::optional<QString>> answers;
@@ -68,8 +68,6 @@ protected:
     std::shared_ptr<SettingFolderViewModel> viewModel;
 };
 
-} // namespace
-
 TEST_F(SettingFolderViewModelTest, AcceptedPickIsStoredOnTheWayBack)
 {
     EXPECT_EQ(viewModel->shownFolder().state(), u"/boards");
@@ -112,3 +110,5 @@ TEST_F(SettingFolderViewModelTest, TheStoreRunsOnAfterThePageHasGone)
     waitForTask(lastingTasks->waitForAll());
     EXPECT_EQ(*writes, QStringList{"/new"});
 }
+
+} // namespace setting_folder_view_model_test

@@ -15,7 +15,7 @@
 
 #include <QTest>
 
-namespace {
+namespace system_tray_manager_test {
 
 ConnectionHistoryInfo entry(int index, QString name, QString nickname = {})
 {
@@ -58,8 +58,6 @@ struct TrayFixture {
         waitForTask(manager.waitForPending());
     }
 };
-
-} // namespace
 
 TEST(SystemTray, IconExistsOnlyWhileKeepRunningIsOn)
 {
@@ -175,3 +173,5 @@ TEST(SystemTray, WindowShowsAfterReadyAndTheDelayAndHidesAfterTheDelay)
     EXPECT_TRUE(f.window->visible);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !f.window->visible; }, 1000));
 }
+
+} // namespace system_tray_manager_test

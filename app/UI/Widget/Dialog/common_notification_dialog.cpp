@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kWidth = 420;
+constexpr int kDialogWidth = 420;
 constexpr int kRadius = 8;
 constexpr int kIconSize = 32;
 
@@ -77,7 +77,7 @@ NotificationDialog::NotificationDialog(QWidget* context, std::optional<DialogTyp
     setObjectName(QStringLiteral("NotificationDialog"));
     setAttribute(Qt::WA_TranslucentBackground);
     setModal(true);
-    setFixedWidth(kWidth);
+    setFixedWidth(kDialogWidth);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -145,8 +145,8 @@ void NotificationDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     // Wrapped messages grow the dialog downwards at its fixed width.
-    const int height = layout()->hasHeightForWidth() ? layout()->heightForWidth(kWidth) : sizeHint().height();
-    resize(kWidth, qMax(height, minimumSizeHint().height()));
+    const int height = layout()->hasHeightForWidth() ? layout()->heightForWidth(kDialogWidth) : sizeHint().height();
+    resize(kDialogWidth, qMax(height, minimumSizeHint().height()));
     if (QWidget* owner = parentWidget()) {
         QRect frame = geometry();
         frame.moveCenter(owner->geometry().center());

@@ -16,7 +16,7 @@
 
 namespace {
 
-enum StatusPage { kNone, kConnecting, kMismatch };
+enum KeywordStatusPage { kKeywordStatusNone, kKeywordConnecting, kKeywordMismatch };
 
 QString boxStyle()
 {
@@ -131,9 +131,9 @@ void KeyWordDialog::render()
     _cancel->setAction(_viewModel->isCancelButtonEnabled()
                            ? std::function<void()>([this] { _viewModel->pressCancelButton(); })
                            : std::function<void()>());
-    _status->setCurrentIndex(_viewModel->isConnecting()          ? kConnecting
-                             : _viewModel->isKeywordErrorShown() ? kMismatch
-                                                                 : kNone);
+    _status->setCurrentIndex(_viewModel->isConnecting()          ? kKeywordConnecting
+                             : _viewModel->isKeywordErrorShown() ? kKeywordMismatch
+                                                                 : kKeywordStatusNone);
 }
 
 void KeyWordDialog::onBoxEdited(int index, const QString& text, const QString& overflow)

@@ -1,4 +1,5 @@
 #include "presentation/path_points_xml.h"
+#include "presentation/tests/coordinate_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +7,6 @@
 #include <vector>
 
 namespace {
-
-QByteArray coordinates(std::vector<double> values)
-{
-    return QByteArray(reinterpret_cast<const char*>(values.data()), qsizetype(values.size() * sizeof(double)));
-}
 
 QByteArray marker(int index)
 {

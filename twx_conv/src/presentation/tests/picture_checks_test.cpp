@@ -16,13 +16,9 @@
 #include <new>
 #include <thread>
 
-namespace {
+namespace picture_checks_test {
 
-std::string image(const std::string& id, const std::string& href)
-{
-    return R"~(<image id=")~" + id + R"~(" xlink:href=")~" + href +
-           R"~(" width="10" height="10" transform="matrix(1,0,0,1,0,0)"/>)~";
-}
+using testfiles::svgImage;
 
 Twx2Container read(const testfiles::Entries& entries)
 {
@@ -38,8 +34,6 @@ std::vector<std::string> names(const std::vector<Twx2Image>& images)
     return result;
 }
 
-} // namespace
-
 TEST(PictureChecksTest, PicturesThatDoNotDecodeAreLeftOutWithTheirElements)
 {
     LogCapture log;
@@ -54,14 +48,14 @@ TEST(PictureChecksTest, PicturesThatDoNotDecodeAreLeftOutWithTheirElements)
     huge.save(&buffer, "PNG");
 
     std::vector<Twx2Container> containers;
-    containers.push_back(read({{"page_1.svg", testfiles::svgPage(image("b", "cut.png") + image("c", "ok.png"))},
+    containers.push_back(read({{"page_1.svg", testfiles::svgPage(svgImage("b", "cut.png") + svgImage("c", "ok.png"))},
                                {"cut.png", truncated},
                                {"ok.png", testfiles::pngPicture(2, 2)}}));
-    containers.push_back(read(
-        {{"page_1.svg", testfiles::svgPage(image("d", "header.png") + image("e", "huge.png") + image("f", "ok.png"))},
-         {"header.png", testfiles::pngHeaderOnly(4, 4)},
-         {"huge.png", hugePng},
-         {"ok.png", testfiles::pngPicture(3, 3)}}));
+    containers.push_back(read({{"page_1.svg", testfiles::svgPage(svgImage("d", "header.png") +
+                                                                 svgImage("e", "huge.png") + svgImage("f", "ok.png"))},
+                               {"header.png", testfiles::pngHeaderOnly(4, 4)},
+                               {"huge.png", hugePng},
+                               {"ok.png", testfiles::pngPicture(3, 3)}}));
     PictureChecks checks;
     checks.start(0, containers[0]);
     checks.start(1, containers[1]);
@@ -89,7 +83,7 @@ TEST(PictureChecksTest, EachPictureIsDecodedOnce)
     const QByteArray other = testfiles::pngPicture(9, 9);
     std::vector<Twx2Container> containers;
     for (int file = 0; file < 5; ++file) {
-        containers.push_back(read({{"page_1.svg", testfiles::svgPage(image("a", "a.png") + image("b", "b.png"))},
+        containers.push_back(read({{"page_1.svg", testfiles::svgPage(svgImage("a", "a.png") + svgImage("b", "b.png"))},
                                    {"a.png", picture},
                                    {"b.png", file == 4 ? other : picture}}));
     }
@@ -109,9 +103,9 @@ TEST(PictureChecksTest, ACheckThatThrowsLeavesItsPictureOutAndTheOthersAreStillA
     QByteArray truncated = testfiles::pngPicture(64, 64);
     truncated.chop(truncated.size() / 2);
     std::vector<Twx2Container> containers;
-    containers.push_back(read(
-        {{"page_1.svg", testfiles::svgPage(image("a", "throws.png"))}, {"throws.png", testfiles::pngPicture(5, 5)}}));
-    containers.push_back(read({{"page_1.svg", testfiles::svgPage(image("b", "cut.png") + image("c", "ok.png"))},
+    containers.push_back(read({{"page_1.svg", testfiles::svgPage(svgImage("a", "throws.png"))},
+                               {"throws.png", testfiles::pngPicture(5, 5)}}));
+    containers.push_back(read({{"page_1.svg", testfiles::svgPage(svgImage("b", "cut.png") + svgImage("c", "ok.png"))},
                                {"cut.png", truncated},
                                {"ok.png", testfiles::pngPicture(2, 2)}}));
     PictureChecks checks([](const Twx2Image& picture) -> PictureChecks::Fault {
@@ -136,7 +130,7 @@ TEST(PictureChecksTest, GoingDoesNotWaitForQueuedChecks)
     constexpr int kPictures = 40;
     for (int i = 0; i < kPictures; ++i) {
         entries.push_back({std::to_string(i) + ".png", testfiles::pngPicture(200 + i, 200)});
-        children += image(std::to_string(i), std::to_string(i) + ".png");
+        children += svgImage(std::to_string(i), std::to_string(i) + ".png");
     }
     entries.insert(entries.begin(), {"page_1.svg", testfiles::svgPage(children)});
     containers.push_back(read(entries));
@@ -165,7 +159,7 @@ TEST(PictureChecksTest, PicturesNoElementShowsAreNotDecoded)
     QByteArray truncated = testfiles::pngPicture(64, 64);
     truncated.chop(truncated.size() / 2);
     std::vector<Twx2Container> containers;
-    containers.push_back(read({{"page_1.svg", testfiles::svgPage(image("a", "a.png"))},
+    containers.push_back(read({{"page_1.svg", testfiles::svgPage(svgImage("a", "a.png"))},
                                {"a.png", testfiles::pngPicture(6, 6)},
                                {"unshown.png", testfiles::pngPicture(7, 7)},
                                {"broken.png", truncated}}));
@@ -181,7 +175,7 @@ TEST(PictureChecksTest, PicturesKnownFromTheirCutsAreNotDecodedAgain)
 {
     LogCapture log;
     std::vector<Twx2Container> containers;
-    containers.push_back(read({{"page_1.svg", testfiles::svgPage(image("a", "a.png") + image("b", "b.png"))},
+    containers.push_back(read({{"page_1.svg", testfiles::svgPage(svgImage("a", "a.png") + svgImage("b", "b.png"))},
                                {"a.png", testfiles::pngPicture(6, 6)},
                                {"b.png", testfiles::pngPicture(7, 7)}}));
     PictureChecks checks;
@@ -211,7 +205,7 @@ TEST(PictureChecksTest, OnlyTheCopyOfANameThatPagesShowIsChecked)
     };
     for (const auto& c : cases) {
         std::vector<Twx2Container> containers;
-        containers.push_back(read({{"page_1.svg", testfiles::svgPage(image("b", "b.png"))}, {"b.png", c.shown}}));
+        containers.push_back(read({{"page_1.svg", testfiles::svgPage(svgImage("b", "b.png"))}, {"b.png", c.shown}}));
         containers[0].images.push_back({"b.png", "image/png", c.copy});
         PictureChecks checks;
         checks.start(0, containers[0]);
@@ -223,3 +217,5 @@ TEST(PictureChecksTest, OnlyTheCopyOfANameThatPagesShowIsChecked)
         }
     }
 }
+
+} // namespace picture_checks_test

@@ -17,7 +17,7 @@
 #include <functional>
 #include <mutex>
 
-namespace {
+namespace picture_cuts_test {
 
 std::string background(const std::string& x, const std::string& y, const std::string& href = "a.png")
 {
@@ -57,8 +57,6 @@ Twx2Container fileOfPicturesCutAt(const std::string& place, const std::vector<QB
     }
     return read(std::move(entries));
 }
-
-} // namespace
 
 // A cut-out is charged to the presentation's budget before it is made: its pixels, then its
 // encoded bytes; the page that passes the budget is named, and no more cut-outs are encoded
@@ -410,3 +408,5 @@ TEST(PictureCutsTest, PicturesOfDifferentFilesDecodeAtOnce)
     EXPECT_EQ(decoded, kFiles);
     EXPECT_GT(mostRunning, 1);
 }
+
+} // namespace picture_cuts_test

@@ -25,7 +25,7 @@
 #include <exception>
 #include <set>
 
-namespace {
+namespace picture_heavy_pages_test {
 
 std::vector<QByteArray> mediaParts(const std::map<std::string, QByteArray>& entries)
 {
@@ -260,4 +260,4 @@ TEST_F(PictureHeavyPagesTest, GoingEndsAConversionWaitingForQueuedChecks)
     EXPECT_THROW(std::rethrow_exception(error), ConverterClosedError);
 }
 
-} // namespace
+} // namespace picture_heavy_pages_test

@@ -1,6 +1,7 @@
 #include "presentation/pptxgenjs_script_host.h"
 
 #include "presentation/pptxgenjs_library.h"
+#include "presentation/tests/coordinate_bytes.h"
 
 #include "twx_conv/exceptions.h"
 #include "common/log.h"
@@ -579,14 +580,6 @@ TEST_F(PptxgenjsScriptHostTest, StagedSlidesFailAtTheWriteAndStartAfreshAfterIt)
 }
 
 namespace {
-
-QByteArray coordinates(std::initializer_list<double> values)
-{
-    QByteArray bytes;
-    for (const double value : values)
-        bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
-    return bytes;
-}
 
 // Three files of two slides as the converter stages them: the first hands a picture over that
 // the others share (index 0), and each its own points, numbered on across the files.

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace slide_builder_test {
 
 Twx2Page page(const std::string& filename, const std::string& children, const std::string& width = "960pt")
 {
@@ -324,4 +324,4 @@ TEST(SlideBuilderTest, BackgroundsWhoseCutOutCannotBeMadeAreLeftOut)
     EXPECT_TRUE(quiet.contains("Twx2Convert.Warn", R"("page":"page_1.svg","href":"bg.png")"));
 }
 
-} // namespace
+} // namespace slide_builder_test

@@ -13,7 +13,7 @@
 
 #include <cmath>
 
-namespace {
+namespace svg_parser_test {
 
 const std::string kIdentity = R"~( transform="matrix(1,0,0,1,0,0)")~";
 
@@ -375,4 +375,4 @@ TEST(SvgParserTest, BackgroundsPastTheBoundAreLeftOut)
                                                      " background images."));
 }
 
-} // namespace
+} // namespace svg_parser_test

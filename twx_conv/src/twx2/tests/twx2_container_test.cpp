@@ -13,9 +13,10 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace twx2_container_test {
 
 using testfiles::makeZip;
+using testfiles::svgImage;
 using testfiles::svgPage;
 
 Twx2Container read(const testfiles::Entries& entries, std::optional<Length> width = std::nullopt,
@@ -30,12 +31,6 @@ std::vector<std::string> names(const auto& records)
     for (const auto& record : records)
         result.push_back(record.filename);
     return result;
-}
-
-std::string image(const std::string& id, const std::string& href)
-{
-    return R"~(<image id=")~" + id + R"~(" xlink:href=")~" + href +
-           R"~(" width="10" height="10" transform="matrix(1,0,0,1,0,0)"/>)~";
 }
 
 const Length k960{LengthType::pt, Num(960)};
@@ -80,7 +75,7 @@ TEST(Twx2ContainerTest, TextIsKeptOnlyAsFarAsItIsUsed)
     const std::string longText(4 * 1024 * 1024, 'x');
     const std::string longHref = "a.png" + std::string(4 * 1024 * 1024, 'y');
     const auto container =
-        read({{"page_1.svg", svgPage(image("background" + longText, "a.png") + image("photo", longHref) +
+        read({{"page_1.svg", svgPage(svgImage("background" + longText, "a.png") + svgImage("photo", longHref) +
                                      testfiles::rect(R"(id=")" + longText + R"(")"))},
               {"a.png", testfiles::pngPicture(2, 2)},
               {"bgInfoPage_1", QByteArray::fromStdString(longText)}});
@@ -286,12 +281,12 @@ TEST(Twx2ContainerTest, EachShownPictureIsChargedOncePerPresentation)
 {
     // However many elements and files show a picture, the presentation holds it once.
     const QByteArray picture = testfiles::pngPicture(64, 64);
-    const std::string page = svgPage(repeated(image("i", "a.png"), 1'000)).toStdString();
+    const std::string page = svgPage(repeated(svgImage("i", "a.png"), 1'000)).toStdString();
     LogCapture quiet;
     Twx2Budget budget;
     for (int file = 0; file < 20; ++file) {
         Twx2Container::fromArchive(ZipArchive::decode(makeZip({{"page_1.svg", QByteArray::fromStdString(page)},
-                                                               {"page_2.svg", svgPage(image("i", "b.png"))},
+                                                               {"page_2.svg", svgPage(svgImage("i", "b.png"))},
                                                                {"a.png", picture},
                                                                {"b.png", picture}})),
                                    std::nullopt, std::nullopt, budget)
@@ -303,7 +298,7 @@ TEST(Twx2ContainerTest, EachShownPictureIsChargedOncePerPresentation)
     const QByteArray other = testfiles::pngPicture(65, 64);
     budget.shownPictureBytes = Twx2Limits::kMaxShownPictureBytes - other.size() + 1;
     try {
-        read({{"page_1.svg", svgPage(image("i", "a.png"))}, {"a.png", other}}).checkImage(budget);
+        read({{"page_1.svg", svgPage(svgImage("i", "a.png"))}, {"a.png", other}}).checkImage(budget);
         FAIL() << "no exception";
     } catch (const Twx2Exception& e) {
         EXPECT_STREQ(e.what(),
@@ -315,7 +310,7 @@ TEST(Twx2ContainerTest, EachShownPictureIsChargedOncePerPresentation)
 TEST(Twx2ContainerTest, PicturesWithoutASizeOfTheirTypeAreLeftOutWithTheirElements)
 {
     LogCapture log;
-    const auto container = read({{"page_1.svg", svgPage(image("a", "text.png") + image("b", "header.png"))},
+    const auto container = read({{"page_1.svg", svgPage(svgImage("a", "text.png") + svgImage("b", "header.png"))},
                                  {"text.png", "not a picture"},
                                  {"header.png", testfiles::pngHeaderOnly(4, 4)}})
                                .checkImage();
@@ -329,9 +324,9 @@ TEST(Twx2ContainerTest, CheckImageRemovesImagesWithoutPictureAndListsThem)
 {
     LogCapture log;
     const std::string page1 =
-        image("i1", "missing.png") + image("i2", "a.png") + image("i3", "gone.png") + R"~(<path d="M0 0"/>)~";
+        svgImage("i1", "missing.png") + svgImage("i2", "a.png") + svgImage("i3", "gone.png") + R"~(<path d="M0 0"/>)~";
     const auto container = read({{"page_1.svg", svgPage(page1)},
-                                 {"page_2.svg", svgPage(image("i4", "a.png"))},
+                                 {"page_2.svg", svgPage(svgImage("i4", "a.png"))},
                                  {"a.png", testfiles::pngPicture(1, 1)}})
                                .checkImage();
     ASSERT_EQ(container.pages[0].svg.children.size(), 1u);
@@ -349,10 +344,10 @@ TEST(Twx2ContainerTest, CheckImageRemovesImagesWithoutPictureAndListsThem)
 
 TEST(Twx2ContainerTest, TwoEqualMissingImagesAreBothListed)
 {
-    const std::string twice = image("same", "missing.png") + image("same", "missing.png");
+    const std::string twice = svgImage("same", "missing.png") + svgImage("same", "missing.png");
     const auto container = read({{"page_1.svg", svgPage(twice)}}).checkImage();
     EXPECT_TRUE(container.pages[0].svg.children.empty());
     EXPECT_EQ(container.getSkipList().at("page_1.svg").size(), 2u);
 }
 
-} // namespace
+} // namespace twx2_container_test

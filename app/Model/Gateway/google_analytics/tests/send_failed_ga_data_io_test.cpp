@@ -5,7 +5,7 @@
 #include <QCoroTask>
 #include <gtest/gtest.h>
 
-namespace {
+namespace send_failed_ga_data_io_test {
 
 struct Fixture {
     std::shared_ptr<FakeFileState> file = std::make_shared<FakeFileState>();
@@ -58,4 +58,4 @@ TEST(SendFailedGADataIOTest, FileFailuresAreSwallowed)
     EXPECT_NO_THROW(waitForTask(f.io.setFailedGAData({"a"})));
 }
 
-} // namespace
+} // namespace send_failed_ga_data_io_test

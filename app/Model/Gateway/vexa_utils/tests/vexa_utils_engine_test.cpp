@@ -12,7 +12,7 @@
 #include <fstream>
 #include <functional>
 
-namespace {
+namespace vexa_utils_engine_test {
 
 using Json = nlohmann::json;
 
@@ -317,4 +317,4 @@ TEST_F(VexaUtilsEngineTest, JoinReachesTheEngineInEasyModeAndThePassphraseStaysO
     EXPECT_EQ(text.find("secret"), std::string::npos);
 }
 
-} // namespace
+} // namespace vexa_utils_engine_test
