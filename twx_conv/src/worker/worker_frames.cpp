@@ -11,19 +11,14 @@ constexpr qsizetype kFrameHeadBytes = 8;
 std::uint32_t maxPayload(WorkerFrameKind kind)
 {
     switch (kind) {
-    case WorkerFrameKind::addFile:
-        return WorkerFrames::kMaxFileBytes + WorkerFrames::kMaxNameBytes + 8;
+    case WorkerFrameKind::addFile: return WorkerFrames::kMaxFileBytes + WorkerFrames::kMaxNameBytes + 8;
     case WorkerFrameKind::convert:
-    case WorkerFrameKind::ready:
-        return 0;
+    case WorkerFrameKind::ready: return 0;
     case WorkerFrameKind::startFailed:
     case WorkerFrameKind::refused:
-    case WorkerFrameKind::convertFailed:
-        return WorkerFrames::kMaxReasonBytes + 8;
-    case WorkerFrameKind::accepted:
-        return WorkerFrames::kMaxSkipListBytes;
-    case WorkerFrameKind::presentation:
-        return WorkerFrames::kMaxPresentationBytes;
+    case WorkerFrameKind::convertFailed: return WorkerFrames::kMaxReasonBytes + 8;
+    case WorkerFrameKind::accepted: return WorkerFrames::kMaxSkipListBytes;
+    case WorkerFrameKind::presentation: return WorkerFrames::kMaxPresentationBytes;
     }
     return 0;
 }

@@ -14,14 +14,10 @@ using std::chrono::milliseconds;
 [[noreturn]] void raise(const WorkerFrames::Failure& failure)
 {
     switch (failure.kind) {
-    case WorkerFailureKind::twx2:
-        throw Twx2Exception(failure.reason);
-    case WorkerFailureKind::xmlParse:
-        throw XmlParseError(failure.reason);
-    case WorkerFailureKind::unsupportedContent:
-        throw UnsupportedContentError(failure.reason);
-    case WorkerFailureKind::other:
-        break;
+    case WorkerFailureKind::twx2: throw Twx2Exception(failure.reason);
+    case WorkerFailureKind::xmlParse: throw XmlParseError(failure.reason);
+    case WorkerFailureKind::unsupportedContent: throw UnsupportedContentError(failure.reason);
+    case WorkerFailureKind::other: break;
     }
     throw std::runtime_error(failure.reason);
 }
@@ -155,6 +151,9 @@ QCoro::Task<PresentationResult> WorkerPresentationConverter::parseTwx2FileFromBy
                             std::to_string(WorkerFrames::kMaxFileBytes / (1024 * 1024)) + " MiB");
     // Files may use the presentation's time but what the conversion needs.
     const milliseconds filesUntil = _limits.presentation - _limits.conversionReserve;
+    const std::string timeUsedUp = name + " left out: the presentation's time to read files is used up";
+    if (left(filesUntil) <= milliseconds(0))
+        throw Twx2Exception(timeUsedUp);
     try {
         auto settling = settle(filesUntil);
         co_await settling;
@@ -163,7 +162,7 @@ QCoro::Task<PresentationResult> WorkerPresentationConverter::parseTwx2FileFromBy
     }
     const milliseconds deadline = std::min(_limits.file, left(filesUntil));
     if (deadline <= milliseconds(0))
-        throw Twx2Exception(name + " left out: the presentation's time to read files is used up");
+        throw Twx2Exception(timeUsedUp);
     _worker->send(WorkerFrames::addFile(name, bytes));
     try {
         auto reading = ask(deadline);
@@ -179,7 +178,12 @@ QCoro::Task<PresentationResult> WorkerPresentationConverter::parseTwx2FileFromBy
         throw WorkerProtocolError("an answer of the wrong kind to a file");
     } catch (const WorkerEnded& e) {
         // The file the worker held is left out; a fresh worker takes the kept files meanwhile.
-        Log::error("The converter's worker ended on a file.", [&] { return Log::Data{{"file", name}}; }, &e);
+        Log::error(
+            "The converter's worker ended on a file.",
+            [&] {
+                return Log::Data{{"file", name}};
+            },
+            &e);
         startWorker();
         throw Twx2Exception(name + " left out: " + e.what());
     } catch (const WorkerProtocolError& e) {
@@ -212,8 +216,8 @@ QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter
     }
 }
 
-QCoro::Task<WorkerPresentationConverter::Conversion>
-WorkerPresentationConverter::convertWithoutFailingFiles(WorkerFrames::Failure failure)
+QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter::convertWithoutFailingFiles(
+    WorkerFrames::Failure failure)
 {
     const std::vector<KeptFile> all = _kept;
     std::vector<KeptFile> passing;
@@ -253,8 +257,9 @@ WorkerPresentationConverter::convertWithoutFailingFiles(WorkerFrames::Failure fa
         co_return Conversion{std::nullopt, failure};
     }
     for (const std::string& name : failing)
-        Log::error("A file fails the conversion; the presentation is written without it.",
-                   [&] { return Log::Data{{"file", name}, {"reason", failure.reason}}; });
+        Log::error("A file fails the conversion; the presentation is written without it.", [&] {
+            return Log::Data{{"file", name}, {"reason", failure.reason}};
+        });
     _kept = std::move(passing);
     startWorker();
     auto settling = settle(_limits.presentation);

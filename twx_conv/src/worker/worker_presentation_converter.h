@@ -64,8 +64,8 @@ private:
     const WorkerLimits _limits;
     std::vector<KeptFile> _kept;
     std::unique_ptr<WorkerProcess> _worker;
-    bool _ready = false;     // the worker's library is up
-    std::size_t _taken = 0;  // kept files the worker has taken
+    bool _ready = false;    // the worker's library is up
+    std::size_t _taken = 0; // kept files the worker has taken
     int _filesHanded = 0;
     std::chrono::milliseconds _spent{0};
     qint64 _peakKiB = 0;

@@ -50,9 +50,8 @@ WorkerProcess::WorkerProcess(const QString& program, const QString& assetFolder,
         if (error == QProcess::FailedToStart)
             end("could not be started (" + _process.errorString().toStdString() + ")");
     });
-    QObject::connect(&_deadline, &QTimer::timeout, &_context, [this] {
-        end("took longer than " + std::to_string(_deadline.interval()) + " ms");
-    });
+    QObject::connect(&_deadline, &QTimer::timeout, &_context,
+                     [this] { end("took longer than " + std::to_string(_deadline.interval()) + " ms"); });
     QObject::connect(&_memoryWatch, &QTimer::timeout, &_context, [this] { watchMemory(); });
     _process.start(program, {}, QIODevice::ReadWrite | QIODevice::Unbuffered);
     _pid = _process.processId();
@@ -152,14 +151,9 @@ void WorkerProcess::finished(int exitCode, QProcess::ExitStatus status)
     }
     // The exit code of a worker that a signal ended is that signal.
     switch (exitCode) {
-    case SIGXCPU:
-        end("used up its CPU time");
-        break;
-    case SIGKILL:
-        end("was killed");
-        break;
-    default:
-        end("failed (signal " + std::to_string(exitCode) + ", " + strsignal(exitCode) + ")");
+    case SIGXCPU: end("used up its CPU time"); break;
+    case SIGKILL: end("was killed"); break;
+    default: end("failed (signal " + std::to_string(exitCode) + ", " + strsignal(exitCode) + ")");
     }
 }
 

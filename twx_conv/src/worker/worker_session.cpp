@@ -27,8 +27,8 @@ WorkerFrames::Failure describeFailure(std::exception_ptr failure, const std::str
         return {WorkerFailureKind::unsupportedContent, e.what()};
     } catch (const std::bad_alloc& e) {
         const std::string reason = std::string("not enough memory (") + e.what() + ")";
-        return {WorkerFailureKind::twx2, file.empty() ? "Failed to output presentation file: " + reason
-                                                      : file + " left out: " + reason};
+        return {WorkerFailureKind::twx2,
+                file.empty() ? "Failed to output presentation file: " + reason : file + " left out: " + reason};
     } catch (const std::exception& e) {
         return {file.empty() ? WorkerFailureKind::other : WorkerFailureKind::twx2,
                 file.empty() ? std::string(e.what()) : file + " left out: " + e.what()};
