@@ -26,9 +26,12 @@ WorkerLimits defaultWorkerLimits()
     using std::chrono::milliseconds;
     const int slower = workerUnderAddressSanitizer() ? 4 : 1;
     WorkerLimits limits;
-    limits.addressSpaceBytes = workerUnderAddressSanitizer() ? 0 : 4ULL * 1024 * 1024 * 1024;
-    // The sanitizer keeps freed memory in quarantine (256 MiB) and its shadow besides.
-    limits.residentBytes = (workerUnderAddressSanitizer() ? 1024ULL : 384ULL) * 1024 * 1024;
+    // Twenty files of 200 objects on full-screen backgrounds (the bench's whole conversion)
+    // reserve 0.95 GiB and hold 200 MiB at their peak.
+    limits.addressSpaceBytes = workerUnderAddressSanitizer() ? 0 : 2048ULL * 1024 * 1024;
+    // With the application's own memory, the two stay well within 512 MiB. The sanitizer keeps
+    // freed memory in quarantine (256 MiB) and its shadow besides.
+    limits.residentBytes = (workerUnderAddressSanitizer() ? 1024ULL : 320ULL) * 1024 * 1024;
     limits.cpuSeconds = 30 * slower;
     limits.start = milliseconds(3000 * slower);
     limits.file = milliseconds(2000 * slower);

@@ -196,7 +196,7 @@ QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter
 {
     _worker->send(WorkerFrames::encode(WorkerFrameKind::convert));
     try {
-        auto converting = ask(left(_limits.presentation));
+        auto converting = ask(left(_conversionUntil));
         WorkerFrame frame = co_await converting;
         if (frame.kind == WorkerFrameKind::presentation)
             co_return Conversion{std::move(frame.payload), {}};
@@ -224,7 +224,7 @@ QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter
     std::vector<std::string> failing;
     // One fresh worker a file, so that a file is judged alone.
     for (std::size_t at = 0; at < all.size(); ++at) {
-        if (left(_limits.presentation) <= milliseconds(0)) {
+        if (left(_conversionUntil) <= milliseconds(0)) {
             _kept = all;
             startWorker();
             failure.reason += " (no time was left to find the file that fails)";
@@ -233,7 +233,7 @@ QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter
         _kept = {all[at]};
         startWorker();
         try {
-            auto settling = settle(_limits.presentation);
+            auto settling = settle(_conversionUntil);
             co_await settling;
         } catch (const Twx2Exception&) {
             // No worker starts: the files stay as they were.
@@ -262,7 +262,7 @@ QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter
         });
     _kept = std::move(passing);
     startWorker();
-    auto settling = settle(_limits.presentation);
+    auto settling = settle(_conversionUntil);
     co_await settling;
     auto converting = convertKept();
     co_return co_await converting;
@@ -270,7 +270,10 @@ QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter
 
 QCoro::Task<PresentationResult> WorkerPresentationConverter::convert(PresentationParam)
 {
-    auto settling = settle(_limits.presentation);
+    // The first conversion has what the files left of the presentation's time, at least its
+    // reserve; a later one its reserve.
+    _conversionUntil = std::max(_limits.presentation, _spent + _limits.conversionReserve);
+    auto settling = settle(_conversionUntil);
     co_await settling;
     auto converting = convertKept();
     Conversion conversion = co_await converting;

@@ -68,5 +68,6 @@ private:
     std::size_t _taken = 0; // kept files the worker has taken
     int _filesHanded = 0;
     std::chrono::milliseconds _spent{0};
+    std::chrono::milliseconds _conversionUntil{0}; // the conversion under way ends here
     qint64 _peakKiB = 0;
 };

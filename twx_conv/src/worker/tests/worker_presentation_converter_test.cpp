@@ -1,4 +1,4 @@
-// The converter run in the test worker, which misbehaves on the file that TWX2_CONV_TEST_WORKER
+// The converter run in the test worker, which misbehaves on the file that TWX_CONV_TEST_WORKER
 // names: each hard limit refuses that file by name and the presentation holds the others.
 #include "worker/worker_presentation_converter.h"
 
@@ -21,6 +21,10 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+const std::uint64_t kResidentBound = workerUnderAddressSanitizer() ? 768 : 256;
+// The sanitizer's worker takes more CPU time to start and to read a file.
+const int kCpuSeconds = workerUnderAddressSanitizer() ? 4 : 1;
 
 // Generous everywhere (the sanitizer build is slow); each test tightens the limit it shows.
 WorkerLimits roomyLimits()
@@ -45,8 +49,7 @@ struct Files {
         for (const QString& name : names) {
             testfiles::Entries entries;
             for (int page = 1; page <= pages; ++page)
-                entries.emplace_back("page_" + std::to_string(page) + ".svg",
-                                     testfiles::svgPage(testfiles::rect()));
+                entries.emplace_back("page_" + std::to_string(page) + ".svg", testfiles::svgPage(testfiles::rect()));
             files.emplace_back(name, testfiles::makeZip(entries));
             pages *= 2;
         }
@@ -79,7 +82,8 @@ protected:
     static std::unique_ptr<WorkerPresentationConverter> converter(const std::string& hook, WorkerLimits limits)
     {
         qputenv("TWX_CONV_TEST_WORKER", QByteArray::fromStdString(hook));
-        auto made = std::make_unique<WorkerPresentationConverter>(TWX_CONV_TEST_WORKER, TWX_CONV_TEST_ASSET_DIR, limits);
+        auto made =
+            std::make_unique<WorkerPresentationConverter>(TWX_CONV_TEST_WORKER, TWX_CONV_TEST_ASSET_DIR, limits);
         waitForTask(made->init({}));
         return made;
     }
@@ -115,9 +119,11 @@ TEST_F(WorkerConverterTest, EachLimitRefusesTheFileByNameAndTheOthersAreWritten)
              l.residentBytes = 8ULL * 1024 * 1024 * 1024;
          },
          "not enough memory", false},
-        {"memory", [](WorkerLimits& l) { l.residentBytes = 256ULL * 1024 * 1024; },
-         "the converter's worker used more than 256 MiB of memory"},
-        {"cpu", [](WorkerLimits& l) { l.cpuSeconds = 1; }, "the converter's worker used up its CPU time"},
+        // The sanitizer's worker holds more before it reads a file.
+        {"memory", [](WorkerLimits& l) { l.residentBytes = kResidentBound * 1024 * 1024; },
+         workerUnderAddressSanitizer() ? "the converter's worker used more than 768 MiB of memory"
+                                       : "the converter's worker used more than 256 MiB of memory"},
+        {"cpu", [](WorkerLimits& l) { l.cpuSeconds = kCpuSeconds; }, "the converter's worker used up its CPU time"},
         {"sleep", [](WorkerLimits& l) { l.file = 1500ms; }, "the converter's worker took longer than 1500 ms"},
         {"crash", [](WorkerLimits&) {}, "the converter's worker failed (signal 11"},
     };
@@ -176,8 +182,8 @@ TEST_F(WorkerConverterTest, AWorkerKilledMidFileIsReplacedAndGoesOnWithTheKeptFi
     }
     ASSERT_NE(killed, 0);
     for (int at : {2, 3})
-        waitForTask(made->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(files.files[at].second,
-                                                                                   files.files[at].first)));
+        waitForTask(made->parseTwx2FileFromBytes(
+            PresentationParam::parseFromBytes(files.files[at].second, files.files[at].first)));
     EXPECT_NE(made->workerPid(), killed);
     EXPECT_EQ(slideCount(waitForTask(made->convert({})).presentationData),
               files.slidesOf({"a.twx2", "c.twx2", "d.twx2"}));
@@ -202,6 +208,27 @@ TEST_F(WorkerConverterTest, AFailingConversionIsWrittenWithoutTheFilesThatFailAl
     auto failing = converter("convert-fail:a.twx2", roomyLimits());
     addAll(*failing, Files({"a.twx2"}));
     EXPECT_THROW(waitForTask(failing->convert({})), UnsupportedContentError);
+}
+
+// A worker that cannot start refuses the file it was to read, by name; a later file starts
+// another.
+TEST_F(WorkerConverterTest, AWorkerThatCannotStartRefusesTheFileByName)
+{
+    WorkerPresentationConverter made("/nonexistent/twx_conv_worker", TWX_CONV_TEST_ASSET_DIR, roomyLimits());
+    waitForTask(made.init({}));
+    for (const char* name : {"a.twx2", "b.twx2"}) {
+        try {
+            waitForTask(made.parseTwx2FileFromBytes(PresentationParam::parseFromBytes("PK", QString(name))));
+            ADD_FAILURE() << name << " was accepted";
+        } catch (const Twx2Exception& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(std::string(name) +
+                                                      " left out: Failed to open library: the converter's worker "
+                                                      "could not be started",
+                                                  0),
+                      0u)
+                << e.what();
+        }
+    }
 }
 
 struct Chain {
