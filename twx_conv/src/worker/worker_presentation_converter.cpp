@@ -72,10 +72,10 @@ QCoro::Task<WorkerFrame> WorkerPresentationConverter::ask(milliseconds deadline)
     try {
         auto answering = _worker->next(std::max(deadline, milliseconds(1)));
         WorkerFrame frame = co_await answering;
-        _spent += milliseconds(waited.elapsed());
+        _spent += std::chrono::ceil<milliseconds>(std::chrono::nanoseconds(waited.nsecsElapsed()));
         co_return frame;
     } catch (const WorkerEnded&) {
-        _spent += milliseconds(waited.elapsed());
+        _spent += std::chrono::ceil<milliseconds>(std::chrono::nanoseconds(waited.nsecsElapsed()));
         throw;
     }
 }

@@ -41,6 +41,8 @@ WorkerProcess::WorkerProcess(const QString& program, const QString& assetFolder,
     _process.setProcessEnvironment(environment);
     _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     _process.setChildProcessModifier([limits] { applyWorkerLimits(limits); });
+    // Never early: a wait charged to the presentation takes at least its deadline.
+    _deadline.setTimerType(Qt::PreciseTimer);
     _deadline.setSingleShot(true);
     _memoryWatch.setInterval(kMemoryWatchPeriod);
     QObject::connect(&_process, &QProcess::readyReadStandardOutput, &_context, [this] { readOutput(); });

@@ -19,8 +19,9 @@ QByteArray head(std::uint32_t kind, std::uint32_t size)
 TEST(WorkerFrames, FramesCutAnywhereComeOutWhole)
 {
     const std::map<std::string, std::vector<std::string>> skipped = {{"page_1.svg", {"<a/>", "<b/>"}}, {"p2", {}}};
-    const QByteArray stream = WorkerFrames::skipList(skipped) + WorkerFrames::encode(WorkerFrameKind::ready) +
-                              WorkerFrames::failure(WorkerFrameKind::refused, WorkerFailureKind::xmlParse, "x left out");
+    const QByteArray stream =
+        WorkerFrames::skipList(skipped) + WorkerFrames::encode(WorkerFrameKind::ready) +
+        WorkerFrames::failure(WorkerFrameKind::refused, WorkerFailureKind::xmlParse, "x left out");
     for (qsizetype cut = 0; cut <= stream.size(); ++cut) {
         WorkerFrameReader reader({WorkerFrameKind::accepted, WorkerFrameKind::ready, WorkerFrameKind::refused});
         std::vector<WorkerFrame> frames;
@@ -54,8 +55,8 @@ TEST(WorkerFrames, AFrameOfAnotherKindOrTooLongBreaksTheStream)
         {head(static_cast<std::uint32_t>(WorkerFrameKind::accepted), WorkerFrames::kMaxSkipListBytes + 1),
          "a skip list past its bound"},
         {head(static_cast<std::uint32_t>(WorkerFrameKind::presentation), 0xffffffffU), "a presentation past its bound"},
-        {WorkerFrames::encode(WorkerFrameKind::ready) + head(static_cast<std::uint32_t>(WorkerFrameKind::refused),
-                                                             WorkerFrames::kMaxReasonBytes + 9),
+        {WorkerFrames::encode(WorkerFrameKind::ready) +
+             head(static_cast<std::uint32_t>(WorkerFrameKind::refused), WorkerFrames::kMaxReasonBytes + 9),
          "a second frame past its bound"},
     };
     for (const auto& c : cases) {

@@ -253,8 +253,8 @@ QCoro::Task<> addAndConvert(WorkerPresentationConverter& converter, const Files&
 }
 
 // Closed at any moment (the worker starting, a file read, a conversion, a file that ended its
-// worker), the converter ends its worker and the work in flight at once: the work ends with
-// ConverterClosedError, the worker is reaped, and the caller waited less than 100 ms.
+// worker, a worker that does not answer), the converter ends its worker and the work in flight at once: the work ends
+// with ConverterClosedError, the worker is reaped, and the caller waited less than 100 ms.
 TEST_F(WorkerConverterTest, ClosingAtAnyMomentEndsTheWorkerAndTheWorkInFlightAtOnce)
 {
     const Files files({"a.twx2", "b.twx2", "c.twx2", "d.twx2"});
@@ -263,7 +263,8 @@ TEST_F(WorkerConverterTest, ClosingAtAnyMomentEndsTheWorkerAndTheWorkInFlightAtO
     qint64 longestMs = 0;
     int closedInFlight = 0;
     for (int round = 0; round < 40; ++round) {
-        auto made = converter(round % 2 ? "crash:c.twx2" : "convert-crash:d.twx2", roomyLimits());
+        const char* hooks[] = {"crash:c.twx2", "convert-crash:d.twx2", "sleep:b.twx2"};
+        auto made = converter(hooks[round % 3], roomyLimits());
         Chain chain;
         QCoro::Task<> task = addAndConvert(*made, files, chain);
         QEventLoop loop;
