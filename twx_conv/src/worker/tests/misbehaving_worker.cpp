@@ -3,7 +3,7 @@
 //   memory        allocates and touches memory until it is stopped
 //   cpu           spins until it is stopped
 //   sleep         sleeps until it is stopped
-//   crash         dies on a signal
+//   crash         dies on a signal (SIGABRT, which the sanitizer build does not catch)
 //   convert-crash dies on a signal when it converts a presentation that holds the file
 //   convert-fail  fails the conversion of a presentation that holds the file
 #include "twx_conv/exceptions.h"
@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -41,7 +40,7 @@ void misbehave(const std::string& action)
             std::this_thread::sleep_for(std::chrono::seconds(1));
     }
     if (action == "crash" || action == "convert-crash")
-        std::raise(SIGSEGV);
+        std::abort();
     if (action == "convert-fail")
         throw UnsupportedContentError("the test worker fails this conversion");
 }

@@ -125,7 +125,7 @@ TEST_F(WorkerConverterTest, EachLimitRefusesTheFileByNameAndTheOthersAreWritten)
                                        : "the converter's worker used more than 256 MiB of memory"},
         {"cpu", [](WorkerLimits& l) { l.cpuSeconds = kCpuSeconds; }, "the converter's worker used up its CPU time"},
         {"sleep", [](WorkerLimits& l) { l.file = 1500ms; }, "the converter's worker took longer than 1500 ms"},
-        {"crash", [](WorkerLimits&) {}, "the converter's worker failed (signal 11"},
+        {"crash", [](WorkerLimits&) {}, "the converter's worker failed (signal 6"},
     };
     for (const Case& c : cases) {
         if (workerUnderAddressSanitizer() && !c.underSanitizer)
