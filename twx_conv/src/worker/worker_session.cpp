@@ -115,7 +115,12 @@ QCoro::Task<int> WorkerSession::run()
         if (!frame)
             co_return 0;
         if (frame->kind == WorkerFrameKind::addFile) {
-            WorkerFrames::AddedFile file = WorkerFrames::readAddFile(frame->payload);
+            WorkerFrames::AddedFile file;
+            try {
+                file = WorkerFrames::readAddFile(frame->payload);
+            } catch (const WorkerProtocolError&) {
+                std::_Exit(3);
+            }
             frame.reset();
             std::exception_ptr failure;
             try {
