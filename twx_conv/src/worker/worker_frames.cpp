@@ -3,6 +3,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -182,8 +183,15 @@ std::optional<WorkerFrame> WorkerFrameReader::next()
     const qsizetype size = qFromLittleEndian<std::uint32_t>(_buffer.constData() + 4);
     if (_buffer.size() < kFrameHeadBytes + size)
         return std::nullopt;
-    WorkerFrame frame{kind, _buffer.mid(kFrameHeadBytes, size)};
-    _buffer.remove(0, kFrameHeadBytes + size);
+    WorkerFrame frame{kind, {}};
+    if (_buffer.size() == kFrameHeadBytes + size) {
+        // The usual case, and the one of a presentation: its bytes are not copied.
+        frame.payload = std::exchange(_buffer, {});
+        frame.payload.remove(0, kFrameHeadBytes);
+    } else {
+        frame.payload = _buffer.mid(kFrameHeadBytes, size);
+        _buffer.remove(0, kFrameHeadBytes + size);
+    }
     // The next frame's head, already here, is checked before its bytes are taken.
     append({});
     return frame;

@@ -29,9 +29,11 @@ WorkerLimits defaultWorkerLimits()
     // Twenty files of 200 objects on full-screen backgrounds (the bench's whole conversion)
     // reserve 0.95 GiB and hold 200 MiB at their peak.
     limits.addressSpaceBytes = workerUnderAddressSanitizer() ? 0 : 2048ULL * 1024 * 1024;
-    // With the application's own memory, the two stay well within 512 MiB. The sanitizer keeps
+    // A heavy meeting (20 files of five pages of 400 strokes on their backgrounds) holds about
+    // 280 MiB at its peak, and 340 MiB when a picture does not decode and its slides are built
+    // again; with the application's own memory the two stay within 512 MiB. The sanitizer keeps
     // freed memory in quarantine (256 MiB) and its shadow besides.
-    limits.residentBytes = (workerUnderAddressSanitizer() ? 1024ULL : 320ULL) * 1024 * 1024;
+    limits.residentBytes = (workerUnderAddressSanitizer() ? 1024ULL : 384ULL) * 1024 * 1024;
     limits.cpuSeconds = 30 * slower;
     limits.start = milliseconds(3000 * slower);
     limits.file = milliseconds(2000 * slower);
