@@ -29,6 +29,9 @@ WorkerLimits defaultWorkerLimits()
     // Twenty files of 200 objects on full-screen backgrounds (the bench's whole conversion)
     // reserve 0.95 GiB and hold 200 MiB at their peak.
     limits.addressSpaceBytes = workerUnderAddressSanitizer() ? 0 : 2048ULL * 1024 * 1024;
+    // They allocate 290 MiB at their peak, a heavy meeting (20 files of five pages of 400
+    // strokes) 435 MiB when a picture does not decode and its slides are built again.
+    limits.dataBytes = workerUnderAddressSanitizer() ? 0 : 640ULL * 1024 * 1024;
     // A heavy meeting (20 files of five pages of 400 strokes on their backgrounds) holds about
     // 280 MiB at its peak, and 340 MiB when a picture does not decode and its slides are built
     // again; with the application's own memory the two stay within 512 MiB. The sanitizer keeps
@@ -48,6 +51,10 @@ void applyWorkerLimits(const WorkerLimits& limits)
     if (limits.addressSpaceBytes > 0) {
         const rlimit space{limits.addressSpaceBytes, limits.addressSpaceBytes};
         ::setrlimit(RLIMIT_AS, &space);
+    }
+    if (limits.dataBytes > 0) {
+        const rlimit data{limits.dataBytes, limits.dataBytes};
+        ::setrlimit(RLIMIT_DATA, &data);
     }
     if (limits.cpuSeconds > 0) {
         // SIGXCPU at the soft limit; the hard one, a second later, kills a worker that caught it.

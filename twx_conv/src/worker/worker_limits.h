@@ -10,6 +10,9 @@ struct WorkerLimits {
     // never touch, so this is far above what a worker holds. Not set in the AddressSanitizer
     // build, whose shadow memory alone reserves terabytes of it.
     std::uint64_t addressSpaceBytes = 0;
+    // Private writable memory of a worker, what its allocations take (RLIMIT_DATA): far closer
+    // to what it holds than its address space. Not set in the AddressSanitizer build either.
+    std::uint64_t dataBytes = 0;
     // Resident memory at which the parent ends a worker; it looks every few milliseconds.
     std::uint64_t residentBytes = 0;
     // CPU time of a worker over its life, all its threads together (RLIMIT_CPU): the kernel

@@ -112,11 +112,20 @@ TEST_F(WorkerConverterTest, EachLimitRefusesTheFileByNameAndTheOthersAreWritten)
         bool underSanitizer = true;
     };
     const Case cases[] = {
-        // The kernel refuses the allocation: the worker answers that the file did not fit.
+        // The kernel refuses the allocation: the worker answers that the file did not fit. Each
+        // kernel limit alone, the resident bound far behind it.
         {"memory",
          [](WorkerLimits& l) {
              l.addressSpaceBytes = 1024ULL * 1024 * 1024;
-             l.residentBytes = 8ULL * 1024 * 1024 * 1024;
+             l.dataBytes = 0;
+             l.residentBytes = 1536ULL * 1024 * 1024;
+         },
+         "not enough memory", false},
+        {"memory",
+         [](WorkerLimits& l) {
+             l.addressSpaceBytes = 0;
+             l.dataBytes = 384ULL * 1024 * 1024;
+             l.residentBytes = 1024ULL * 1024 * 1024;
          },
          "not enough memory", false},
         // The sanitizer's worker holds more before it reads a file.
