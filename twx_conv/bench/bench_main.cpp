@@ -1,8 +1,9 @@
 // Conversion of a large whiteboard presentation, against node running the same PptxGenJS and
 // JSZip scripts on the same model JSON (the one our converter builds from the same files).
 // Each side is a child process; the time is the conversion alone as the child measures it
-// (engine start and script loading left out on both sides), the memory the child's peak
-// resident set as it reports it. Every side's presentation is then compared with node's, and
+// (engine start and script loading left out, but for the whole conversion, which starts the
+// converter's worker program as the application does), the memory the child's peak resident
+// set as it reports it, with the peak of its worker added. Every side's presentation is then compared with node's, and
 // the last lines give the verdict: each side's time and peak memory, and the whole
 // conversion's ratios to node's. With TWX_CONV_BENCH_OUTPUT naming a folder, the inputs and
 // every side's presentation are left there.

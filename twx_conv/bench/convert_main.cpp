@@ -1,5 +1,6 @@
 // Child process of the benchmark: converts its inputs and prints
-// "<milliseconds of the conversion> <bytes written> <peak resident KiB of the process>".
+// "<milliseconds of the conversion> <bytes written> <peak resident KiB>", the peak of this
+// process and that of the converter's worker programs added.
 // Usage: convert <asset folder> model|twx2 <out.pptx or -> <input file>...
 //   model: the script host alone on one model JSON file
 //   twx2:  the whole converter on TWX2 files, in the given order; a file it refuses is left
@@ -66,7 +67,7 @@ int main(int argc, char** argv)
                     throw std::runtime_error("cannot write the presentation");
             }
             std::printf("%lld %lld %lld\n", static_cast<long long>(elapsed), static_cast<long long>(pptx.size()),
-                        peakResidentKiB());
+                        peakResidentKiB() + conversion->workerPeakResidentKiB());
         } catch (const std::exception& error) {
             std::fprintf(stderr, "conversion failed: %s\n", error.what());
             exitCode = 1;

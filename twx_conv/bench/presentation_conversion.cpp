@@ -3,6 +3,7 @@
 #include "presentation/pptxgenjs_script_host.h"
 #include "twx_conv/exceptions.h"
 #include "twx_conv/twx2_convert.h"
+#include "worker/worker_presentation_converter.h"
 
 #include <cstdio>
 
@@ -60,8 +61,14 @@ public:
         co_return std::move(result.presentationData);
     }
 
+    qint64 workerPeakResidentKiB() override
+    {
+        auto* worker = dynamic_cast<WorkerPresentationConverter*>(_converter.get());
+        return worker ? worker->peakWorkerResidentKiB() : 0;
+    }
+
 private:
-    std::unique_ptr<PresentationConverter> _converter;
+    std::unique_ptr<PresentationConverterIF> _converter;
 };
 
 } // namespace

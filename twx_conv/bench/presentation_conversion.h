@@ -13,10 +13,13 @@ public:
     virtual ~PresentationConversion() = default;
     virtual QCoro::Task<> prepare() = 0;                                   // not timed: engine start, script load
     virtual QCoro::Task<QByteArray> convert(QList<QByteArray> inputs) = 0; // timed
+    // The peak resident memory of the worker programs it ran, in KiB; none by default.
+    virtual qint64 workerPeakResidentKiB() { return 0; }
 };
 
 // The script host alone, on one model JSON text, with scripts from the given asset folder.
 std::unique_ptr<PresentationConversion> makeGeneratorConversion(const QString& assetFolder);
 
-// The whole converter as the application makes it, on TWX2 files: parse, build, write, generate.
+// The whole converter as the application makes it, on TWX2 files: its worker program started,
+// the files sent to it and read, the presentation built, written, generated and sent back.
 std::unique_ptr<PresentationConversion> makeConverterConversion(const QString& assetFolder);

@@ -7,12 +7,12 @@
 #include <functional>
 #include <memory>
 
-class PresentationConverter;
+class PresentationConverterIF;
 
-// Holds the current presentation converter (and through it its JavaScript engine).
+// Holds the current presentation converter (and through it its worker and script engines).
 class Twx2Converter : public Twx2ConverterIF {
 public:
-    using Factory = std::function<std::unique_ptr<PresentationConverter>()>;
+    using Factory = std::function<std::unique_ptr<PresentationConverterIF>()>;
 
     // In the application the factory is the converter library's createPresentationConverter.
     Twx2Converter(Logger logger, Factory factory);
@@ -22,12 +22,12 @@ public:
     QCoro::Task<QByteArray> convertToPptx() override;
 
 private:
-    std::shared_ptr<PresentationConverter> current() const;
+    std::shared_ptr<PresentationConverterIF> current() const;
 
     Logger _logger;
     Factory _factory;
     BackgroundTasks _tasks{_logger};
     // Shared with work in flight, so a replaced converter lives until that work is done. Goes
-    // before the tasks: going, it ends the loading of its library.
-    std::shared_ptr<PresentationConverter> _presConverter;
+    // before the tasks: going, it ends the loading of its library (its worker).
+    std::shared_ptr<PresentationConverterIF> _presConverter;
 };

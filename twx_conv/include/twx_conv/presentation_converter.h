@@ -1,6 +1,7 @@
 #pragma once
 
 #include "twx_conv/pptxgenjs_script_host_if.h"
+#include "twx_conv/presentation_converter_if.h"
 #include "twx_conv/presentation_param.h"
 #include "twx_conv/presentation_result.h"
 
@@ -21,27 +22,27 @@ struct Twx2Container;
 // ends an init or convert still in flight, on that call, with ConverterClosedError.
 // Files are read, their pictures checked and cut, and the model built on worker threads, while
 // the caller's event loop goes on; the caller awaits one operation before it starts the next.
-class PresentationConverter {
+class PresentationConverter : public PresentationConverterIF {
 public:
     // Configures the log and builds a converter whose library runs on the given script host.
     static std::unique_ptr<PresentationConverter> create(std::unique_ptr<PptxgenjsScriptHostIF> scriptHost);
 
     explicit PresentationConverter(std::unique_ptr<PptxgenjsLibrary> library);
-    virtual ~PresentationConverter();
+    ~PresentationConverter() override;
 
-    QCoro::Task<PresentationResult> init(PresentationParam param);
+    QCoro::Task<PresentationResult> init(PresentationParam param) override;
     // param.bytes must be set. The skip list of the file is answered; nothing is kept on failure.
     // The files of one converter share one budget (the bounds of a presentation): a file that
     // would pass it is refused with a Twx2Exception naming it (param.filename, or its place
     // among the files handed over) and charges nothing; the files before it stay.
-    QCoro::Task<PresentationResult> parseTwx2FileFromBytes(PresentationParam param);
+    QCoro::Task<PresentationResult> parseTwx2FileFromBytes(PresentationParam param) override;
     // All files parsed so far, in parse order; the list is kept. Pictures that do not decode
     // (checked in the background since their file was parsed) are left out here. The first
     // conversion writes the slides the engine built while the files were read; when a picture
     // was left out, a file's slides could not be built ahead, or for a later conversion, the
     // slides of every file are handed over again at once. The whole model is written when
     // neither can be.
-    QCoro::Task<PresentationResult> convert(PresentationParam param);
+    QCoro::Task<PresentationResult> convert(PresentationParam param) override;
 
     const std::vector<Twx2Container>& containers() const;
     // The work done on the pictures so far: decodes to check them, decodes and encodes of cut-outs.

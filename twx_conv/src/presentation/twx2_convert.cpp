@@ -1,12 +1,18 @@
 #include "twx_conv/twx2_convert.h"
 
-#include "presentation/pptxgenjs_script_host_factory.h"
+#include "runtime/asset_folder.h"
+#include "worker/worker_presentation_converter.h"
+
+#include <QDir>
 
 namespace Twx2Convert {
 
-std::unique_ptr<PresentationConverter> createPresentationConverter()
+std::unique_ptr<PresentationConverterIF> createPresentationConverter()
 {
-    return PresentationConverter::create(createPptxgenjsScriptHost());
+    const QString assets = applicationAssetFolder();
+    const QString program =
+        QDir::cleanPath(QDir(assets).absoluteFilePath(QStringLiteral("../%1").arg(kWorkerProgramName)));
+    return std::make_unique<WorkerPresentationConverter>(program, assets, defaultWorkerLimits());
 }
 
 } // namespace Twx2Convert

@@ -1,4 +1,5 @@
-// The wrapper over the converter library, with the generator replaced by a recording fake.
+// The wrapper over the converter library, with the generator replaced by a recording fake, and
+// over the application's converter, which runs in its worker program.
 #include "Model/Gateway/twx2_converter.h"
 #include "test_twx2_files.h"
 #include "twx_conv/presentation_converter.h"
@@ -100,13 +101,49 @@ TEST(Twx2Converter, ARefusedFileIsNamedAsStored)
     }
 }
 
-// The real converter loads its scripts on its engine's thread. Going (or being replaced) while
-// that loading runs ends it at once: nothing is left waiting for an event loop that may never
-// run again, and the engines are freed (the sanitizer build's leak check sees what is left).
+// Points the application's converter at the built assets and the worker program beside them.
+class BuiltAssets {
+public:
+    BuiltAssets() { qputenv("ZT_ASSET_DIR", ZT_TEST_ASSET_DIR); }
+    ~BuiltAssets()
+    {
+        if (_previous.isNull())
+            qunsetenv("ZT_ASSET_DIR");
+        else
+            qputenv("ZT_ASSET_DIR", _previous);
+    }
+
+private:
+    const QByteArray _previous = qgetenv("ZT_ASSET_DIR");
+};
+
+// The application's converter runs in its worker program: a file it cannot read is refused by
+// the name it was stored under, and the others are written.
+TEST(Twx2Converter, TheApplicationsConverterWritesThroughItsWorker)
+{
+    const BuiltAssets assets;
+    Twx2Converter converter(Logger("conv"), &Twx2Convert::createPresentationConverter);
+    converter.init();
+    const QByteArray page = testfiles::makeZip({{"page_1.svg", testfiles::svgPage(testfiles::rect())}});
+    waitForTask(converter.addSlide(page, "120000.twx2"));
+    try {
+        waitForTask(converter.addSlide("not a zip", "120100.twx2"));
+        ADD_FAILURE() << "a broken file was accepted";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("120100.twx2 left out: Not a readable ZIP archive", 0), 0u) << e.what();
+    }
+    waitForTask(converter.addSlide(page, "120200.twx2"));
+    const auto entries = testfiles::readZip(waitForTask(converter.convertToPptx()));
+    EXPECT_TRUE(entries.contains("ppt/slides/slide2.xml"));
+    EXPECT_FALSE(entries.contains("ppt/slides/slide3.xml"));
+}
+
+// The real converter starts its worker program, which loads the scripts. Going (or being
+// replaced) meanwhile ends the worker at once: nothing is left waiting for an event loop that
+// may never run again (the sanitizer build's leak check sees what is left).
 TEST(Twx2Converter, GoingWhileTheLibraryLoadsEndsTheLoadingAndFreesTheEngines)
 {
-    const QByteArray previousAssets = qgetenv("ZT_ASSET_DIR");
-    qputenv("ZT_ASSET_DIR", ZT_TEST_ASSET_DIR);
+    const BuiltAssets assets;
     std::vector<std::string> errors;
     Logger::setSink([&](Logger::Level level, std::string_view, std::string_view message) {
         if (level == Logger::Level::error)
@@ -118,10 +155,6 @@ TEST(Twx2Converter, GoingWhileTheLibraryLoadsEndsTheLoadingAndFreesTheEngines)
         converter.init();
     }
     Logger::setSink({});
-    if (previousAssets.isNull())
-        qunsetenv("ZT_ASSET_DIR");
-    else
-        qputenv("ZT_ASSET_DIR", previousAssets);
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 

@@ -10,7 +10,8 @@
 #include "pptx_structure.h"
 #include "test_twx2_files.h"
 #include "twx_conv/exceptions.h"
-#include "twx_conv/twx2_convert.h"
+#include "presentation/pptxgenjs_script_host_factory.h"
+#include "twx_conv/presentation_converter.h"
 #include "wait_for_task.h"
 
 #include <QImage>
@@ -82,7 +83,7 @@ protected:
     static std::unique_ptr<PresentationConverter> withTheBuiltScripts()
     {
         qputenv("ZT_ASSET_DIR", TWX_CONV_TEST_ASSET_DIR);
-        return Twx2Convert::createPresentationConverter();
+        return PresentationConverter::create(createPptxgenjsScriptHost());
     }
 
     std::unique_ptr<PresentationConverter> converter = withTheBuiltScripts();

@@ -6,6 +6,8 @@
 #include "twx_conv/exceptions.h"
 #include "common/log.h"
 #include "common/tests/log_capture.h"
+#include "presentation/pptxgenjs_script_host_factory.h"
+#include "twx_conv/presentation_converter.h"
 #include "twx_conv/twx2_convert.h"
 #include "twx2/zip_archive.h"
 #include "test_twx2_files.h"
@@ -476,7 +478,7 @@ TEST_F(PptxgenjsScriptHostTest, PointsWrittenByTheHostAsByPptxGenJS)
 }
 
 // The whole road: a whiteboard file parsed, built into the model and written by the real scripts,
-// with the script host from the factory reading the application's assets.
+// in the worker program that the factory's converter starts, reading the application's assets.
 TEST_F(PptxgenjsScriptHostTest, WholeConversionThroughTheFactory)
 {
     qputenv("ZT_ASSET_DIR", TWX_CONV_TEST_ASSET_DIR);
@@ -504,7 +506,7 @@ TEST_F(PptxgenjsScriptHostTest, WholeConversionThroughTheFactory)
 TEST_F(PptxgenjsScriptHostTest, SlidesAddedAheadMakeThePresentationOfTheWholeModel)
 {
     qputenv("ZT_ASSET_DIR", TWX_CONV_TEST_ASSET_DIR);
-    auto converter = Twx2Convert::createPresentationConverter();
+    auto converter = PresentationConverter::create(createPptxgenjsScriptHost());
     waitForTask(converter->init(PresentationParam::convert()));
     const QByteArray shared = pngBytes(6, 4, Qt::green);
     const std::string photo =

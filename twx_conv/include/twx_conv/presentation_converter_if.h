@@ -1,0 +1,22 @@
+#pragma once
+
+#include "twx_conv/presentation_param.h"
+#include "twx_conv/presentation_result.h"
+
+#include <QCoroTask>
+
+// Collects parsed whiteboard files and turns them all into one presentation.
+// A file that cannot be read is refused with a Twx2Exception (or XmlParseError) naming it
+// (param.filename, or its place among the files handed over); the files before it stay.
+// Destroying the converter ends an operation still in flight, on that call, with
+// ConverterClosedError. The caller awaits one file or conversion before it starts the next.
+class PresentationConverterIF {
+public:
+    virtual ~PresentationConverterIF() = default;
+
+    virtual QCoro::Task<PresentationResult> init(PresentationParam param) = 0;
+    // param.bytes must be set. The skip list of the file is answered; nothing is kept on failure.
+    virtual QCoro::Task<PresentationResult> parseTwx2FileFromBytes(PresentationParam param) = 0;
+    // All files parsed so far, in parse order; the list is kept.
+    virtual QCoro::Task<PresentationResult> convert(PresentationParam param) = 0;
+};

@@ -1,0 +1,66 @@
+// The worker program of the tests: the real worker, which misbehaves on the file named in
+// TWX_CONV_TEST_WORKER ("<action>:<file name>"), as a hostile file could make it:
+//   memory        allocates and touches memory until it is stopped
+//   cpu           spins until it is stopped
+//   sleep         sleeps until it is stopped
+//   crash         dies on a signal (SIGABRT, which the sanitizer build does not catch)
+//   convert-crash dies on a signal when it converts a presentation that holds the file
+//   convert-fail  fails the conversion of a presentation that holds the file
+#include "twx_conv/exceptions.h"
+#include "worker/worker_session.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+void misbehave(const std::string& action)
+{
+    if (action == "memory") {
+        std::vector<std::unique_ptr<char[]>> held;
+        while (true) {
+            constexpr std::size_t kBlock = 16 * 1024 * 1024;
+            held.push_back(std::make_unique<char[]>(kBlock));
+            std::memset(held.back().get(), 1, kBlock);
+        }
+    }
+    if (action == "cpu") {
+        volatile unsigned long long spins = 0;
+        while (true)
+            spins = spins + 1;
+    }
+    if (action == "sleep") {
+        while (true)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    if (action == "crash" || action == "convert-crash")
+        std::abort();
+    if (action == "convert-fail")
+        throw UnsupportedContentError("the test worker fails this conversion");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string hook = qgetenv("TWX_CONV_TEST_WORKER").toStdString();
+    const std::size_t colon = hook.find(':');
+    const std::string action = hook.substr(0, colon);
+    const std::string file = colon == std::string::npos ? std::string() : hook.substr(colon + 1);
+    WorkerHooks hooks;
+    hooks.beforeFile = [action, file](const std::string& name) {
+        if (name == file && !action.starts_with("convert-"))
+            misbehave(action);
+    };
+    hooks.beforeConvert = [action, file](const std::vector<std::string>& names) {
+        if (action.starts_with("convert-") && std::find(names.begin(), names.end(), file) != names.end())
+            misbehave(action);
+    };
+    return runConverterWorker(argc, argv, std::move(hooks));
+}

@@ -1,0 +1,93 @@
+// The frames between the parent and its worker: neither side takes more than a frame's kind
+// allows, nor a payload not of its form.
+#include "worker/worker_frames.h"
+
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray head(std::uint32_t kind, std::uint32_t size)
+{
+    QByteArray bytes(8, '\0');
+    qToLittleEndian(kind, bytes.data());
+    qToLittleEndian(size, bytes.data() + 4);
+    return bytes;
+}
+
+TEST(WorkerFrames, FramesCutAnywhereComeOutWhole)
+{
+    const std::map<std::string, std::vector<std::string>> skipped = {{"page_1.svg", {"<a/>", "<b/>"}}, {"p2", {}}};
+    const QByteArray stream =
+        WorkerFrames::skipList(skipped) + WorkerFrames::encode(WorkerFrameKind::ready) +
+        WorkerFrames::failure(WorkerFrameKind::refused, WorkerFailureKind::xmlParse, "x left out");
+    for (qsizetype cut = 0; cut <= stream.size(); ++cut) {
+        WorkerFrameReader reader({WorkerFrameKind::accepted, WorkerFrameKind::ready, WorkerFrameKind::refused});
+        std::vector<WorkerFrame> frames;
+        for (const QByteArray& piece : {stream.left(cut), stream.mid(cut)}) {
+            reader.append(piece);
+            while (std::optional<WorkerFrame> frame = reader.next())
+                frames.push_back(*frame);
+        }
+        ASSERT_EQ(frames.size(), 3u);
+        EXPECT_EQ(WorkerFrames::readSkipList(frames[0].payload), skipped);
+        EXPECT_EQ(frames[1].kind, WorkerFrameKind::ready);
+        const WorkerFrames::Failure failure = WorkerFrames::readFailure(frames[2].payload);
+        EXPECT_EQ(failure.kind, WorkerFailureKind::xmlParse);
+        EXPECT_EQ(failure.reason, "x left out");
+    }
+    const WorkerFrames::AddedFile file = WorkerFrames::readAddFile(WorkerFrames::addFile("a.twx2", "PK").mid(8));
+    EXPECT_EQ(file.name, "a.twx2");
+    EXPECT_EQ(file.bytes, "PK");
+}
+
+// A frame is refused by its head, before its bytes are held.
+TEST(WorkerFrames, AFrameOfAnotherKindOrTooLongBreaksTheStream)
+{
+    const struct {
+        QByteArray bytes;
+        const char* fault;
+    } cases[] = {
+        {head(static_cast<std::uint32_t>(WorkerFrameKind::addFile), 0), "a kind this side does not take"},
+        {head(99, 0), "an unknown kind"},
+        {head(static_cast<std::uint32_t>(WorkerFrameKind::ready), 1), "a payload where its kind has none"},
+        {head(static_cast<std::uint32_t>(WorkerFrameKind::accepted), WorkerFrames::kMaxSkipListBytes + 1),
+         "a skip list past its bound"},
+        {head(static_cast<std::uint32_t>(WorkerFrameKind::presentation), 0xffffffffU), "a presentation past its bound"},
+        {WorkerFrames::encode(WorkerFrameKind::ready) +
+             head(static_cast<std::uint32_t>(WorkerFrameKind::refused), WorkerFrames::kMaxReasonBytes + 9),
+         "a second frame past its bound"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        WorkerFrameReader reader({WorkerFrameKind::ready, WorkerFrameKind::accepted, WorkerFrameKind::refused,
+                                  WorkerFrameKind::presentation});
+        EXPECT_THROW(
+            {
+                reader.append(c.bytes);
+                while (reader.next()) {
+                }
+            },
+            WorkerProtocolError);
+    }
+}
+
+TEST(WorkerFrames, APayloadNotOfItsFormIsRefused)
+{
+    const QByteArray failure =
+        WorkerFrames::failure(WorkerFrameKind::refused, WorkerFailureKind::twx2, "reason").mid(8);
+    const QByteArray skipped = WorkerFrames::skipList({{"page", {"<a/>"}}}).mid(8);
+    QByteArray unknownKind = failure;
+    qToLittleEndian<std::uint32_t>(7, unknownKind.data());
+    QByteArray countPastTheEnd = skipped;
+    qToLittleEndian<std::uint32_t>(1000000, countPastTheEnd.data());
+    EXPECT_THROW(WorkerFrames::readFailure(failure.chopped(1)), WorkerProtocolError);
+    EXPECT_THROW(WorkerFrames::readFailure(failure + "x"), WorkerProtocolError);
+    EXPECT_THROW(WorkerFrames::readFailure(unknownKind), WorkerProtocolError);
+    EXPECT_THROW(WorkerFrames::readSkipList(skipped.chopped(1)), WorkerProtocolError);
+    EXPECT_THROW(WorkerFrames::readSkipList(countPastTheEnd), WorkerProtocolError);
+    EXPECT_THROW(WorkerFrames::readAddFile(QByteArray("\xff\xff\xff\x7f", 4)), WorkerProtocolError);
+}
+
+} // namespace

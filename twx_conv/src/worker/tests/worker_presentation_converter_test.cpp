@@ -1,0 +1,300 @@
+// The converter run in the test worker, which misbehaves on the file that TWX_CONV_TEST_WORKER
+// names: each hard limit refuses that file by name and the presentation holds the others.
+#include "worker/worker_presentation_converter.h"
+
+#include "test_twx2_files.h"
+#include "twx_conv/exceptions.h"
+#include "wait_for_task.h"
+#include "worker/worker_limits.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <random>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::uint64_t kResidentBound = workerUnderAddressSanitizer() ? 768 : 256;
+// The sanitizer's worker takes more CPU time to start and to read a file.
+const int kCpuSeconds = workerUnderAddressSanitizer() ? 4 : 1;
+
+// Generous everywhere (the sanitizer build is slow); each test tightens the limit it shows.
+WorkerLimits roomyLimits()
+{
+    WorkerLimits limits = defaultWorkerLimits();
+    limits.residentBytes = 2048ULL * 1024 * 1024;
+    limits.cpuSeconds = 120;
+    limits.start = 30s;
+    limits.file = 30s;
+    limits.presentation = 600s;
+    limits.conversionReserve = 60s;
+    return limits;
+}
+
+// The files of a presentation, one, two and four pages: the slides written tell which are in.
+struct Files {
+    std::vector<std::pair<QString, QByteArray>> files;
+
+    explicit Files(std::vector<QString> names)
+    {
+        int pages = 1;
+        for (const QString& name : names) {
+            testfiles::Entries entries;
+            for (int page = 1; page <= pages; ++page)
+                entries.emplace_back("page_" + std::to_string(page) + ".svg", testfiles::svgPage(testfiles::rect()));
+            files.emplace_back(name, testfiles::makeZip(entries));
+            pages *= 2;
+        }
+    }
+    int slidesOf(const std::vector<QString>& names) const
+    {
+        int slides = 0;
+        for (std::size_t at = 0; at < files.size(); ++at) {
+            if (std::find(names.begin(), names.end(), files[at].first) != names.end())
+                slides += 1 << at;
+        }
+        return slides;
+    }
+};
+
+int slideCount(const QByteArray& pptx)
+{
+    static const QRegularExpression slide(QStringLiteral("^ppt/slides/slide[0-9]+\\.xml$"));
+    int slides = 0;
+    for (const auto& [name, bytes] : testfiles::readZip(pptx))
+        slides += slide.match(QString::fromStdString(name)).hasMatch() ? 1 : 0;
+    return slides;
+}
+
+class WorkerConverterTest : public ::testing::Test {
+protected:
+    void SetUp() override { qunsetenv("TWX_CONV_TEST_WORKER"); }
+    void TearDown() override { qunsetenv("TWX_CONV_TEST_WORKER"); }
+
+    static std::unique_ptr<WorkerPresentationConverter> converter(const std::string& hook, WorkerLimits limits)
+    {
+        qputenv("TWX_CONV_TEST_WORKER", QByteArray::fromStdString(hook));
+        auto made =
+            std::make_unique<WorkerPresentationConverter>(TWX_CONV_TEST_WORKER, TWX_CONV_TEST_ASSET_DIR, limits);
+        waitForTask(made->init({}));
+        return made;
+    }
+
+    // Adds every file; the refusals by file name.
+    static std::map<QString, std::string> addAll(WorkerPresentationConverter& converter, const Files& files)
+    {
+        std::map<QString, std::string> refused;
+        for (const auto& [name, bytes] : files.files) {
+            try {
+                waitForTask(converter.parseTwx2FileFromBytes(PresentationParam::parseFromBytes(bytes, name)));
+            } catch (const Twx2Exception& e) {
+                refused[name] = e.what();
+            }
+        }
+        return refused;
+    }
+};
+
+TEST_F(WorkerConverterTest, EachLimitRefusesTheFileByNameAndTheOthersAreWritten)
+{
+    struct Case {
+        const char* action;
+        std::function<void(WorkerLimits&)> tighten;
+        const char* reason;
+        bool underSanitizer = true;
+    };
+    const Case cases[] = {
+        // The kernel refuses the allocation: the worker answers that the file did not fit. Each
+        // kernel limit alone, the resident bound far behind it.
+        {"memory",
+         [](WorkerLimits& l) {
+             l.addressSpaceBytes = 1024ULL * 1024 * 1024;
+             l.dataBytes = 0;
+             l.residentBytes = 1536ULL * 1024 * 1024;
+         },
+         "not enough memory", false},
+        {"memory",
+         [](WorkerLimits& l) {
+             l.addressSpaceBytes = 0;
+             l.dataBytes = 384ULL * 1024 * 1024;
+             l.residentBytes = 1024ULL * 1024 * 1024;
+         },
+         "not enough memory", false},
+        // The sanitizer's worker holds more before it reads a file.
+        {"memory", [](WorkerLimits& l) { l.residentBytes = kResidentBound * 1024 * 1024; },
+         workerUnderAddressSanitizer() ? "the converter's worker used more than 768 MiB of memory"
+                                       : "the converter's worker used more than 256 MiB of memory"},
+        {"cpu", [](WorkerLimits& l) { l.cpuSeconds = kCpuSeconds; }, "the converter's worker used up its CPU time"},
+        {"sleep", [](WorkerLimits& l) { l.file = 1500ms; }, "the converter's worker took longer than 1500 ms"},
+        {"crash", [](WorkerLimits&) {}, "the converter's worker failed (signal 6"},
+    };
+    for (const Case& c : cases) {
+        if (workerUnderAddressSanitizer() && !c.underSanitizer)
+            continue;
+        SCOPED_TRACE(std::string(c.action) + ": " + c.reason);
+        WorkerLimits limits = roomyLimits();
+        c.tighten(limits);
+        auto made = converter(std::string(c.action) + ":b.twx2", limits);
+        const Files files({"a.twx2", "b.twx2", "c.twx2"});
+        const auto refused = addAll(*made, files);
+        ASSERT_EQ(refused.size(), 1u);
+        ASSERT_EQ(refused.begin()->first, "b.twx2");
+        EXPECT_EQ(refused.begin()->second.rfind("b.twx2 left out: ", 0), 0u) << refused.begin()->second;
+        EXPECT_NE(refused.begin()->second.find(c.reason), std::string::npos) << refused.begin()->second;
+        const PresentationResult result = waitForTask(made->convert({}));
+        EXPECT_EQ(slideCount(result.presentationData), files.slidesOf({"a.twx2", "c.twx2"}));
+    }
+}
+
+// Once what is left of the presentation's time is the conversion's, later files are refused
+// without reaching the worker, and what was accepted is still written.
+TEST_F(WorkerConverterTest, FilesPastThePresentationsTimeAreRefusedAndTheRestWritten)
+{
+    WorkerLimits limits = roomyLimits();
+    limits.presentation = limits.conversionReserve + 1500ms;
+    auto made = converter("sleep:b.twx2", limits);
+    const Files files({"a.twx2", "b.twx2", "c.twx2"});
+    const auto refused = addAll(*made, files);
+    ASSERT_EQ(refused.size(), 2u);
+    EXPECT_NE(refused.at("b.twx2").find("the converter's worker took longer than"), std::string::npos)
+        << refused.at("b.twx2");
+    EXPECT_NE(refused.at("c.twx2").find("time to read files is used up"), std::string::npos) << refused.at("c.twx2");
+    EXPECT_EQ(slideCount(waitForTask(made->convert({})).presentationData), files.slidesOf({"a.twx2"}));
+}
+
+TEST_F(WorkerConverterTest, AWorkerKilledMidFileIsReplacedAndGoesOnWithTheKeptFiles)
+{
+    auto made = converter("sleep:b.twx2", roomyLimits());
+    const Files files({"a.twx2", "b.twx2", "c.twx2", "d.twx2"});
+    qint64 killed = 0;
+    QTimer killer;
+    killer.setSingleShot(true);
+    QObject::connect(&killer, &QTimer::timeout, [&] {
+        killed = made->workerPid();
+        ::kill(static_cast<pid_t>(killed), SIGKILL);
+    });
+    waitForTask(made->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(files.files[0].second, "a.twx2")));
+    killer.start(300ms);
+    try {
+        waitForTask(made->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(files.files[1].second, "b.twx2")));
+        ADD_FAILURE() << "b.twx2 was accepted";
+    } catch (const Twx2Exception& e) {
+        EXPECT_EQ(std::string(e.what()), "b.twx2 left out: the converter's worker was killed");
+    }
+    ASSERT_NE(killed, 0);
+    for (int at : {2, 3})
+        waitForTask(made->parseTwx2FileFromBytes(
+            PresentationParam::parseFromBytes(files.files[at].second, files.files[at].first)));
+    EXPECT_NE(made->workerPid(), killed);
+    EXPECT_EQ(slideCount(waitForTask(made->convert({})).presentationData),
+              files.slidesOf({"a.twx2", "c.twx2", "d.twx2"}));
+}
+
+// A conversion that fails, the worker dying or the build failing, is made again without the
+// file that fails alone; a single file that fails fails the conversion with the same kind.
+TEST_F(WorkerConverterTest, AFailingConversionIsWrittenWithoutTheFilesThatFailAlone)
+{
+    const Files files({"a.twx2", "b.twx2", "c.twx2"});
+    for (const char* action : {"convert-crash", "convert-fail"}) {
+        SCOPED_TRACE(action);
+        auto made = converter(std::string(action) + ":b.twx2", roomyLimits());
+        EXPECT_TRUE(addAll(*made, files).empty());
+        EXPECT_EQ(slideCount(waitForTask(made->convert({})).presentationData), files.slidesOf({"a.twx2", "c.twx2"}));
+        // The file is gone for good: a later conversion does not try it again.
+        EXPECT_EQ(slideCount(waitForTask(made->convert({})).presentationData), files.slidesOf({"a.twx2", "c.twx2"}));
+    }
+    auto crashing = converter("convert-crash:a.twx2", roomyLimits());
+    addAll(*crashing, Files({"a.twx2"}));
+    EXPECT_THROW(waitForTask(crashing->convert({})), Twx2Exception);
+    auto failing = converter("convert-fail:a.twx2", roomyLimits());
+    addAll(*failing, Files({"a.twx2"}));
+    EXPECT_THROW(waitForTask(failing->convert({})), UnsupportedContentError);
+}
+
+// A worker that cannot start refuses the file it was to read, by name; a later file starts
+// another.
+TEST_F(WorkerConverterTest, AWorkerThatCannotStartRefusesTheFileByName)
+{
+    WorkerPresentationConverter made("/nonexistent/twx_conv_worker", TWX_CONV_TEST_ASSET_DIR, roomyLimits());
+    waitForTask(made.init({}));
+    for (const char* name : {"a.twx2", "b.twx2"}) {
+        try {
+            waitForTask(made.parseTwx2FileFromBytes(PresentationParam::parseFromBytes("PK", QString(name))));
+            ADD_FAILURE() << name << " was accepted";
+        } catch (const Twx2Exception& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(std::string(name) +
+                                                      " left out: Failed to open library: the converter's worker "
+                                                      "could not be started",
+                                                  0),
+                      0u)
+                << e.what();
+        }
+    }
+}
+
+struct Chain {
+    bool ended = false;
+    bool closed = false;
+};
+
+QCoro::Task<> addAndConvert(WorkerPresentationConverter& converter, const Files& files, Chain& chain)
+{
+    try {
+        for (const auto& [name, bytes] : files.files) {
+            try {
+                co_await converter.parseTwx2FileFromBytes(PresentationParam::parseFromBytes(bytes, name));
+            } catch (const Twx2Exception&) {
+            }
+        }
+        co_await converter.convert({});
+    } catch (const ConverterClosedError&) {
+        chain.closed = true;
+    }
+    chain.ended = true;
+}
+
+// Closed at any moment (the worker starting, a file read, a conversion, a file that ended its
+// worker, a worker that does not answer), the converter ends its worker and the work in flight at once: the work ends
+// with ConverterClosedError, the worker is reaped, and the caller waited less than 100 ms.
+TEST_F(WorkerConverterTest, ClosingAtAnyMomentEndsTheWorkerAndTheWorkInFlightAtOnce)
+{
+    const Files files({"a.twx2", "b.twx2", "c.twx2", "d.twx2"});
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> delay(0, 400);
+    qint64 longestMs = 0;
+    int closedInFlight = 0;
+    for (int round = 0; round < 40; ++round) {
+        const char* hooks[] = {"crash:c.twx2", "convert-crash:d.twx2", "sleep:b.twx2"};
+        auto made = converter(hooks[round % 3], roomyLimits());
+        Chain chain;
+        QCoro::Task<> task = addAndConvert(*made, files, chain);
+        QEventLoop loop;
+        QTimer::singleShot(delay(random), &loop, &QEventLoop::quit);
+        loop.exec();
+        const qint64 pid = made->workerPid();
+        QElapsedTimer closing;
+        closing.start();
+        made.reset();
+        longestMs = std::max(longestMs, closing.elapsed());
+        EXPECT_TRUE(chain.ended);
+        closedInFlight += chain.closed ? 1 : 0;
+        if (pid > 0) {
+            EXPECT_EQ(::kill(static_cast<pid_t>(pid), 0), -1);
+            EXPECT_EQ(errno, ESRCH);
+        }
+    }
+    EXPECT_LT(longestMs, 100);
+    EXPECT_GT(closedInFlight, 20);
+    std::printf("closing waited at most %lld ms; %d of 40 closed with work in flight\n",
+                static_cast<long long>(longestMs), closedInFlight);
+}
+
+} // namespace

@@ -1,0 +1,198 @@
+#include "worker/worker_frames.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr qsizetype kFrameHeadBytes = 8;
+
+std::uint32_t maxPayload(WorkerFrameKind kind)
+{
+    switch (kind) {
+    case WorkerFrameKind::addFile: return WorkerFrames::kMaxFileBytes + WorkerFrames::kMaxNameBytes + 8;
+    case WorkerFrameKind::convert:
+    case WorkerFrameKind::ready: return 0;
+    case WorkerFrameKind::startFailed:
+    case WorkerFrameKind::refused:
+    case WorkerFrameKind::convertFailed: return WorkerFrames::kMaxReasonBytes + 8;
+    case WorkerFrameKind::accepted: return WorkerFrames::kMaxSkipListBytes;
+    case WorkerFrameKind::presentation: return WorkerFrames::kMaxPresentationBytes;
+    }
+    return 0;
+}
+
+void putNumber(QByteArray& out, std::uint32_t value)
+{
+    const std::uint32_t wire = qToLittleEndian(value);
+    out.append(reinterpret_cast<const char*>(&wire), sizeof wire);
+}
+
+void putText(QByteArray& out, const std::string& text)
+{
+    putNumber(out, static_cast<std::uint32_t>(text.size()));
+    out.append(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Reads the fields of one payload in turn; any read past its end breaks the stream.
+class PayloadCursor {
+public:
+    explicit PayloadCursor(const QByteArray& payload) : _payload(payload) {}
+
+    std::uint32_t number()
+    {
+        need(4);
+        const std::uint32_t value = qFromLittleEndian<std::uint32_t>(_payload.constData() + _at);
+        _at += 4;
+        return value;
+    }
+    std::string text(std::uint32_t maxBytes)
+    {
+        const std::uint32_t size = number();
+        if (size > maxBytes)
+            throw WorkerProtocolError("a text of the worker's message is too long");
+        need(size);
+        std::string value(_payload.constData() + _at, size);
+        _at += size;
+        return value;
+    }
+    QByteArray rest()
+    {
+        QByteArray value = _payload.mid(_at);
+        _at = _payload.size();
+        return value;
+    }
+    void end() const
+    {
+        if (_at != _payload.size())
+            throw WorkerProtocolError("the worker's message has bytes past its end");
+    }
+
+private:
+    void need(qsizetype bytes) const
+    {
+        if (_payload.size() - _at < bytes)
+            throw WorkerProtocolError("the worker's message ends early");
+    }
+
+    const QByteArray& _payload;
+    qsizetype _at = 0;
+};
+
+} // namespace
+
+namespace WorkerFrames {
+
+QByteArray encode(WorkerFrameKind kind, const QByteArray& payload)
+{
+    QByteArray frame;
+    frame.reserve(kFrameHeadBytes + payload.size());
+    putNumber(frame, static_cast<std::uint32_t>(kind));
+    putNumber(frame, static_cast<std::uint32_t>(payload.size()));
+    frame.append(payload);
+    return frame;
+}
+
+QByteArray addFile(const std::string& name, const QByteArray& bytes)
+{
+    QByteArray payload;
+    putText(payload, name.substr(0, kMaxNameBytes));
+    payload.append(bytes);
+    return encode(WorkerFrameKind::addFile, payload);
+}
+
+QByteArray failure(WorkerFrameKind kind, WorkerFailureKind failure, const std::string& reason)
+{
+    QByteArray payload;
+    putNumber(payload, static_cast<std::uint32_t>(failure));
+    putText(payload, reason.substr(0, kMaxReasonBytes));
+    return encode(kind, payload);
+}
+
+QByteArray skipList(const std::map<std::string, std::vector<std::string>>& skipped)
+{
+    QByteArray payload;
+    putNumber(payload, static_cast<std::uint32_t>(skipped.size()));
+    for (const auto& [page, elements] : skipped) {
+        putText(payload, page);
+        putNumber(payload, static_cast<std::uint32_t>(elements.size()));
+        for (const std::string& element : elements)
+            putText(payload, element);
+    }
+    return encode(WorkerFrameKind::accepted, payload);
+}
+
+AddedFile readAddFile(const QByteArray& payload)
+{
+    PayloadCursor cursor(payload);
+    AddedFile file;
+    file.name = cursor.text(kMaxNameBytes);
+    file.bytes = cursor.rest();
+    return file;
+}
+
+Failure readFailure(const QByteArray& payload)
+{
+    PayloadCursor cursor(payload);
+    const std::uint32_t kind = cursor.number();
+    if (kind > static_cast<std::uint32_t>(WorkerFailureKind::other))
+        throw WorkerProtocolError("the worker named an unknown failure");
+    Failure failure{static_cast<WorkerFailureKind>(kind), cursor.text(kMaxReasonBytes)};
+    cursor.end();
+    return failure;
+}
+
+std::map<std::string, std::vector<std::string>> readSkipList(const QByteArray& payload)
+{
+    PayloadCursor cursor(payload);
+    std::map<std::string, std::vector<std::string>> skipped;
+    // Each count is bounded by the payload's size, which its frame bounds.
+    for (std::uint32_t pages = cursor.number(); pages > 0; --pages) {
+        std::string page = cursor.text(kMaxSkipListBytes);
+        std::vector<std::string>& elements = skipped[std::move(page)];
+        for (std::uint32_t count = cursor.number(); count > 0; --count)
+            elements.push_back(cursor.text(kMaxSkipListBytes));
+    }
+    cursor.end();
+    return skipped;
+}
+
+} // namespace WorkerFrames
+
+WorkerFrameReader::WorkerFrameReader(std::vector<WorkerFrameKind> accepted) : _accepted(std::move(accepted)) {}
+
+void WorkerFrameReader::append(const QByteArray& bytes)
+{
+    _buffer.append(bytes);
+    if (_buffer.size() < kFrameHeadBytes)
+        return;
+    const auto kind = static_cast<WorkerFrameKind>(qFromLittleEndian<std::uint32_t>(_buffer.constData()));
+    if (std::find(_accepted.begin(), _accepted.end(), kind) == _accepted.end())
+        throw WorkerProtocolError("a message of an unknown kind");
+    if (qFromLittleEndian<std::uint32_t>(_buffer.constData() + 4) > maxPayload(kind))
+        throw WorkerProtocolError("a message longer than its kind allows");
+}
+
+std::optional<WorkerFrame> WorkerFrameReader::next()
+{
+    if (_buffer.size() < kFrameHeadBytes)
+        return std::nullopt;
+    const auto kind = static_cast<WorkerFrameKind>(qFromLittleEndian<std::uint32_t>(_buffer.constData()));
+    const qsizetype size = qFromLittleEndian<std::uint32_t>(_buffer.constData() + 4);
+    if (_buffer.size() < kFrameHeadBytes + size)
+        return std::nullopt;
+    WorkerFrame frame{kind, {}};
+    if (_buffer.size() == kFrameHeadBytes + size) {
+        // The usual case, and the one of a presentation: its bytes are not copied.
+        frame.payload = std::exchange(_buffer, {});
+        frame.payload.remove(0, kFrameHeadBytes);
+    } else {
+        frame.payload = _buffer.mid(kFrameHeadBytes, size);
+        _buffer.remove(0, kFrameHeadBytes + size);
+    }
+    // The next frame's head, already here, is checked before its bytes are taken.
+    append({});
+    return frame;
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// The framed messages between the converter's worker program and its parent, on the worker's
+// standard input and output: a kind and a payload length (32 bits each, little-endian), then the
+// payload. Each kind has a largest payload; a frame past it, or of an unknown kind, breaks the
+// stream: neither side trusts the other to keep to the protocol.
+enum class WorkerFrameKind : std::uint32_t {
+    // Parent to worker.
+    addFile = 1, // name, file bytes
+    convert = 2, // nothing
+    // Worker to parent.
+    ready = 16,        // nothing: the library is up
+    startFailed = 17,  // reason
+    accepted = 18,     // the file's skip list
+    refused = 19,      // failure kind, reason
+    presentation = 20, // PPTX bytes
+    convertFailed = 21 // failure kind, reason
+};
+
+// How a failure reached the worker, so that the parent raises the same kind.
+enum class WorkerFailureKind : std::uint32_t { twx2 = 0, xmlParse = 1, unsupportedContent = 2, other = 3 };
+
+// A stream that does not keep to the protocol.
+class WorkerProtocolError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct WorkerFrame {
+    WorkerFrameKind kind;
+    QByteArray payload;
+};
+
+namespace WorkerFrames {
+
+inline constexpr std::uint32_t kMaxNameBytes = 4096;
+inline constexpr std::uint32_t kMaxFileBytes = 64U * 1024 * 1024;
+inline constexpr std::uint32_t kMaxReasonBytes = 64U * 1024;
+// A skip list keeps a few hundred bytes of each element left out.
+inline constexpr std::uint32_t kMaxSkipListBytes = 32U * 1024 * 1024;
+inline constexpr std::uint32_t kMaxPresentationBytes = 512U * 1024 * 1024;
+
+QByteArray encode(WorkerFrameKind kind, const QByteArray& payload = {});
+
+QByteArray addFile(const std::string& name, const QByteArray& bytes);
+QByteArray failure(WorkerFrameKind kind, WorkerFailureKind failure, const std::string& reason);
+QByteArray skipList(const std::map<std::string, std::vector<std::string>>& skipped);
+
+struct AddedFile {
+    std::string name;
+    QByteArray bytes;
+};
+struct Failure {
+    WorkerFailureKind kind;
+    std::string reason;
+};
+// Each throws WorkerProtocolError on a payload not of its form.
+AddedFile readAddFile(const QByteArray& payload);
+Failure readFailure(const QByteArray& payload);
+std::map<std::string, std::vector<std::string>> readSkipList(const QByteArray& payload);
+
+} // namespace WorkerFrames
+
+// Cuts a byte stream into frames, holding at most one frame's bytes beyond those given.
+class WorkerFrameReader {
+public:
+    // The kinds this side takes; any other breaks the stream.
+    explicit WorkerFrameReader(std::vector<WorkerFrameKind> accepted);
+
+    // Throws WorkerProtocolError once the stream holds a frame of another kind or too long.
+    void append(const QByteArray& bytes);
+    std::optional<WorkerFrame> next();
+
+private:
+    std::vector<WorkerFrameKind> _accepted;
+    QByteArray _buffer;
+};

@@ -1,0 +1,67 @@
+#include "worker/worker_limits.h"
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TWX_CONV_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TWX_CONV_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+bool workerUnderAddressSanitizer()
+{
+#ifdef TWX_CONV_ADDRESS_SANITIZER
+    return true;
+#else
+    return false;
+#endif
+}
+
+WorkerLimits defaultWorkerLimits()
+{
+    using std::chrono::milliseconds;
+    const int slower = workerUnderAddressSanitizer() ? 4 : 1;
+    WorkerLimits limits;
+    // Twenty files of 200 objects on full-screen backgrounds (the bench's whole conversion)
+    // reserve 0.95 GiB and hold 200 MiB at their peak.
+    limits.addressSpaceBytes = workerUnderAddressSanitizer() ? 0 : 2048ULL * 1024 * 1024;
+    // They allocate 290 MiB at their peak, a heavy meeting (20 files of five pages of 400
+    // strokes) 435 MiB when a picture does not decode and its slides are built again.
+    limits.dataBytes = workerUnderAddressSanitizer() ? 0 : 640ULL * 1024 * 1024;
+    // A heavy meeting (20 files of five pages of 400 strokes on their backgrounds) holds about
+    // 280 MiB at its peak, and 340 MiB when a picture does not decode and its slides are built
+    // again; with the application's own memory the two stay within 512 MiB. The sanitizer keeps
+    // freed memory in quarantine (256 MiB) and its shadow besides.
+    limits.residentBytes = (workerUnderAddressSanitizer() ? 1024ULL : 384ULL) * 1024 * 1024;
+    limits.cpuSeconds = 30 * slower;
+    limits.start = milliseconds(3000 * slower);
+    limits.file = milliseconds(2000 * slower);
+    limits.presentation = milliseconds(5000 * slower);
+    limits.conversionReserve = milliseconds(2500 * slower);
+    return limits;
+}
+
+void applyWorkerLimits(const WorkerLimits& limits)
+{
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (limits.addressSpaceBytes > 0) {
+        const rlimit space{limits.addressSpaceBytes, limits.addressSpaceBytes};
+        ::setrlimit(RLIMIT_AS, &space);
+    }
+    if (limits.dataBytes > 0) {
+        const rlimit data{limits.dataBytes, limits.dataBytes};
+        ::setrlimit(RLIMIT_DATA, &data);
+    }
+    if (limits.cpuSeconds > 0) {
+        // SIGXCPU at the soft limit; the hard one, a second later, kills a worker that caught it.
+        const rlimit cpu{static_cast<rlim_t>(limits.cpuSeconds), static_cast<rlim_t>(limits.cpuSeconds) + 1};
+        ::setrlimit(RLIMIT_CPU, &cpu);
+    }
+    // A worker that fails leaves no core file behind.
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+}

@@ -1,0 +1,290 @@
+#include "worker/worker_presentation_converter.h"
+
+#include "common/log.h"
+#include "common/xml_element.h"
+#include "twx_conv/exceptions.h"
+#include "worker/worker_process.h"
+
+#include <QElapsedTimer>
+
+namespace {
+
+using std::chrono::milliseconds;
+
+[[noreturn]] void raise(const WorkerFrames::Failure& failure)
+{
+    switch (failure.kind) {
+    case WorkerFailureKind::twx2: throw Twx2Exception(failure.reason);
+    case WorkerFailureKind::xmlParse: throw XmlParseError(failure.reason);
+    case WorkerFailureKind::unsupportedContent: throw UnsupportedContentError(failure.reason);
+    case WorkerFailureKind::other: break;
+    }
+    throw std::runtime_error(failure.reason);
+}
+
+} // namespace
+
+WorkerPresentationConverter::WorkerPresentationConverter(QString program, QString assetFolder, WorkerLimits limits)
+    : _program(std::move(program)), _assets(std::move(assetFolder)), _limits(limits)
+{
+}
+
+// The worker goes first: a wait on it ends with ConverterClosedError and touches nothing here.
+WorkerPresentationConverter::~WorkerPresentationConverter() = default;
+
+qint64 WorkerPresentationConverter::workerPid() const
+{
+    return _worker ? _worker->pid() : 0;
+}
+
+qint64 WorkerPresentationConverter::peakWorkerResidentKiB()
+{
+    return std::max(_peakKiB, _worker ? _worker->peakResidentKiB() : 0);
+}
+
+milliseconds WorkerPresentationConverter::left(milliseconds until) const
+{
+    return until - _spent;
+}
+
+void WorkerPresentationConverter::startWorker()
+{
+    dropWorker();
+    _worker = std::make_unique<WorkerProcess>(_program, _assets, _limits);
+    _ready = false;
+    _taken = 0;
+    for (const KeptFile& file : _kept)
+        _worker->send(WorkerFrames::addFile(file.name, file.bytes));
+}
+
+void WorkerPresentationConverter::dropWorker()
+{
+    if (!_worker)
+        return;
+    _peakKiB = std::max(_peakKiB, _worker->peakResidentKiB());
+    _worker.reset();
+}
+
+QCoro::Task<WorkerFrame> WorkerPresentationConverter::ask(milliseconds deadline)
+{
+    QElapsedTimer waited;
+    waited.start();
+    try {
+        auto answering = _worker->next(std::max(deadline, milliseconds(1)));
+        WorkerFrame frame = co_await answering;
+        _spent += std::chrono::ceil<milliseconds>(std::chrono::nanoseconds(waited.nsecsElapsed()));
+        co_return frame;
+    } catch (const WorkerEnded&) {
+        _spent += std::chrono::ceil<milliseconds>(std::chrono::nanoseconds(waited.nsecsElapsed()));
+        throw;
+    }
+}
+
+QCoro::Task<> WorkerPresentationConverter::settle(milliseconds until)
+{
+    while (true) {
+        if (!_worker)
+            startWorker();
+        try {
+            if (!_ready) {
+                auto starting = ask(std::min(_limits.start, left(until)));
+                const WorkerFrame frame = co_await starting;
+                if (frame.kind != WorkerFrameKind::ready) {
+                    const std::string reason = frame.kind == WorkerFrameKind::startFailed
+                                                   ? WorkerFrames::readFailure(frame.payload).reason
+                                                   : "the converter's worker broke the protocol";
+                    dropWorker();
+                    throw Twx2Exception("Failed to open library: " + reason);
+                }
+                _ready = true;
+            }
+            while (_taken < _kept.size()) {
+                auto taking = ask(std::min(_limits.file, left(until)));
+                const WorkerFrame frame = co_await taking;
+                if (frame.kind == WorkerFrameKind::accepted) {
+                    ++_taken;
+                    continue;
+                }
+                if (frame.kind != WorkerFrameKind::refused)
+                    throw WorkerEnded("the converter's worker broke the protocol");
+                Log::warn("A kept file was refused when given again; left out.", [&] {
+                    return Log::Data{{"file", _kept[_taken].name},
+                                     {"reason", WorkerFrames::readFailure(frame.payload).reason}};
+                });
+                _kept.erase(_kept.begin() + static_cast<std::ptrdiff_t>(_taken));
+            }
+            co_return;
+        } catch (const WorkerEnded& e) {
+            if (!_ready) {
+                dropWorker();
+                throw Twx2Exception(std::string("Failed to open library: ") + e.what());
+            }
+            // The file being given again ended the worker: the next worker goes on without it.
+            Log::warn("A kept file ended the converter's worker when given again; left out.", [&] {
+                return Log::Data{{"file", _kept[_taken].name}, {"reason", e.what()}};
+            });
+            _kept.erase(_kept.begin() + static_cast<std::ptrdiff_t>(_taken));
+            dropWorker();
+        } catch (const WorkerProtocolError& e) {
+            dropWorker();
+            throw Twx2Exception(std::string("Failed to open library: the converter's worker broke the protocol (") +
+                                e.what() + ")");
+        }
+    }
+}
+
+QCoro::Task<PresentationResult> WorkerPresentationConverter::init(PresentationParam)
+{
+    if (!_worker)
+        startWorker();
+    co_return PresentationResult::init();
+}
+
+QCoro::Task<PresentationResult> WorkerPresentationConverter::parseTwx2FileFromBytes(PresentationParam param)
+{
+    QByteArray bytes = param.bytes.value_or(QByteArray());
+    ++_filesHanded;
+    const std::string name = param.filename ? param.filename->toStdString()
+                                            : "File " + std::to_string(_filesHanded) + " of the presentation";
+    if (bytes.size() > static_cast<qsizetype>(WorkerFrames::kMaxFileBytes))
+        throw Twx2Exception(name + " left out: the file is larger than " +
+                            std::to_string(WorkerFrames::kMaxFileBytes / (1024 * 1024)) + " MiB");
+    // Files may use the presentation's time but what the conversion needs.
+    const milliseconds filesUntil = _limits.presentation - _limits.conversionReserve;
+    const std::string timeUsedUp = name + " left out: the presentation's time to read files is used up";
+    if (left(filesUntil) <= milliseconds(0))
+        throw Twx2Exception(timeUsedUp);
+    try {
+        auto settling = settle(filesUntil);
+        co_await settling;
+    } catch (const Twx2Exception& e) {
+        throw Twx2Exception(name + " left out: " + e.what());
+    }
+    const milliseconds deadline = std::min(_limits.file, left(filesUntil));
+    if (deadline <= milliseconds(0))
+        throw Twx2Exception(timeUsedUp);
+    _worker->send(WorkerFrames::addFile(name, bytes));
+    try {
+        auto reading = ask(deadline);
+        const WorkerFrame frame = co_await reading;
+        if (frame.kind == WorkerFrameKind::accepted) {
+            auto skipped = WorkerFrames::readSkipList(frame.payload);
+            _kept.push_back({name, std::move(bytes)});
+            ++_taken;
+            co_return PresentationResult::parse(std::move(skipped));
+        }
+        if (frame.kind == WorkerFrameKind::refused)
+            raise(WorkerFrames::readFailure(frame.payload));
+        throw WorkerProtocolError("an answer of the wrong kind to a file");
+    } catch (const WorkerEnded& e) {
+        // The file the worker held is left out; a fresh worker takes the kept files meanwhile.
+        Log::error(
+            "The converter's worker ended on a file.",
+            [&] {
+                return Log::Data{{"file", name}};
+            },
+            &e);
+        startWorker();
+        throw Twx2Exception(name + " left out: " + e.what());
+    } catch (const WorkerProtocolError& e) {
+        startWorker();
+        throw Twx2Exception(name + " left out: the converter's worker broke the protocol (" + e.what() + ")");
+    }
+}
+
+QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter::convertKept()
+{
+    _worker->send(WorkerFrames::encode(WorkerFrameKind::convert));
+    try {
+        auto converting = ask(left(_conversionUntil));
+        WorkerFrame frame = co_await converting;
+        if (frame.kind == WorkerFrameKind::presentation)
+            co_return Conversion{std::move(frame.payload), {}};
+        if (frame.kind == WorkerFrameKind::convertFailed)
+            co_return Conversion{std::nullopt, WorkerFrames::readFailure(frame.payload)};
+        throw WorkerProtocolError("an answer of the wrong kind to a conversion");
+    } catch (const WorkerEnded& e) {
+        dropWorker();
+        co_return Conversion{std::nullopt,
+                             {WorkerFailureKind::twx2, std::string("Failed to output presentation file: ") + e.what()}};
+    } catch (const WorkerProtocolError& e) {
+        dropWorker();
+        co_return Conversion{std::nullopt,
+                             {WorkerFailureKind::twx2, std::string("Failed to output presentation file: the "
+                                                                   "converter's worker broke the protocol (") +
+                                                           e.what() + ")"}};
+    }
+}
+
+QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter::convertWithoutFailingFiles(
+    WorkerFrames::Failure failure)
+{
+    const std::vector<KeptFile> all = _kept;
+    std::vector<KeptFile> passing;
+    std::vector<std::string> failing;
+    // One fresh worker a file, so that a file is judged alone.
+    for (std::size_t at = 0; at < all.size(); ++at) {
+        if (left(_conversionUntil) <= milliseconds(0)) {
+            _kept = all;
+            startWorker();
+            failure.reason += " (no time was left to find the file that fails)";
+            co_return Conversion{std::nullopt, failure};
+        }
+        _kept = {all[at]};
+        startWorker();
+        try {
+            auto settling = settle(_conversionUntil);
+            co_await settling;
+        } catch (const Twx2Exception&) {
+            // No worker starts: the files stay as they were.
+            _kept = all;
+            throw;
+        }
+        bool converts = false;
+        if (!_kept.empty()) {
+            auto converting = convertKept();
+            converts = (co_await converting).presentation.has_value();
+        }
+        if (converts)
+            passing.push_back(all[at]);
+        else
+            failing.push_back(all[at].name);
+    }
+    if (failing.empty()) {
+        // Each converts alone: what fails is the files together, and none is left out for it.
+        _kept = all;
+        startWorker();
+        co_return Conversion{std::nullopt, failure};
+    }
+    for (const std::string& name : failing)
+        Log::error("A file fails the conversion; the presentation is written without it.", [&] {
+            return Log::Data{{"file", name}, {"reason", failure.reason}};
+        });
+    _kept = std::move(passing);
+    startWorker();
+    auto settling = settle(_conversionUntil);
+    co_await settling;
+    auto converting = convertKept();
+    co_return co_await converting;
+}
+
+QCoro::Task<PresentationResult> WorkerPresentationConverter::convert(PresentationParam)
+{
+    // The first conversion has what the files left of the presentation's time, at least its
+    // reserve; a later one its reserve.
+    _conversionUntil = std::max(_limits.presentation, _spent + _limits.conversionReserve);
+    auto settling = settle(_conversionUntil);
+    co_await settling;
+    auto converting = convertKept();
+    Conversion conversion = co_await converting;
+    if (!conversion.presentation && _kept.size() > 1) {
+        Log::warn("The conversion failed; trying each file alone.", [&] {
+            return Log::Data{{"reason", conversion.failure.reason}};
+        });
+        auto retrying = convertWithoutFailingFiles(conversion.failure);
+        conversion = co_await retrying;
+    }
+    if (!conversion.presentation)
+        raise(conversion.failure);
+    co_return PresentationResult::convert(std::move(*conversion.presentation));
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "twx_conv/presentation_converter_if.h"
+#include "worker/worker_frames.h"
+#include "worker/worker_limits.h"
+
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class WorkerProcess;
+
+// The converter run in a worker program of its own, under the kernel's memory and CPU limits
+// and the parent's resident bound and deadlines (WorkerLimits). The parent keeps the bytes of
+// the files accepted so far: a worker that dies or is ended on a file refuses that file alone,
+// with its name and the reason, and a fresh worker is given the kept files again. A conversion
+// that fails is made again without the files that fail on their own. Closing ends the worker
+// at once (SIGKILL and its reap); the caller's thread waits for nothing else.
+class WorkerPresentationConverter : public PresentationConverterIF {
+public:
+    WorkerPresentationConverter(QString program, QString assetFolder, WorkerLimits limits);
+    ~WorkerPresentationConverter() override;
+
+    // Starts the worker, which loads its library while files arrive; the first file waits for it.
+    QCoro::Task<PresentationResult> init(PresentationParam param) override;
+    QCoro::Task<PresentationResult> parseTwx2FileFromBytes(PresentationParam param) override;
+    QCoro::Task<PresentationResult> convert(PresentationParam param) override;
+
+    // The worker running now, 0 when there is none.
+    qint64 workerPid() const;
+    // The largest peak resident memory of this converter's workers so far, in KiB.
+    qint64 peakWorkerResidentKiB();
+
+private:
+    struct KeptFile {
+        std::string name;
+        QByteArray bytes;
+    };
+    struct Conversion {
+        std::optional<QByteArray> presentation;
+        WorkerFrames::Failure failure;
+    };
+
+    // A fresh worker, handed the kept files at once.
+    void startWorker();
+    // Ends the worker after a failure.
+    void dropWorker();
+    // Waits until the worker is up and has taken the kept files again; a kept file that it
+    // refuses or dies on is left out. Waits end once `_spent` reaches `until`.
+    QCoro::Task<> settle(std::chrono::milliseconds until);
+    // The worker's next frame within `deadline`, its wait charged to the presentation.
+    QCoro::Task<WorkerFrame> ask(std::chrono::milliseconds deadline);
+    QCoro::Task<Conversion> convertKept();
+    // Converts the kept files without those that fail alone; the first failure when none does.
+    QCoro::Task<Conversion> convertWithoutFailingFiles(WorkerFrames::Failure failure);
+    std::chrono::milliseconds left(std::chrono::milliseconds until) const;
+
+    const QString _program;
+    const QString _assets;
+    const WorkerLimits _limits;
+    std::vector<KeptFile> _kept;
+    std::unique_ptr<WorkerProcess> _worker;
+    bool _ready = false;    // the worker's library is up
+    std::size_t _taken = 0; // kept files the worker has taken
+    int _filesHanded = 0;
+    std::chrono::milliseconds _spent{0};
+    std::chrono::milliseconds _conversionUntil{0}; // the conversion under way ends here
+    qint64 _peakKiB = 0;
+};

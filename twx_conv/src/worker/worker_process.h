@@ -1,0 +1,75 @@
+#pragma once
+
+#include "worker/worker_frames.h"
+#include "worker/worker_limits.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QProcess>
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+template <typename T>
+class ThreadAnswer;
+
+// The worker ended, or was ended, before it answered; the message says why.
+class WorkerEnded : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One run of the worker program, started with the kernel's limits set. Its frames are read
+// as they come; waiting for one, the parent watches the worker's resident memory and a deadline.
+class WorkerProcess {
+public:
+    // Starts the program with the asset folder in its environment; the worker's first frame
+    // says whether its library is up.
+    WorkerProcess(const QString& program, const QString& assetFolder, const WorkerLimits& limits);
+    // Ends the worker at once (SIGKILL, then its reap); a wait in flight ends with
+    // ConverterClosedError.
+    ~WorkerProcess();
+
+    WorkerProcess(const WorkerProcess&) = delete;
+    WorkerProcess& operator=(const WorkerProcess&) = delete;
+
+    void send(const QByteArray& frame);
+    // The worker's next frame. Throws WorkerEnded when the worker ends, breaks the protocol,
+    // passes its resident bound or the deadline; the worker is ended then.
+    QCoro::Task<WorkerFrame> next(std::chrono::milliseconds deadline);
+
+    qint64 pid() const { return _pid; }
+    // The worker's peak resident memory (VmHWM) in KiB, as seen last while it ran.
+    qint64 peakResidentKiB();
+
+private:
+    struct Outcome {
+        std::optional<WorkerFrame> frame;
+        std::string ended;
+    };
+
+    void readOutput();
+    void watchMemory();
+    void finished(int exitCode, QProcess::ExitStatus status);
+    void end(const std::string& reason);
+    void answer(Outcome outcome);
+    void kill();
+
+    const WorkerLimits _limits;
+    WorkerFrameReader _reader{{WorkerFrameKind::ready, WorkerFrameKind::startFailed, WorkerFrameKind::accepted,
+                               WorkerFrameKind::refused, WorkerFrameKind::presentation,
+                               WorkerFrameKind::convertFailed}};
+    std::string _endedBecause; // why the worker ended; empty while it runs
+    qint64 _pid = 0;
+    qint64 _peakKiB = 0;
+    QObject _context;
+    QProcess _process;
+    QTimer _deadline;
+    QTimer _memoryWatch;
+    // Kept until the waiting coroutine has resumed, so that closing can still end its wait.
+    std::shared_ptr<ThreadAnswer<Outcome>> _waiting;
+    bool _answered = false;
+};

@@ -1,0 +1,174 @@
+#include "worker/worker_session.h"
+
+#include "common/xml_element.h"
+#include "presentation/pptxgenjs_script_host_factory.h"
+#include "runtime/thread_answer.h"
+#include "twx_conv/exceptions.h"
+#include "twx_conv/presentation_converter.h"
+
+#include <QCoreApplication>
+
+#include <cerrno>
+#include <new>
+#include <unistd.h>
+
+namespace {
+
+// The failure's kind for the parent, and its message as the in-process converter gives it.
+WorkerFrames::Failure describeFailure(std::exception_ptr failure, const std::string& file)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const XmlParseError& e) {
+        return {WorkerFailureKind::xmlParse, e.what()};
+    } catch (const Twx2Exception& e) {
+        return {WorkerFailureKind::twx2, e.what()};
+    } catch (const UnsupportedContentError& e) {
+        return {WorkerFailureKind::unsupportedContent, e.what()};
+    } catch (const std::bad_alloc& e) {
+        const std::string reason = std::string("not enough memory (") + e.what() + ")";
+        return {WorkerFailureKind::twx2,
+                file.empty() ? "Failed to output presentation file: " + reason : file + " left out: " + reason};
+    } catch (const std::exception& e) {
+        return {file.empty() ? WorkerFailureKind::other : WorkerFailureKind::twx2,
+                file.empty() ? std::string(e.what()) : file + " left out: " + e.what()};
+    }
+}
+
+} // namespace
+
+WorkerSession::WorkerSession(int input, int output, WorkerHooks hooks)
+    : _output(output), _hooks(std::move(hooks)), _input(input, QSocketNotifier::Read)
+{
+    QObject::connect(&_input, &QSocketNotifier::activated, &_context, [this] { readInput(); });
+}
+
+WorkerSession::~WorkerSession() = default;
+
+void WorkerSession::readInput()
+{
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    const ssize_t got = ::read(static_cast<int>(_input.socket()), chunk.data(), static_cast<size_t>(chunk.size()));
+    if (got < 0 && (errno == EINTR || errno == EAGAIN))
+        return;
+    if (got <= 0) {
+        _inputEnded = true;
+        _input.setEnabled(false);
+    } else {
+        chunk.truncate(got);
+        try {
+            _reader.append(chunk);
+        } catch (const WorkerProtocolError&) {
+            // The parent is gone or broken: nothing this worker could answer would be read.
+            std::_Exit(3);
+        }
+    }
+    if (const auto wake = std::exchange(_wake, {}))
+        wake->set(true);
+}
+
+QCoro::Task<std::optional<WorkerFrame>> WorkerSession::nextFrame()
+{
+    while (true) {
+        if (std::optional<WorkerFrame> frame = _reader.next())
+            co_return frame;
+        if (_inputEnded)
+            co_return std::nullopt;
+        // Held here too: the answer must outlive the resume that readInput queues.
+        const auto wake = std::make_shared<ThreadAnswer<bool>>(&_context);
+        _wake = wake;
+        co_await wake->wait();
+    }
+}
+
+void WorkerSession::send(const QByteArray& frame)
+{
+    const char* at = frame.constData();
+    qsizetype left = frame.size();
+    while (left > 0) {
+        const ssize_t written = ::write(_output, at, static_cast<size_t>(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            std::_Exit(3); // the parent has gone
+        at += written;
+        left -= written;
+    }
+}
+
+QCoro::Task<int> WorkerSession::run()
+{
+    std::unique_ptr<PresentationConverter> converter;
+    try {
+        converter = PresentationConverter::create(createPptxgenjsScriptHost());
+        auto initializing = converter->init(PresentationParam::convert());
+        co_await initializing;
+    } catch (const std::exception& e) {
+        send(WorkerFrames::failure(WorkerFrameKind::startFailed, WorkerFailureKind::twx2, e.what()));
+        co_return 1;
+    }
+    send(WorkerFrames::encode(WorkerFrameKind::ready));
+    std::vector<std::string> names;
+    while (true) {
+        auto reading = nextFrame();
+        std::optional<WorkerFrame> frame = co_await reading;
+        if (!frame)
+            co_return 0;
+        if (frame->kind == WorkerFrameKind::addFile) {
+            WorkerFrames::AddedFile file;
+            try {
+                file = WorkerFrames::readAddFile(frame->payload);
+            } catch (const WorkerProtocolError&) {
+                std::_Exit(3);
+            }
+            frame.reset();
+            std::exception_ptr failure;
+            try {
+                if (_hooks.beforeFile)
+                    _hooks.beforeFile(file.name);
+                auto parsing = converter->parseTwx2FileFromBytes(
+                    PresentationParam::parseFromBytes(std::move(file.bytes), QString::fromStdString(file.name)));
+                const PresentationResult result = co_await parsing;
+                send(WorkerFrames::skipList(result.skipElems));
+                names.push_back(file.name);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (failure) {
+                const WorkerFrames::Failure refusal = describeFailure(failure, file.name);
+                send(WorkerFrames::failure(WorkerFrameKind::refused, refusal.kind, refusal.reason));
+            }
+        } else {
+            std::exception_ptr failure;
+            try {
+                if (_hooks.beforeConvert)
+                    _hooks.beforeConvert(names);
+                auto converting = converter->convert(PresentationParam::convert());
+                const PresentationResult result = co_await converting;
+                if (result.presentationData.size() > static_cast<qsizetype>(WorkerFrames::kMaxPresentationBytes))
+                    throw Twx2Exception("Failed to output presentation file: the presentation is too large.");
+                send(WorkerFrames::encode(WorkerFrameKind::presentation, result.presentationData));
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (failure) {
+                const WorkerFrames::Failure fault = describeFailure(failure, {});
+                send(WorkerFrames::failure(WorkerFrameKind::convertFailed, fault.kind, fault.reason));
+            }
+        }
+    }
+}
+
+int runConverterWorker(int argc, char** argv, WorkerHooks hooks)
+{
+    // The protocol keeps standard output to itself; whatever else writes there (a library's
+    // message) goes to the error output instead.
+    const int output = ::dup(STDOUT_FILENO);
+    if (output < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
+        return 3;
+    QCoreApplication app(argc, argv);
+    WorkerSession session(STDIN_FILENO, output, std::move(hooks));
+    const int exitCode = QCoro::waitFor(session.run());
+    // The converter's threads are not waited for: the parent has what it needs.
+    std::_Exit(exitCode);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "worker/worker_frames.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QSocketNotifier>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+template <typename T>
+class ThreadAnswer;
+
+// What a worker program does besides converting; the test worker misbehaves here.
+struct WorkerHooks {
+    // Before a file is read, with the name it was handed under.
+    std::function<void(const std::string& name)> beforeFile;
+    // Before a conversion, with the names of the files it holds.
+    std::function<void(const std::vector<std::string>& names)> beforeConvert;
+};
+
+// The worker's side of the protocol: reads frames from standard input, converts with the
+// in-process converter and answers each frame on the protocol's output, in order.
+class WorkerSession {
+public:
+    // `input` and `output` are the protocol's file descriptors.
+    WorkerSession(int input, int output, WorkerHooks hooks);
+    ~WorkerSession();
+
+    // Loads the library, then answers frames until the parent closes the input; the exit code.
+    QCoro::Task<int> run();
+
+private:
+    QCoro::Task<std::optional<WorkerFrame>> nextFrame();
+    void readInput();
+    void send(const QByteArray& frame);
+
+    const int _output;
+    WorkerHooks _hooks;
+    WorkerFrameReader _reader{{WorkerFrameKind::addFile, WorkerFrameKind::convert}};
+    bool _inputEnded = false;
+    QObject _context;
+    QSocketNotifier _input;
+    std::shared_ptr<ThreadAnswer<bool>> _wake;
+};
+
+// The worker program's main: protocol on standard input and output, log on the error output.
+int runConverterWorker(int argc, char** argv, WorkerHooks hooks);
