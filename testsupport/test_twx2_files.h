@@ -102,6 +102,20 @@ inline std::map<std::string, QByteArray> readZip(const QByteArray& bytes)
     return entries;
 }
 
+// The slide parts among a presentation's entries.
+inline int slideCount(const std::map<std::string, QByteArray>& entries)
+{
+    int slides = 0;
+    for (const auto& entry : entries) {
+        const std::string& name = entry.first;
+        const std::string prefix = "ppt/slides/slide", suffix = ".xml";
+        if (name.size() > prefix.size() + suffix.size() && name.starts_with(prefix) && name.ends_with(suffix) &&
+            name.find_first_not_of("0123456789", prefix.size()) == name.size() - suffix.size())
+            ++slides;
+    }
+    return slides;
+}
+
 // An SVG page with the given children.
 inline QByteArray svgPage(const std::string& children, const std::string& width = "960pt",
                           const std::string& height = "540pt")

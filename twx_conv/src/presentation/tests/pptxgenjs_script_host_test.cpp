@@ -33,6 +33,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using testfiles::slideCount;
+
 const QString kScriptFolder = "packages/twx_conv/src/presentation/js/";
 
 // The four scripts in a folder of their own; any of them may be replaced by a test's text.
@@ -90,14 +92,6 @@ std::optional<LogRecord> find(const LogCapture& log, const std::string& message)
             return record;
     }
     return std::nullopt;
-}
-
-int slideCount(const std::map<std::string, QByteArray>& entries)
-{
-    static const QRegularExpression slide("^ppt/slides/slide\\d+\\.xml$");
-    return static_cast<int>(std::count_if(entries.begin(), entries.end(), [](const auto& e) {
-        return slide.match(QString::fromStdString(e.first)).hasMatch();
-    }));
 }
 
 QByteArray pngBytes(int width, int height, QColor color)

@@ -9,7 +9,6 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QRegularExpression>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -64,15 +63,6 @@ struct Files {
         return slides;
     }
 };
-
-int slideCount(const QByteArray& pptx)
-{
-    static const QRegularExpression slide(QStringLiteral("^ppt/slides/slide[0-9]+\\.xml$"));
-    int slides = 0;
-    for (const auto& [name, bytes] : testfiles::readZip(pptx))
-        slides += slide.match(QString::fromStdString(name)).hasMatch() ? 1 : 0;
-    return slides;
-}
 
 class WorkerConverterTest : public ::testing::Test {
 protected:
@@ -150,7 +140,8 @@ TEST_F(WorkerConverterTest, EachLimitRefusesTheFileByNameAndTheOthersAreWritten)
         EXPECT_EQ(refused.begin()->second.rfind("b.twx2 left out: ", 0), 0u) << refused.begin()->second;
         EXPECT_NE(refused.begin()->second.find(c.reason), std::string::npos) << refused.begin()->second;
         const PresentationResult result = waitForTask(made->convert({}));
-        EXPECT_EQ(slideCount(result.presentationData), files.slidesOf({"a.twx2", "c.twx2"}));
+        EXPECT_EQ(testfiles::slideCount(testfiles::readZip(result.presentationData)),
+                  files.slidesOf({"a.twx2", "c.twx2"}));
     }
 }
 
@@ -167,7 +158,8 @@ TEST_F(WorkerConverterTest, FilesPastThePresentationsTimeAreRefusedAndTheRestWri
     EXPECT_NE(refused.at("b.twx2").find("the converter's worker took longer than"), std::string::npos)
         << refused.at("b.twx2");
     EXPECT_NE(refused.at("c.twx2").find("time to read files is used up"), std::string::npos) << refused.at("c.twx2");
-    EXPECT_EQ(slideCount(waitForTask(made->convert({})).presentationData), files.slidesOf({"a.twx2"}));
+    EXPECT_EQ(testfiles::slideCount(testfiles::readZip(waitForTask(made->convert({})).presentationData)),
+              files.slidesOf({"a.twx2"}));
 }
 
 TEST_F(WorkerConverterTest, AWorkerKilledMidFileIsReplacedAndGoesOnWithTheKeptFiles)
@@ -194,7 +186,7 @@ TEST_F(WorkerConverterTest, AWorkerKilledMidFileIsReplacedAndGoesOnWithTheKeptFi
         waitForTask(made->parseTwx2FileFromBytes(
             PresentationParam::parseFromBytes(files.files[at].second, files.files[at].first)));
     EXPECT_NE(made->workerPid(), killed);
-    EXPECT_EQ(slideCount(waitForTask(made->convert({})).presentationData),
+    EXPECT_EQ(testfiles::slideCount(testfiles::readZip(waitForTask(made->convert({})).presentationData)),
               files.slidesOf({"a.twx2", "c.twx2", "d.twx2"}));
 }
 
@@ -207,9 +199,11 @@ TEST_F(WorkerConverterTest, AFailingConversionIsWrittenWithoutTheFilesThatFailAl
         SCOPED_TRACE(action);
         auto made = converter(std::string(action) + ":b.twx2", roomyLimits());
         EXPECT_TRUE(addAll(*made, files).empty());
-        EXPECT_EQ(slideCount(waitForTask(made->convert({})).presentationData), files.slidesOf({"a.twx2", "c.twx2"}));
+        EXPECT_EQ(testfiles::slideCount(testfiles::readZip(waitForTask(made->convert({})).presentationData)),
+                  files.slidesOf({"a.twx2", "c.twx2"}));
         // The file is gone for good: a later conversion does not try it again.
-        EXPECT_EQ(slideCount(waitForTask(made->convert({})).presentationData), files.slidesOf({"a.twx2", "c.twx2"}));
+        EXPECT_EQ(testfiles::slideCount(testfiles::readZip(waitForTask(made->convert({})).presentationData)),
+                  files.slidesOf({"a.twx2", "c.twx2"}));
     }
     auto crashing = converter("convert-crash:a.twx2", roomyLimits());
     addAll(*crashing, Files({"a.twx2"}));
