@@ -66,6 +66,16 @@ inline QByteArray makeZip(const Entries& entries, bool stored = false)
     return bytes;
 }
 
+// A piece of text written the given number of times.
+inline std::string repeated(const std::string& piece, std::size_t times)
+{
+    std::string text;
+    text.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
 // The entries of a ZIP archive by name, read with libzip (not the converter's own reader).
 inline std::map<std::string, QByteArray> readZip(const QByteArray& bytes)
 {

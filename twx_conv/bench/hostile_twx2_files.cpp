@@ -16,6 +16,7 @@ using testfiles::encodedPicture;
 using testfiles::Entries;
 using testfiles::flatPng;
 using testfiles::makeZip;
+using testfiles::repeated;
 using testfiles::svgPage;
 
 constexpr int kMiB = 1024 * 1024;
@@ -369,15 +370,6 @@ std::vector<QByteArray> manyEntries()
     for (int i = 1; i < 6'000; ++i)
         entries.push_back({"unknown_" + std::to_string(i) + ".bin", QByteArray(40'000, 'u')});
     return {makeZip(entries)};
-}
-
-std::string repeated(const std::string& piece, std::size_t times)
-{
-    std::string text;
-    text.reserve(piece.size() * times);
-    for (std::size_t i = 0; i < times; ++i)
-        text += piece;
-    return text;
 }
 
 // What a page's text may hold beside its children (the root's markup) within its bound.

@@ -1,6 +1,7 @@
 #include "twx2/svg_attributes.h"
 
 #include "common/text_split.h"
+#include "test_twx2_files.h"
 #include "twx_conv/exceptions.h"
 
 #include <gtest/gtest.h>
@@ -9,14 +10,7 @@
 
 namespace {
 
-std::string repeated(const std::string& piece, std::size_t times)
-{
-    std::string text;
-    text.reserve(piece.size() * times);
-    for (std::size_t i = 0; i < times; ++i)
-        text += piece;
-    return text;
-}
+using testfiles::repeated;
 
 void expectProduct(const TransformAttribute& transform, std::initializer_list<double> expected)
 {
