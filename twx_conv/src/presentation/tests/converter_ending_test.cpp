@@ -1,6 +1,7 @@
 // Converters with their real engines destroyed at random moments: while the library loads, while
 // files are staged, while the presentation is written. The caller never waits for an engine.
 #include "common/tests/log_capture.h"
+#include "presentation/tests/task_ending.h"
 #include "test_twx2_files.h"
 #include "twx_conv/exceptions.h"
 #include "twx_conv/twx2_convert.h"
@@ -19,24 +20,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// Whether a task of the converter ended, and how.
-struct Watched {
-    bool ended = false;
-    bool closed = false;
-};
-
-template <typename T>
-QCoro::Task<> watch(QCoro::Task<T> task, Watched& watched)
-{
-    try {
-        co_await task;
-    } catch (const ConverterClosedError&) {
-        watched.closed = true;
-    } catch (const std::exception&) {
-    }
-    watched.ended = true;
-}
 
 void turnFor(std::chrono::milliseconds span)
 {
@@ -69,11 +52,11 @@ TEST(ConverterEnding, DestroyingAConverterAtAnyMomentNeitherCrashesNorBlocksTheC
     for (int round = 0; round < 24; ++round) {
         const auto moment = static_cast<Moment>(round % 3);
         auto converter = Twx2Convert::createPresentationConverter();
-        std::vector<std::unique_ptr<Watched>> watched;
+        std::vector<std::unique_ptr<TaskEnding>> watched;
         std::vector<QCoro::Task<>> tasks;
         const auto start = [&](auto task) {
-            watched.push_back(std::make_unique<Watched>());
-            tasks.push_back(watch(std::move(task), *watched.back()));
+            watched.push_back(std::make_unique<TaskEnding>());
+            tasks.push_back(recordEnding(std::move(task), *watched.back()));
         };
         start(converter->init(PresentationParam::convert()));
         switch (moment) {

@@ -2,6 +2,7 @@
 
 #include "common/log.h"
 
+#include "presentation/tests/task_ending.h"
 #include "presentation/text_asset_reader.h"
 #include "twx2/zip_archive.h"
 #include "twx_conv/exceptions.h"
@@ -319,26 +320,6 @@ TEST(JavascriptRuntimeWrapper, EndsWhileAScriptLoops)
     runtime.reset();      // returns instead of hanging
 }
 
-namespace {
-
-struct Ending {
-    bool ended = false;
-    bool closed = false;
-};
-
-template <typename T>
-QCoro::Task<> recordEnd(QCoro::Task<T> task, Ending& ending)
-{
-    try {
-        co_await task;
-    } catch (const ConverterClosedError&) {
-        ending.closed = true;
-    }
-    ending.ended = true;
-}
-
-} // namespace
-
 // An engine closed in the middle of a long chain of promise jobs ends after the job it runs
 // now, without being interrupted (which brings the engine down between promise jobs: this
 // crashed), and its waits end on the spot.
@@ -360,8 +341,8 @@ TEST(JavascriptRuntimeWrapper, ClosingInTheMiddleOfPromiseJobsEndsAfterTheJobRun
             }
             chain)JS",
                                           .settles = true});
-        Ending waiting;
-        auto taking = recordEnd(runtime->takeQueuedFailure(60s), waiting);
+        TaskEnding waiting;
+        auto taking = recordEnding(runtime->takeQueuedFailure(60s), waiting);
         QTimer::singleShot(10s, &loop, &QEventLoop::quit);
         loop.exec();
         ASSERT_FALSE(waiting.ended) << "the chain ended before the close";
@@ -413,10 +394,10 @@ TEST(JavascriptRuntimeWrapper, ClosingEndsEveryWaitOnTheSpot)
 {
     auto runtime = runtimeWithPolyfill();
     const auto neverSettles = evaluate(*runtime, "new Promise(function () {})");
-    Ending promise;
-    Ending loop;
-    auto waitingForPromise = recordEnd(runtime->handlePromise(neverSettles, 60s), promise);
-    auto waitingForLoop = recordEnd(runtime->evaluateAsync("for (;;) {}"), loop);
+    TaskEnding promise;
+    TaskEnding loop;
+    auto waitingForPromise = recordEnding(runtime->handlePromise(neverSettles, 60s), promise);
+    auto waitingForLoop = recordEnding(runtime->evaluateAsync("for (;;) {}"), loop);
     ASSERT_FALSE(promise.ended || loop.ended);
 
     runtime->close();
