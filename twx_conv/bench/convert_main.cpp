@@ -49,6 +49,14 @@ int main(int argc, char** argv)
 
     int exitCode = 0;
     auto run = [&]() -> QCoro::Task<> {
+        // A tick every 5 ms; the longest time between two ticks is how long the loop stalled.
+        QElapsedTimer sinceTick;
+        qint64 longestGapMs = 0;
+        QTimer ticks;
+        ticks.setTimerType(Qt::PreciseTimer);
+        ticks.setInterval(5);
+        QObject::connect(&ticks, &QTimer::timeout, [&] { longestGapMs = std::max(longestGapMs, sinceTick.restart()); });
+        QElapsedTimer timer;
         try {
             co_await conversion->prepare();
             QList<QByteArray> inputs;
@@ -59,15 +67,6 @@ int main(int argc, char** argv)
                 inputs.append(input.readAll());
             }
 
-            // A tick every 5 ms; the longest time between two ticks is how long the loop stalled.
-            QElapsedTimer sinceTick;
-            qint64 longestGapMs = 0;
-            QTimer ticks;
-            ticks.setTimerType(Qt::PreciseTimer);
-            ticks.setInterval(5);
-            QObject::connect(&ticks, &QTimer::timeout,
-                             [&] { longestGapMs = std::max(longestGapMs, sinceTick.restart()); });
-            QElapsedTimer timer;
             timer.start();
             sinceTick.start();
             ticks.start();
@@ -88,7 +87,12 @@ int main(int argc, char** argv)
                         static_cast<long long>(pptx.size()), parentKiB + workerKiB, parentKiB, workerKiB,
                         static_cast<long long>(longestGapMs));
         } catch (const std::exception& error) {
-            std::fprintf(stderr, "conversion failed: %s\n", error.what());
+            // A refused presentation's figures too, for the hostile classes.
+            std::fprintf(stderr, "conversion failed after %lld ms (peak %lld + %lld KiB, loop gap %lld ms): %s\n",
+                         static_cast<long long>(timer.isValid() ? timer.elapsed() : 0), peakResidentKiB(),
+                         static_cast<long long>(conversion->workerPeakResidentKiB()),
+                         static_cast<long long>(std::max(longestGapMs, sinceTick.isValid() ? sinceTick.elapsed() : 0)),
+                         error.what());
             exitCode = 1;
         }
     };
