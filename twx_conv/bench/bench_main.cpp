@@ -84,6 +84,9 @@ struct Figures {
     double fastest = 0;
     double slowest = 0;
     double peakRssMiB = 0;
+    double parentPeakMiB = 0;
+    double workerPeakMiB = 0;
+    double longestGapMs = 0; // the longest the converting process's event loop stalled
 };
 std::map<std::string, Figures>& figures()
 {
@@ -102,13 +105,19 @@ void measure(benchmark::State& state, const std::string& side, const std::vector
 {
     std::vector<double> times;
     long peakRssKiB = 0;
+    long parentPeakKiB = 0;
+    long workerPeakKiB = 0;
+    long longestGapMs = 0;
     ChildRun run;
     for (auto _ : state) {
         run = runChild(command);
         double milliseconds = 0;
         long long pptxBytes = 0;
         long peakKiB = 0;
-        std::istringstream(run.output) >> milliseconds >> pptxBytes >> peakKiB;
+        long parentKiB = 0;
+        long workerKiB = 0;
+        long gapMs = 0;
+        std::istringstream(run.output) >> milliseconds >> pptxBytes >> peakKiB >> parentKiB >> workerKiB >> gapMs;
         if (run.exitCode != 0 || pptxBytes == 0 || peakKiB == 0) {
             state.SkipWithError("conversion failed");
             failedSides().push_back(side);
@@ -118,10 +127,20 @@ void measure(benchmark::State& state, const std::string& side, const std::vector
         state.counters["pptx_MiB"] = pptxBytes / 1048576.0;
         times.push_back(milliseconds);
         peakRssKiB = std::max(peakRssKiB, peakKiB);
+        parentPeakKiB = std::max(parentPeakKiB, parentKiB);
+        workerPeakKiB = std::max(workerPeakKiB, workerKiB);
+        longestGapMs = std::max(longestGapMs, gapMs);
     }
     std::sort(times.begin(), times.end());
-    figures()[side] = Figures{times[times.size() / 2], times.front(), times.back(), peakRssKiB / 1024.0};
+    figures()[side] = Figures{times[times.size() / 2],
+                              times.front(),
+                              times.back(),
+                              peakRssKiB / 1024.0,
+                              parentPeakKiB / 1024.0,
+                              workerPeakKiB / 1024.0,
+                              static_cast<double>(longestGapMs)};
     state.counters["peak_rss_MiB"] = peakRssKiB / 1024.0;
+    state.counters["loop_gap_ms"] = static_cast<double>(longestGapMs);
     state.counters["process_s"] = run.wallSeconds;
 }
 
@@ -249,23 +268,27 @@ bool checkPresentations()
 void printComparison()
 {
     const auto node = figures().find(kNodeSide);
-    std::printf("\n%-36s %10s %16s %18s\n", "side", "time (ms)", "spread (ms)", "peak memory (MiB)");
+    std::printf("\n%-36s %10s %16s %18s %15s %13s\n", "side", "time (ms)", "spread (ms)", "peak memory (MiB)",
+                "parent + worker", "loop gap (ms)");
     for (const char* side : {kNodeSide, kGeneratorSide, kConverterSide, kCutSide}) {
         const auto found = figures().find(side);
         if (found == figures().end())
             continue;
         const Figures& f = found->second;
-        std::printf("%-36s %10.0f %7.0f to %-6.0f %18.0f\n", side, f.milliseconds, f.fastest, f.slowest, f.peakRssMiB);
+        std::printf("%-36s %10.0f %7.0f to %-6.0f %18.0f %7.0f + %-5.0f %13.0f\n", side, f.milliseconds, f.fastest,
+                    f.slowest, f.peakRssMiB, f.parentPeakMiB, f.workerPeakMiB, f.longestGapMs);
     }
     if (!hostileRuns().empty()) {
-        std::printf("\n%-26s %6s %12s %10s %18s %7s\n", "hostile class", "files", "largest (KB)", "time (ms)",
-                    "peak memory (MiB)", "slides");
+        std::printf("\n%-26s %6s %12s %10s %18s %15s %13s %7s\n", "hostile class", "files", "largest (KB)", "time (ms)",
+                    "peak memory (MiB)", "parent + worker", "loop gap (ms)", "slides");
         for (const auto& [name, run] : hostileRuns()) {
             const auto found = figures().find(kHostilePrefix + name);
             if (found == figures().end())
                 continue;
-            std::printf("%-26s %6d %12.1f %10.0f %18.0f %7d\n", name.c_str(), run.files, run.largestFileBytes / 1024.0,
-                        found->second.milliseconds, found->second.peakRssMiB, run.slides);
+            const Figures& f = found->second;
+            std::printf("%-26s %6d %12.1f %10.0f %18.0f %7.0f + %-5.0f %13.0f %7d\n", name.c_str(), run.files,
+                        run.largestFileBytes / 1024.0, f.milliseconds, f.peakRssMiB, f.parentPeakMiB, f.workerPeakMiB,
+                        f.longestGapMs, run.slides);
         }
     }
     std::printf("cores: %u\n", std::thread::hardware_concurrency());

@@ -1,6 +1,8 @@
 // Child process of the benchmark: converts its inputs and prints
-// "<milliseconds of the conversion> <bytes written> <peak resident KiB>", the peak of this
-// process and that of the converter's worker programs added.
+// "<milliseconds of the conversion> <bytes written> <peak resident KiB> <this process's peak KiB>
+// <the workers' peak KiB> <longest event loop gap in ms>": the peak of this process and that of
+// the converter's worker programs added, then each apart, and the longest this process's event
+// loop went without turning while the presentation converted.
 // Usage: convert <asset folder> model|twx2 <out.pptx or -> <input file>...
 //   model: the script host alone on one model JSON file
 //   twx2:  the whole converter on TWX2 files, in the given order; a file it refuses is left
@@ -10,7 +12,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -45,6 +49,14 @@ int main(int argc, char** argv)
 
     int exitCode = 0;
     auto run = [&]() -> QCoro::Task<> {
+        // A tick every 5 ms; the longest time between two ticks is how long the loop stalled.
+        QElapsedTimer sinceTick;
+        qint64 longestGapMs = 0;
+        QTimer ticks;
+        ticks.setTimerType(Qt::PreciseTimer);
+        ticks.setInterval(5);
+        QObject::connect(&ticks, &QTimer::timeout, [&] { longestGapMs = std::max(longestGapMs, sinceTick.restart()); });
+        QElapsedTimer timer;
         try {
             co_await conversion->prepare();
             QList<QByteArray> inputs;
@@ -55,21 +67,32 @@ int main(int argc, char** argv)
                 inputs.append(input.readAll());
             }
 
-            QElapsedTimer timer;
             timer.start();
+            sinceTick.start();
+            ticks.start();
             auto converting = conversion->convert(std::move(inputs));
             const QByteArray pptx = co_await converting;
             const qint64 elapsed = timer.elapsed();
+            ticks.stop();
+            longestGapMs = std::max(longestGapMs, sinceTick.elapsed());
 
             if (outputPath != QLatin1String("-")) {
                 QFile output(outputPath);
                 if (!output.open(QIODevice::WriteOnly) || output.write(pptx) != pptx.size())
                     throw std::runtime_error("cannot write the presentation");
             }
-            std::printf("%lld %lld %lld\n", static_cast<long long>(elapsed), static_cast<long long>(pptx.size()),
-                        peakResidentKiB() + conversion->workerPeakResidentKiB());
+            const long long parentKiB = peakResidentKiB();
+            const long long workerKiB = conversion->workerPeakResidentKiB();
+            std::printf("%lld %lld %lld %lld %lld %lld\n", static_cast<long long>(elapsed),
+                        static_cast<long long>(pptx.size()), parentKiB + workerKiB, parentKiB, workerKiB,
+                        static_cast<long long>(longestGapMs));
         } catch (const std::exception& error) {
-            std::fprintf(stderr, "conversion failed: %s\n", error.what());
+            // A refused presentation's figures too, for the hostile classes.
+            std::fprintf(stderr, "conversion failed after %lld ms (peak %lld + %lld KiB, loop gap %lld ms): %s\n",
+                         static_cast<long long>(timer.isValid() ? timer.elapsed() : 0), peakResidentKiB(),
+                         static_cast<long long>(conversion->workerPeakResidentKiB()),
+                         static_cast<long long>(std::max(longestGapMs, sinceTick.isValid() ? sinceTick.elapsed() : 0)),
+                         error.what());
             exitCode = 1;
         }
     };

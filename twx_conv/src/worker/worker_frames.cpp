@@ -3,6 +3,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -58,12 +59,7 @@ public:
         _at += size;
         return value;
     }
-    QByteArray rest()
-    {
-        QByteArray value = _payload.mid(_at);
-        _at = _payload.size();
-        return value;
-    }
+    qsizetype taken() const { return _at; }
     void end() const
     {
         if (_at != _payload.size())
@@ -85,22 +81,29 @@ private:
 
 namespace WorkerFrames {
 
-QByteArray encode(WorkerFrameKind kind, const QByteArray& payload)
+QByteArray head(WorkerFrameKind kind, qsizetype payloadBytes)
 {
     QByteArray frame;
-    frame.reserve(kFrameHeadBytes + payload.size());
     putNumber(frame, static_cast<std::uint32_t>(kind));
-    putNumber(frame, static_cast<std::uint32_t>(payload.size()));
-    frame.append(payload);
+    putNumber(frame, static_cast<std::uint32_t>(payloadBytes));
     return frame;
+}
+
+QByteArray encode(WorkerFrameKind kind, const QByteArray& payload)
+{
+    return head(kind, payload.size()) + payload;
+}
+
+QByteArray addFileHead(const std::string& name, qsizetype fileBytes)
+{
+    QByteArray text;
+    putText(text, name.substr(0, kMaxNameBytes));
+    return head(WorkerFrameKind::addFile, text.size() + fileBytes) + text;
 }
 
 QByteArray addFile(const std::string& name, const QByteArray& bytes)
 {
-    QByteArray payload;
-    putText(payload, name.substr(0, kMaxNameBytes));
-    payload.append(bytes);
-    return encode(WorkerFrameKind::addFile, payload);
+    return addFileHead(name, bytes.size()) + bytes;
 }
 
 QByteArray failure(WorkerFrameKind kind, WorkerFailureKind failure, const std::string& reason)
@@ -124,12 +127,18 @@ QByteArray skipList(const std::map<std::string, std::vector<std::string>>& skipp
     return encode(WorkerFrameKind::accepted, payload);
 }
 
-AddedFile readAddFile(const QByteArray& payload)
+AddedFile readAddFile(QByteArray payload)
 {
-    PayloadCursor cursor(payload);
     AddedFile file;
-    file.name = cursor.text(kMaxNameBytes);
-    file.bytes = cursor.rest();
+    qsizetype nameEnd = 0;
+    {
+        PayloadCursor cursor(payload);
+        file.name = cursor.text(kMaxNameBytes);
+        nameEnd = cursor.taken();
+    }
+    // Dropping the front of a buffer of its own moves no bytes.
+    payload.remove(0, nameEnd);
+    file.bytes = std::move(payload);
     return file;
 }
 
@@ -163,36 +172,73 @@ std::map<std::string, std::vector<std::string>> readSkipList(const QByteArray& p
 
 WorkerFrameReader::WorkerFrameReader(std::vector<WorkerFrameKind> accepted) : _accepted(std::move(accepted)) {}
 
-void WorkerFrameReader::append(const QByteArray& bytes)
+qint64 WorkerFrameReader::missing() const
 {
-    _buffer.append(bytes);
     if (_buffer.size() < kFrameHeadBytes)
+        return kFrameHeadBytes - _buffer.size();
+    return kFrameHeadBytes + qFromLittleEndian<std::uint32_t>(_buffer.constData() + 4) - _buffer.size();
+}
+
+bool WorkerFrameReader::hasFrame() const
+{
+    return missing() == 0;
+}
+
+void WorkerFrameReader::took(qint64 bytes)
+{
+    if (bytes <= 0 || _buffer.size() != kFrameHeadBytes)
         return;
+    // The head is whole: checked before any of its payload is held.
     const auto kind = static_cast<WorkerFrameKind>(qFromLittleEndian<std::uint32_t>(_buffer.constData()));
     if (std::find(_accepted.begin(), _accepted.end(), kind) == _accepted.end())
         throw WorkerProtocolError("a message of an unknown kind");
-    if (qFromLittleEndian<std::uint32_t>(_buffer.constData() + 4) > maxPayload(kind))
+    const std::uint32_t size = qFromLittleEndian<std::uint32_t>(_buffer.constData() + 4);
+    if (size > maxPayload(kind))
         throw WorkerProtocolError("a message longer than its kind allows");
+    _buffer.reserve(kFrameHeadBytes + size);
+}
+
+qint64 WorkerFrameReader::readFrom(const std::function<qint64(char*, qint64)>& read, qint64 most)
+{
+    const qint64 wanted = std::min(most, missing());
+    if (wanted <= 0)
+        return 0;
+    const qsizetype had = _buffer.size();
+    _buffer.resize(had + wanted);
+    const qint64 got = read(_buffer.data() + had, wanted);
+    _buffer.resize(had + std::max<qint64>(got, 0));
+    took(got);
+    return got;
+}
+
+void WorkerFrameReader::takePending()
+{
+    qsizetype at = 0;
+    while (at < _pending.size() && missing() > 0) {
+        at += readFrom(
+            [&](char* into, qint64 most) {
+                std::memcpy(into, _pending.constData() + at, static_cast<size_t>(most));
+                return most;
+            },
+            _pending.size() - at);
+    }
+    _pending.remove(0, at);
+}
+
+void WorkerFrameReader::append(const QByteArray& bytes)
+{
+    _pending.append(bytes);
+    takePending();
 }
 
 std::optional<WorkerFrame> WorkerFrameReader::next()
 {
-    if (_buffer.size() < kFrameHeadBytes)
+    if (!hasFrame())
         return std::nullopt;
-    const auto kind = static_cast<WorkerFrameKind>(qFromLittleEndian<std::uint32_t>(_buffer.constData()));
-    const qsizetype size = qFromLittleEndian<std::uint32_t>(_buffer.constData() + 4);
-    if (_buffer.size() < kFrameHeadBytes + size)
-        return std::nullopt;
-    WorkerFrame frame{kind, {}};
-    if (_buffer.size() == kFrameHeadBytes + size) {
-        // The usual case, and the one of a presentation: its bytes are not copied.
-        frame.payload = std::exchange(_buffer, {});
-        frame.payload.remove(0, kFrameHeadBytes);
-    } else {
-        frame.payload = _buffer.mid(kFrameHeadBytes, size);
-        _buffer.remove(0, kFrameHeadBytes + size);
-    }
-    // The next frame's head, already here, is checked before its bytes are taken.
-    append({});
+    WorkerFrame frame{static_cast<WorkerFrameKind>(qFromLittleEndian<std::uint32_t>(_buffer.constData())),
+                      std::exchange(_buffer, {})};
+    // The buffer is the frame's alone: dropping its head moves no bytes.
+    frame.payload.remove(0, kFrameHeadBytes);
+    takePending();
     return frame;
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -50,8 +51,12 @@ inline constexpr std::uint32_t kMaxSkipListBytes = 32U * 1024 * 1024;
 inline constexpr std::uint32_t kMaxPresentationBytes = 512U * 1024 * 1024;
 
 QByteArray encode(WorkerFrameKind kind, const QByteArray& payload = {});
+// A frame's head alone, for a payload written after it as it is, without a copy.
+QByteArray head(WorkerFrameKind kind, qsizetype payloadBytes);
 
 QByteArray addFile(const std::string& name, const QByteArray& bytes);
+// An addFile frame up to its file's bytes, which follow it as they are.
+QByteArray addFileHead(const std::string& name, qsizetype fileBytes);
 QByteArray failure(WorkerFrameKind kind, WorkerFailureKind failure, const std::string& reason);
 QByteArray skipList(const std::map<std::string, std::vector<std::string>>& skipped);
 
@@ -64,23 +69,37 @@ struct Failure {
     std::string reason;
 };
 // Each throws WorkerProtocolError on a payload not of its form.
-AddedFile readAddFile(const QByteArray& payload);
+// The file's bytes are the payload's own, not a copy.
+AddedFile readAddFile(QByteArray payload);
 Failure readFailure(const QByteArray& payload);
 std::map<std::string, std::vector<std::string>> readSkipList(const QByteArray& payload);
 
 } // namespace WorkerFrames
 
-// Cuts a byte stream into frames, holding at most one frame's bytes beyond those given.
+// Cuts a byte stream into frames. A frame is read into one buffer of the size its head
+// announces, once the head is checked: a large frame is neither grown by halves nor copied.
+// Each throws WorkerProtocolError once the stream holds a frame of another kind or too long.
 class WorkerFrameReader {
 public:
     // The kinds this side takes; any other breaks the stream.
     explicit WorkerFrameReader(std::vector<WorkerFrameKind> accepted);
 
-    // Throws WorkerProtocolError once the stream holds a frame of another kind or too long.
+    // Bytes read already; those past the frame under way wait until it is taken.
     void append(const QByteArray& bytes);
+    // One call of `read(into, most)`, for at most `most` bytes and never past the end of the
+    // frame under way, straight into that frame's buffer; what `read` returned (the bytes read,
+    // 0 or less when none). Reads nothing, and gives 0, while a whole frame waits to be taken.
+    qint64 readFrom(const std::function<qint64(char* into, qint64 most)>& read, qint64 most);
+    // A whole frame waits to be taken.
+    bool hasFrame() const;
     std::optional<WorkerFrame> next();
 
 private:
+    qint64 missing() const;
+    void took(qint64 bytes);
+    void takePending();
+
     std::vector<WorkerFrameKind> _accepted;
-    QByteArray _buffer;
+    QByteArray _buffer;  // the frame under way
+    QByteArray _pending; // bytes appended past it
 };

@@ -24,7 +24,15 @@ bool workerUnderAddressSanitizer()
 WorkerLimits defaultWorkerLimits()
 {
     using std::chrono::milliseconds;
-    const int slower = workerUnderAddressSanitizer() ? 4 : 1;
+    // The deadlines are meant for a Release build; the tests run Debug and sanitizer builds,
+    // unoptimised and several times slower, on loaded machines of two cores (ctest -j 8): there
+    // a presentation within its bound could run out of a Release deadline.
+#ifdef NDEBUG
+    const bool optimised = true;
+#else
+    const bool optimised = false;
+#endif
+    const int slower = workerUnderAddressSanitizer() ? 8 : optimised ? 1 : 4;
     WorkerLimits limits;
     // Twenty files of 200 objects on full-screen backgrounds (the bench's whole conversion)
     // reserve 0.95 GiB and hold 200 MiB at their peak.

@@ -32,7 +32,7 @@ struct WorkerLimits {
 bool workerUnderAddressSanitizer();
 
 // What the application's converter uses: a presentation converts or is refused within 5 s
-// (longer in the sanitizer build, which runs several times slower).
+// (longer in Debug and sanitizer builds, which run several times slower).
 WorkerLimits defaultWorkerLimits();
 
 // Sets the kernel's limits; runs in the child between fork and exec, so it only makes system

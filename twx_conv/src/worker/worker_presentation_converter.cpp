@@ -3,6 +3,7 @@
 #include "common/log.h"
 #include "common/xml_element.h"
 #include "twx_conv/exceptions.h"
+#include "runtime/thread_answer.h"
 #include "worker/worker_process.h"
 
 #include <QElapsedTimer>
@@ -29,8 +30,14 @@ WorkerPresentationConverter::WorkerPresentationConverter(QString program, QStrin
 {
 }
 
-// The worker goes first: a wait on it ends with ConverterClosedError and touches nothing here.
-WorkerPresentationConverter::~WorkerPresentationConverter() = default;
+// The worker goes first: a wait on it ends with ConverterClosedError and touches nothing here;
+// so do the waits for the worker's start.
+WorkerPresentationConverter::~WorkerPresentationConverter()
+{
+    _worker.reset();
+    for (const auto& waiting : std::exchange(_waitingForStart, {}))
+        waiting->abandon(std::make_exception_ptr(ConverterClosedError()));
+}
 
 qint64 WorkerPresentationConverter::workerPid() const
 {
@@ -54,7 +61,14 @@ void WorkerPresentationConverter::startWorker()
     _ready = false;
     _taken = 0;
     for (const KeptFile& file : _kept)
-        _worker->send(WorkerFrames::addFile(file.name, file.bytes));
+        sendFile(file);
+}
+
+void WorkerPresentationConverter::sendFile(const KeptFile& file)
+{
+    // The kept bytes go out shared, not copied into a frame.
+    _worker->send(WorkerFrames::addFileHead(file.name, file.bytes.size()));
+    _worker->send(file.bytes);
 }
 
 void WorkerPresentationConverter::dropWorker()
@@ -135,13 +149,42 @@ QCoro::Task<> WorkerPresentationConverter::settle(milliseconds until)
 
 QCoro::Task<PresentationResult> WorkerPresentationConverter::init(PresentationParam)
 {
-    if (!_worker)
-        startWorker();
+    // The worker starts and loads its library now, while the files are still on their way; a
+    // file or a conversion asked for meanwhile waits for this. A worker that does not come up
+    // is tried again, and refused by name, with the first file.
+    if (_starting)
+        co_return PresentationResult::init();
+    _starting = true;
+    // The start comes before the presentation: its own deadline bounds it, not the presentation's.
+    const milliseconds spent = _spent;
+    try {
+        auto settling = settle(_spent + _limits.start);
+        co_await settling;
+    } catch (const Twx2Exception& e) {
+        Log::warn("The converter's worker did not start; it is tried again with the first file.", [&] {
+            return Log::Data{{"reason", e.what()}};
+        });
+    }
+    _spent = spent;
+    _starting = false;
+    for (const auto& waiting : _waitingForStart)
+        waiting->set(true);
     co_return PresentationResult::init();
+}
+
+QCoro::Task<> WorkerPresentationConverter::afterStart()
+{
+    if (!_starting)
+        co_return;
+    const auto started = std::make_shared<ThreadAnswer<bool>>(&_context);
+    _waitingForStart.push_back(started);
+    co_await started->wait();
 }
 
 QCoro::Task<PresentationResult> WorkerPresentationConverter::parseTwx2FileFromBytes(PresentationParam param)
 {
+    auto starting = afterStart();
+    co_await starting;
     QByteArray bytes = param.bytes.value_or(QByteArray());
     ++_filesHanded;
     const std::string name = param.filename ? param.filename->toStdString()
@@ -163,13 +206,14 @@ QCoro::Task<PresentationResult> WorkerPresentationConverter::parseTwx2FileFromBy
     const milliseconds deadline = std::min(_limits.file, left(filesUntil));
     if (deadline <= milliseconds(0))
         throw Twx2Exception(timeUsedUp);
-    _worker->send(WorkerFrames::addFile(name, bytes));
+    KeptFile file{name, std::move(bytes)};
+    sendFile(file);
     try {
         auto reading = ask(deadline);
         const WorkerFrame frame = co_await reading;
         if (frame.kind == WorkerFrameKind::accepted) {
             auto skipped = WorkerFrames::readSkipList(frame.payload);
-            _kept.push_back({name, std::move(bytes)});
+            _kept.push_back(std::move(file));
             ++_taken;
             co_return PresentationResult::parse(std::move(skipped));
         }
@@ -270,6 +314,8 @@ QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter
 
 QCoro::Task<PresentationResult> WorkerPresentationConverter::convert(PresentationParam)
 {
+    auto starting = afterStart();
+    co_await starting;
     // The first conversion has what the files left of the presentation's time, at least its
     // reserve; a later one its reserve.
     _conversionUntil = std::max(_limits.presentation, _spent + _limits.conversionReserve);

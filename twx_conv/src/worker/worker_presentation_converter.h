@@ -4,6 +4,7 @@
 #include "worker/worker_frames.h"
 #include "worker/worker_limits.h"
 
+#include <QObject>
 #include <QString>
 
 #include <chrono>
@@ -13,6 +14,8 @@
 #include <vector>
 
 class WorkerProcess;
+template <typename T>
+class ThreadAnswer;
 
 // The converter run in a worker program of its own, under the kernel's memory and CPU limits
 // and the parent's resident bound and deadlines (WorkerLimits). The parent keeps the bytes of
@@ -25,7 +28,9 @@ public:
     WorkerPresentationConverter(QString program, QString assetFolder, WorkerLimits limits);
     ~WorkerPresentationConverter() override;
 
-    // Starts the worker, which loads its library while files arrive; the first file waits for it.
+    // Starts the worker and waits until its library is up (long before the files arrive, in a
+    // receive); files and conversions asked for meanwhile wait for it. A worker that does not
+    // come up is not an error here: the first file tries again and is refused by name.
     QCoro::Task<PresentationResult> init(PresentationParam param) override;
     QCoro::Task<PresentationResult> parseTwx2FileFromBytes(PresentationParam param) override;
     QCoro::Task<PresentationResult> convert(PresentationParam param) override;
@@ -47,6 +52,9 @@ private:
 
     // A fresh worker, handed the kept files at once.
     void startWorker();
+    void sendFile(const KeptFile& file);
+    // Returns once the start that init waits for is over.
+    QCoro::Task<> afterStart();
     // Ends the worker after a failure.
     void dropWorker();
     // Waits until the worker is up and has taken the kept files again; a kept file that it
@@ -70,4 +78,7 @@ private:
     std::chrono::milliseconds _spent{0};
     std::chrono::milliseconds _conversionUntil{0}; // the conversion under way ends here
     qint64 _peakKiB = 0;
+    bool _starting = false; // init waits for the worker's start
+    QObject _context;
+    std::vector<std::shared_ptr<ThreadAnswer<bool>>> _waitingForStart;
 };

@@ -86,14 +86,17 @@ qint64 WorkerProcess::peakResidentKiB()
     return _peakKiB;
 }
 
-void WorkerProcess::send(const QByteArray& frame)
+void WorkerProcess::send(const QByteArray& bytes)
 {
+    // QIODevice keeps a large QByteArray written whole as it is, shared, until the pipe takes it.
     if (_endedBecause.empty())
-        _process.write(frame);
+        _process.write(bytes);
 }
 
 QCoro::Task<WorkerFrame> WorkerProcess::next(std::chrono::milliseconds deadline)
 {
+    // What came while nobody waited is still in the process's buffer.
+    takeOutput();
     if (std::optional<WorkerFrame> frame = _reader.next())
         co_return std::move(*frame);
     if (!_endedBecause.empty())
@@ -123,14 +126,26 @@ void WorkerProcess::answer(Outcome outcome)
     _waiting->set(std::move(outcome));
 }
 
-void WorkerProcess::readOutput()
+bool WorkerProcess::takeOutput()
 {
     try {
-        _reader.append(_process.readAllStandardOutput());
+        // Up to the end of one frame: the frames after it wait until it is taken.
+        while (_process.bytesAvailable() > 0 &&
+               _reader.readFrom([this](char* into, qint64 most) { return _process.read(into, most); },
+                                _process.bytesAvailable()) > 0) {
+        }
     } catch (const WorkerProtocolError& e) {
         end(std::string("broke the protocol (") + e.what() + ")");
-        return;
+        return false;
     }
+    return true;
+}
+
+void WorkerProcess::readOutput()
+{
+    // A frame is taken only by a wait: one that comes early (the worker's ready) waits for it.
+    if (!takeOutput() || !_waiting || _answered)
+        return;
     if (std::optional<WorkerFrame> frame = _reader.next())
         answer({std::move(frame), {}});
 }

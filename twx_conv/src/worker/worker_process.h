@@ -36,7 +36,8 @@ public:
     WorkerProcess(const WorkerProcess&) = delete;
     WorkerProcess& operator=(const WorkerProcess&) = delete;
 
-    void send(const QByteArray& frame);
+    // Bytes to the worker, written as they are: a large buffer is shared, not copied.
+    void send(const QByteArray& bytes);
     // The worker's next frame. Throws WorkerEnded when the worker ends, breaks the protocol,
     // passes its resident bound or the deadline; the worker is ended then.
     QCoro::Task<WorkerFrame> next(std::chrono::milliseconds deadline);
@@ -51,6 +52,8 @@ private:
         std::string ended;
     };
 
+    // Reads what the worker wrote into its frames; false once that broke the protocol.
+    bool takeOutput();
     void readOutput();
     void watchMemory();
     void finished(int exitCode, QProcess::ExitStatus status);

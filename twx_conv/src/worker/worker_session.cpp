@@ -47,22 +47,26 @@ WorkerSession::~WorkerSession() = default;
 
 void WorkerSession::readInput()
 {
-    QByteArray chunk(1 << 20, Qt::Uninitialized);
-    const ssize_t got = ::read(static_cast<int>(_input.socket()), chunk.data(), static_cast<size_t>(chunk.size()));
-    if (got < 0 && (errno == EINTR || errno == EAGAIN))
-        return;
-    if (got <= 0) {
-        _inputEnded = true;
-        _input.setEnabled(false);
-    } else {
-        chunk.truncate(got);
+    constexpr qint64 kReadBytes = 1 << 20;
+    const int input = static_cast<int>(_input.socket());
+    qint64 got = 0;
+    if (!_reader.hasFrame()) {
         try {
-            _reader.append(chunk);
+            got = _reader.readFrom(
+                [input](char* into, qint64 most) { return ::read(input, into, static_cast<size_t>(most)); },
+                kReadBytes);
         } catch (const WorkerProtocolError&) {
             // The parent is gone or broken: nothing this worker could answer would be read.
             std::_Exit(3);
         }
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+            return;
+        if (got <= 0)
+            _inputEnded = true;
     }
+    // Nothing more is read until the frame read is taken.
+    if (_inputEnded || _reader.hasFrame())
+        _input.setEnabled(false);
     if (const auto wake = std::exchange(_wake, {}))
         wake->set(true);
 }
@@ -74,6 +78,7 @@ QCoro::Task<std::optional<WorkerFrame>> WorkerSession::nextFrame()
             co_return frame;
         if (_inputEnded)
             co_return std::nullopt;
+        _input.setEnabled(true);
         // Held here too: the answer must outlive the resume that readInput queues.
         const auto wake = std::make_shared<ThreadAnswer<bool>>(&_context);
         _wake = wake;
@@ -107,6 +112,8 @@ QCoro::Task<int> WorkerSession::run()
         send(WorkerFrames::failure(WorkerFrameKind::startFailed, WorkerFailureKind::twx2, e.what()));
         co_return 1;
     }
+    if (_hooks.beforeReady)
+        _hooks.beforeReady();
     send(WorkerFrames::encode(WorkerFrameKind::ready));
     std::vector<std::string> names;
     while (true) {
@@ -117,7 +124,7 @@ QCoro::Task<int> WorkerSession::run()
         if (frame->kind == WorkerFrameKind::addFile) {
             WorkerFrames::AddedFile file;
             try {
-                file = WorkerFrames::readAddFile(frame->payload);
+                file = WorkerFrames::readAddFile(std::move(frame->payload));
             } catch (const WorkerProtocolError&) {
                 std::_Exit(3);
             }
@@ -147,7 +154,9 @@ QCoro::Task<int> WorkerSession::run()
                 const PresentationResult result = co_await converting;
                 if (result.presentationData.size() > static_cast<qsizetype>(WorkerFrames::kMaxPresentationBytes))
                     throw Twx2Exception("Failed to output presentation file: the presentation is too large.");
-                send(WorkerFrames::encode(WorkerFrameKind::presentation, result.presentationData));
+                // The presentation goes out as it is, after its head.
+                send(WorkerFrames::head(WorkerFrameKind::presentation, result.presentationData.size()));
+                send(result.presentationData);
             } catch (...) {
                 failure = std::current_exception();
             }

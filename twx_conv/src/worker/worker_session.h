@@ -16,6 +16,8 @@ class ThreadAnswer;
 
 // What a worker program does besides converting; the test worker misbehaves here.
 struct WorkerHooks {
+    // Once the library is up, before the parent is told so.
+    std::function<void()> beforeReady;
     // Before a file is read, with the name it was handed under.
     std::function<void(const std::string& name)> beforeFile;
     // Before a conversion, with the names of the files it holds.

@@ -6,6 +6,7 @@
 //   crash         dies on a signal (SIGABRT, which the sanitizer build does not catch)
 //   convert-crash dies on a signal when it converts a presentation that holds the file
 //   convert-fail  fails the conversion of a presentation that holds the file
+//   slow-start    takes 3 s more to start (no file named)
 #include "twx_conv/exceptions.h"
 #include "worker/worker_session.h"
 
@@ -54,6 +55,10 @@ int main(int argc, char** argv)
     const std::string action = hook.substr(0, colon);
     const std::string file = colon == std::string::npos ? std::string() : hook.substr(colon + 1);
     WorkerHooks hooks;
+    hooks.beforeReady = [action] {
+        if (action == "slow-start")
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+    };
     hooks.beforeFile = [action, file](const std::string& name) {
         if (name == file && !action.starts_with("convert-"))
             misbehave(action);

@@ -213,6 +213,27 @@ TEST_F(WorkerConverterTest, AFailingConversionIsWrittenWithoutTheFilesThatFailAl
     EXPECT_THROW(waitForTask(failing->convert({})), UnsupportedContentError);
 }
 
+// The worker starts and loads its library at init, long before the files arrive in a receive:
+// the first file does not wait for it, nor is the start charged to the presentation's time.
+TEST_F(WorkerConverterTest, TheWorkerIsUpOnceInitReturns)
+{
+    WorkerLimits limits = roomyLimits();
+    // Files have 2 s of the presentation; the worker takes 3 s to start.
+    limits.presentation = 12s;
+    limits.conversionReserve = 10s;
+    auto made = converter("slow-start", limits);
+    const qint64 pid = made->workerPid();
+    EXPECT_GT(pid, 0);
+    // The event loop turns before the files come, as in a receive.
+    QEventLoop loop;
+    QTimer::singleShot(200, &loop, &QEventLoop::quit);
+    loop.exec();
+    const Files files({"a.twx2", "b.twx2"});
+    EXPECT_EQ(addAll(*made, files), (std::map<QString, std::string>{}));
+    EXPECT_EQ(made->workerPid(), pid);
+    EXPECT_EQ(slideCount(waitForTask(made->convert({})).presentationData), files.slidesOf({"a.twx2", "b.twx2"}));
+}
+
 // A worker that cannot start refuses the file it was to read, by name; a later file starts
 // another.
 TEST_F(WorkerConverterTest, AWorkerThatCannotStartRefusesTheFileByName)
@@ -238,6 +259,15 @@ struct Chain {
     bool ended = false;
     bool closed = false;
 };
+
+QCoro::Task<> startWorker(WorkerPresentationConverter& converter, Chain& chain)
+{
+    try {
+        co_await converter.init({});
+    } catch (const ConverterClosedError&) {
+        chain.closed = true;
+    }
+}
 
 QCoro::Task<> addAndConvert(WorkerPresentationConverter& converter, const Files& files, Chain& chain)
 {
@@ -267,7 +297,12 @@ TEST_F(WorkerConverterTest, ClosingAtAnyMomentEndsTheWorkerAndTheWorkInFlightAtO
     int closedInFlight = 0;
     for (int round = 0; round < 40; ++round) {
         const char* hooks[] = {"crash:c.twx2", "convert-crash:d.twx2", "sleep:b.twx2"};
-        auto made = converter(hooks[round % 3], roomyLimits());
+        qputenv("TWX_CONV_TEST_WORKER", hooks[round % 3]);
+        auto made =
+            std::make_unique<WorkerPresentationConverter>(TWX_CONV_TEST_WORKER, TWX_CONV_TEST_ASSET_DIR, roomyLimits());
+        // The files are asked for while the worker starts, and wait for it.
+        Chain starting;
+        QCoro::Task<> start = startWorker(*made, starting);
         Chain chain;
         QCoro::Task<> task = addAndConvert(*made, files, chain);
         QEventLoop loop;
