@@ -19,6 +19,11 @@
 
 namespace {
 
+int writtenSlides(const QByteArray& pptx)
+{
+    return testfiles::slideCount(testfiles::readZip(pptx));
+}
+
 using namespace std::chrono_literals;
 
 const std::uint64_t kResidentBound = workerUnderAddressSanitizer() ? 768 : 256;
@@ -140,8 +145,7 @@ TEST_F(WorkerConverterTest, EachLimitRefusesTheFileByNameAndTheOthersAreWritten)
         EXPECT_EQ(refused.begin()->second.rfind("b.twx2 left out: ", 0), 0u) << refused.begin()->second;
         EXPECT_NE(refused.begin()->second.find(c.reason), std::string::npos) << refused.begin()->second;
         const PresentationResult result = waitForTask(made->convert({}));
-        EXPECT_EQ(testfiles::slideCount(testfiles::readZip(result.presentationData)),
-                  files.slidesOf({"a.twx2", "c.twx2"}));
+        EXPECT_EQ(writtenSlides(result.presentationData), files.slidesOf({"a.twx2", "c.twx2"}));
     }
 }
 
@@ -158,8 +162,7 @@ TEST_F(WorkerConverterTest, FilesPastThePresentationsTimeAreRefusedAndTheRestWri
     EXPECT_NE(refused.at("b.twx2").find("the converter's worker took longer than"), std::string::npos)
         << refused.at("b.twx2");
     EXPECT_NE(refused.at("c.twx2").find("time to read files is used up"), std::string::npos) << refused.at("c.twx2");
-    EXPECT_EQ(testfiles::slideCount(testfiles::readZip(waitForTask(made->convert({})).presentationData)),
-              files.slidesOf({"a.twx2"}));
+    EXPECT_EQ(writtenSlides(waitForTask(made->convert({})).presentationData), files.slidesOf({"a.twx2"}));
 }
 
 TEST_F(WorkerConverterTest, AWorkerKilledMidFileIsReplacedAndGoesOnWithTheKeptFiles)
@@ -186,7 +189,7 @@ TEST_F(WorkerConverterTest, AWorkerKilledMidFileIsReplacedAndGoesOnWithTheKeptFi
         waitForTask(made->parseTwx2FileFromBytes(
             PresentationParam::parseFromBytes(files.files[at].second, files.files[at].first)));
     EXPECT_NE(made->workerPid(), killed);
-    EXPECT_EQ(testfiles::slideCount(testfiles::readZip(waitForTask(made->convert({})).presentationData)),
+    EXPECT_EQ(writtenSlides(waitForTask(made->convert({})).presentationData),
               files.slidesOf({"a.twx2", "c.twx2", "d.twx2"}));
 }
 
@@ -199,11 +202,9 @@ TEST_F(WorkerConverterTest, AFailingConversionIsWrittenWithoutTheFilesThatFailAl
         SCOPED_TRACE(action);
         auto made = converter(std::string(action) + ":b.twx2", roomyLimits());
         EXPECT_TRUE(addAll(*made, files).empty());
-        EXPECT_EQ(testfiles::slideCount(testfiles::readZip(waitForTask(made->convert({})).presentationData)),
-                  files.slidesOf({"a.twx2", "c.twx2"}));
+        EXPECT_EQ(writtenSlides(waitForTask(made->convert({})).presentationData), files.slidesOf({"a.twx2", "c.twx2"}));
         // The file is gone for good: a later conversion does not try it again.
-        EXPECT_EQ(testfiles::slideCount(testfiles::readZip(waitForTask(made->convert({})).presentationData)),
-                  files.slidesOf({"a.twx2", "c.twx2"}));
+        EXPECT_EQ(writtenSlides(waitForTask(made->convert({})).presentationData), files.slidesOf({"a.twx2", "c.twx2"}));
     }
     auto crashing = converter("convert-crash:a.twx2", roomyLimits());
     addAll(*crashing, Files({"a.twx2"}));
@@ -231,7 +232,7 @@ TEST_F(WorkerConverterTest, TheWorkerIsUpOnceInitReturns)
     const Files files({"a.twx2", "b.twx2"});
     EXPECT_EQ(addAll(*made, files), (std::map<QString, std::string>{}));
     EXPECT_EQ(made->workerPid(), pid);
-    EXPECT_EQ(slideCount(waitForTask(made->convert({})).presentationData), files.slidesOf({"a.twx2", "b.twx2"}));
+    EXPECT_EQ(writtenSlides(waitForTask(made->convert({})).presentationData), files.slidesOf({"a.twx2", "b.twx2"}));
 }
 
 // A worker that cannot start refuses the file it was to read, by name; a later file starts
