@@ -243,12 +243,13 @@ TEST(LoopbackGuardTest, WithALogTheRefusedCallFailsAndIsWrittenDown)
 
 // Every send is checked as a send, whatever call makes it (an unspecified family goes out as
 // IPv4), and sendmmsg checks each of its messages. With a log a refused call fails with
-// ENETUNREACH; a call let through reaches the descriptor, which is no socket (EBADF).
+// ENETUNREACH; a call let through reaches the descriptor, which is no socket (EBADF), so
+// nothing is ever sent. The other address is of the documentation range, routed nowhere.
 TEST(LoopbackGuardTest, EachSendCallChecksEveryDestinationAsASend)
 {
     const Destination loopback = destination("127.0.0.1");
     const Destination unspecified = reshaped("127.0.0.1", AF_UNSPEC, sizeof(sockaddr_in));
-    const Destination other = destination("192.168.88.1", 3629);
+    const Destination other = destination("2001:db8::1", 3629);
     const auto message = [](const Destination& d) {
         msghdr m{};
         m.msg_name = const_cast<sockaddr*>(d.address());
@@ -280,7 +281,7 @@ TEST(LoopbackGuardTest, EachSendCallChecksEveryDestinationAsASend)
         {"sendmmsg, unspecified family second", [&] { return sendTwo(loopback, unspecified); },
          "an address of family 0 in 16 bytes port 0 (sendmmsg)"},
         {"sendmmsg, another address second", [&] { return sendTwo(loopback, other); },
-         "192.168.88.1 port 3629 (sendmmsg)"},
+         "2001:db8::1 port 3629 (sendmmsg)"},
         {"sendmsg, loopback", [&] { return sendOne(loopback); }, nullptr},
         {"sendmmsg, loopback twice", [&] { return sendTwo(loopback, loopback); }, nullptr},
     };

@@ -100,7 +100,7 @@ TEST(ReadingSideCheck, FindsTextsAwayFromTheReadingSideAndPassesTheOthers)
              auto* box = new QWidget(p);
              box->setLayoutDirection(Qt::LeftToRight);
              box->resize(300, 40);
-             field(box, QStringLiteral("192.168.0.10"), {}, Qt::AlignLeft | Qt::AlignVCenter);
+             field(box, QStringLiteral("127.10.10.10"), {}, Qt::AlignLeft | Qt::AlignVCenter);
          },
          {}},
     };

@@ -50,7 +50,7 @@ TEST(ReadingSide, LabelsAndFieldsStartAtTheReadingSideAndFollowItsChanges)
     ownSide->setAlignment(Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter);
     auto* addressBox = placed(new QWidget(&window));
     addressBox->setLayoutDirection(Qt::LeftToRight);
-    QLineEdit* address = bareField(addressBox, QStringLiteral("192.168.0.10"), QString());
+    QLineEdit* address = bareField(addressBox, QStringLiteral("127.10.10.10"), QString());
     address->setGeometry(addressBox->rect());
     window.show();
 
