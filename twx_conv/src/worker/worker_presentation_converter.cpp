@@ -8,6 +8,8 @@
 
 #include <QElapsedTimer>
 
+#include <utility>
+
 namespace {
 
 using std::chrono::milliseconds;
@@ -167,7 +169,7 @@ QCoro::Task<PresentationResult> WorkerPresentationConverter::init(PresentationPa
     }
     _spent = spent;
     _starting = false;
-    for (const auto& waiting : _waitingForStart)
+    for (const auto& waiting : std::exchange(_waitingForStart, {}))
         waiting->set(true);
     co_return PresentationResult::init();
 }
@@ -266,14 +268,17 @@ QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter
     const std::vector<KeptFile> all = _kept;
     std::vector<KeptFile> passing;
     std::vector<std::string> failing;
+    // A file is judged only within the time: one that failed as the time ran out is not to blame.
+    const auto timeUsedUp = [&] {
+        _kept = all;
+        startWorker();
+        failure.reason += " (no time was left to find the file that fails)";
+        return Conversion{std::nullopt, failure};
+    };
     // One fresh worker a file, so that a file is judged alone.
     for (std::size_t at = 0; at < all.size(); ++at) {
-        if (left(_conversionUntil) <= milliseconds(0)) {
-            _kept = all;
-            startWorker();
-            failure.reason += " (no time was left to find the file that fails)";
-            co_return Conversion{std::nullopt, failure};
-        }
+        if (left(_conversionUntil) <= milliseconds(0))
+            co_return timeUsedUp();
         _kept = {all[at]};
         startWorker();
         try {
@@ -289,13 +294,16 @@ QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter
             auto converting = convertKept();
             converts = (co_await converting).presentation.has_value();
         }
+        if (!converts && left(_conversionUntil) <= milliseconds(0))
+            co_return timeUsedUp();
         if (converts)
             passing.push_back(all[at]);
         else
             failing.push_back(all[at].name);
     }
-    if (failing.empty()) {
-        // Each converts alone: what fails is the files together, and none is left out for it.
+    if (failing.empty() || passing.empty()) {
+        // Each converts alone, or none does: what fails is the files together or the worker, and
+        // no file is left out for it.
         _kept = all;
         startWorker();
         co_return Conversion{std::nullopt, failure};

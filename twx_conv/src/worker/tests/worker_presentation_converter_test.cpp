@@ -27,8 +27,12 @@ int writtenSlides(const QByteArray& pptx)
 using namespace std::chrono_literals;
 
 const std::uint64_t kResidentBound = workerUnderAddressSanitizer() ? 768 : 256;
-// The sanitizer's worker takes more CPU time to start and to read a file.
-const int kCpuSeconds = workerUnderAddressSanitizer() ? 4 : 1;
+// Unoptimised and sanitizer workers take more CPU time to start and to read a file.
+#ifdef NDEBUG
+const int kCpuSeconds = 1;
+#else
+const int kCpuSeconds = workerUnderAddressSanitizer() ? 4 : 2;
+#endif
 
 // Generous everywhere (the sanitizer build is slow); each test tightens the limit it shows.
 WorkerLimits roomyLimits()
