@@ -146,14 +146,18 @@ void TransformAttribute::add(const TransformMatrix& matrix)
     last = matrix;
     if (pieces++ == 0) {
         product = matrix;
-        return;
+    } else {
+        const double a = matrix.a.toDouble(), b = matrix.b.toDouble(), c = matrix.c.toDouble();
+        const double d = matrix.d.toDouble(), e = matrix.e.toDouble(), f = matrix.f.toDouble();
+        const double pa = product.a.toDouble(), pb = product.b.toDouble(), pc = product.c.toDouble();
+        const double pd = product.d.toDouble(), pe = product.e.toDouble(), pf = product.f.toDouble();
+        product = {TransformMethod::matrix, Num(a * pa + c * pb),     Num(b * pa + d * pb),    Num(a * pc + c * pd),
+                   Num(b * pc + d * pd),    Num(a * pe + c * pf + e), Num(b * pe + d * pf + f)};
     }
-    const double a = matrix.a.toDouble(), b = matrix.b.toDouble(), c = matrix.c.toDouble();
-    const double d = matrix.d.toDouble(), e = matrix.e.toDouble(), f = matrix.f.toDouble();
-    const double pa = product.a.toDouble(), pb = product.b.toDouble(), pc = product.c.toDouble();
-    const double pd = product.d.toDouble(), pe = product.e.toDouble(), pf = product.f.toDouble();
-    product = {TransformMethod::matrix, Num(a * pa + c * pb),     Num(b * pa + d * pb),    Num(a * pc + c * pd),
-               Num(b * pc + d * pd),    Num(a * pe + c * pf + e), Num(b * pe + d * pf + f)};
+    // Pieces each within bounds can still multiply past them, or down to nothing.
+    usable = usable && std::isfinite(scale) && scale > 0;
+    for (const Num& n : {product.a, product.b, product.c, product.d, product.e, product.f})
+        usable = usable && isUsableNumber(n);
 }
 
 double TransformAttribute::rotationDegrees() const

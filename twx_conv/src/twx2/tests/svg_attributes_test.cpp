@@ -93,9 +93,13 @@ TEST(TransformAttributeTest, UsableOnlyWhenEveryPieceIs)
         TransformAttribute::fromString("matrix(" + huge + ",0,0,1,0,0) matrix(" + tiny + ",0,0,1,0,0)");
     EXPECT_FALSE(balanced.usable);
     EXPECT_NEAR(balanced.product.a.toDouble(), 1, 1e-9);
-    const std::string large = "1" + std::string(50, '0');
+    const std::string large = "1" + std::string(40, '0');
     EXPECT_TRUE(
         TransformAttribute::fromString("matrix(" + large + ",0,0,1,0,0) matrix(" + large + ",0,0,1,0,0)").usable);
+    // Each piece within the bounds, their product past them.
+    const std::string piece = "matrix(" + large + ",0,0," + large + ",0,0) ";
+    EXPECT_FALSE(TransformAttribute::fromString(piece + piece + piece).usable);
+    EXPECT_FALSE(TransformAttribute::fromString(repeated("matrix(10,0,0,10,0,0) ", 400)).usable);
 }
 
 TEST(SplitTextTest, StopsAtTheWantedParts)
