@@ -4,7 +4,8 @@
 #include "presentation/tests/task_ending.h"
 #include "test_twx2_files.h"
 #include "twx_conv/exceptions.h"
-#include "twx_conv/twx2_convert.h"
+#include "presentation/pptxgenjs_script_host_factory.h"
+#include "twx_conv/presentation_converter.h"
 #include "wait_for_task.h"
 
 #include <QCoreApplication>
@@ -51,7 +52,8 @@ TEST(ConverterEnding, DestroyingAConverterAtAnyMomentNeitherCrashesNorBlocksTheC
     int writesEnded = 0;
     for (int round = 0; round < 24; ++round) {
         const auto moment = static_cast<Moment>(round % 3);
-        auto converter = Twx2Convert::createPresentationConverter();
+        // In this process, so that its own engines and retirement are what goes.
+        auto converter = PresentationConverter::create(createPptxgenjsScriptHost());
         std::vector<std::unique_ptr<TaskEnding>> watched;
         std::vector<QCoro::Task<>> tasks;
         const auto start = [&](auto task) {
