@@ -9,6 +9,9 @@
 #include <QCoreApplication>
 
 #include <cerrno>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <new>
 #include <unistd.h>
 
@@ -175,6 +178,12 @@ int runConverterWorker(int argc, char** argv, WorkerHooks hooks)
     const int output = ::dup(STDOUT_FILENO);
     if (output < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
         return 3;
+#if defined(__GLIBC__)
+    // Large buffers (file entries, pictures, the archive) come and go with their own mappings,
+    // so their memory leaves when they do: with the threshold growing as it does by default,
+    // they were carved from the heaps and kept, a worker holding half again what it used.
+    ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     QCoreApplication app(argc, argv);
     WorkerSession session(STDIN_FILENO, output, std::move(hooks));
     const int exitCode = QCoro::waitFor(session.run());
