@@ -59,13 +59,9 @@ int main(int argc, char** argv)
         QElapsedTimer timer;
         try {
             co_await conversion->prepare();
-            QList<QByteArray> inputs;
-            for (int i = 4; i < argc; ++i) {
-                QFile input(QString::fromLocal8Bit(argv[i]));
-                if (!input.open(QIODevice::ReadOnly))
-                    throw std::runtime_error("cannot read " + std::string(argv[i]));
-                inputs.append(input.readAll());
-            }
+            QStringList inputs;
+            for (int i = 4; i < argc; ++i)
+                inputs.append(QString::fromLocal8Bit(argv[i]));
 
             timer.start();
             sinceTick.start();

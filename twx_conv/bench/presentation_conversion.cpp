@@ -5,24 +5,31 @@
 #include "twx_conv/twx2_convert.h"
 #include "worker/worker_presentation_converter.h"
 
-#include <cstdio>
+#include <QFile>
 
+#include <cstdio>
 #include <stdexcept>
 
 namespace {
+
+QByteArray readInput(const QString& path)
+{
+    QFile input(path);
+    if (!input.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + path.toStdString());
+    return input.readAll();
+}
 
 class GeneratorConversion : public PresentationConversion {
 public:
     explicit GeneratorConversion(const QString& assetFolder) : _assets(assetFolder), _host(getRuntime(), _assets) {}
     QCoro::Task<> prepare() override { return _host.init(); }
 
-    QCoro::Task<QByteArray> convert(QList<QByteArray> inputs) override
+    QCoro::Task<QByteArray> convert(QStringList inputs) override
     {
         if (inputs.size() != 1)
             throw std::invalid_argument("the generator takes one model JSON");
-        QString json = QString::fromUtf8(inputs.front());
-        inputs.clear();
-        return _host.convert(std::move(json));
+        return _host.convert(QString::fromUtf8(readInput(inputs.front())));
     }
 
 private:
@@ -45,12 +52,11 @@ public:
         co_await initializing;
     }
 
-    QCoro::Task<QByteArray> convert(QList<QByteArray> inputs) override
+    QCoro::Task<QByteArray> convert(QStringList inputs) override
     {
-        for (QByteArray& file : inputs) {
+        for (const QString& file : inputs) {
             try {
-                auto parsing =
-                    _converter->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(std::exchange(file, {})));
+                auto parsing = _converter->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(readInput(file)));
                 co_await parsing;
             } catch (const Twx2Exception& refused) {
                 std::fprintf(stderr, "%s\n", refused.what());

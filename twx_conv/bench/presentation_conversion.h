@@ -2,17 +2,18 @@
 
 #include <QByteArray>
 #include <QCoroTask>
-#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
-// One way of turning benchmark input into PPTX bytes inside this process.
+// One way of turning benchmark input files into PPTX bytes inside this process. Each file is
+// read when it is handed over, as the application reads a stored file.
 class PresentationConversion {
 public:
     virtual ~PresentationConversion() = default;
-    virtual QCoro::Task<> prepare() = 0;                                   // not timed: engine start, script load
-    virtual QCoro::Task<QByteArray> convert(QList<QByteArray> inputs) = 0; // timed
+    virtual QCoro::Task<> prepare() = 0;                             // not timed: engine start, script load
+    virtual QCoro::Task<QByteArray> convert(QStringList inputs) = 0; // timed
     // The peak resident memory of the worker programs it ran, in KiB; none by default.
     virtual qint64 workerPeakResidentKiB() { return 0; }
 };

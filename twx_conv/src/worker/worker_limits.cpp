@@ -50,6 +50,8 @@ WorkerLimits defaultWorkerLimits()
     limits.file = milliseconds(2000 * slower);
     limits.presentation = milliseconds(5000 * slower);
     limits.conversionReserve = milliseconds(2500 * slower);
+    // A killed worker is gone within a few milliseconds; closing a converter waits 100 ms at most.
+    limits.reap = milliseconds(50);
     return limits;
 }
 

@@ -26,6 +26,9 @@ struct WorkerLimits {
     // its retries. Files are refused once what is left of it is the conversion's reserve.
     std::chrono::milliseconds presentation{0};
     std::chrono::milliseconds conversionReserve{0};
+    // How long ending a worker waits for the killed worker to be reaped; one the kernel holds
+    // longer is reaped later, on the event loop, so the caller does not wait on it.
+    std::chrono::milliseconds reap{0};
 };
 
 // True in the AddressSanitizer build.

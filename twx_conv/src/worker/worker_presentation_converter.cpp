@@ -62,15 +62,26 @@ void WorkerPresentationConverter::startWorker()
     _worker = std::make_unique<WorkerProcess>(_program, _assets, _limits);
     _ready = false;
     _taken = 0;
-    for (const KeptFile& file : _kept)
-        sendFile(file);
+    _given = 0;
 }
 
-void WorkerPresentationConverter::sendFile(const KeptFile& file)
+void WorkerPresentationConverter::sendFile(const std::string& name, const QByteArray& bytes)
 {
-    // The kept bytes go out shared, not copied into a frame.
-    _worker->send(WorkerFrames::addFileHead(file.name, file.bytes.size()));
-    _worker->send(file.bytes);
+    // The bytes go out shared, not copied into a frame.
+    _worker->send(WorkerFrames::addFileHead(name, bytes.size()));
+    _worker->send(bytes);
+}
+
+WorkerPresentationConverter::KeptFile WorkerPresentationConverter::keep(std::string name, QByteArray bytes)
+{
+    KeptFile file{std::move(name), _spool.put(bytes), {}};
+    if (!file.spooled) {
+        Log::warn("A file could not be put aside on disk; it is kept in memory.", [&] {
+            return Log::Data{{"file", file.name}};
+        });
+        file.bytes = std::move(bytes);
+    }
+    return file;
 }
 
 void WorkerPresentationConverter::dropWorker()
@@ -98,11 +109,17 @@ QCoro::Task<WorkerFrame> WorkerPresentationConverter::ask(milliseconds deadline)
 
 QCoro::Task<> WorkerPresentationConverter::settle(milliseconds until)
 {
+    // The time, not the worker or a file, ended the wait.
+    const auto timeRanOut = [&](const char* during) {
+        return Twx2Exception(std::string("the presentation's time ran out while the converter's worker ") + during);
+    };
     while (true) {
         if (!_worker)
             startWorker();
         try {
             if (!_ready) {
+                if (left(until) <= milliseconds(0))
+                    throw timeRanOut("started");
                 auto starting = ask(std::min(_limits.start, left(until)));
                 const WorkerFrame frame = co_await starting;
                 if (frame.kind != WorkerFrameKind::ready) {
@@ -115,6 +132,23 @@ QCoro::Task<> WorkerPresentationConverter::settle(milliseconds until)
                 _ready = true;
             }
             while (_taken < _kept.size()) {
+                // One kept file at a time: only its bytes are out of the spool.
+                if (_given == _taken) {
+                    const KeptFile& file = _kept[_taken];
+                    const std::optional<QByteArray> bytes =
+                        file.spooled ? _spool.read(*file.spooled) : std::optional<QByteArray>(file.bytes);
+                    if (!bytes) {
+                        Log::error("A kept file could not be read back; left out.", [&] {
+                            return Log::Data{{"file", file.name}};
+                        });
+                        _kept.erase(_kept.begin() + static_cast<std::ptrdiff_t>(_taken));
+                        continue;
+                    }
+                    sendFile(file.name, *bytes);
+                    ++_given;
+                }
+                if (left(until) <= milliseconds(0))
+                    throw timeRanOut("took the kept files again");
                 auto taking = ask(std::min(_limits.file, left(until)));
                 const WorkerFrame frame = co_await taking;
                 if (frame.kind == WorkerFrameKind::accepted) {
@@ -128,12 +162,21 @@ QCoro::Task<> WorkerPresentationConverter::settle(milliseconds until)
                                      {"reason", WorkerFrames::readFailure(frame.payload).reason}};
                 });
                 _kept.erase(_kept.begin() + static_cast<std::ptrdiff_t>(_taken));
+                _given = _taken;
             }
             co_return;
         } catch (const WorkerEnded& e) {
+            const bool outOfTime = left(until) <= milliseconds(0);
             if (!_ready) {
                 dropWorker();
+                if (outOfTime)
+                    throw timeRanOut("started");
                 throw Twx2Exception(std::string("Failed to open library: ") + e.what());
+            }
+            if (outOfTime) {
+                // The file being given again is not to blame: it stays for the next worker.
+                dropWorker();
+                throw timeRanOut("took the kept files again");
             }
             // The file being given again ended the worker: the next worker goes on without it.
             Log::warn("A kept file ended the converter's worker when given again; left out.", [&] {
@@ -208,19 +251,21 @@ QCoro::Task<PresentationResult> WorkerPresentationConverter::parseTwx2FileFromBy
     const milliseconds deadline = std::min(_limits.file, left(filesUntil));
     if (deadline <= milliseconds(0))
         throw Twx2Exception(timeUsedUp);
-    KeptFile file{name, std::move(bytes)};
-    sendFile(file);
+    sendFile(name, bytes);
+    ++_given;
     try {
         auto reading = ask(deadline);
         const WorkerFrame frame = co_await reading;
         if (frame.kind == WorkerFrameKind::accepted) {
             auto skipped = WorkerFrames::readSkipList(frame.payload);
-            _kept.push_back(std::move(file));
+            _kept.push_back(keep(name, std::move(bytes)));
             ++_taken;
             co_return PresentationResult::parse(std::move(skipped));
         }
-        if (frame.kind == WorkerFrameKind::refused)
+        if (frame.kind == WorkerFrameKind::refused) {
+            _given = _taken;
             raise(WorkerFrames::readFailure(frame.payload));
+        }
         throw WorkerProtocolError("an answer of the wrong kind to a file");
     } catch (const WorkerEnded& e) {
         // The file the worker held is left out; a fresh worker takes the kept files meanwhile.

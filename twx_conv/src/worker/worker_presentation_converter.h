@@ -1,6 +1,7 @@
 #pragma once
 
 #include "twx_conv/presentation_converter_if.h"
+#include "worker/file_spool.h"
 #include "worker/worker_frames.h"
 #include "worker/worker_limits.h"
 
@@ -19,8 +20,9 @@ class ThreadAnswer;
 
 // The converter run in a worker program of its own, under the kernel's memory and CPU limits
 // and the parent's resident bound and deadlines (WorkerLimits). The parent keeps the bytes of
-// the files accepted so far: a worker that dies or is ended on a file refuses that file alone,
-// with its name and the reason, and a fresh worker is given the kept files again. A conversion
+// the files accepted so far, in a temporary file rather than its memory: a worker that dies or
+// is ended on a file refuses that file alone, with its name and the reason, and a fresh worker
+// is given the kept files again, one at a time. A conversion
 // that fails is made again without the files that fail on their own. Closing ends the worker
 // at once (SIGKILL and its reap); the caller's thread waits for nothing else.
 class WorkerPresentationConverter : public PresentationConverterIF {
@@ -43,22 +45,25 @@ public:
 private:
     struct KeptFile {
         std::string name;
-        QByteArray bytes;
+        std::optional<FileSpool::Place> spooled; // where its bytes wait
+        QByteArray bytes;                        // its bytes, when the spool could not take them
     };
     struct Conversion {
         std::optional<QByteArray> presentation;
         WorkerFrames::Failure failure;
     };
 
-    // A fresh worker, handed the kept files at once.
+    // A fresh worker; settle gives it the kept files.
     void startWorker();
-    void sendFile(const KeptFile& file);
+    void sendFile(const std::string& name, const QByteArray& bytes);
+    KeptFile keep(std::string name, QByteArray bytes);
     // Returns once the start that init waits for is over.
     QCoro::Task<> afterStart();
     // Ends the worker after a failure.
     void dropWorker();
     // Waits until the worker is up and has taken the kept files again; a kept file that it
-    // refuses or dies on is left out. Waits end once `_spent` reaches `until`.
+    // refuses or dies on is left out, unless the time ran out on it. Waits end once `_spent`
+    // reaches `until`.
     QCoro::Task<> settle(std::chrono::milliseconds until);
     // The worker's next frame within `deadline`, its wait charged to the presentation.
     QCoro::Task<WorkerFrame> ask(std::chrono::milliseconds deadline);
@@ -70,10 +75,12 @@ private:
     const QString _program;
     const QString _assets;
     const WorkerLimits _limits;
+    FileSpool _spool;
     std::vector<KeptFile> _kept;
     std::unique_ptr<WorkerProcess> _worker;
     bool _ready = false;    // the worker's library is up
     std::size_t _taken = 0; // kept files the worker has taken
+    std::size_t _given = 0; // kept files given to the worker, its answer to the last awaited
     int _filesHanded = 0;
     std::chrono::milliseconds _spent{0};
     std::chrono::milliseconds _conversionUntil{0}; // the conversion under way ends here

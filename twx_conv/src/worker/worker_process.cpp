@@ -38,50 +38,56 @@ WorkerProcess::WorkerProcess(const QString& program, const QString& assetFolder,
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ZT_ASSET_DIR"), assetFolder);
-    _process.setProcessEnvironment(environment);
-    _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    _process.setChildProcessModifier([limits] { applyWorkerLimits(limits); });
+    _process->setProcessEnvironment(environment);
+    _process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    _process->setChildProcessModifier([limits] { applyWorkerLimits(limits); });
     // Never early: a wait charged to the presentation takes at least its deadline.
     _deadline.setTimerType(Qt::PreciseTimer);
     _deadline.setSingleShot(true);
     _memoryWatch.setInterval(kMemoryWatchPeriod);
-    QObject::connect(&_process, &QProcess::readyReadStandardOutput, &_context, [this] { readOutput(); });
-    QObject::connect(&_process, &QProcess::finished, &_context,
+    QObject::connect(_process.get(), &QProcess::readyReadStandardOutput, &_context, [this] { readOutput(); });
+    QObject::connect(_process.get(), &QProcess::finished, &_context,
                      [this](int exitCode, QProcess::ExitStatus status) { finished(exitCode, status); });
-    QObject::connect(&_process, &QProcess::errorOccurred, &_context, [this](QProcess::ProcessError error) {
+    QObject::connect(_process.get(), &QProcess::errorOccurred, &_context, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
-            end("could not be started (" + _process.errorString().toStdString() + ")");
+            end("could not be started (" + _process->errorString().toStdString() + ")");
     });
     QObject::connect(&_deadline, &QTimer::timeout, &_context,
                      [this] { end("took longer than " + std::to_string(_deadline.interval()) + " ms"); });
     QObject::connect(&_memoryWatch, &QTimer::timeout, &_context, [this] { watchMemory(); });
-    _process.start(program, {}, QIODevice::ReadWrite | QIODevice::Unbuffered);
-    _pid = _process.processId();
+    _process->start(program, {}, QIODevice::ReadWrite | QIODevice::Unbuffered);
+    _pid = _process->processId();
 }
 
 WorkerProcess::~WorkerProcess()
 {
-    QObject::disconnect(&_process, nullptr, &_context, nullptr);
+    QObject::disconnect(_process.get(), nullptr, &_context, nullptr);
     kill();
+    if (_process->state() != QProcess::NotRunning) {
+        // Still held by the kernel: reaped when it goes, which the event loop hears of.
+        QProcess* const killed = _process.release();
+        QObject::connect(killed, &QProcess::finished, killed, &QObject::deleteLater);
+    }
     if (const auto waiting = std::exchange(_waiting, {}))
         waiting->abandon(std::make_exception_ptr(ConverterClosedError()));
 }
 
 void WorkerProcess::kill()
 {
-    if (_process.state() == QProcess::NotRunning)
+    if (_killed || _process->state() == QProcess::NotRunning)
         return;
+    _killed = true;
     if (_pid > 0)
         _peakKiB = std::max(_peakKiB, residentKiB(_pid).second);
-    // No grace: a hostile file gets no chance to run on. Once killed, the worker is reaped at
-    // once, so nothing of it outlives this call.
-    _process.kill();
-    _process.waitForFinished(-1);
+    // No grace: a hostile file gets no chance to run on. A killed worker is nearly always reaped
+    // within the wait; one the kernel holds longer is not waited for.
+    _process->kill();
+    _process->waitForFinished(static_cast<int>(_limits.reap.count()));
 }
 
 qint64 WorkerProcess::peakResidentKiB()
 {
-    if (_process.state() != QProcess::NotRunning)
+    if (_process->state() != QProcess::NotRunning)
         _peakKiB = std::max(_peakKiB, residentKiB(_pid).second);
     return _peakKiB;
 }
@@ -90,7 +96,7 @@ void WorkerProcess::send(const QByteArray& bytes)
 {
     // QIODevice keeps a large QByteArray written whole as it is, shared, until the pipe takes it.
     if (_endedBecause.empty())
-        _process.write(bytes);
+        _process->write(bytes);
 }
 
 QCoro::Task<WorkerFrame> WorkerProcess::next(std::chrono::milliseconds deadline)
@@ -130,9 +136,9 @@ bool WorkerProcess::takeOutput()
 {
     try {
         // Up to the end of one frame: the frames after it wait until it is taken.
-        while (_process.bytesAvailable() > 0 &&
-               _reader.readFrom([this](char* into, qint64 most) { return _process.read(into, most); },
-                                _process.bytesAvailable()) > 0) {
+        while (_process->bytesAvailable() > 0 &&
+               _reader.readFrom([this](char* into, qint64 most) { return _process->read(into, most); },
+                                _process->bytesAvailable()) > 0) {
         }
     } catch (const WorkerProtocolError& e) {
         end(std::string("broke the protocol (") + e.what() + ")");
@@ -179,7 +185,7 @@ void WorkerProcess::end(const std::string& reason)
     if (!_endedBecause.empty())
         return;
     _endedBecause = "the converter's worker " + reason;
-    QObject::disconnect(&_process, nullptr, &_context, nullptr);
+    QObject::disconnect(_process.get(), nullptr, &_context, nullptr);
     kill();
     answer({std::nullopt, _endedBecause});
 }

@@ -29,8 +29,8 @@ public:
     // Starts the program with the asset folder in its environment; the worker's first frame
     // says whether its library is up.
     WorkerProcess(const QString& program, const QString& assetFolder, const WorkerLimits& limits);
-    // Ends the worker at once (SIGKILL, then its reap); a wait in flight ends with
-    // ConverterClosedError.
+    // Ends the worker at once (SIGKILL, and its reap within the limits' wait, or later on the
+    // event loop); a wait in flight ends with ConverterClosedError.
     ~WorkerProcess();
 
     WorkerProcess(const WorkerProcess&) = delete;
@@ -69,10 +69,11 @@ private:
     qint64 _pid = 0;
     qint64 _peakKiB = 0;
     QObject _context;
-    QProcess _process;
+    std::unique_ptr<QProcess> _process = std::make_unique<QProcess>();
     QTimer _deadline;
     QTimer _memoryWatch;
     // Kept until the waiting coroutine has resumed, so that closing can still end its wait.
     std::shared_ptr<ThreadAnswer<Outcome>> _waiting;
     bool _answered = false;
+    bool _killed = false;
 };

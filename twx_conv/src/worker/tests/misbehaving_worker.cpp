@@ -1,8 +1,10 @@
 // The worker program of the tests: the real worker, which misbehaves on the file named in
-// TWX_CONV_TEST_WORKER ("<action>:<file name>"), as a hostile file could make it:
+// TWX_CONV_TEST_WORKER ("<action>:<file name>", several joined by ","), as a hostile file could
+// make it:
 //   memory        allocates and touches memory until it is stopped
 //   cpu           spins until it is stopped
 //   sleep         sleeps until it is stopped
+//   slow          takes 2 s more to read the file, each time it is given
 //   crash         dies on a signal (SIGABRT, which the sanitizer build does not catch)
 //   convert-crash dies on a signal when it converts a presentation that holds the file
 //   convert-fail  fails the conversion of a presentation that holds the file
@@ -36,6 +38,10 @@ void misbehave(const std::string& action)
         while (true)
             spins = spins + 1;
     }
+    if (action == "slow") {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        return;
+    }
     if (action == "sleep") {
         while (true)
             std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -50,22 +56,31 @@ void misbehave(const std::string& action)
 
 int main(int argc, char** argv)
 {
-    const std::string hook = qgetenv("TWX_CONV_TEST_WORKER").toStdString();
-    const std::size_t colon = hook.find(':');
-    const std::string action = hook.substr(0, colon);
-    const std::string file = colon == std::string::npos ? std::string() : hook.substr(colon + 1);
+    // Each action with its file.
+    std::vector<std::pair<std::string, std::string>> actions;
+    for (const QByteArray& hook : qgetenv("TWX_CONV_TEST_WORKER").split(',')) {
+        const qsizetype colon = hook.indexOf(':');
+        actions.emplace_back(hook.left(colon).toStdString(),
+                             colon < 0 ? std::string() : hook.mid(colon + 1).toStdString());
+    }
     WorkerHooks hooks;
-    hooks.beforeReady = [action] {
-        if (action == "slow-start")
-            std::this_thread::sleep_for(std::chrono::seconds(3));
+    hooks.beforeReady = [actions] {
+        for (const auto& [action, file] : actions) {
+            if (action == "slow-start")
+                std::this_thread::sleep_for(std::chrono::seconds(3));
+        }
     };
-    hooks.beforeFile = [action, file](const std::string& name) {
-        if (name == file && !action.starts_with("convert-"))
-            misbehave(action);
+    hooks.beforeFile = [actions](const std::string& name) {
+        for (const auto& [action, file] : actions) {
+            if (name == file && !action.starts_with("convert-"))
+                misbehave(action);
+        }
     };
-    hooks.beforeConvert = [action, file](const std::vector<std::string>& names) {
-        if (action.starts_with("convert-") && std::find(names.begin(), names.end(), file) != names.end())
-            misbehave(action);
+    hooks.beforeConvert = [actions](const std::vector<std::string>& names) {
+        for (const auto& [action, file] : actions) {
+            if (action.starts_with("convert-") && std::find(names.begin(), names.end(), file) != names.end())
+                misbehave(action);
+        }
     };
     return runConverterWorker(argc, argv, std::move(hooks));
 }

@@ -169,32 +169,67 @@ TEST_F(WorkerConverterTest, FilesPastThePresentationsTimeAreRefusedAndTheRestWri
     EXPECT_EQ(writtenSlides(waitForTask(made->convert({})).presentationData), files.slidesOf({"a.twx2"}));
 }
 
+// The kept files wait on disk; where no temporary file can be made, in memory.
 TEST_F(WorkerConverterTest, AWorkerKilledMidFileIsReplacedAndGoesOnWithTheKeptFiles)
 {
-    auto made = converter("sleep:b.twx2", roomyLimits());
-    const Files files({"a.twx2", "b.twx2", "c.twx2", "d.twx2"});
-    qint64 killed = 0;
-    QTimer killer;
-    killer.setSingleShot(true);
-    QObject::connect(&killer, &QTimer::timeout, [&] {
-        killed = made->workerPid();
-        ::kill(static_cast<pid_t>(killed), SIGKILL);
-    });
-    waitForTask(made->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(files.files[0].second, "a.twx2")));
-    killer.start(300ms);
-    try {
-        waitForTask(made->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(files.files[1].second, "b.twx2")));
-        ADD_FAILURE() << "b.twx2 was accepted";
-    } catch (const Twx2Exception& e) {
-        EXPECT_EQ(std::string(e.what()), "b.twx2 left out: the converter's worker was killed");
+    const QByteArray temporaryFolder = qgetenv("TMPDIR");
+    // A file for a folder: no temporary file can be made in it.
+    for (const char* folder : {"", "/dev/null"}) {
+        SCOPED_TRACE(folder);
+        if (*folder != '\0')
+            qputenv("TMPDIR", folder);
+        auto made = converter("sleep:b.twx2", roomyLimits());
+        const Files files({"a.twx2", "b.twx2", "c.twx2", "d.twx2"});
+        qint64 killed = 0;
+        QTimer killer;
+        killer.setSingleShot(true);
+        QObject::connect(&killer, &QTimer::timeout, [&] {
+            killed = made->workerPid();
+            ::kill(static_cast<pid_t>(killed), SIGKILL);
+        });
+        waitForTask(made->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(files.files[0].second, "a.twx2")));
+        killer.start(300ms);
+        try {
+            waitForTask(
+                made->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(files.files[1].second, "b.twx2")));
+            ADD_FAILURE() << "b.twx2 was accepted";
+        } catch (const Twx2Exception& e) {
+            EXPECT_EQ(std::string(e.what()), "b.twx2 left out: the converter's worker was killed");
+        }
+        ASSERT_NE(killed, 0);
+        for (int at : {2, 3})
+            waitForTask(made->parseTwx2FileFromBytes(
+                PresentationParam::parseFromBytes(files.files[at].second, files.files[at].first)));
+        EXPECT_NE(made->workerPid(), killed);
+        EXPECT_EQ(writtenSlides(waitForTask(made->convert({})).presentationData),
+                  files.slidesOf({"a.twx2", "c.twx2", "d.twx2"}));
     }
-    ASSERT_NE(killed, 0);
-    for (int at : {2, 3})
-        waitForTask(made->parseTwx2FileFromBytes(
-            PresentationParam::parseFromBytes(files.files[at].second, files.files[at].first)));
-    EXPECT_NE(made->workerPid(), killed);
-    EXPECT_EQ(writtenSlides(waitForTask(made->convert({})).presentationData),
-              files.slidesOf({"a.twx2", "c.twx2", "d.twx2"}));
+    if (temporaryFolder.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", temporaryFolder);
+}
+
+// A kept file that the presentation's time runs out on, given again to a new worker, is not to
+// blame: the file asked for then is refused for the time, and the kept file is still written.
+TEST_F(WorkerConverterTest, AKeptFileTheTimeRunsOutOnWhenGivenAgainStays)
+{
+    WorkerLimits limits = roomyLimits();
+    // b.twx2 takes 2 s to read; files have 3.3 s of the presentation, the conversion 8 s.
+    limits.conversionReserve = 8s;
+    limits.presentation = limits.conversionReserve + 3300ms;
+    auto made = converter("slow:b.twx2,crash:c.twx2", limits);
+    const Files files({"a.twx2", "b.twx2", "c.twx2", "d.twx2"});
+    const auto refused = addAll(*made, files);
+    ASSERT_EQ(refused.size(), 2u);
+    EXPECT_NE(refused.at("c.twx2").find("the converter's worker failed"), std::string::npos) << refused.at("c.twx2");
+    // d.twx2 waits while the new worker takes a.twx2 and b.twx2 again, and the time runs out.
+    EXPECT_EQ(refused.at("d.twx2").rfind("d.twx2 left out: the presentation's time ran out while the converter's "
+                                         "worker ",
+                                         0),
+              0u)
+        << refused.at("d.twx2");
+    EXPECT_EQ(writtenSlides(waitForTask(made->convert({})).presentationData), files.slidesOf({"a.twx2", "b.twx2"}));
 }
 
 // A conversion that fails, the worker dying or the build failing, is made again without the
@@ -303,8 +338,13 @@ TEST_F(WorkerConverterTest, ClosingAtAnyMomentEndsTheWorkerAndTheWorkInFlightAtO
     for (int round = 0; round < 40; ++round) {
         const char* hooks[] = {"crash:c.twx2", "convert-crash:d.twx2", "sleep:b.twx2"};
         qputenv("TWX_CONV_TEST_WORKER", hooks[round % 3]);
+        // Every other round leaves the reap of the killed worker to the event loop, as for a
+        // worker the kernel holds after the kill.
+        WorkerLimits limits = roomyLimits();
+        if (round % 2 == 1)
+            limits.reap = 0ms;
         auto made =
-            std::make_unique<WorkerPresentationConverter>(TWX_CONV_TEST_WORKER, TWX_CONV_TEST_ASSET_DIR, roomyLimits());
+            std::make_unique<WorkerPresentationConverter>(TWX_CONV_TEST_WORKER, TWX_CONV_TEST_ASSET_DIR, limits);
         // The files are asked for while the worker starts, and wait for it.
         Chain starting;
         QCoro::Task<> start = startWorker(*made, starting);
@@ -320,6 +360,14 @@ TEST_F(WorkerConverterTest, ClosingAtAnyMomentEndsTheWorkerAndTheWorkInFlightAtO
         longestMs = std::max(longestMs, closing.elapsed());
         EXPECT_TRUE(chain.ended);
         closedInFlight += chain.closed ? 1 : 0;
+        // Reaped, at once or once the event loop hears of its end: no zombie is left.
+        QElapsedTimer reaping;
+        reaping.start();
+        while (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0 && reaping.elapsed() < 5000) {
+            QEventLoop turn;
+            QTimer::singleShot(5, &turn, &QEventLoop::quit);
+            turn.exec();
+        }
         if (pid > 0) {
             EXPECT_EQ(::kill(static_cast<pid_t>(pid), 0), -1);
             EXPECT_EQ(errno, ESRCH);

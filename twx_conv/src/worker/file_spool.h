@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QTemporaryFile>
+
+#include <optional>
+
+// Bytes put aside in a temporary file of this user's (readable by the user alone, removed with
+// the spool), out of the process's memory, and read back when they are needed again.
+class FileSpool {
+public:
+    struct Place {
+        qint64 offset = 0;
+        qint64 size = 0;
+    };
+
+    // Where the bytes went; nothing when the spool cannot take them (no temporary folder, a
+    // full disk), and the caller keeps them itself.
+    std::optional<Place> put(const QByteArray& bytes);
+    // The bytes put at `place`; nothing when they cannot be read back.
+    std::optional<QByteArray> read(Place place);
+
+private:
+    QTemporaryFile _file;
+    qint64 _end = 0;
+};
