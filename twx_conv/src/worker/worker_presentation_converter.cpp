@@ -114,7 +114,8 @@ QCoro::Task<> WorkerPresentationConverter::settle(milliseconds until)
         return Twx2Exception(std::string("the presentation's time ran out while the converter's worker ") + during);
     };
     while (true) {
-        if (!_worker)
+        // A worker that ended while idle (killed from outside) is replaced; no file is to blame.
+        if (!_worker || _worker->ended())
             startWorker();
         try {
             if (!_ready) {

@@ -43,6 +43,8 @@ public:
     QCoro::Task<WorkerFrame> next(std::chrono::milliseconds deadline);
 
     qint64 pid() const { return _pid; }
+    // The worker is known to have ended (it died, or was ended) while nothing waited on it.
+    bool ended() const { return !_endedBecause.empty(); }
     // The worker's peak resident memory (VmHWM) in KiB, as seen last while it ran.
     qint64 peakResidentKiB();
 

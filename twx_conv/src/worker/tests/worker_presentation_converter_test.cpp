@@ -26,6 +26,20 @@ int writtenSlides(const QByteArray& pptx)
 
 using namespace std::chrono_literals;
 
+// Turns the event loop, which hears of a worker's end, until the process is gone (reaped); at
+// most 5 s. Whether it is gone.
+bool turnUntilGone(qint64 pid)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (::kill(static_cast<pid_t>(pid), 0) == 0 && waited.elapsed() < 5000) {
+        QEventLoop turn;
+        QTimer::singleShot(5, &turn, &QEventLoop::quit);
+        turn.exec();
+    }
+    return ::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH;
+}
+
 const std::uint64_t kResidentBound = workerUnderAddressSanitizer() ? 768 : 256;
 // Unoptimised and sanitizer workers take more CPU time to start and to read a file.
 #ifdef NDEBUG
@@ -210,6 +224,25 @@ TEST_F(WorkerConverterTest, AWorkerKilledMidFileIsReplacedAndGoesOnWithTheKeptFi
         qputenv("TMPDIR", temporaryFolder);
 }
 
+// A worker that dies between two files (killed from outside) is replaced: the next file is not
+// blamed, and every file is written.
+TEST_F(WorkerConverterTest, AWorkerThatDiesIdleIsReplacedWithoutBlamingTheNextFile)
+{
+    auto made = converter("", roomyLimits());
+    const Files files({"a.twx2", "b.twx2", "c.twx2"});
+    waitForTask(made->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(files.files[0].second, "a.twx2")));
+    const qint64 first = made->workerPid();
+    ::kill(static_cast<pid_t>(first), SIGKILL);
+    // Its end is heard of on the event loop, as between two files of a receive.
+    ASSERT_TRUE(turnUntilGone(first));
+    for (int at : {1, 2})
+        waitForTask(made->parseTwx2FileFromBytes(
+            PresentationParam::parseFromBytes(files.files[at].second, files.files[at].first)));
+    EXPECT_NE(made->workerPid(), first);
+    EXPECT_EQ(writtenSlides(waitForTask(made->convert({})).presentationData),
+              files.slidesOf({"a.twx2", "b.twx2", "c.twx2"}));
+}
+
 // A kept file that the presentation's time runs out on, given again to a new worker, is not to
 // blame: the file asked for then is refused for the time, and the kept file is still written.
 TEST_F(WorkerConverterTest, AKeptFileTheTimeRunsOutOnWhenGivenAgainStays)
@@ -361,17 +394,8 @@ TEST_F(WorkerConverterTest, ClosingAtAnyMomentEndsTheWorkerAndTheWorkInFlightAtO
         EXPECT_TRUE(chain.ended);
         closedInFlight += chain.closed ? 1 : 0;
         // Reaped, at once or once the event loop hears of its end: no zombie is left.
-        QElapsedTimer reaping;
-        reaping.start();
-        while (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0 && reaping.elapsed() < 5000) {
-            QEventLoop turn;
-            QTimer::singleShot(5, &turn, &QEventLoop::quit);
-            turn.exec();
-        }
-        if (pid > 0) {
-            EXPECT_EQ(::kill(static_cast<pid_t>(pid), 0), -1);
-            EXPECT_EQ(errno, ESRCH);
-        }
+        if (pid > 0)
+            EXPECT_TRUE(turnUntilGone(pid)) << pid;
     }
     EXPECT_LT(longestMs, 100);
     EXPECT_GT(closedInFlight, 20);
