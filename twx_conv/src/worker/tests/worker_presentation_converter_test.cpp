@@ -248,9 +248,10 @@ TEST_F(WorkerConverterTest, AWorkerThatDiesIdleIsReplacedWithoutBlamingTheNextFi
 TEST_F(WorkerConverterTest, AKeptFileTheTimeRunsOutOnWhenGivenAgainStays)
 {
     WorkerLimits limits = roomyLimits();
-    // b.twx2 takes 2 s to read; files have 3.3 s of the presentation, the conversion 8 s.
-    limits.conversionReserve = 8s;
-    limits.presentation = limits.conversionReserve + 3300ms;
+    // b.twx2 takes 2 s to read; files have 4 s of the presentation: all but d.twx2 are read
+    // within it, and a new worker cannot take b.twx2 again in what is left.
+    limits.conversionReserve = 15s;
+    limits.presentation = limits.conversionReserve + 4s;
     auto made = converter("slow:b.twx2,crash:c.twx2", limits);
     const Files files({"a.twx2", "b.twx2", "c.twx2", "d.twx2"});
     const auto refused = addAll(*made, files);
