@@ -395,8 +395,9 @@ TEST_F(WorkerConverterTest, ClosingAtAnyMomentEndsTheWorkerAndTheWorkInFlightAtO
         EXPECT_TRUE(chain.ended);
         closedInFlight += chain.closed ? 1 : 0;
         // Reaped, at once or once the event loop hears of its end: no zombie is left.
-        if (pid > 0)
+        if (pid > 0) {
             EXPECT_TRUE(turnUntilGone(pid)) << pid;
+        }
     }
     EXPECT_LT(longestMs, 100);
     EXPECT_GT(closedInFlight, 20);
