@@ -27,11 +27,22 @@ QCoro::Task<> ConvertTwx2UseCase::init(int limitSlideNum)
     _pending.clear();
     _carried = 0;
     _addedAfterCarried.clear();
+    _waiting.clear();
 }
 
 QCoro::Task<bool> ConvertTwx2UseCase::addSlide(QByteArray bytes, QString filename)
 {
     const auto guard = co_await _busy.lock();
+    // Pages carried from a failed build may fill the presentation already.
+    if (_slideNum >= _limitSlideNum)
+        _waiting.append({std::move(bytes), std::move(filename)});
+    else
+        co_await addToConverter(std::move(bytes), std::move(filename));
+    co_return _slideNum >= _limitSlideNum;
+}
+
+QCoro::Task<> ConvertTwx2UseCase::addToConverter(QByteArray bytes, QString filename)
+{
     try {
         auto adding = _twx2Conv->addSlide(bytes, filename);
         co_await adding;
@@ -42,7 +53,14 @@ QCoro::Task<bool> ConvertTwx2UseCase::addSlide(QByteArray bytes, QString filenam
     } catch (const std::exception& e) {
         _logger.error(std::string("Exception addSlide Num: ") + e.what());
     }
-    co_return _slideNum >= _limitSlideNum;
+}
+
+QCoro::Task<> ConvertTwx2UseCase::addWaiting()
+{
+    while (!_waiting.isEmpty() && _slideNum < _limitSlideNum) {
+        auto [bytes, filename] = _waiting.takeFirst();
+        co_await addToConverter(std::move(bytes), std::move(filename));
+    }
 }
 
 QCoro::Task<> ConvertTwx2UseCase::outputPptx()
@@ -86,6 +104,7 @@ QCoro::Task<> ConvertTwx2UseCase::output()
     _pending.clear();
     _carried = 0;
     _addedAfterCarried.clear();
+    co_await addWaiting();
 }
 
 QCoro::Task<> ConvertTwx2UseCase::dropCarriedPages()
@@ -103,18 +122,11 @@ QCoro::Task<> ConvertTwx2UseCase::dropCarriedPages()
         _logger.error(std::string("Failed to clear convertedData: ") + e.what());
         co_return;
     }
-    for (const auto& [bytes, filename] : added) {
-        try {
-            auto adding = _twx2Conv->addSlide(bytes, filename);
-            co_await adding;
-            ++_slideNum;
-            _pending.append(filename);
-        } catch (const std::exception& e) {
-            _logger.error(std::string("Exception addSlide Num: ") + e.what());
-        }
-    }
+    for (const auto& [bytes, filename] : added)
+        co_await addToConverter(bytes, filename);
     // They were in a failed build too: the next one that fails drops them.
     _carried = _slideNum;
+    co_await addWaiting();
 }
 
 QCoro::Task<bool> ConvertTwx2UseCase::updateSaveFolderPath(QString path)

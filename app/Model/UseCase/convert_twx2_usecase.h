@@ -30,6 +30,10 @@ public:
 
 private:
     QCoro::Task<> output();
+    // Hands the file to the converter and counts it; a file it refuses is logged, not counted.
+    QCoro::Task<> addToConverter(QByteArray bytes, QString filename);
+    // Hands over the files that waited for room, as far as the presentation has room.
+    QCoro::Task<> addWaiting();
     // After a failed build that held pages carried from an earlier one: a fresh converter with
     // only the files added since, carried in their turn.
     QCoro::Task<> dropCarriedPages();
@@ -47,6 +51,9 @@ private:
     QStringList _pending;
     int _carried = 0;
     QList<std::pair<QByteArray, QString>> _addedAfterCarried;
+    // The files that came while the pending ones (carried ones among them) filled the
+    // presentation; they go into the next one.
+    QList<std::pair<QByteArray, QString>> _waiting;
     int _limitSlideNum = 20;
     QString _saveFolderPath;
     // A folder change and the receive run both use the converter; one step at a time, so a

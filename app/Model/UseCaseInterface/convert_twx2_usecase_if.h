@@ -11,8 +11,9 @@ public:
 
     // Sets the number of files per presentation and starts with a fresh converter.
     virtual QCoro::Task<> init(int limitSlideNum) = 0;
-    // True once the files added since the last presentation reach the limit. `filename` is the
-    // name the file was stored under, for the messages about it.
+    // True once the pending files, those carried from a failed build among them, reach the
+    // limit; a file that comes while they fill the presentation waits for the next one.
+    // `filename` is the name the file was stored under, for the messages about it.
     virtual QCoro::Task<bool> addSlide(QByteArray bytes, QString filename) = 0;
     // Writes the pending pages; nothing when none is pending.
     virtual QCoro::Task<> outputPptx() = 0;

@@ -109,8 +109,16 @@ PictureCuts::Batch PictureCuts::prepare(const Twx2Container& container, Twx2Budg
         make(groups, expected, budget, before, batch);
         // A page whose background does not decode goes on with its next.
         std::erase_if(chains, [&](Chain& chain) {
-            const auto fault = _faults.find(contentOf(*chain.pictures[chain.at]));
-            return fault == _faults.end() || !fault->second || ++chain.at == chain.elements.size();
+            const Twx2Image& picture = *chain.pictures[chain.at];
+            const auto fault = _faults.find(contentOf(picture));
+            if (fault != _faults.end() && fault->second && chain.at + 1 < chain.elements.size()) {
+                ++chain.at;
+                return false;
+            }
+            const ImageElement& element = *chain.elements[chain.at];
+            if (!shows(container, picture, element, budget, batch))
+                batch.leftOut.emplace_back(static_cast<std::size_t>(chain.page - container.pages.data()), &element);
+            return true;
         });
     }
     return batch;
@@ -239,6 +247,19 @@ std::optional<QByteArray> PictureCuts::of(const Twx2Image& picture, const ImageE
     if (!png)
         return std::nullopt;
     return _cuts.emplace(std::move(key), std::move(*png)).first->second;
+}
+
+bool PictureCuts::shows(const Twx2Container& container, const Twx2Image& picture, const ImageElement& element,
+                        const Twx2Budget& budget, Batch& batch) const
+{
+    const PictureReader::PictureHeader& header = headerOf(picture, budget, batch);
+    const auto rect = Twx2Utils::cutRect(header.size, element, container.screenWidth, container.screenHeight);
+    if (header.fault || !rect)
+        return false;
+    if (Twx2Utils::isWhole(*rect, header.size))
+        return true;
+    const Key key{contentOf(picture), *rect};
+    return _cuts.count(key) > 0 || batch.cuts.count(key) > 0;
 }
 
 const PictureReader::PictureHeader& PictureCuts::headerOf(const Twx2Image& picture, const Twx2Budget& budget,

@@ -36,11 +36,13 @@ public:
     using Key = std::pair<PictureContent, Twx2Utils::CutRect>;
     // What one file adds: its new cut-outs, the headers of its backgrounds' pictures, and the
     // pictures it decoded whole or found not to decode, with why (nothing when it decoded), so
-    // the picture checks need not decode them again.
+    // the picture checks need not decode them again. Also the backgrounds that their pages will
+    // leave out (see `of`): the page's place in the file and the element, in the container.
     struct Batch {
         std::map<Key, QByteArray> cuts;
         std::map<PictureContent, PictureReader::PictureHeader> headers;
         std::vector<std::pair<Twx2Image, std::optional<std::string>>> decoded;
+        std::vector<std::pair<std::size_t, const ImageElement*>> leftOut;
     };
 
     // Keeps decoded pictures up to `heldBytes` of pixels; each picture decoding or being cut
@@ -53,13 +55,15 @@ public:
     // Makes the cut-outs that the container's backgrounds need and this object does not hold.
     // A page's background is its first image named "background..." whose picture decodes; when
     // one does not, the next stands in, so it is cut too (each picture decoded here tells
-    // whether it decodes). Each cut-out is charged to the budget: its pixels (cutPixels) before
-    // any is made, its encoded bytes once made; a picture decoded again (its bytes were charged
-    // by an earlier file, and it was not kept) is charged again. Twx2Exception naming the page
-    // past the budget. `before` is the budget as it was before this file; the headers come from
-    // `budget`, read with the file. The pictures are decoded a few at once (the slots DecodeSlots has,
-    // and no more than kMaxHeldDecodedBytes of them together with those kept) and the cut-outs
-    // encoded a few at once (kMaxEncodeThreads), on threads that end before this returns.
+    // whether it decodes). The background a page ends with is listed as left out when `of`
+    // would show nothing of it once the batch is added. Each cut-out is charged to the budget:
+    // its pixels (cutPixels) before any is made, its encoded bytes once made; a picture decoded
+    // again (its bytes were charged by an earlier file, and it was not kept) is charged again.
+    // Twx2Exception naming the page past the budget. `before` is the budget as it was before this
+    // file; the headers come from `budget`, read with the file. The pictures are decoded a few at
+    // once (the slots DecodeSlots has, and no more than kMaxHeldDecodedBytes of them together with
+    // those kept) and the cut-outs encoded a few at once (kMaxEncodeThreads), on threads that end
+    // before this returns.
     Batch prepare(const Twx2Container& container, Twx2Budget& budget, const Twx2Budget& before);
     // Keeps an accepted file's cut-outs.
     void add(Batch batch);
@@ -101,6 +105,10 @@ private:
 
     const PictureReader::PictureHeader& headerOf(const Twx2Image& picture, const Twx2Budget& budget,
                                                  Batch& batch) const;
+    // Whether `of` shows something of the background once the batch is added, without making a
+    // cut-out: prepare made those that can be.
+    bool shows(const Twx2Container& container, const Twx2Image& picture, const ImageElement& element,
+               const Twx2Budget& budget, Batch& batch) const;
     // What the picture takes once decoded (its first `rows`, 0: all), at most what one decode
     // may allocate.
     static std::uint64_t expectedBytes(const PictureReader::PictureHeader& header, int rows = 0);

@@ -17,7 +17,10 @@
 
 #include <QThreadPool>
 
+#include <map>
 #include <new>
+#include <string>
+#include <vector>
 
 namespace {
 using Json = nlohmann::ordered_json;
@@ -27,6 +30,9 @@ struct FileRead {
     Twx2Container container;
     Twx2Budget budget;
     PictureCuts::Batch cuts;
+    // What the file's pages leave out: the elements they cannot hold and the backgrounds of which
+    // nothing shows.
+    std::map<std::string, std::vector<std::string>> skipList;
 };
 
 struct PresentationConverter::Parts {
@@ -135,7 +141,7 @@ QCoro::Task<PresentationResult> PresentationConverter::parseTwx2FileFromBytes(Pr
         for (auto& [picture, fault] : read->cuts.decoded)
             _parts->pictureChecks->known(picture, std::move(fault));
         _parts->cuts->add(std::move(read->cuts));
-        auto skipList = read->container.getSkipList();
+        auto skipList = std::move(read->skipList);
         buildingSlides(read->container);
         // Built off the caller's thread; handed over only once the file is kept.
         auto building = onWorker(_parts->worker, _context,
@@ -175,9 +181,14 @@ QCoro::Task<PresentationResult> PresentationConverter::parseTwx2FileFromBytes(Pr
 FileRead PresentationConverter::Parts::readFile(const QByteArray& bytes)
 {
     // Charged to a copy: a refused file leaves the presentation's budget as it was.
-    FileRead read{{}, budget, {}};
+    FileRead read{{}, budget, {}, {}};
     read.container = parseContainer(bytes, read.budget);
     read.cuts = cuts->prepare(read.container, read.budget, budget);
+    read.skipList = read.container.getSkipList();
+    // The slides leave these out as they are built; a picture that the checks leave out later
+    // is listed with its file's pages then.
+    for (const auto& [page, background] : read.cuts.leftOut)
+        read.skipList[read.container.pages[page].filename].push_back(background->xmlString);
     return read;
 }
 

@@ -1,5 +1,7 @@
 #include "presentation/retirement.h"
 
+#include "common/log.h"
+
 #include <QCoreApplication>
 
 #include <condition_variable>
@@ -33,7 +35,7 @@ void finish(std::function<void()> ending)
         std::lock_guard lock(state.mutex);
         ++state.running;
         if (!state.waitsAtExit && QCoreApplication::instance()) {
-            qAddPostRoutine(waitForAll);
+            qAddPostRoutine([] { waitForAll(); });
             state.waitsAtExit = true;
         }
     }
@@ -47,12 +49,20 @@ void finish(std::function<void()> ending)
     }).detach();
 }
 
-void waitForAll()
+bool waitForAll(std::chrono::milliseconds deadline)
 {
     Retiring& state = retiring();
     std::unique_lock lock(state.mutex);
-    state.ended.wait(lock, [&] { return state.running == 0; });
+    const bool allEnded = state.ended.wait_for(lock, deadline, [&] { return state.running == 0; });
     state.waitsAtExit = false;
+    if (!allEnded) {
+        const int running = state.running;
+        lock.unlock();
+        Log::warn("Retired work still runs past the wait; it is left to the process's end.", [&] {
+            return Log::Data{{"running", running}, {"waitedMs", deadline.count()}};
+        });
+    }
+    return allEnded;
 }
 
 } // namespace Retirement

@@ -3,7 +3,6 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 namespace {
@@ -99,11 +98,6 @@ QByteArray addFileHead(const std::string& name, qsizetype fileBytes)
     QByteArray text;
     putText(text, name.substr(0, kMaxNameBytes));
     return head(WorkerFrameKind::addFile, text.size() + fileBytes) + text;
-}
-
-QByteArray addFile(const std::string& name, const QByteArray& bytes)
-{
-    return addFileHead(name, bytes.size()) + bytes;
 }
 
 QByteArray failure(WorkerFrameKind kind, WorkerFailureKind failure, const std::string& reason)
@@ -211,26 +205,6 @@ qint64 WorkerFrameReader::readFrom(const std::function<qint64(char*, qint64)>& r
     return got;
 }
 
-void WorkerFrameReader::takePending()
-{
-    qsizetype at = 0;
-    while (at < _pending.size() && missing() > 0) {
-        at += readFrom(
-            [&](char* into, qint64 most) {
-                std::memcpy(into, _pending.constData() + at, static_cast<size_t>(most));
-                return most;
-            },
-            _pending.size() - at);
-    }
-    _pending.remove(0, at);
-}
-
-void WorkerFrameReader::append(const QByteArray& bytes)
-{
-    _pending.append(bytes);
-    takePending();
-}
-
 std::optional<WorkerFrame> WorkerFrameReader::next()
 {
     if (!hasFrame())
@@ -239,6 +213,5 @@ std::optional<WorkerFrame> WorkerFrameReader::next()
                       std::exchange(_buffer, {})};
     // The buffer is the frame's alone: dropping its head moves no bytes.
     frame.payload.remove(0, kFrameHeadBytes);
-    takePending();
     return frame;
 }

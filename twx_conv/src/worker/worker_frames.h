@@ -54,7 +54,6 @@ QByteArray encode(WorkerFrameKind kind, const QByteArray& payload = {});
 // A frame's head alone, for a payload written after it as it is, without a copy.
 QByteArray head(WorkerFrameKind kind, qsizetype payloadBytes);
 
-QByteArray addFile(const std::string& name, const QByteArray& bytes);
 // An addFile frame up to its file's bytes, which follow it as they are.
 QByteArray addFileHead(const std::string& name, qsizetype fileBytes);
 QByteArray failure(WorkerFrameKind kind, WorkerFailureKind failure, const std::string& reason);
@@ -84,8 +83,6 @@ public:
     // The kinds this side takes; any other breaks the stream.
     explicit WorkerFrameReader(std::vector<WorkerFrameKind> accepted);
 
-    // Bytes read already; those past the frame under way wait until it is taken.
-    void append(const QByteArray& bytes);
     // One call of `read(into, most)`, for at most `most` bytes and never past the end of the
     // frame under way, straight into that frame's buffer; what `read` returned (the bytes read,
     // 0 or less when none). Reads nothing, and gives 0, while a whole frame waits to be taken.
@@ -97,9 +94,7 @@ public:
 private:
     qint64 missing() const;
     void took(qint64 bytes);
-    void takePending();
 
     std::vector<WorkerFrameKind> _accepted;
-    QByteArray _buffer;  // the frame under way
-    QByteArray _pending; // bytes appended past it
+    QByteArray _buffer; // the frame under way
 };

@@ -30,12 +30,16 @@ struct Fixture {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    void add(int count)
+    // Adds files f<n> in turn; answers the numbers of those after which a presentation was due.
+    QList<int> add(int count)
     {
+        QList<int> due;
         for (int i = 0; i < count; ++i) {
             ++added;
-            waitForTask(useCase.addSlide("f" + QByteArray::number(added), QStringLiteral("f%1.twx2").arg(added)));
+            if (waitForTask(useCase.addSlide("f" + QByteArray::number(added), QStringLiteral("f%1.twx2").arg(added))))
+                due.append(added);
         }
+        return due;
     }
 
     QTemporaryDir folder;
@@ -46,6 +50,15 @@ struct Fixture {
                                [this] { return now; }};
     int added = 0;
 };
+
+// The files f<first>..f<last>, as the fake converter holds them.
+QList<QByteArray> files(int first, int last)
+{
+    QList<QByteArray> names;
+    for (int i = first; i <= last; ++i)
+        names.append("f" + QByteArray::number(i));
+    return names;
+}
 
 TEST(ConvertTwx2UseCase, AsksForAPresentationAtTheTwentiethFileAndWritesThemAll)
 {
@@ -75,6 +88,8 @@ TEST(ConvertTwx2UseCase, NothingPendingWritesNothingAndTwoInOneSecondKeepBoth)
     EXPECT_EQ(f.read(f.folder.filePath("140009_2.pptx")), "PPTX:f8");
 }
 
+// Pages carried from a failed build count toward the next presentation's 20 files: a presentation
+// they fill is due at the next file, which waits for the one after.
 TEST(ConvertTwx2UseCase, AFailedBuildKeepsThePagesForTheNextPresentation)
 {
     Fixture f;
@@ -82,11 +97,45 @@ TEST(ConvertTwx2UseCase, AFailedBuildKeepsThePagesForTheNextPresentation)
     f.converter->failConvert = true;
     EXPECT_THROW(waitForTask(f.useCase.outputPptx()), std::exception);
     EXPECT_EQ(f.useCase.slideNum(), 20);
-    EXPECT_TRUE(waitForTask(f.useCase.addSlide("f21", {})));
+    f.converter->failConvert = false;
+    EXPECT_EQ(f.add(1), QList<int>{21});
+    EXPECT_EQ(f.converter->pending, files(1, 20)) << "a file past the limit went into the full presentation";
+    waitForTask(f.useCase.outputPptx());
+    ASSERT_EQ(f.converter->built.size(), 1);
+    EXPECT_EQ(f.converter->built[0], files(1, 20));
+    EXPECT_EQ(f.useCase.slideNum(), 1);
+    EXPECT_EQ(f.add(19), QList<int>{40});
+    waitForTask(f.useCase.outputPptx());
+    EXPECT_EQ(f.converter->built.back(), files(21, 40));
+
+    // Fewer carried pages leave room for as many new files.
+    f.add(5);
+    f.converter->failConvert = true;
+    EXPECT_THROW(waitForTask(f.useCase.outputPptx()), std::exception);
+    f.converter->failConvert = false;
+    EXPECT_EQ(f.add(15), QList<int>{60});
+    waitForTask(f.useCase.outputPptx());
+    EXPECT_EQ(f.converter->built.back(), files(41, 60));
+}
+
+// When the carried pages fail again they go, and the file that waited for room is not carried.
+TEST(ConvertTwx2UseCase, AFileThatWaitedForRoomGoesIntoTheNextBuildOfItsOwn)
+{
+    Fixture f;
+    f.add(20);
+    f.converter->failConvert = true;
+    EXPECT_THROW(waitForTask(f.useCase.outputPptx()), std::exception);
+    EXPECT_EQ(f.add(1), QList<int>{21});
+    EXPECT_THROW(waitForTask(f.useCase.outputPptx()), std::exception);
+    EXPECT_EQ(f.converter->pending, files(21, 21));
+    EXPECT_EQ(f.useCase.slideNum(), 1);
+    // Its first failed build carries it once.
+    EXPECT_THROW(waitForTask(f.useCase.outputPptx()), std::exception);
+    EXPECT_EQ(f.useCase.slideNum(), 1);
     f.converter->failConvert = false;
     waitForTask(f.useCase.outputPptx());
     ASSERT_EQ(f.converter->built.size(), 1);
-    EXPECT_EQ(f.converter->built[0].size(), 21);
+    EXPECT_EQ(f.converter->built[0], files(21, 21));
 }
 
 // A file that fails every build spoils no more than the build that carried it: pages carried

@@ -365,6 +365,59 @@ TEST_F(PresentationConverterTest, ABackgroundWithAnEmptyCutOutIsLeftOutAndSpoils
     }
 }
 
+// A background left out of its page is listed with the page's other elements left out, as the
+// file is read; one that shows, cut out or whole, is not. A page whose first background does
+// not decode shows its next.
+TEST_F(PresentationConverterTest, ABackgroundLeftOutIsListedWithTheFile)
+{
+    LogCapture quiet;
+    const auto background = [](const std::string& href, const std::string& at) {
+        return R"~(<image id="background" x=")~" + at + R"~(" y=")~" + at + R"~(" xlink:href=")~" + href +
+               R"~(" transform="matrix(1,0,0,1,0,0)"/>)~";
+    };
+    // Its header reads, its pixels do not.
+    const QByteArray headerOnly = testfiles::pngPicture(100, 50).left(40);
+    const struct {
+        const char* name;
+        std::string backgrounds;
+        const char* side;
+        testfiles::Entries pictures;
+        std::vector<std::string> listed;
+    } cases[] = {
+        {"empty cut-out", background("b.png", "0"), "0.5pt", {{"b.png", testfiles::pngPicture(4, 4)}}, {"b.png"}},
+        {"cut-out of pixels that do not decode", background("b.png", "-1"), "20pt", {{"b.png", headerOnly}}, {"b.png"}},
+        {"not a picture, listed once", background("b.png", "-1"), "20pt", {{"b.png", "not a picture"}}, {"b.png"}},
+        {"cut out", background("b.png", "-1"), "20pt", {{"b.png", testfiles::pngPicture(100, 50)}}, {}},
+        {"shown whole", background("b.png", "0"), "20pt", {{"b.png", testfiles::pngPicture(20, 20)}}, {}},
+        {"its stand-in's cut-out empty",
+         background("x.png", "0") + background("b.png", "0"),
+         "0.5pt",
+         {{"x.png", headerOnly}, {"b.png", testfiles::pngPicture(4, 4)}},
+         {"b.png"}},
+        {"its stand-in cut out",
+         background("x.png", "0") + background("b.png", "-1"),
+         "20pt",
+         {{"x.png", headerOnly}, {"b.png", testfiles::pngPicture(100, 50)}},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Of a page size of its own.
+        converter.reset();
+        converter = PresentationConverter::create(std::make_unique<FakeScriptHost>(host));
+        testfiles::Entries entries = c.pictures;
+        entries.push_back({"page_1.svg", svgPage(c.backgrounds + kRect, c.side, c.side)});
+        const PresentationResult read = parse(makeZip(entries));
+        std::vector<std::string> listed;
+        if (const auto page = read.skipElems.find("page_1.svg"); page != read.skipElems.end()) {
+            for (const std::string& element : page->second)
+                listed.push_back(element.substr(element.find("xlink:href=\"") + 12, 5));
+        }
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_NO_THROW(convert());
+    }
+}
+
 } // namespace
 
 // Slides go to a host that takes them ahead file by file, as the whole model would hold them: the

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 QByteArray head(std::uint32_t kind, std::uint32_t size)
@@ -16,6 +18,27 @@ QByteArray head(std::uint32_t kind, std::uint32_t size)
     return bytes;
 }
 
+// Reads the pieces as a pipe hands them over, at most what is left of a piece at a time, and takes
+// each frame as it is whole, as both sides do.
+std::vector<WorkerFrame> readPieces(WorkerFrameReader& reader, const std::vector<QByteArray>& pieces)
+{
+    std::vector<WorkerFrame> frames;
+    for (const QByteArray& piece : pieces) {
+        qsizetype at = 0;
+        while (at < piece.size()) {
+            at += reader.readFrom(
+                [&](char* into, qint64 most) {
+                    std::memcpy(into, piece.constData() + at, static_cast<size_t>(most));
+                    return most;
+                },
+                piece.size() - at);
+            while (std::optional<WorkerFrame> frame = reader.next())
+                frames.push_back(std::move(*frame));
+        }
+    }
+    return frames;
+}
+
 TEST(WorkerFrames, FramesCutAnywhereComeOutWhole)
 {
     const std::map<std::string, std::vector<std::string>> skipped = {{"page_1.svg", {"<a/>", "<b/>"}}, {"p2", {}}};
@@ -24,12 +47,7 @@ TEST(WorkerFrames, FramesCutAnywhereComeOutWhole)
         WorkerFrames::failure(WorkerFrameKind::refused, WorkerFailureKind::xmlParse, "x left out");
     for (qsizetype cut = 0; cut <= stream.size(); ++cut) {
         WorkerFrameReader reader({WorkerFrameKind::accepted, WorkerFrameKind::ready, WorkerFrameKind::refused});
-        std::vector<WorkerFrame> frames;
-        for (const QByteArray& piece : {stream.left(cut), stream.mid(cut)}) {
-            reader.append(piece);
-            while (std::optional<WorkerFrame> frame = reader.next())
-                frames.push_back(*frame);
-        }
+        const std::vector<WorkerFrame> frames = readPieces(reader, {stream.left(cut), stream.mid(cut)});
         ASSERT_EQ(frames.size(), 3u);
         EXPECT_EQ(WorkerFrames::readSkipList(frames[0].payload), skipped);
         EXPECT_EQ(frames[1].kind, WorkerFrameKind::ready);
@@ -37,7 +55,8 @@ TEST(WorkerFrames, FramesCutAnywhereComeOutWhole)
         EXPECT_EQ(failure.kind, WorkerFailureKind::xmlParse);
         EXPECT_EQ(failure.reason, "x left out");
     }
-    const WorkerFrames::AddedFile file = WorkerFrames::readAddFile(WorkerFrames::addFile("a.twx2", "PK").mid(8));
+    const WorkerFrames::AddedFile file =
+        WorkerFrames::readAddFile((WorkerFrames::addFileHead("a.twx2", 2) + "PK").mid(8));
     EXPECT_EQ(file.name, "a.twx2");
     EXPECT_EQ(file.bytes, "PK");
 }
@@ -63,13 +82,7 @@ TEST(WorkerFrames, AFrameOfAnotherKindOrTooLongBreaksTheStream)
         SCOPED_TRACE(c.fault);
         WorkerFrameReader reader({WorkerFrameKind::ready, WorkerFrameKind::accepted, WorkerFrameKind::refused,
                                   WorkerFrameKind::presentation});
-        EXPECT_THROW(
-            {
-                reader.append(c.bytes);
-                while (reader.next()) {
-                }
-            },
-            WorkerProtocolError);
+        EXPECT_THROW(readPieces(reader, {c.bytes}), WorkerProtocolError);
     }
 }
 
