@@ -424,8 +424,9 @@ TEST_F(HistoryListViewTest, TheFocusFollowsItsProjectorWhenTheListReSorts)
     ASSERT_TRUE(until([&] { return view->rows().first()->nameLabel()->text() == QStringLiteral("Room C"); }));
     EXPECT_EQ(focusedRow(), QStringLiteral("Room C"));
     for (auto* place : view->rows()) {
-        if (place->viewModel().row()->connectionHistoryInfo.pjName != QStringLiteral("Room C"))
+        if (place->viewModel().row()->connectionHistoryInfo.pjName != QStringLiteral("Room C")) {
             EXPECT_FALSE(place->viewModel().isFocused()) << "the place the focus left collapses";
+        }
     }
 }
 
