@@ -254,12 +254,14 @@ QCoro::Task<PresentationResult> WorkerPresentationConverter::parseTwx2FileFromBy
         throw Twx2Exception(timeUsedUp);
     sendFile(name, bytes);
     ++_given;
+    // Put aside while the worker reads it; a file refused leaves its place in the spool unused.
+    KeptFile file = keep(name, std::move(bytes));
     try {
         auto reading = ask(deadline);
         const WorkerFrame frame = co_await reading;
         if (frame.kind == WorkerFrameKind::accepted) {
             auto skipped = WorkerFrames::readSkipList(frame.payload);
-            _kept.push_back(keep(name, std::move(bytes)));
+            _kept.push_back(std::move(file));
             ++_taken;
             co_return PresentationResult::parse(std::move(skipped));
         }
