@@ -8,7 +8,9 @@
 
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,7 +42,13 @@ WorkerProcess::WorkerProcess(const QString& program, const QString& assetFolder,
     environment.insert(QStringLiteral("ZT_ASSET_DIR"), assetFolder);
     _process->setProcessEnvironment(environment);
     _process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    _process->setChildProcessModifier([limits] { applyWorkerLimits(limits); });
+    _process->setChildProcessModifier([limits] {
+        applyWorkerLimits(limits);
+        // Files and the presentation cross in a few large writes rather than many of 64 KiB,
+        // each a turn of both event loops. A pipe that stays small only costs time.
+        for (const int end : {STDIN_FILENO, STDOUT_FILENO})
+            ::fcntl(end, F_SETPIPE_SZ, 1 << 20);
+    });
     // Never early: a wait charged to the presentation takes at least its deadline.
     _deadline.setTimerType(Qt::PreciseTimer);
     _deadline.setSingleShot(true);
