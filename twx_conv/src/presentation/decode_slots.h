@@ -14,8 +14,8 @@
 // into slots of the largest decode (kMaxPictureAllocationMiB), at most kMaxDecodeThreads: the
 // picture checks take a slot for each picture while they decode it, and the cut-outs one for
 // each picture they decode, kept while they cut them. However large the engine's share, one
-// decode goes on, so that no file waits for ever; the bounds of elements and points keep the
-// engine's share within what leaves room for it.
+// decode goes on, so that no file waits for ever; the budget keeps the engine's share within
+// what leaves room for it (Twx2Limits::kMaxEngineBytes).
 class DecodeSlots {
 public:
     static constexpr std::uint64_t kSlotBytes = Twx2Limits::kMaxPictureAllocationMiB * 1024ULL * 1024;
