@@ -17,7 +17,8 @@ using std::chrono::milliseconds;
 [[noreturn]] void raise(const WorkerFrames::Failure& failure)
 {
     switch (failure.kind) {
-    case WorkerFailureKind::twx2: throw Twx2Exception(failure.reason);
+    case WorkerFailureKind::twx2:
+    case WorkerFailureKind::memory: throw Twx2Exception(failure.reason);
     case WorkerFailureKind::xmlParse: throw XmlParseError(failure.reason);
     case WorkerFailureKind::unsupportedContent: throw UnsupportedContentError(failure.reason);
     case WorkerFailureKind::other: break;
@@ -246,13 +247,18 @@ QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter
         WorkerFrame frame = co_await converting;
         if (frame.kind == WorkerFrameKind::presentation)
             co_return Conversion{std::move(frame.payload), {}};
-        if (frame.kind == WorkerFrameKind::convertFailed)
-            co_return Conversion{std::nullopt, WorkerFrames::readFailure(frame.payload)};
+        if (frame.kind == WorkerFrameKind::convertFailed) {
+            WorkerFrames::Failure failure = WorkerFrames::readFailure(frame.payload);
+            const bool pastMemory = failure.kind == WorkerFailureKind::memory;
+            co_return Conversion{std::nullopt, std::move(failure), pastMemory};
+        }
         throw WorkerProtocolError("an answer of the wrong kind to a conversion");
     } catch (const WorkerEnded& e) {
+        const bool pastMemory = _worker->endedPastResidentBound();
         dropWorker();
         co_return Conversion{std::nullopt,
-                             {WorkerFailureKind::twx2, std::string("Failed to output presentation file: ") + e.what()}};
+                             {WorkerFailureKind::twx2, std::string("Failed to output presentation file: ") + e.what()},
+                             pastMemory};
     } catch (const WorkerProtocolError& e) {
         dropWorker();
         co_return Conversion{std::nullopt,
@@ -320,6 +326,47 @@ QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter
     co_return co_await converting;
 }
 
+QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter::convertWithoutLatestFiles(
+    Conversion failed)
+{
+    const std::vector<KeptFile> all = _kept;
+    const std::string reason = failed.failure.reason;
+    std::vector<std::string> dropped;
+    Conversion conversion = std::move(failed);
+    while (!conversion.presentation && conversion.pastMemory && _kept.size() > 1) {
+        if (left(_conversionUntil) <= milliseconds(0)) {
+            _kept = all;
+            startWorker();
+            conversion.failure.reason += " (no time was left to find the files that fit)";
+            co_return conversion;
+        }
+        dropped.push_back(_kept.back().name);
+        _kept.pop_back();
+        startWorker();
+        try {
+            auto settling = settle(_conversionUntil);
+            co_await settling;
+        } catch (const Twx2Exception&) {
+            // No worker starts: the files stay as they were.
+            _kept = all;
+            throw;
+        }
+        auto converting = convertKept();
+        conversion = co_await converting;
+    }
+    if (!conversion.presentation && conversion.pastMemory) {
+        // One file alone passes the worker's memory: no file is left out for it.
+        _kept = all;
+        startWorker();
+        co_return conversion;
+    }
+    for (const std::string& name : dropped)
+        Log::error("The files together pass the converter's memory; the latest is left out.", [&] {
+            return Log::Data{{"file", name}, {"reason", reason}};
+        });
+    co_return conversion;
+}
+
 QCoro::Task<PresentationResult> WorkerPresentationConverter::convert(PresentationParam)
 {
     auto starting = afterStart();
@@ -331,7 +378,14 @@ QCoro::Task<PresentationResult> WorkerPresentationConverter::convert(Presentatio
     co_await settling;
     auto converting = convertKept();
     Conversion conversion = co_await converting;
-    if (!conversion.presentation && _kept.size() > 1) {
+    if (!conversion.presentation && conversion.pastMemory && _kept.size() > 1) {
+        Log::warn("The conversion passed the worker's memory; trying without the latest files.", [&] {
+            return Log::Data{{"reason", conversion.failure.reason}};
+        });
+        auto dropping = convertWithoutLatestFiles(std::move(conversion));
+        conversion = co_await dropping;
+    }
+    if (!conversion.presentation && !conversion.pastMemory && _kept.size() > 1) {
         Log::warn("The conversion failed; trying each file alone.", [&] {
             return Log::Data{{"reason", conversion.failure.reason}};
         });

@@ -6,8 +6,11 @@
 //   crash         dies on a signal (SIGABRT, which the sanitizer build does not catch)
 //   convert-crash dies on a signal when it converts a presentation that holds the file
 //   convert-fail  fails the conversion of a presentation that holds the file
+//   convert-hold  holds and touches kHeldPerFile for each file of a presentation it converts
+//                 (no file named), then converts it
 //   slow-start    takes 3 s more to start (no file named)
 #include "twx_conv/exceptions.h"
+#include "worker/worker_limits.h"
 #include "worker/worker_session.h"
 
 #include <QByteArray>
@@ -20,6 +23,17 @@
 #include <vector>
 
 namespace {
+
+const std::size_t kHeldPerFile = (workerUnderAddressSanitizer() ? 320 : 192) * 1024 * 1024;
+
+void holdForEach(const std::vector<std::string>& names)
+{
+    std::vector<std::unique_ptr<char[]>> held;
+    for (std::size_t at = 0; at < names.size(); ++at) {
+        held.push_back(std::make_unique<char[]>(kHeldPerFile));
+        std::memset(held.back().get(), 1, kHeldPerFile);
+    }
+}
 
 void misbehave(const std::string& action)
 {
@@ -64,6 +78,8 @@ int main(int argc, char** argv)
             misbehave(action);
     };
     hooks.beforeConvert = [action, file](const std::vector<std::string>& names) {
+        if (action == "convert-hold")
+            holdForEach(names);
         if (action.starts_with("convert-") && std::find(names.begin(), names.end(), file) != names.end())
             misbehave(action);
     };
