@@ -330,16 +330,17 @@ QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter
     Conversion failed)
 {
     const std::vector<KeptFile> all = _kept;
-    const std::string reason = failed.failure.reason;
+    const WorkerFrames::Failure failure = failed.failure;
+    const auto asFailed = [&](const char* why) {
+        _kept = all;
+        startWorker();
+        return Conversion{std::nullopt, {failure.kind, failure.reason + why}, true};
+    };
     std::vector<std::string> dropped;
     Conversion conversion = std::move(failed);
     while (!conversion.presentation && conversion.pastMemory && _kept.size() > 1) {
-        if (left(_conversionUntil) <= milliseconds(0)) {
-            _kept = all;
-            startWorker();
-            conversion.failure.reason += " (no time was left to find the files that fit)";
-            co_return conversion;
-        }
+        if (left(_conversionUntil) <= milliseconds(0))
+            co_return asFailed(" (no time was left to find the files that fit)");
         dropped.push_back(_kept.back().name);
         _kept.pop_back();
         startWorker();
@@ -354,15 +355,15 @@ QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter
         auto converting = convertKept();
         conversion = co_await converting;
     }
-    if (!conversion.presentation && conversion.pastMemory) {
-        // One file alone passes the worker's memory: no file is left out for it.
-        _kept = all;
-        startWorker();
-        co_return conversion;
-    }
+    // A conversion that failed as the time ran out tells nothing of the files.
+    if (!conversion.presentation && left(_conversionUntil) <= milliseconds(0))
+        co_return asFailed(" (no time was left to find the files that fit)");
+    // One file alone passes the worker's memory: no file is left out for it.
+    if (!conversion.presentation && conversion.pastMemory)
+        co_return asFailed("");
     for (const std::string& name : dropped)
-        Log::error("The files together pass the converter's memory; the latest is left out.", [&] {
-            return Log::Data{{"file", name}, {"reason", reason}};
+        Log::error("The files together pass the worker's memory; the presentation is written without this one.", [&] {
+            return Log::Data{{"file", name}, {"reason", failure.reason}};
         });
     co_return conversion;
 }
