@@ -44,7 +44,7 @@ public:
     };
 
     // Keeps decoded pictures up to `heldBytes` of pixels; each picture decoding or being cut
-    // takes one of the slots, shared with the converter's other decodes.
+    // takes its decoded bytes of the room shared with the converter's other decodes.
     explicit PictureCuts(std::shared_ptr<DecodeSlots> decodeSlots = std::make_shared<DecodeSlots>(),
                          std::uint64_t heldBytes = Twx2Limits::kMaxHeldDecodedBytes);
     PictureCuts(const PictureCuts&) = delete;
@@ -57,7 +57,7 @@ public:
     // any is made, its encoded bytes once made; a picture decoded again (its bytes were charged
     // by an earlier file, and it was not kept) is charged again. Twx2Exception naming the page
     // past the budget. `before` is the budget as it was before this file; the headers come from
-    // `budget`, read with the file. The pictures are decoded a few at once (the slots DecodeSlots has,
+    // `budget`, read with the file. The pictures are decoded a few at once (the room DecodeSlots has,
     // and no more than kMaxHeldDecodedBytes of them together with those kept) and the cut-outs
     // encoded a few at once (kMaxEncodeThreads), on threads that end before this returns.
     Batch prepare(const Twx2Container& container, Twx2Budget& budget, const Twx2Budget& before);

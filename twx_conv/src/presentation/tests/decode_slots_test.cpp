@@ -6,39 +6,51 @@
 
 namespace {
 
-// The engine's share leaves the pictures fewer slots, down to one however large it grows.
+constexpr std::uint64_t kMiB = 1024 * 1024;
+
+// The engine's share leaves the pictures less room, down to one largest decode however large it
+// grows: 296 MiB less the 128 MiB of kept pictures leave 168 MiB.
 TEST(DecodeSlotsTest, EnginesShareLeavesThePicturesTheRest)
 {
     DecodeSlots decodeSlots;
-
     struct Case {
         std::uint64_t engineMiB;
-        std::size_t expected;
+        std::uint64_t roomMiB;
     };
-    // 296 MiB less the 128 MiB of kept pictures leave 168 MiB: two slots of 64 MiB.
     const Case cases[] = {
-        {0, 2},    {40, 2}, {41, 1}, {Twx2Limits::kMaxEngineBytes / (1024 * 1024), 1},
-        {4096, 1}, // past all room: one still goes on
+        {0, 168},
+        {100, 68},
+        {Twx2Limits::kMaxEngineBytes / kMiB, 64},
+        {4096, 64}, // past all room: one largest decode still goes on
     };
     for (const Case& c : cases) {
-        decodeSlots.holdForEngine(c.engineMiB * 1024 * 1024);
-        EXPECT_EQ(decodeSlots.slotCount(), c.expected) << c.engineMiB << " MiB";
+        decodeSlots.holdForEngine(c.engineMiB * kMiB);
+        EXPECT_EQ(decodeSlots.roomBytes(), c.roomMiB * kMiB) << c.engineMiB << " MiB";
     }
 }
 
-// A holder asking for more slots than there are goes on alone; once it goes, others take theirs.
-TEST(DecodeSlotsTest, MoreThanThereAreGoesOnAlone)
+// Pictures of a screen decode several at once; a holder asking for more than the room goes on
+// alone, and once it goes, others take theirs.
+TEST(DecodeSlotsTest, DecodesShareTheRoomAndMoreThanItGoesOnAlone)
 {
     DecodeSlots decodeSlots;
     decodeSlots.holdForEngine(Twx2Limits::kMaxWorkingBytes);
-    ASSERT_EQ(decodeSlots.slotCount(), 1u);
+    ASSERT_EQ(decodeSlots.roomBytes(), DecodeSlots::kSlotBytes);
     {
-        const DecodeSlots::Taken all(decodeSlots, Twx2Limits::kMaxDecodeThreads);
+        const DecodeSlots::Taken all(decodeSlots, 4 * DecodeSlots::kSlotBytes);
     }
-    const DecodeSlots::Taken one(decodeSlots, 1);
+    const DecodeSlots::Taken one(decodeSlots, 8 * kMiB);
+    std::async(std::launch::async, [&] {
+        // Eight screens of 1920 x 1080 fit beside it.
+        std::vector<std::unique_ptr<DecodeSlots::Taken>> screens;
+        for (int i = 0; i < 7; ++i)
+            screens.push_back(std::make_unique<DecodeSlots::Taken>(decodeSlots, 8 * kMiB));
+    }).get();
     decodeSlots.holdForEngine(0);
-    // One more is free once the engine's share is gone: taking it does not wait.
-    std::async(std::launch::async, [&] { const DecodeSlots::Taken another(decodeSlots, 1); }).get();
+    // Two of the largest fit once the engine's share is gone: taking them does not wait.
+    std::async(std::launch::async, [&] {
+        const DecodeSlots::Taken two(decodeSlots, 2 * DecodeSlots::kSlotBytes);
+    }).get();
 }
 
 } // namespace
