@@ -348,7 +348,9 @@ QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter
             auto settling = settle(_conversionUntil);
             co_await settling;
         } catch (const Twx2Exception&) {
-            // No worker starts: the files stay as they were.
+            // No worker starts, or not within the time left: the files stay as they were.
+            if (left(_conversionUntil) <= milliseconds(0))
+                co_return asFailed(" (no time was left to find the files that fit)");
             _kept = all;
             throw;
         }
