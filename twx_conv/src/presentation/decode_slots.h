@@ -10,13 +10,12 @@
 
 // The memory one converter's pictures and script engine share (Twx2Limits::kMaxWorkingBytes).
 // The engine holds the slides of the files accepted so far (Twx2Budget::engineBytes), the
-// background cut-outs keep decoded pictures up to kMaxHeldDecodedBytes, and what is left is the
-// room for decodes: the picture checks take a picture's decoded bytes while they decode it, and
-// the cut-outs those of each picture they decode, kept while they cut them. Pictures of a screen
-// decode several at once where one of the largest (kMaxPictureAllocationMiB) would take it all.
-// However large the engine's share, the room holds one largest decode, so that no file waits for
-// ever; the budget keeps the engine's share within what leaves room for it
-// (Twx2Limits::kMaxEngineBytes).
+// background cut-outs keep decoded pictures up to kMaxHeldDecodedBytes, less as the engine's
+// share grows, and what is left is the room for decodes: the picture checks take a picture's decoded bytes while they
+// decode it, and the cut-outs those of each picture they decode, kept while they cut them. Pictures of a screen decode
+// several at once where one of the largest (kMaxPictureAllocationMiB) would take it all. However large the engine's
+// share, the room holds one largest decode, so that no file waits for ever; the budget keeps the engine's share within
+// what leaves room for it (Twx2Limits::kMaxEngineBytes).
 class DecodeSlots {
 public:
     static constexpr std::uint64_t kSlotBytes = Twx2Limits::kMaxPictureAllocationMiB * 1024ULL * 1024;
@@ -43,6 +42,14 @@ public:
         _changed.notify_all();
     }
 
+    // What the cut-outs may keep of decoded pictures now: beside the engine's share, one largest
+    // decode still fits.
+    std::uint64_t heldBytes() const
+    {
+        const std::lock_guard lock(_mutex);
+        return heldLocked();
+    }
+
     // The room there is now for decodes, taken or not.
     std::uint64_t roomBytes() const
     {
@@ -51,9 +58,16 @@ public:
     }
 
 private:
+    std::uint64_t heldLocked() const
+    {
+        const std::uint64_t beside = _engineBytes + kSlotBytes;
+        return std::min(Twx2Limits::kMaxHeldDecodedBytes,
+                        Twx2Limits::kMaxWorkingBytes - std::min(beside, Twx2Limits::kMaxWorkingBytes));
+    }
+
     std::uint64_t roomLocked() const
     {
-        const std::uint64_t used = Twx2Limits::kMaxHeldDecodedBytes + _engineBytes;
+        const std::uint64_t used = heldLocked() + _engineBytes;
         return std::max(kSlotBytes, Twx2Limits::kMaxWorkingBytes - std::min(used, Twx2Limits::kMaxWorkingBytes));
     }
 

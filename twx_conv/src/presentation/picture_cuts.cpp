@@ -128,7 +128,7 @@ void PictureCuts::make(const std::vector<Group>& groups,
         std::uint64_t roundBytes = 0;
         std::size_t last = first;
         // As many as there is room for, with what the script engine leaves.
-        const std::uint64_t room = std::min(_slots->roomBytes(), _maxHeldBytes);
+        const std::uint64_t room = std::min(_slots->roomBytes(), heldBound());
         for (; last < groups.size() && pictures.size() < Twx2Limits::kMaxDecodeThreads; ++last) {
             const Twx2Image* picture = groups[last].picture;
             const int needed = groups[last].rows;
@@ -322,7 +322,8 @@ bool PictureCuts::holds(const PictureContent& content, int rows) const
 
 void PictureCuts::release(std::uint64_t use, std::uint64_t coming)
 {
-    while (_heldBytes + coming > _maxHeldBytes) {
+    const std::uint64_t bound = heldBound();
+    while (_heldBytes + coming > bound) {
         auto oldest = _held.end();
         for (auto it = _held.begin(); it != _held.end(); ++it) {
             if (it->second.lastUse != use && (oldest == _held.end() || it->second.lastUse < oldest->second.lastUse))
@@ -333,6 +334,11 @@ void PictureCuts::release(std::uint64_t use, std::uint64_t coming)
         _heldBytes -= static_cast<std::uint64_t>(oldest->second.picture.image.sizeInBytes());
         _held.erase(oldest);
     }
+}
+
+std::uint64_t PictureCuts::heldBound() const
+{
+    return std::min(_maxHeldBytes, _slots->heldBytes());
 }
 
 std::optional<QByteArray> PictureCuts::encode(const QImage& picture, const Twx2Utils::CutRect& rect)

@@ -43,7 +43,8 @@ public:
         std::vector<std::pair<Twx2Image, std::optional<std::string>>> decoded;
     };
 
-    // Keeps decoded pictures up to `heldBytes` of pixels; each picture decoding or being cut
+    // Keeps decoded pictures up to `heldBytes` of pixels, and no more than DecodeSlots leaves
+    // beside the script engine; each picture decoding or being cut
     // takes its decoded bytes of the room shared with the converter's other decodes.
     explicit PictureCuts(std::shared_ptr<DecodeSlots> decodeSlots = std::make_shared<DecodeSlots>(),
                          std::uint64_t heldBytes = Twx2Limits::kMaxHeldDecodedBytes);
@@ -122,6 +123,8 @@ private:
     // Drops the least recently used pictures not used by `use` (0 spares none) while they and
     // `coming` pass the bound.
     void release(std::uint64_t use, std::uint64_t coming);
+    // The bound of what is held: `heldBytes`, less as the script engine's share grows.
+    std::uint64_t heldBound() const;
     std::optional<QByteArray> encode(const QImage& picture, const Twx2Utils::CutRect& rect);
 
     std::map<Key, QByteArray> _cuts;

@@ -59,8 +59,9 @@ inline constexpr std::uint64_t kEngineBytesPerCrowdingElement = 6 * 1024;
 inline constexpr std::uint64_t kEngineBytesPerPoint = 96;
 // The memory that the script engine and the pictures share (DecodeSlots): what the worker may
 // hold beyond what it holds before any file. A file whose slides would take the engine's share
-// past what leaves one decode of the largest picture is refused while it is read (Twx2Budget),
-// so that the worker keeps within its bound.
+// past what leaves one decode of the largest picture is refused while it is read (Twx2Budget);
+// the decoded pictures kept for cut-outs get what the engine leaves beside that decode, so that
+// the worker keeps within its bound.
 inline constexpr std::uint64_t kMaxWorkingBytes = kWorkerResidentBytes - kWorkerHeldBeforeFiles - kWorkerMarginBytes;
 inline constexpr std::uint64_t kMaxEngineBytes = kMaxWorkingBytes - kMaxPictureAllocationMiB * 1024ULL * 1024;
 // What the engine is charged for one page.

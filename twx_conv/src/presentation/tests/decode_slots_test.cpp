@@ -8,24 +8,28 @@ namespace {
 
 constexpr std::uint64_t kMiB = 1024 * 1024;
 
-// The engine's share leaves the pictures less room, down to one largest decode however large it
-// grows: 296 MiB less the 128 MiB of kept pictures leave 168 MiB.
+// The engine's share leaves the pictures less room, the kept pictures first and the decodes down
+// to one largest decode however large it grows: engine, kept pictures and decodes stay within
+// 296 MiB while the engine keeps within its budget.
 TEST(DecodeSlotsTest, EnginesShareLeavesThePicturesTheRest)
 {
     DecodeSlots decodeSlots;
     struct Case {
         std::uint64_t engineMiB;
+        std::uint64_t heldMiB;
         std::uint64_t roomMiB;
     };
     const Case cases[] = {
-        {0, 168},
-        {100, 68},
-        {Twx2Limits::kMaxEngineBytes / kMiB, 64},
-        {4096, 64}, // past all room: one largest decode still goes on
+        {0, 128, 168}, {100, 128, 68}, {200, 32, 64}, {Twx2Limits::kMaxEngineBytes / kMiB, 0, 64},
+        {4096, 0, 64}, // past all room: one largest decode still goes on
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.engineMiB) + " MiB");
         decodeSlots.holdForEngine(c.engineMiB * kMiB);
-        EXPECT_EQ(decodeSlots.roomBytes(), c.roomMiB * kMiB) << c.engineMiB << " MiB";
+        EXPECT_EQ(decodeSlots.heldBytes(), c.heldMiB * kMiB);
+        EXPECT_EQ(decodeSlots.roomBytes(), c.roomMiB * kMiB);
+        if (c.engineMiB * kMiB <= Twx2Limits::kMaxEngineBytes)
+            EXPECT_LE((c.engineMiB + c.heldMiB + c.roomMiB) * kMiB, Twx2Limits::kMaxWorkingBytes);
     }
 }
 
