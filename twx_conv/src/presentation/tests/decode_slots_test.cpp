@@ -10,7 +10,7 @@ constexpr std::uint64_t kMiB = 1024 * 1024;
 
 // The engine's share leaves the pictures less room, the kept pictures first and the decodes down
 // to one largest decode however large it grows: engine, kept pictures and decodes stay within
-// 296 MiB while the engine keeps within its budget.
+// 260 MiB while the engine keeps within its budget.
 TEST(DecodeSlotsTest, EnginesShareLeavesThePicturesTheRest)
 {
     DecodeSlots decodeSlots;
@@ -20,7 +20,7 @@ TEST(DecodeSlotsTest, EnginesShareLeavesThePicturesTheRest)
         std::uint64_t roomMiB;
     };
     const Case cases[] = {
-        {0, 128, 168}, {100, 128, 68}, {200, 32, 64}, {Twx2Limits::kMaxEngineBytes / kMiB, 0, 64},
+        {0, 128, 132}, {50, 128, 82}, {100, 96, 64}, {Twx2Limits::kMaxEngineBytes / kMiB, 0, 64},
         {4096, 0, 64}, // past all room: one largest decode still goes on
     };
     for (const Case& c : cases) {
@@ -45,15 +45,16 @@ TEST(DecodeSlotsTest, DecodesShareTheRoomAndMoreThanItGoesOnAlone)
     }
     const DecodeSlots::Taken one(decodeSlots, 8 * kMiB);
     std::async(std::launch::async, [&] {
-        // Eight screens of 1920 x 1080 fit beside it.
+        // Eight screens of 1920 x 1080 fit in the room of one largest decode.
         std::vector<std::unique_ptr<DecodeSlots::Taken>> screens;
         for (int i = 0; i < 7; ++i)
             screens.push_back(std::make_unique<DecodeSlots::Taken>(decodeSlots, 8 * kMiB));
     }).get();
     decodeSlots.holdForEngine(0);
-    // Two of the largest fit once the engine's share is gone: taking them does not wait.
+    // Once the engine's share is gone, two more decodes of nearly the largest fit beside it.
     std::async(std::launch::async, [&] {
-        const DecodeSlots::Taken two(decodeSlots, 2 * DecodeSlots::kSlotBytes);
+        const DecodeSlots::Taken first(decodeSlots, DecodeSlots::kSlotBytes);
+        const DecodeSlots::Taken second(decodeSlots, DecodeSlots::kSlotBytes - 8 * kMiB);
     }).get();
 }
 

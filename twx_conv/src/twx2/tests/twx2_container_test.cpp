@@ -240,7 +240,7 @@ TEST(Twx2ContainerTest, FilesPastWhatThePresentationHasLeftAreRejectedNamingTheC
          {{"page_1.svg", svgPage(polyline(3))}, {"page_2.svg", svgPage(polyline(3))}},
          "page_2.svg: the files of the presentation hold more than 500000 points"},
         {"bytes of slides",
-         [](Twx2Budget& b) { b.engineBytes = Twx2Limits::kMaxEngineBytes - Twx2Limits::pageEngineBytes(1, 0) - 1; },
+         [](Twx2Budget& b) { b.engineBytes = Twx2Limits::kMaxEngineBytes - Twx2Limits::pageEngineBytes(1, 0, 0) - 1; },
          {{"page_1.svg", svgPage(rect)}, {"page_2.svg", svgPage(rect)}},
          "page_2.svg: the files of the presentation hold more than " + std::to_string(Twx2Limits::kMaxEngineBytes) +
              " bytes of slides"},
@@ -266,13 +266,15 @@ TEST(Twx2ContainerTest, FilesPastWhatThePresentationHasLeftAreRejectedNamingTheC
     }
 }
 
-// The engine is charged for each element that becomes a slide's, more on a page crowded with
-// them, and for each point of its polylines and polygons; left-out elements cost it nothing.
+// The engine is charged for each element that becomes a slide's, more for a polygon and on a
+// page crowded with them, and for each point of its polylines and polygons; left-out elements
+// cost it nothing.
 TEST(Twx2ContainerTest, EachPageIsChargedWhatTheEngineHoldsOfIt)
 {
     using Twx2Limits::kEngineBytesPerCrowdingElement;
     using Twx2Limits::kEngineBytesPerElement;
     using Twx2Limits::kEngineBytesPerPoint;
+    using Twx2Limits::kEngineBytesPerPolygon;
     const std::string rect = testfiles::rect();
     const std::string triangle =
         R"~(<polygon points="1,1 3,1 2,2" fill="rgb(10%, 50%, 90%)" transform="matrix(1,0,0,1,0,0)"/>)~";
@@ -291,7 +293,9 @@ TEST(Twx2ContainerTest, EachPageIsChargedWhatTheEngineHoldsOfIt)
         {"one page crowded past 1,000",
          {{"page_1.svg", svgPage(repeated(rect, 1'200))}},
          1'200 * kEngineBytesPerElement + 200 * kEngineBytesPerCrowdingElement},
-        {"points", {{"page_1.svg", svgPage(triangle + stroke)}}, 2 * kEngineBytesPerElement + 7 * kEngineBytesPerPoint},
+        {"polygons and points",
+         {{"page_1.svg", svgPage(triangle + stroke)}},
+         kEngineBytesPerPolygon + kEngineBytesPerElement + 7 * kEngineBytesPerPoint},
         {"left out", {{"page_1.svg", svgPage(rect + "<g/><text>x</text>")}}, kEngineBytesPerElement},
     };
     for (const Case& c : cases) {
