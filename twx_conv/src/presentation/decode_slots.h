@@ -10,32 +10,31 @@
 
 // The memory one converter's pictures and script engine share (Twx2Limits::kMaxWorkingBytes).
 // The engine holds the slides of the files accepted so far (Twx2Budget::engineBytes), the
-// background cut-outs keep decoded pictures up to kMaxHeldDecodedBytes, and what is left is cut
-// into slots of the largest decode (kMaxPictureAllocationMiB), at most kMaxDecodeThreads: the
-// picture checks take a slot for each picture while they decode it, and the cut-outs one for
-// each picture they decode, kept while they cut them. However large the engine's share, one
-// decode goes on, so that no file waits for ever; the bounds of elements and points keep the
-// engine's share within what leaves room for it.
+// background cut-outs keep decoded pictures up to kMaxHeldDecodedBytes, less as the engine's
+// share grows, and what is left is the room for decodes: the picture checks take a picture's decoded bytes while they
+// decode it, and the cut-outs those of each picture they decode, kept while they cut them. Pictures of a screen decode
+// several at once where one of the largest (kMaxPictureAllocationMiB) would take it all. However large the engine's
+// share, the room holds one largest decode, so that no file waits for ever; the budget keeps the engine's share within
+// what leaves room for it (Twx2Limits::kMaxEngineBytes).
 class DecodeSlots {
 public:
     static constexpr std::uint64_t kSlotBytes = Twx2Limits::kMaxPictureAllocationMiB * 1024ULL * 1024;
 
-    // Takes `count` slots, waiting until they are free or no other holder has any (so a count
-    // past the slots there are goes on alone), and gives them back when it goes. Only one holder
-    // at a time may take more than one.
+    // Takes `bytes` of the room, waiting until they are free or no other holder has any (so
+    // more than the room goes on alone), and gives them back when it goes.
     class Taken {
     public:
-        Taken(DecodeSlots& from, std::size_t count) : _slots(from), _count(count) { _slots.take(_count); }
-        ~Taken() { _slots.give(_count); }
+        Taken(DecodeSlots& from, std::uint64_t bytes) : _slots(from), _bytes(bytes) { _slots.take(_bytes); }
+        ~Taken() { _slots.give(_bytes); }
         Taken(const Taken&) = delete;
         Taken& operator=(const Taken&) = delete;
 
     private:
         DecodeSlots& _slots;
-        std::size_t _count;
+        std::uint64_t _bytes;
     };
 
-    // The engine's share now; it never waits, and leaves the pictures the slots that still fit.
+    // The engine's share now; it never waits, and leaves the pictures the room that still fits.
     void holdForEngine(std::uint64_t bytes)
     {
         const std::lock_guard lock(_mutex);
@@ -43,37 +42,51 @@ public:
         _changed.notify_all();
     }
 
-    // The slots there are now, taken or not.
-    std::size_t slotCount() const
+    // What the cut-outs may keep of decoded pictures now: beside the engine's share, one largest
+    // decode still fits.
+    std::uint64_t heldBytes() const
     {
         const std::lock_guard lock(_mutex);
-        return slotsLocked();
+        return heldLocked();
+    }
+
+    // The room there is now for decodes, taken or not.
+    std::uint64_t roomBytes() const
+    {
+        const std::lock_guard lock(_mutex);
+        return roomLocked();
     }
 
 private:
-    std::size_t slotsLocked() const
+    std::uint64_t heldLocked() const
     {
-        const std::uint64_t used = Twx2Limits::kMaxHeldDecodedBytes + _engineBytes;
-        const std::uint64_t room = Twx2Limits::kMaxWorkingBytes - std::min(used, Twx2Limits::kMaxWorkingBytes);
-        return static_cast<std::size_t>(std::clamp<std::uint64_t>(room / kSlotBytes, 1, Twx2Limits::kMaxDecodeThreads));
+        const std::uint64_t beside = _engineBytes + kSlotBytes;
+        return std::min(Twx2Limits::kMaxHeldDecodedBytes,
+                        Twx2Limits::kMaxWorkingBytes - std::min(beside, Twx2Limits::kMaxWorkingBytes));
     }
 
-    void take(std::size_t count)
+    std::uint64_t roomLocked() const
+    {
+        const std::uint64_t used = heldLocked() + _engineBytes;
+        return std::max(kSlotBytes, Twx2Limits::kMaxWorkingBytes - std::min(used, Twx2Limits::kMaxWorkingBytes));
+    }
+
+    void take(std::uint64_t bytes)
     {
         std::unique_lock lock(_mutex);
-        _changed.wait(lock, [&] { return _taken == 0 || _taken + count <= slotsLocked(); });
-        _taken += count;
+        _changed.wait(lock, [&] { return _taken == 0 || _taken + bytes <= roomLocked(); });
+        _taken += bytes;
     }
 
-    void give(std::size_t count)
+    void give(std::uint64_t bytes)
     {
         const std::lock_guard lock(_mutex);
-        _taken -= count;
+        _taken -= bytes;
         _changed.notify_all();
     }
 
     mutable std::mutex _mutex;
     std::condition_variable _changed;
-    std::size_t _taken = 0;
+    std::uint64_t _taken = 0;
     std::uint64_t _engineBytes = 0;
 };

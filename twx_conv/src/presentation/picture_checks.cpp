@@ -77,7 +77,11 @@ void PictureChecks::start(std::size_t index, const Twx2Container& container)
         // The picture's bytes are shared with the container, not copied.
         _pool.start([this, picture = image, result] {
             try {
-                const DecodeSlots::Taken slot(*_slots, 1);
+                // A picture without a header decodes nothing, or as much as the largest may.
+                const PictureReader::PictureHeader header = PictureReader::readHeader(picture);
+                const DecodeSlots::Taken slot(*_slots, header.fault
+                                                           ? DecodeSlots::kSlotBytes
+                                                           : std::min(header.decodedBytes(), DecodeSlots::kSlotBytes));
                 ++_decodes;
                 result->set_value(_decoder(picture));
             } catch (...) {

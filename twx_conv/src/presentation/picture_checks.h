@@ -27,7 +27,8 @@ public:
     // Why a picture cannot be used, or nothing; decodes it (PictureReader::decode by default).
     using Decoder = std::function<Fault(const Twx2Image&)>;
 
-    // Each decode takes one of the slots, shared with the converter's other decodes.
+    // Each decode takes its picture's decoded bytes of the room shared with the converter's other
+    // decodes.
     explicit PictureChecks(Decoder decoder = {},
                            std::shared_ptr<DecodeSlots> decodeSlots = std::make_shared<DecodeSlots>());
     // Drops the checks still queued and waits for the running ones: they read the pictures' bytes.

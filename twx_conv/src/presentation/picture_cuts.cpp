@@ -135,14 +135,14 @@ void PictureCuts::make(const std::vector<Group>& groups,
         std::vector<int> rows;
         std::uint64_t roundBytes = 0;
         std::size_t last = first;
-        // As many as there are slots for, with what the script engine leaves.
-        const std::size_t room = _slots->slotCount();
-        for (; last < groups.size() && pictures.size() < room; ++last) {
+        // As many as there is room for, with what the script engine leaves.
+        const std::uint64_t room = std::min(_slots->roomBytes(), heldBound());
+        for (; last < groups.size() && pictures.size() < Twx2Limits::kMaxDecodeThreads; ++last) {
             const Twx2Image* picture = groups[last].picture;
             const int needed = groups[last].rows;
             const std::uint64_t bytes =
                 holds(contentOf(*picture), needed) ? 0 : expectedBytes(*expected.at(contentOf(*picture)), needed);
-            if (!pictures.empty() && roundBytes + bytes > _maxHeldBytes)
+            if (!pictures.empty() && roundBytes + bytes > room)
                 break;
             roundBytes += bytes;
             pictures.push_back(picture);
@@ -157,9 +157,8 @@ void PictureCuts::make(const std::vector<Group>& groups,
                                    *groups[first + i].page, "bytes of decoded pictures");
             }
         }
-        // The slots are given back once the round is cut and what is kept is within its bound.
-        const DecodeSlots::Taken taken(
-            *_slots, static_cast<std::size_t>(std::count_if(coming.begin(), coming.end(), [](auto b) { return b; })));
+        // The room is given back once the round is cut and what is kept is within its bound.
+        const DecodeSlots::Taken taken(*_slots, roundBytes);
         hold(pictures, coming, rows);
         for (std::size_t i = first; i < last; ++i) {
             const Twx2Image& picture = *groups[i].picture;
@@ -240,7 +239,7 @@ std::optional<QByteArray> PictureCuts::of(const Twx2Image& picture, const ImageE
     // Slides built without a converter, which makes the cut-outs ahead.
     const int rows = rowsFor(header, rect->top + rect->height);
     const bool missing = !holds(key.first, rows);
-    const DecodeSlots::Taken taken(*_slots, missing ? 1 : 0);
+    const DecodeSlots::Taken taken(*_slots, missing ? expectedBytes(header, rows) : 0);
     hold({&picture}, {missing ? expectedBytes(header, rows) : 0}, {rows});
     const PictureReader::DecodedPicture& decoded = _held.at(key.first).picture;
     std::optional<QByteArray> png = decoded.fault ? std::nullopt : encode(decoded.image, *rect);
@@ -344,7 +343,8 @@ bool PictureCuts::holds(const PictureContent& content, int rows) const
 
 void PictureCuts::release(std::uint64_t use, std::uint64_t coming)
 {
-    while (_heldBytes + coming > _maxHeldBytes) {
+    const std::uint64_t bound = heldBound();
+    while (_heldBytes + coming > bound) {
         auto oldest = _held.end();
         for (auto it = _held.begin(); it != _held.end(); ++it) {
             if (it->second.lastUse != use && (oldest == _held.end() || it->second.lastUse < oldest->second.lastUse))
@@ -355,6 +355,11 @@ void PictureCuts::release(std::uint64_t use, std::uint64_t coming)
         _heldBytes -= static_cast<std::uint64_t>(oldest->second.picture.image.sizeInBytes());
         _held.erase(oldest);
     }
+}
+
+std::uint64_t PictureCuts::heldBound() const
+{
+    return std::min(_maxHeldBytes, _slots->heldBytes());
 }
 
 std::optional<QByteArray> PictureCuts::encode(const QImage& picture, const Twx2Utils::CutRect& rect)

@@ -45,8 +45,9 @@ public:
         std::vector<std::pair<std::size_t, const ImageElement*>> leftOut;
     };
 
-    // Keeps decoded pictures up to `heldBytes` of pixels; each picture decoding or being cut
-    // takes one of the slots, shared with the converter's other decodes.
+    // Keeps decoded pictures up to `heldBytes` of pixels, and no more than DecodeSlots leaves
+    // beside the script engine; each picture decoding or being cut
+    // takes its decoded bytes of the room shared with the converter's other decodes.
     explicit PictureCuts(std::shared_ptr<DecodeSlots> decodeSlots = std::make_shared<DecodeSlots>(),
                          std::uint64_t heldBytes = Twx2Limits::kMaxHeldDecodedBytes);
     PictureCuts(const PictureCuts&) = delete;
@@ -61,7 +62,7 @@ public:
     // again (its bytes were charged by an earlier file, and it was not kept) is charged again.
     // Twx2Exception naming the page past the budget. `before` is the budget as it was before this
     // file; the headers come from `budget`, read with the file. The pictures are decoded a few at
-    // once (the slots DecodeSlots has, and no more than kMaxHeldDecodedBytes of them together with
+    // once (the room DecodeSlots has, and no more than kMaxHeldDecodedBytes of them together with
     // those kept) and the cut-outs encoded a few at once (kMaxEncodeThreads), on threads that end
     // before this returns.
     Batch prepare(const Twx2Container& container, Twx2Budget& budget, const Twx2Budget& before);
@@ -130,6 +131,8 @@ private:
     // Drops the least recently used pictures not used by `use` (0 spares none) while they and
     // `coming` pass the bound.
     void release(std::uint64_t use, std::uint64_t coming);
+    // The bound of what is held: `heldBytes`, less as the script engine's share grows.
+    std::uint64_t heldBound() const;
     std::optional<QByteArray> encode(const QImage& picture, const Twx2Utils::CutRect& rect);
 
     std::map<Key, QByteArray> _cuts;

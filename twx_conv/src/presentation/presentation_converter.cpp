@@ -154,7 +154,7 @@ QCoro::Task<PresentationResult> PresentationConverter::parseTwx2FileFromBytes(Pr
             throw;
         }
         _parts->budget = std::move(read->budget);
-        _parts->decodeSlots->holdForEngine(_parts->budget.engineBytes());
+        _parts->decodeSlots->holdForEngine(_parts->budget.engineBytes);
         _parts->pictureChecks->start(_parts->containers.size() - 1, _parts->containers.back());
         if (slides)
             _parts->staged->add(std::move(*slides));

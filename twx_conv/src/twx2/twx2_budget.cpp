@@ -3,11 +3,6 @@
 #include "twx2/twx2_limits.h"
 #include "twx_conv/exceptions.h"
 
-std::uint64_t Twx2Budget::engineBytes() const
-{
-    return elements * Twx2Limits::kEngineBytesPerElement + points * Twx2Limits::kEngineBytesPerPoint;
-}
-
 void Twx2Budget::refuse(const std::string& where, std::uint64_t limit, const char* what)
 {
     throw Twx2Exception(where + ": " + refusal(limit, what));

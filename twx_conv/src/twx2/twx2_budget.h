@@ -21,14 +21,13 @@ struct Twx2Budget {
     std::uint64_t pictureBytes = 0; // as decoded
     std::uint64_t cutPixels = 0;
     std::uint64_t shownPictureBytes = 0;
+    // What the script engine holds of the slides of the files charged so far (Twx2Limits).
+    std::uint64_t engineBytes = 0;
     // The header of each picture read so far, each read once per presentation however many
     // files and names hold it; a picture with a header is charged its decoded bytes with it.
     std::map<PictureContent, PictureReader::PictureHeader> headers;
     // Pictures whose bytes as shown are charged already, each once per presentation.
     std::set<PictureContent> shownCharged;
-
-    // What the script engine holds of the slides of the files charged so far (Twx2Limits).
-    std::uint64_t engineBytes() const;
 
     // Adds `amount` to `used`; throws Twx2Exception naming `where` when that passes `limit`.
     template <typename T>

@@ -43,6 +43,19 @@ void chargeElements(Twx2Budget& budget, const std::string& name, const SvgElemen
 {
     Twx2Budget::charge(budget.elements, svg.children.size() + svg.skipChildren.size(), Twx2Limits::kMaxElements, name,
                        "elements");
+    // The engine holds the elements that become slides, not those left out.
+    std::size_t polygons = 0;
+    std::size_t points = 0;
+    for (const ChildElement& child : svg.children) {
+        if (const auto* polyline = std::get_if<PolylineElement>(&child)) {
+            points += polyline->points.size();
+        } else if (const auto* polygon = std::get_if<PolygonElement>(&child)) {
+            ++polygons;
+            points += polygon->points.size();
+        }
+    }
+    Twx2Budget::charge(budget.engineBytes, Twx2Limits::pageEngineBytes(svg.children.size(), polygons, points),
+                       Twx2Limits::kMaxEngineBytes, name, "bytes of slides");
 }
 
 Twx2Page readPage(const ZipArchive& archive, std::size_t index, std::size_t maxHrefBytes, Twx2Budget& budget)

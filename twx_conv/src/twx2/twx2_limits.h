@@ -38,19 +38,47 @@ inline constexpr std::size_t kMaxPages = 1'000;
 inline constexpr std::size_t kMaxPictures = 2'000;
 inline constexpr std::size_t kMaxElements = 41'000;
 inline constexpr std::size_t kMaxPoints = 500'000; // all polylines and polygons
+// Resident memory at which the parent ends a converter's worker (WorkerLimits, Release build).
+inline constexpr std::uint64_t kWorkerResidentBytes = 384ULL * 1024 * 1024;
+// What a worker holds before any file, read off its peak over files of 10,000 to 40,000
+// elements at no element (95 to 108 MiB for pages of 400, 69 MiB for pages of 10,000): its
+// library (33 MiB once up) and the script engine's heap as the first file grows it.
+inline constexpr std::uint64_t kWorkerHeldBeforeFiles = 100ULL * 1024 * 1024;
+// The peaks of one presentation converted again swing by about 10 MiB, and the parent looks
+// every 10 ms.
+inline constexpr std::uint64_t kWorkerMarginBytes = 24ULL * 1024 * 1024;
 // What the script engine holds of the slides until it writes them, measured in a Release build
-// as the growth of the peak memory over 10,000 to 40,000 triangles (10 KiB each; rectangles take
-// 7.7 KiB) and over 25,000 to 200,000 points of strokes (160 bytes each).
-inline constexpr std::uint64_t kEngineBytesPerElement = 10 * 1024;
-inline constexpr std::uint64_t kEngineBytesPerPoint = 160;
-// The memory that the script engine and the pictures share (DecodeSlots): the engine's share
-// at the bounds of elements and points, the pictures kept for cut-outs and one decode of the
-// largest picture fit in it, so that pictures and element-heavy files together hold no more;
-// what the engine leaves lets more pictures decode at once.
-inline constexpr std::uint64_t kMaxWorkingBytes = 672ULL * 1024 * 1024;
-static_assert(kMaxElements * kEngineBytesPerElement + kMaxPoints * kEngineBytesPerPoint + kMaxHeldDecodedBytes +
-                  kMaxPictureAllocationMiB * 1024ULL * 1024 <=
-              kMaxWorkingBytes);
+// as the growth of the worker's peak over files of 10,000 elements on pages of 400: a filled
+// triangle takes 5 KiB, a rectangle or a stroke 3 to 3.9 KiB, a point of a polyline or polygon
+// 78 bytes. A page crowded past 1,000 elements holds about 4.5 KiB more for each further one
+// (pages of 10,000 triangles hold 9.5 KiB each, of rectangles 6.5 KiB, of strokes 7.8 KiB).
+inline constexpr std::uint64_t kEngineBytesPerElement = 3584;
+inline constexpr std::uint64_t kEngineBytesPerPolygon = 5 * 1024;
+inline constexpr std::size_t kElementsOnUncrowdedPage = 1'000;
+inline constexpr std::uint64_t kEngineBytesPerCrowdingElement = 4608;
+inline constexpr std::uint64_t kEngineBytesPerPoint = 80;
+// The memory that the script engine and the pictures share (DecodeSlots): what the worker may
+// hold beyond what it holds before any file. A file whose slides would take the engine's share
+// past what leaves one decode of the largest picture is refused while it is read (Twx2Budget);
+// the decoded pictures kept for cut-outs get what the engine leaves beside that decode, so that
+// the worker keeps within its bound.
+inline constexpr std::uint64_t kMaxWorkingBytes = kWorkerResidentBytes - kWorkerHeldBeforeFiles - kWorkerMarginBytes;
+inline constexpr std::uint64_t kMaxEngineBytes = kMaxWorkingBytes - kMaxPictureAllocationMiB * 1024ULL * 1024;
+// What the engine is charged for one page of `elements` that become slides', `polygons` of them.
+constexpr std::uint64_t pageEngineBytes(std::size_t elements, std::size_t polygons, std::size_t points)
+{
+    const std::size_t crowding = elements > kElementsOnUncrowdedPage ? elements - kElementsOnUncrowdedPage : 0;
+    return (elements - polygons) * kEngineBytesPerElement + polygons * kEngineBytesPerPolygon +
+           crowding * kEngineBytesPerCrowdingElement + points * kEngineBytesPerPoint;
+}
+// A heavy real meeting (20 files of five pages of 400 strokes of 12 points on a background)
+// fits whole, and one page at the bound of elements, of polygons at the bound of points, fits
+// alone; three files of a page of 10,000 triangles do not, as the worker holds 378 MiB with
+// them, nor four of 25 pages of 400 triangles (311 MiB).
+static_assert(100 * pageEngineBytes(401, 0, 400 * 12) <= kMaxEngineBytes);
+static_assert(pageEngineBytes(kMaxElementsPerPage, kMaxElementsPerPage, kMaxPoints) <= kMaxEngineBytes);
+static_assert(3 * pageEngineBytes(10'000, 10'000, 30'000) > kMaxEngineBytes);
+static_assert(4 * 25 * pageEngineBytes(400, 400, 1'200) > kMaxEngineBytes);
 // Bytes of all pictures as decoded to check them (each picture counted once, by its depth):
 // 512 Mi pixels of four bytes.
 inline constexpr std::uint64_t kMaxPictureBytes = 2048ULL * 1024 * 1024;

@@ -28,7 +28,8 @@ enum class WorkerFrameKind : std::uint32_t {
 };
 
 // How a failure reached the worker, so that the parent raises the same kind.
-enum class WorkerFailureKind : std::uint32_t { twx2 = 0, xmlParse = 1, unsupportedContent = 2, other = 3 };
+// `memory`: the kernel refused the worker an allocation; the parent raises it as twx2.
+enum class WorkerFailureKind : std::uint32_t { twx2 = 0, xmlParse = 1, unsupportedContent = 2, other = 3, memory = 4 };
 
 // A stream that does not keep to the protocol.
 class WorkerProtocolError : public std::runtime_error {

@@ -1,5 +1,7 @@
 #include "worker/worker_limits.h"
 
+#include "twx2/twx2_limits.h"
+
 #include <csignal>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -40,11 +42,10 @@ WorkerLimits defaultWorkerLimits()
     // They allocate 290 MiB at their peak, a heavy meeting (20 files of five pages of 400
     // strokes) 435 MiB when a picture does not decode and its slides are built again.
     limits.dataBytes = workerUnderAddressSanitizer() ? 0 : 640ULL * 1024 * 1024;
-    // A heavy meeting (20 files of five pages of 400 strokes on their backgrounds) holds about
-    // 280 MiB at its peak, and 340 MiB when a picture does not decode and its slides are built
-    // again; with the application's own memory the two stay within 512 MiB. The sanitizer keeps
-    // freed memory in quarantine (256 MiB) and its shadow besides.
-    limits.residentBytes = (workerUnderAddressSanitizer() ? 1024ULL : 384ULL) * 1024 * 1024;
+    // With the application's own memory the worker stays within 512 MiB; the converter's budget
+    // is what this leaves beyond what a worker holds before any file (Twx2Limits). The sanitizer
+    // keeps freed memory in quarantine (256 MiB) and its shadow besides.
+    limits.residentBytes = workerUnderAddressSanitizer() ? 1024ULL * 1024 * 1024 : Twx2Limits::kWorkerResidentBytes;
     limits.cpuSeconds = 30 * slower;
     limits.start = milliseconds(3000 * slower);
     limits.file = milliseconds(2000 * slower);

@@ -17,7 +17,8 @@ using std::chrono::milliseconds;
 [[noreturn]] void raise(const WorkerFrames::Failure& failure)
 {
     switch (failure.kind) {
-    case WorkerFailureKind::twx2: throw Twx2Exception(failure.reason);
+    case WorkerFailureKind::twx2:
+    case WorkerFailureKind::memory: throw Twx2Exception(failure.reason);
     case WorkerFailureKind::xmlParse: throw XmlParseError(failure.reason);
     case WorkerFailureKind::unsupportedContent: throw UnsupportedContentError(failure.reason);
     case WorkerFailureKind::other: break;
@@ -294,13 +295,18 @@ QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter
         WorkerFrame frame = co_await converting;
         if (frame.kind == WorkerFrameKind::presentation)
             co_return Conversion{std::move(frame.payload), {}};
-        if (frame.kind == WorkerFrameKind::convertFailed)
-            co_return Conversion{std::nullopt, WorkerFrames::readFailure(frame.payload)};
+        if (frame.kind == WorkerFrameKind::convertFailed) {
+            WorkerFrames::Failure failure = WorkerFrames::readFailure(frame.payload);
+            const bool pastMemory = failure.kind == WorkerFailureKind::memory;
+            co_return Conversion{std::nullopt, std::move(failure), pastMemory};
+        }
         throw WorkerProtocolError("an answer of the wrong kind to a conversion");
     } catch (const WorkerEnded& e) {
+        const bool pastMemory = _worker->endedPastResidentBound();
         dropWorker();
         co_return Conversion{std::nullopt,
-                             {WorkerFailureKind::twx2, std::string("Failed to output presentation file: ") + e.what()}};
+                             {WorkerFailureKind::twx2, std::string("Failed to output presentation file: ") + e.what()},
+                             pastMemory};
     } catch (const WorkerProtocolError& e) {
         dropWorker();
         co_return Conversion{std::nullopt,
@@ -368,6 +374,50 @@ QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter
     co_return co_await converting;
 }
 
+QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter::convertWithoutLatestFiles(
+    Conversion failed)
+{
+    const std::vector<KeptFile> all = _kept;
+    const WorkerFrames::Failure failure = failed.failure;
+    const auto asFailed = [&](const char* why) {
+        _kept = all;
+        startWorker();
+        return Conversion{std::nullopt, {failure.kind, failure.reason + why}, true};
+    };
+    std::vector<std::string> dropped;
+    Conversion conversion = std::move(failed);
+    while (!conversion.presentation && conversion.pastMemory && _kept.size() > 1) {
+        if (left(_conversionUntil) <= milliseconds(0))
+            co_return asFailed(" (no time was left to find the files that fit)");
+        dropped.push_back(_kept.back().name);
+        _kept.pop_back();
+        startWorker();
+        try {
+            auto settling = settle(_conversionUntil);
+            co_await settling;
+        } catch (const Twx2Exception&) {
+            // No worker starts, or not within the time left: the files stay as they were.
+            if (left(_conversionUntil) <= milliseconds(0))
+                co_return asFailed(" (no time was left to find the files that fit)");
+            _kept = all;
+            throw;
+        }
+        auto converting = convertKept();
+        conversion = co_await converting;
+    }
+    // A conversion that failed as the time ran out tells nothing of the files.
+    if (!conversion.presentation && left(_conversionUntil) <= milliseconds(0))
+        co_return asFailed(" (no time was left to find the files that fit)");
+    // One file alone passes the worker's memory: no file is left out for it.
+    if (!conversion.presentation && conversion.pastMemory)
+        co_return asFailed("");
+    for (const std::string& name : dropped)
+        Log::error("The files together pass the worker's memory; the presentation is written without this one.", [&] {
+            return Log::Data{{"file", name}, {"reason", failure.reason}};
+        });
+    co_return conversion;
+}
+
 QCoro::Task<PresentationResult> WorkerPresentationConverter::convert(PresentationParam)
 {
     auto starting = afterStart();
@@ -379,7 +429,14 @@ QCoro::Task<PresentationResult> WorkerPresentationConverter::convert(Presentatio
     co_await settling;
     auto converting = convertKept();
     Conversion conversion = co_await converting;
-    if (!conversion.presentation && _kept.size() > 1) {
+    if (!conversion.presentation && conversion.pastMemory && _kept.size() > 1) {
+        Log::warn("The conversion passed the worker's memory; trying without the latest files.", [&] {
+            return Log::Data{{"reason", conversion.failure.reason}};
+        });
+        auto dropping = convertWithoutLatestFiles(std::move(conversion));
+        conversion = co_await dropping;
+    }
+    if (!conversion.presentation && !conversion.pastMemory && _kept.size() > 1) {
         Log::warn("The conversion failed; trying each file alone.", [&] {
             return Log::Data{{"reason", conversion.failure.reason}};
         });

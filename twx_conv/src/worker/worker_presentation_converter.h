@@ -22,8 +22,9 @@ class ThreadAnswer;
 // and the parent's resident bound and deadlines (WorkerLimits). The parent keeps the bytes of
 // the files accepted so far, in a temporary file rather than its memory: a worker that dies or
 // is ended on a file refuses that file alone, with its name and the reason, and a fresh worker
-// is given the kept files again, one at a time. A conversion
-// that fails is made again without the files that fail on their own. Closing ends the worker
+// is given the kept files again, one at a time. A conversion that passes the worker's memory is
+// made again without the latest files until the rest fits; one that fails otherwise without the
+// files that fail on their own. Closing ends the worker
 // at once (SIGKILL and its reap); the caller's thread waits for nothing else.
 class WorkerPresentationConverter : public PresentationConverterIF {
 public:
@@ -51,6 +52,7 @@ private:
     struct Conversion {
         std::optional<QByteArray> presentation;
         WorkerFrames::Failure failure;
+        bool pastMemory = false; // the worker passed its resident bound or ran out of memory
     };
 
     // A fresh worker; settle gives it the kept files.
@@ -70,6 +72,9 @@ private:
     QCoro::Task<Conversion> convertKept();
     // Converts the kept files without those that fail alone; the first failure when none does.
     QCoro::Task<Conversion> convertWithoutFailingFiles(WorkerFrames::Failure failure);
+    // Converts the kept files without the latest until the rest fits the worker's memory; the
+    // failure, the files as they were, when one file alone does not or the time runs out.
+    QCoro::Task<Conversion> convertWithoutLatestFiles(Conversion failed);
     std::chrono::milliseconds left(std::chrono::milliseconds until) const;
 
     const QString _program;

@@ -168,8 +168,10 @@ void WorkerProcess::watchMemory()
 {
     const auto [resident, peak] = residentKiB(_pid);
     _peakKiB = std::max(_peakKiB, peak);
-    if (static_cast<std::uint64_t>(resident) * 1024 > _limits.residentBytes)
+    if (static_cast<std::uint64_t>(resident) * 1024 > _limits.residentBytes && _endedBecause.empty()) {
+        _pastResidentBound = true;
         end("used more than " + std::to_string(_limits.residentBytes / (1024 * 1024)) + " MiB of memory");
+    }
 }
 
 void WorkerProcess::finished(int exitCode, QProcess::ExitStatus status)

@@ -45,6 +45,8 @@ public:
     qint64 pid() const { return _pid; }
     // The worker is known to have ended (it died, or was ended) while nothing waited on it.
     bool ended() const { return !_endedBecause.empty(); }
+    // The worker was ended as it passed its resident bound.
+    bool endedPastResidentBound() const { return _pastResidentBound; }
     // The worker's peak resident memory (VmHWM) in KiB, as seen last while it ran.
     qint64 peakResidentKiB();
 
@@ -68,6 +70,7 @@ private:
                                WorkerFrameKind::refused, WorkerFrameKind::presentation,
                                WorkerFrameKind::convertFailed}};
     std::string _endedBecause; // why the worker ended; empty while it runs
+    bool _pastResidentBound = false;
     qint64 _pid = 0;
     qint64 _peakKiB = 0;
     QObject _context;

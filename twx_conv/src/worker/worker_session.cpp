@@ -30,7 +30,7 @@ WorkerFrames::Failure describeFailure(std::exception_ptr failure, const std::str
         return {WorkerFailureKind::unsupportedContent, e.what()};
     } catch (const std::bad_alloc& e) {
         const std::string reason = std::string("not enough memory (") + e.what() + ")";
-        return {WorkerFailureKind::twx2,
+        return {WorkerFailureKind::memory,
                 file.empty() ? "Failed to output presentation file: " + reason : file + " left out: " + reason};
     } catch (const std::exception& e) {
         return {file.empty() ? WorkerFailureKind::other : WorkerFailureKind::twx2,

@@ -148,15 +148,21 @@ TEST(PictureCutsTest, EachPictureIsDecodedOncePerPresentationWithinTheHeldBound)
     const struct {
         const char* name;
         std::uint64_t heldBytes;
+        std::uint64_t engineBytes;
         std::size_t decodes;
         std::uint64_t bytesChargedAgain;
     } cases[] = {
-        {"both kept", Twx2Limits::kMaxHeldDecodedBytes, 2, 0},
-        {"one kept", 1, 5, 4 * (50 * 50 + 51 * 50 + 50 * 50)},
+        {"both kept", Twx2Limits::kMaxHeldDecodedBytes, 0, 2, 0},
+        {"one kept", 1, 0, 5, 4 * (50 * 50 + 51 * 50 + 50 * 50)},
+        // The script engine's share leaves room for no picture kept beside one decode.
+        {"the engine's share", Twx2Limits::kMaxHeldDecodedBytes, Twx2Limits::kMaxEngineBytes, 5,
+         4 * (50 * 50 + 51 * 50 + 50 * 50)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        PictureCuts cuts(std::make_shared<DecodeSlots>(), c.heldBytes);
+        const auto decodeSlots = std::make_shared<DecodeSlots>();
+        decodeSlots->holdForEngine(c.engineBytes);
+        PictureCuts cuts(decodeSlots, c.heldBytes);
         Twx2Budget budget;
         for (const auto& [picture, place] : files) {
             Twx2Budget next = budget;

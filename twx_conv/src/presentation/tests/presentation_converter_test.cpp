@@ -7,6 +7,7 @@
 #include "presentation/pptxgenjs_library.h"
 #include "test_twx2_files.h"
 #include "twx2/twx2_container.h"
+#include "twx2/twx2_limits.h"
 #include "twx_conv/exceptions.h"
 #include "wait_for_task.h"
 
@@ -186,6 +187,31 @@ TEST_F(PresentationConverterTest, FilesOfOnePresentationShareOneBudget)
     // A converter is one presentation: the next starts with the whole budget.
     auto next = PresentationConverter::create(std::make_unique<FakeScriptHost>(host));
     EXPECT_NO_THROW(waitForTask(next->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(withPictures(1'200)))));
+}
+
+// The slides of the files charged against what the converter's worker may hold: the file whose
+// slides would pass it is left out by name while it is read, the files before it are written.
+// Three pages of 10,000 triangles (the worker holds 378 MiB with them) do not fit, two do.
+TEST_F(PresentationConverterTest, AFileWhoseSlidesPassTheWorkersMemoryIsLeftOutByName)
+{
+    const QByteArray triangles =
+        makeZip({{"page_1.svg",
+                  svgPage(testfiles::repeated(
+                      R"~(<polygon points="1,1 3,1 2,2" fill="rgb(10%, 50%, 90%)" transform="matrix(1,0,0,1,0,0)"/>)~",
+                      10'000))}});
+    LogCapture quiet;
+    for (const char* name : {"a.twx2", "b.twx2"})
+        waitForTask(converter->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(triangles, name)));
+    try {
+        waitForTask(converter->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(triangles, "c.twx2")));
+        ADD_FAILURE() << "c.twx2 was accepted";
+    } catch (const Twx2Exception& e) {
+        EXPECT_EQ(e.what(), "c.twx2 left out: page_1.svg: the files of the presentation hold more than " +
+                                std::to_string(Twx2Limits::kMaxEngineBytes) + " bytes of slides");
+    }
+    parse(makeZip({{"page_1.svg", svgPage(kRect)}}));
+    EXPECT_EQ(convert().presentationData, QByteArray("PPTX"));
+    EXPECT_EQ(PptxgenjsLibrary::toPresentation(converter->containers()).slides.size(), 3u);
 }
 
 // Whether a picture decodes is known when the presentation is made: one that does not is left

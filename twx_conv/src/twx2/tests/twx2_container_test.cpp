@@ -239,6 +239,11 @@ TEST(Twx2ContainerTest, FilesPastWhatThePresentationHasLeftAreRejectedNamingTheC
          [](Twx2Budget& b) { b.points = Twx2Limits::kMaxPoints - 5; },
          {{"page_1.svg", svgPage(polyline(3))}, {"page_2.svg", svgPage(polyline(3))}},
          "page_2.svg: the files of the presentation hold more than 500000 points"},
+        {"bytes of slides",
+         [](Twx2Budget& b) { b.engineBytes = Twx2Limits::kMaxEngineBytes - Twx2Limits::pageEngineBytes(1, 0, 0) - 1; },
+         {{"page_1.svg", svgPage(rect)}, {"page_2.svg", svgPage(rect)}},
+         "page_2.svg: the files of the presentation hold more than " + std::to_string(Twx2Limits::kMaxEngineBytes) +
+             " bytes of slides"},
         {"bytes of a page",
          [](Twx2Budget&) {},
          {{"page_1.svg", svgPage("<!--" + std::string(16 * 1024 * 1024, 'x') + "-->")}},
@@ -258,6 +263,46 @@ TEST(Twx2ContainerTest, FilesPastWhatThePresentationHasLeftAreRejectedNamingTheC
         } catch (const Twx2Exception& e) {
             EXPECT_EQ(e.what(), c.message) << c.name;
         }
+    }
+}
+
+// The engine is charged for each element that becomes a slide's, more for a polygon and on a
+// page crowded with them, and for each point of its polylines and polygons; left-out elements
+// cost it nothing.
+TEST(Twx2ContainerTest, EachPageIsChargedWhatTheEngineHoldsOfIt)
+{
+    using Twx2Limits::kEngineBytesPerCrowdingElement;
+    using Twx2Limits::kEngineBytesPerElement;
+    using Twx2Limits::kEngineBytesPerPoint;
+    using Twx2Limits::kEngineBytesPerPolygon;
+    const std::string rect = testfiles::rect();
+    const std::string triangle =
+        R"~(<polygon points="1,1 3,1 2,2" fill="rgb(10%, 50%, 90%)" transform="matrix(1,0,0,1,0,0)"/>)~";
+    const std::string stroke =
+        R"~(<polyline points="1,1 2,2 3,3 4,4" stroke="rgb(20%, 30%, 40%)" stroke-width="4" )~"
+        R"~(stroke-linecap="round" stroke-linejoin="round" fill="none" transform="matrix(1,0,0,1,0,0)"/>)~";
+    struct Case {
+        const char* name;
+        testfiles::Entries entries;
+        std::uint64_t charged;
+    };
+    const Case cases[] = {
+        {"pages of 1,000",
+         {{"page_1.svg", svgPage(repeated(rect, 1'000))}, {"page_2.svg", svgPage(repeated(rect, 200))}},
+         1'200 * kEngineBytesPerElement},
+        {"one page crowded past 1,000",
+         {{"page_1.svg", svgPage(repeated(rect, 1'200))}},
+         1'200 * kEngineBytesPerElement + 200 * kEngineBytesPerCrowdingElement},
+        {"polygons and points",
+         {{"page_1.svg", svgPage(triangle + stroke)}},
+         kEngineBytesPerPolygon + kEngineBytesPerElement + 7 * kEngineBytesPerPoint},
+        {"left out", {{"page_1.svg", svgPage(rect + "<g/><text>x</text>")}}, kEngineBytesPerElement},
+    };
+    for (const Case& c : cases) {
+        LogCapture quiet;
+        Twx2Budget budget;
+        Twx2Container::fromArchive(ZipArchive::decode(makeZip(c.entries)), std::nullopt, std::nullopt, budget);
+        EXPECT_EQ(budget.engineBytes, c.charged) << c.name;
     }
 }
 

@@ -8,8 +8,11 @@
 //   crash         dies on a signal (SIGABRT, which the sanitizer build does not catch)
 //   convert-crash dies on a signal when it converts a presentation that holds the file
 //   convert-fail  fails the conversion of a presentation that holds the file
+//   convert-hold  holds and touches kHeldPerFile for each file of a presentation it converts
+//                 (no file named), then converts it
 //   slow-start    takes 3 s more to start (no file named)
 #include "twx_conv/exceptions.h"
+#include "worker/worker_limits.h"
 #include "worker/worker_session.h"
 
 #include <QByteArray>
@@ -22,6 +25,17 @@
 #include <vector>
 
 namespace {
+
+const std::size_t kHeldPerFile = (workerUnderAddressSanitizer() ? 320 : 192) * 1024 * 1024;
+
+void holdForEach(const std::vector<std::string>& names)
+{
+    std::vector<std::unique_ptr<char[]>> held;
+    for (std::size_t at = 0; at < names.size(); ++at) {
+        held.push_back(std::make_unique<char[]>(kHeldPerFile));
+        std::memset(held.back().get(), 1, kHeldPerFile);
+    }
+}
 
 void misbehave(const std::string& action)
 {
@@ -60,8 +74,10 @@ int main(int argc, char** argv)
     std::vector<std::pair<std::string, std::string>> actions;
     for (const QByteArray& hook : qgetenv("TWX_CONV_TEST_WORKER").split(',')) {
         const qsizetype colon = hook.indexOf(':');
-        actions.emplace_back(hook.left(colon).toStdString(),
-                             colon < 0 ? std::string() : hook.mid(colon + 1).toStdString());
+        if (colon < 0)
+            actions.emplace_back(hook.toStdString(), std::string());
+        else
+            actions.emplace_back(hook.left(colon).toStdString(), hook.mid(colon + 1).toStdString());
     }
     WorkerHooks hooks;
     hooks.beforeReady = [actions] {
@@ -78,6 +94,8 @@ int main(int argc, char** argv)
     };
     hooks.beforeConvert = [actions](const std::vector<std::string>& names) {
         for (const auto& [action, file] : actions) {
+            if (action == "convert-hold")
+                holdForEach(names);
             if (action.starts_with("convert-") && std::find(names.begin(), names.end(), file) != names.end())
                 misbehave(action);
         }

@@ -287,6 +287,42 @@ TEST_F(WorkerConverterTest, AFailingConversionIsWrittenWithoutTheFilesThatFailAl
     EXPECT_THROW(waitForTask(failing->convert({})), UnsupportedContentError);
 }
 
+// Files that together pass the worker's memory as it converts them, by its resident bound or the
+// kernel's limit, are dropped from the latest until the rest fits; each of them alone fits, so
+// trying each alone would find none to blame. The worker holds 192 MiB a file as it converts
+// (320 MiB under the sanitizer): two files fit, three do not.
+TEST_F(WorkerConverterTest, AConversionPastTheMemoryKeepsTheEarlierFilesAndDropsTheLatest)
+{
+    struct Case {
+        const char* limit;
+        std::function<void(WorkerLimits&)> tighten;
+        bool underSanitizer = true;
+    };
+    const Case cases[] = {
+        {"resident bound",
+         [](WorkerLimits& l) { l.residentBytes = (workerUnderAddressSanitizer() ? 1024ULL : 512ULL) * 1024 * 1024; }},
+        {"kernel's data limit",
+         [](WorkerLimits& l) {
+             l.addressSpaceBytes = 0;
+             l.dataBytes = 512ULL * 1024 * 1024;
+         },
+         false},
+    };
+    const Files files({"a.twx2", "b.twx2", "c.twx2", "d.twx2"});
+    for (const Case& c : cases) {
+        if (workerUnderAddressSanitizer() && !c.underSanitizer)
+            continue;
+        SCOPED_TRACE(c.limit);
+        WorkerLimits limits = roomyLimits();
+        c.tighten(limits);
+        auto made = converter("convert-hold", limits);
+        EXPECT_TRUE(addAll(*made, files).empty());
+        EXPECT_EQ(writtenSlides(waitForTask(made->convert({})).presentationData), files.slidesOf({"a.twx2", "b.twx2"}));
+        // The files dropped are gone for good.
+        EXPECT_EQ(writtenSlides(waitForTask(made->convert({})).presentationData), files.slidesOf({"a.twx2", "b.twx2"}));
+    }
+}
+
 // The worker starts and loads its library at init, long before the files arrive in a receive:
 // the first file does not wait for it, nor is the start charged to the presentation's time.
 TEST_F(WorkerConverterTest, TheWorkerIsUpOnceInitReturns)
