@@ -29,7 +29,9 @@ public:
     {
         if (inputs.size() != 1)
             throw std::invalid_argument("the generator takes one model JSON");
-        return _host.convert(QString::fromUtf8(readInput(inputs.front())));
+        // The file's bytes go before the conversion starts.
+        QString json = QString::fromUtf8(readInput(inputs.front()));
+        return _host.convert(std::move(json));
     }
 
 private:
