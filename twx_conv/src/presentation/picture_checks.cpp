@@ -15,7 +15,7 @@ namespace {
 
 PictureChecks::Fault decodeFault(const Twx2Image& picture)
 {
-    return PictureReader::decode(picture).fault;
+    return PictureReader::check(picture);
 }
 
 } // namespace

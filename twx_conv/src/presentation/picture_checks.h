@@ -24,7 +24,7 @@
 class PictureChecks {
 public:
     using Fault = std::optional<std::string>;
-    // Why a picture cannot be used, or nothing; decodes it (PictureReader::decode by default).
+    // Why a picture cannot be used, or nothing; decodes it (PictureReader::check by default).
     using Decoder = std::function<Fault(const Twx2Image&)>;
 
     // Each decode takes its picture's decoded bytes of the room shared with the converter's other

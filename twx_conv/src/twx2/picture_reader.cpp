@@ -142,26 +142,74 @@ DecoderInput decoderInput(const QByteArray& png)
     return {bytes, std::nullopt};
 }
 
-DecodedPicture decode(const Twx2Image& picture, int rows)
+namespace {
+
+// The picture as the decoder takes it, with `rows` (0: all) of it; a reader set up on it.
+struct Decoding {
+    DecoderInput input;
+    QBuffer buffer;
+    QImageReader reader;
+};
+
+std::optional<std::string> startDecoding(const Twx2Image& picture, int rows, Decoding& decoding)
 {
     const PictureHeader header = readHeader(picture);
     if (header.fault)
-        return {{}, header.fault};
-    DecoderInput input = decoderInput(picture.data);
-    if (input.fault)
-        return {{}, input.fault};
+        return header.fault;
+    decoding.input = decoderInput(picture.data);
+    if (decoding.input.fault)
+        return decoding.input.fault;
     constexpr qsizetype kInterlace = kSignature.size() + 8 + 12;
-    if (rows > 0 && rows < header.size.height() && input.bytes.at(kInterlace) == 0)
-        fewerRows(input.bytes, rows);
-    QBuffer buffer(&input.bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "png");
-    reader.setDecideFormatFromContent(false);
-    reader.setAllocationLimit(Twx2Limits::kMaxPictureAllocationMiB);
-    QImage image = reader.read();
+    if (rows > 0 && rows < header.size.height() && decoding.input.bytes.at(kInterlace) == 0)
+        fewerRows(decoding.input.bytes, rows);
+    decoding.buffer.setBuffer(&decoding.input.bytes);
+    decoding.buffer.open(QIODevice::ReadOnly);
+    decoding.reader.setDevice(&decoding.buffer);
+    decoding.reader.setFormat("png");
+    decoding.reader.setDecideFormatFromContent(false);
+    decoding.reader.setAllocationLimit(Twx2Limits::kMaxPictureAllocationMiB);
+    return std::nullopt;
+}
+
+std::string failedRead(const QImageReader& reader)
+{
+    return "the png picture does not decode: " + reader.errorString().toStdString();
+}
+
+} // namespace
+
+DecodedPicture decode(const Twx2Image& picture, int rows)
+{
+    Decoding decoding;
+    if (auto fault = startDecoding(picture, rows, decoding))
+        return {{}, std::move(fault)};
+    QImage image = decoding.reader.read();
     if (image.isNull())
-        return {{}, "the png picture does not decode: " + reader.errorString().toStdString()};
+        return {{}, failedRead(decoding.reader)};
     return {std::move(image), std::nullopt};
+}
+
+std::optional<std::string> check(const Twx2Image& picture)
+{
+    Decoding decoding;
+    if (auto fault = startDecoding(picture, 0, decoding))
+        return fault;
+    // The size the picture would take decoded whole is held to the allocation limit, as `decode`
+    // holds it: a picture of one pixel asks for no more.
+    const QSize size = decoding.reader.size();
+    const QImage::Format format = decoding.reader.imageFormat();
+    if (size.isValid() && format != QImage::Format_Invalid) {
+        const std::uint64_t line =
+            (static_cast<std::uint64_t>(size.width()) * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32 * 4;
+        if (line * static_cast<std::uint64_t>(size.height()) >
+            static_cast<std::uint64_t>(Twx2Limits::kMaxPictureAllocationMiB) * 1024 * 1024)
+            return "the png picture does not decode: it would take more than " +
+                   std::to_string(Twx2Limits::kMaxPictureAllocationMiB) + " MiB";
+    }
+    decoding.reader.setScaledSize(QSize(1, 1));
+    if (decoding.reader.read().isNull())
+        return failedRead(decoding.reader);
+    return std::nullopt;
 }
 
 } // namespace PictureReader

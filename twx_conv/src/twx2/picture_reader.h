@@ -42,6 +42,11 @@ struct DecodedPicture {
 };
 DecodedPicture decode(const Twx2Image& picture, int rows = 0);
 
+// Why the picture does not decode, or nothing: the verdict `decode` gives, found by reading its
+// rows one at a time into a picture of one pixel rather than into one of its size, whose pages
+// would be touched and given back for nothing.
+std::optional<std::string> check(const Twx2Image& picture);
+
 // What reaches the decoder: the PNG's header, palette, transparency, colour space
 // (gAMA, cHRM, sRGB), pixel data and end chunks, in their order; every other chunk is dropped
 // unread, and what follows the end chunk too. A structure that is no PNG (no signature, a chunk

@@ -116,9 +116,35 @@ TEST(PictureReaderTest, MalformedStructuresDoNotDecode)
         ASSERT_TRUE(decoded.fault);
         EXPECT_NE(decoded.fault->find(c.fault), std::string::npos) << *decoded.fault;
         EXPECT_TRUE(decoded.image.isNull());
+        EXPECT_EQ(PictureReader::check(png(c.bytes)), decoded.fault);
         EXPECT_EQ(!PictureReader::readHeader(png(c.bytes)).fault, c.header);
     }
     EXPECT_TRUE(PictureReader::readHeader({"a.png", "image/gif", plain}).fault);
+}
+
+// A check gives the verdict a decode gives, on either side of the allocation limit too, which
+// holds the picture to the size it would take decoded whole.
+TEST(PictureReaderTest, ACheckGivesTheVerdictOfADecode)
+{
+    QByteArray damaged = testfiles::pngPicture(64, 48);
+    damaged[damaged.size() / 2] = static_cast<char>(damaged[damaged.size() / 2] ^ 0x55);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool decodes;
+    } cases[] = {
+        {"a picture that decodes", testfiles::pngPicture(64, 48), true},
+        {"pixels cut short", testfiles::pngHeaderOnly(4, 4), false},
+        {"pixel data damaged", damaged, false},
+        {"colour past the allocation limit", testfiles::flatPng(4200, 4200, Qt::red, QImage::Format_ARGB32), false},
+        {"colour just within it", testfiles::flatPng(4000, 4000, Qt::red, QImage::Format_ARGB32), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<std::string> checked = PictureReader::check(png(c.bytes));
+        EXPECT_EQ(!checked, c.decodes) << checked.value_or("");
+        EXPECT_EQ(!PictureReader::decode(png(c.bytes)).fault, c.decodes);
+    }
 }
 
 // What a picture is charged decoded covers what it takes: deep pictures twice what others do.
