@@ -5,8 +5,9 @@
 
 #include <optional>
 
-// Bytes put aside in a temporary file of this user's (readable by the user alone, removed with
-// the spool), out of the process's memory, and read back when they are needed again.
+// Bytes put aside in a temporary file of this user's (readable by the user alone, and on Linux
+// without a name as long as none is asked for, so nothing of it stays on disk however the
+// process ends), out of the process's memory, and read back when they are needed again.
 class FileSpool {
 public:
     struct Place {
