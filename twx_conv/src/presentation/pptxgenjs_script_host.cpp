@@ -159,8 +159,9 @@ bool PptxgenjsScriptHost::addSlides(PresentationBinaryData slides)
         // Files staged and never written leave nothing behind.
         endWriters();
         _stagedBinaryData = 0;
+        _mainShapes = 0;
     }
-    const bool toWriter = _slideWriterCount > 0 && slides.shapes >= kWriterShapes;
+    const bool toWriter = _slideWriterCount > 0 && (slides.shapes >= kWriterShapes || _mainShapes >= kMainEngineShapes);
     if (toWriter) {
         // A writer's heap grows with the shapes it holds: a heavy file's slides are spread over
         // the writers in parts of about kWriterPartShapes shapes.
@@ -188,6 +189,7 @@ bool PptxgenjsScriptHost::addSlides(PresentationBinaryData slides)
         }
     } else {
         _staged.push_back({std::nullopt, slides.slides});
+        _mainShapes += slides.shapes;
     }
     _stagedBinaryData += slides.binaryData.size();
     const auto flag = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };

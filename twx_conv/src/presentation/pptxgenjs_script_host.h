@@ -16,18 +16,25 @@
 // With slide writers (engines of their own), each staged file's slide parts are written by one
 // of them as the file arrives, several at once, while the main engine holds the presentation
 // around them (pictures, backgrounds, relations) and writes it with their slide parts: writing
-// the slides took most of the generation's time, on one thread. A file with kWriterShapes goes
-// to a writer that has nothing to write, or to a new one while there are fewer than the most,
-// else to the one with the least to write; the writers go once their parts are taken, before
-// the archive is written. One write waits no longer than the limit, for all engines together.
+// the slides took most of the generation's time, on one thread. A file with kWriterShapes, or
+// any file once the main engine holds kMainEngineShapes, goes to a writer that has nothing to
+// write, or to a new one while there are fewer than the most, else to the one with the least to
+// write; the writers go once their parts are taken, before the archive is written. One write
+// waits no longer than the limit, for all engines together.
 class PptxgenjsScriptHost : public PptxgenjsScriptHostIF {
 public:
     // A generator that never settles, or a queued script that never ends, would hold the receive
     // run and the application's exit.
     static constexpr std::chrono::milliseconds kDefaultPromiseLimit = std::chrono::seconds(60);
-    // A file with fewer shapes is written by the main engine: a writer costs more to start
-    // (about 0.1 s of loading) than it takes off it (about 0.1 ms a shape).
+    // A file with fewer shapes is written by the main engine while it holds few (below): a
+    // writer costs more to start (about 0.1 s of loading) than it takes off one light file
+    // (about 0.1 ms a shape).
     static constexpr qsizetype kWriterShapes = 1000;
+    // The shapes of light files that the main engine keeps to write itself: past them, a
+    // presentation of many light files goes on growing, and the writers load while its later
+    // files are read (twenty files of 200 shapes converted in 0.51 s, against 0.55 s with a
+    // share of 1,000 and 0.60 s with every light file on the main engine).
+    static constexpr qsizetype kMainEngineShapes = 200;
     // The shapes of one part of a heavy file that a writer takes at a time (whole slides): one
     // writer holding a file at the bound of elements took 704 to 761 MiB.
     static constexpr qsizetype kWriterPartShapes = 2000;
@@ -91,6 +98,8 @@ private:
     std::vector<StagedPart> _staged;
     // The binary data entries of the files staged so far: the next file's are numbered on.
     qsizetype _stagedBinaryData = 0;
+    // The shapes of the files staged since the last write that the main engine writes.
+    qsizetype _mainShapes = 0;
 };
 
 // A script host on the given engine, reading the scripts from the application's assets, with

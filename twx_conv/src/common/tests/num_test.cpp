@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <limits>
 
 namespace {
@@ -31,6 +35,42 @@ TEST(NumTest, ReadsIntegersAndRealsInTheKindWritten)
     for (const auto& c : cases) {
         EXPECT_EQ(Num::tryParse(c.text), c.expected) << c.text;
     }
+}
+
+// A number of thousands of digits reads as the library's reader reads the whole text, to the
+// bit: ties, their breaking by a far digit, overflow, underflow and exponents past any range.
+TEST(NumTest, ReadsLongNumbersAsTheirWholeText)
+{
+    const std::string zeros(2000, '0');
+    const std::string cases[] = {
+        "1" + zeros,
+        "0." + zeros + "1",
+        "1." + zeros + "1",
+        "9007199254740993" + zeros + "e-2000", // halfway between two doubles: to the even one
+        "9007199254740993." + zeros + "1",     // just past halfway: up
+        "1.00000000000000033306690738754696212708950042724609375" + zeros, // a tie of 54 digits: to the even one
+        "-9007199254740993." + zeros + "1",
+        "0." + zeros + "123e2003",
+        "-" + zeros + "." + zeros,
+        "1" + zeros + "e-99999999999999999999",
+        "0." + zeros + "1e+99999999999999999999",
+        "4.9406564584124654" + zeros + "e-324",  // the smallest subnormal
+        "2.4703282292062327" + zeros + "1e-324", // just past half of it
+        "1.7976931348623158" + zeros + "e308",
+        "1.7976931348623159" + zeros + "e308", // past the largest double
+    };
+    for (const std::string& text : cases) {
+        const auto read = Num::tryParse(text);
+        ASSERT_TRUE(read) << text.substr(0, 40);
+        ASSERT_FALSE(read->isInt()) << text.substr(0, 40);
+        const double expected = std::strtod(text.c_str(), nullptr);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(read->toDouble()), std::bit_cast<std::uint64_t>(expected))
+            << text.substr(0, 40) << ": " << read->toDouble() << " against " << expected;
+    }
+    EXPECT_EQ(Num::tryParse(zeros + "1"), Num(1)) << "leading zeros leave an integer";
+    EXPECT_EQ(Num::tryParse("0x" + zeros + "1F"), Num(31));
+    for (const char* between : {"x", "/", ":", " ", "\xc3\xa9"})
+        EXPECT_EQ(Num::tryParse("1" + zeros + between + zeros), std::nullopt) << between;
 }
 
 TEST(NumTest, ReadsNaNAndInfinityAsReals)

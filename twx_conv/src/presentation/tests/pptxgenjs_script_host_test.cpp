@@ -694,6 +694,31 @@ TEST_F(PptxgenjsScriptHostTest, SlideWritersStartAsHeavyFilesWaitForThem)
     }
 }
 
+// Light files stay with the main engine until it holds its share of shapes; the light files
+// after them go to writers, and the presentation is still the one that one engine makes. A new
+// presentation starts with the main engine's share empty again.
+TEST_F(PptxgenjsScriptHostTest, LightFilesGoToWritersOnceTheMainEngineHoldsItsShare)
+{
+    ScriptAssets assets;
+    std::vector<PresentationBinaryData> files = stagedFiles(pngBytes(4, 3, Qt::blue));
+    for (PresentationBinaryData& file : files)
+        file.shapes = PptxgenjsScriptHost::kMainEngineShapes / 2;
+    PptxgenjsScriptHost alone(getRuntime(), assets.reader());
+    waitForTask(alone.init());
+    const auto expected = writeStaged(alone, files);
+
+    PptxgenjsScriptHost host(getRuntime(), assets.reader(), PptxgenjsScriptHost::kDefaultPromiseLimit, 2);
+    waitForTask(host.init());
+    for (int presentation = 0; presentation < 2; ++presentation) {
+        ASSERT_TRUE(host.addSlides(files[0]));
+        ASSERT_TRUE(host.addSlides(files[1]));
+        EXPECT_EQ(host.slideWriters(), 0u) << "within the main engine's share, presentation " << presentation;
+        ASSERT_TRUE(host.addSlides(files[2]));
+        EXPECT_EQ(host.slideWriters(), 1u) << "past the main engine's share, presentation " << presentation;
+        expectSamePresentation(testfiles::readZip(waitForTask(host.writeAddedSlides())), expected);
+    }
+}
+
 // One heavy file's slides are spread over the writers in parts, and make the presentation one
 // engine makes.
 TEST_F(PptxgenjsScriptHostTest, AHeavyFilesSlidesAreSpreadOverTheWriters)
