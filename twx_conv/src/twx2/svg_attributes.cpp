@@ -2,11 +2,13 @@
 
 #include "common/json_list.h"
 #include "common/text_form.h"
+#include "twx2/twx2_limits.h"
 #include "twx_conv/exceptions.h"
 
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <initializer_list>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -86,7 +88,8 @@ TransformMatrix TransformMatrix::fromString(std::string_view values)
         const size_t comma = values.find(',', start);
         if ((comma == std::string_view::npos) != (i + 1 == numbers.size()))
             throw SvgTransformParseException("Transform-matrix method requires 6 specified values.");
-        numbers[i] = Num::parseOrZero(values.substr(start, comma - start));
+        const std::string_view part = values.substr(start, comma - start);
+        numbers[i] = part.empty() ? Num(0) : Num::parseOrZero(part);
         start = comma + 1;
     }
     return {TransformMethod::matrix, numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]};
@@ -135,29 +138,33 @@ TransformAttribute TransformAttribute::fromString(std::string_view text)
 
 void TransformAttribute::add(const TransformMatrix& matrix)
 {
+    // Checked and composed as doubles, each number converted once: a list may hold millions of
+    // pieces. A number is usable as isUsableNumber says; an integer always is.
+    const auto usableNumbers = [](std::initializer_list<double> numbers) {
+        return std::all_of(numbers.begin(), numbers.end(),
+                           [](double n) { return std::isfinite(n) && std::abs(n) <= Twx2Limits::kMaxMagnitude; });
+    };
+    const double a = matrix.a.toDouble(), b = matrix.b.toDouble(), c = matrix.c.toDouble();
+    const double d = matrix.d.toDouble(), e = matrix.e.toDouble(), f = matrix.f.toDouble();
     // A usable scale is finite and above zero, and the rotation acos(a / scale) is finite: its
     // cosine is within [-1, 1]. The rotation itself is taken of the last piece only.
-    const double s = matrix.scale();
-    const double cosine = matrix.a.toDouble() / s;
-    usable = usable && std::isfinite(s) && s > 0 && cosine >= -1 && cosine <= 1;
-    for (const Num& n : {matrix.a, matrix.b, matrix.c, matrix.d, matrix.e, matrix.f})
-        usable = usable && isUsableNumber(n);
+    const double s = std::sqrt(a * a + c * c);
+    const double cosine = a / s;
+    usable = usable && std::isfinite(s) && s > 0 && cosine >= -1 && cosine <= 1 && usableNumbers({a, b, c, d, e, f});
     scale *= s;
     last = matrix;
     if (pieces++ == 0) {
         product = matrix;
     } else {
-        const double a = matrix.a.toDouble(), b = matrix.b.toDouble(), c = matrix.c.toDouble();
-        const double d = matrix.d.toDouble(), e = matrix.e.toDouble(), f = matrix.f.toDouble();
         const double pa = product.a.toDouble(), pb = product.b.toDouble(), pc = product.c.toDouble();
         const double pd = product.d.toDouble(), pe = product.e.toDouble(), pf = product.f.toDouble();
-        product = {TransformMethod::matrix, Num(a * pa + c * pb),     Num(b * pa + d * pb),    Num(a * pc + c * pd),
-                   Num(b * pc + d * pd),    Num(a * pe + c * pf + e), Num(b * pe + d * pf + f)};
+        const double na = a * pa + c * pb, nb = b * pa + d * pb, nc = a * pc + c * pd;
+        const double nd = b * pc + d * pd, ne = a * pe + c * pf + e, nf = b * pe + d * pf + f;
+        product = {TransformMethod::matrix, Num(na), Num(nb), Num(nc), Num(nd), Num(ne), Num(nf)};
+        // Pieces each within bounds can still multiply past them, or down to nothing.
+        usable = usable && usableNumbers({na, nb, nc, nd, ne, nf});
     }
-    // Pieces each within bounds can still multiply past them, or down to nothing.
     usable = usable && std::isfinite(scale) && scale > 0;
-    for (const Num& n : {product.a, product.b, product.c, product.d, product.e, product.f})
-        usable = usable && isUsableNumber(n);
 }
 
 double TransformAttribute::rotationDegrees() const
