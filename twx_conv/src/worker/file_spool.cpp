@@ -1,5 +1,14 @@
 #include "worker/file_spool.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+FileSpool::~FileSpool()
+{
+    if (_readOnly >= 0)
+        ::close(_readOnly);
+}
+
 std::optional<FileSpool::Place> FileSpool::put(const QByteArray& bytes)
 {
     if (!_file.isOpen() && !_file.open())
@@ -21,4 +30,14 @@ std::optional<QByteArray> FileSpool::read(Place place)
     if (bytes.size() != place.size)
         return std::nullopt;
     return bytes;
+}
+
+std::optional<int> FileSpool::readOnlyHandle()
+{
+    if (_readOnly < 0 && (_file.isOpen() || _file.open())) {
+        // Opened again through the process's own descriptor: the file may have no name.
+        const QByteArray own = "/proc/self/fd/" + QByteArray::number(_file.handle());
+        _readOnly = ::open(own.constData(), O_RDONLY | O_CLOEXEC);
+    }
+    return _readOnly >= 0 ? std::optional<int>(_readOnly) : std::nullopt;
 }

@@ -20,8 +20,18 @@ public:
     std::optional<Place> put(const QByteArray& bytes);
     // The bytes put at `place`; nothing when they cannot be read back.
     std::optional<QByteArray> read(Place place);
+    // A descriptor that reads the spool and cannot write it, for a worker to read its files from
+    // (closed on exec until the child keeps it); nothing when there is no spool or none can be
+    // opened.
+    std::optional<int> readOnlyHandle();
+
+    FileSpool() = default;
+    FileSpool(const FileSpool&) = delete;
+    FileSpool& operator=(const FileSpool&) = delete;
+    ~FileSpool();
 
 private:
     QTemporaryFile _file;
     qint64 _end = 0;
+    int _readOnly = -1;
 };

@@ -13,6 +13,7 @@ std::uint32_t maxPayload(WorkerFrameKind kind)
 {
     switch (kind) {
     case WorkerFrameKind::addFile: return WorkerFrames::kMaxFileBytes + WorkerFrames::kMaxNameBytes + 8;
+    case WorkerFrameKind::addSpooledFile: return WorkerFrames::kMaxNameBytes + 4 + 12;
     case WorkerFrameKind::convert:
     case WorkerFrameKind::ready: return 0;
     case WorkerFrameKind::startFailed:
@@ -100,6 +101,17 @@ QByteArray addFileHead(const std::string& name, qsizetype fileBytes)
     return head(WorkerFrameKind::addFile, text.size() + fileBytes) + text;
 }
 
+QByteArray addSpooledFile(const std::string& name, qint64 offset, qint64 size)
+{
+    QByteArray payload;
+    putText(payload, name.substr(0, kMaxNameBytes));
+    const auto place = static_cast<std::uint64_t>(offset);
+    putNumber(payload, static_cast<std::uint32_t>(place & 0xffffffffU));
+    putNumber(payload, static_cast<std::uint32_t>(place >> 32));
+    putNumber(payload, static_cast<std::uint32_t>(size));
+    return encode(WorkerFrameKind::addSpooledFile, payload);
+}
+
 QByteArray failure(WorkerFrameKind kind, WorkerFailureKind failure, const std::string& reason)
 {
     QByteArray payload;
@@ -133,6 +145,22 @@ AddedFile readAddFile(QByteArray payload)
     // Dropping the front of a buffer of its own moves no bytes.
     payload.remove(0, nameEnd);
     file.bytes = std::move(payload);
+    return file;
+}
+
+SpooledFile readAddSpooledFile(const QByteArray& payload)
+{
+    PayloadCursor cursor(payload);
+    SpooledFile file;
+    file.name = cursor.text(kMaxNameBytes);
+    const std::uint64_t low = cursor.number();
+    const std::uint64_t high = cursor.number();
+    const std::uint32_t size = cursor.number();
+    cursor.end();
+    if (high >= (1U << 30) || size > kMaxFileBytes)
+        throw WorkerProtocolError("a file's place in the spool is out of range");
+    file.offset = static_cast<qint64>(high << 32 | low);
+    file.size = size;
     return file;
 }
 

@@ -16,8 +16,9 @@
 // stream: neither side trusts the other to keep to the protocol.
 enum class WorkerFrameKind : std::uint32_t {
     // Parent to worker.
-    addFile = 1, // name, file bytes
-    convert = 2, // nothing
+    addFile = 1,        // name, file bytes
+    convert = 2,        // nothing
+    addSpooledFile = 3, // name, the place of the file's bytes in the parent's spool (offset, size)
     // Worker to parent.
     ready = 16,        // nothing: the library is up
     startFailed = 17,  // reason
@@ -57,12 +58,19 @@ QByteArray head(WorkerFrameKind kind, qsizetype payloadBytes);
 
 // An addFile frame up to its file's bytes, which follow it as they are.
 QByteArray addFileHead(const std::string& name, qsizetype fileBytes);
+// A file that the worker reads from the spool the parent shares with it.
+QByteArray addSpooledFile(const std::string& name, qint64 offset, qint64 size);
 QByteArray failure(WorkerFrameKind kind, WorkerFailureKind failure, const std::string& reason);
 QByteArray skipList(const std::map<std::string, std::vector<std::string>>& skipped);
 
 struct AddedFile {
     std::string name;
     QByteArray bytes;
+};
+struct SpooledFile {
+    std::string name;
+    qint64 offset = 0;
+    qint64 size = 0; // at most kMaxFileBytes
 };
 struct Failure {
     WorkerFailureKind kind;
@@ -71,6 +79,7 @@ struct Failure {
 // Each throws WorkerProtocolError on a payload not of its form.
 // The file's bytes are the payload's own, not a copy.
 AddedFile readAddFile(QByteArray payload);
+SpooledFile readAddSpooledFile(const QByteArray& payload);
 Failure readFailure(const QByteArray& payload);
 std::map<std::string, std::vector<std::string>> readSkipList(const QByteArray& payload);
 

@@ -60,17 +60,27 @@ milliseconds WorkerPresentationConverter::left(milliseconds until) const
 void WorkerPresentationConverter::startWorker()
 {
     dropWorker();
-    _worker = std::make_unique<WorkerProcess>(_program, _assets, _limits);
+    _worker = std::make_unique<WorkerProcess>(_program, _assets, _limits, _spool.readOnlyHandle());
     _ready = false;
     _taken = 0;
     _given = 0;
 }
 
-void WorkerPresentationConverter::sendFile(const std::string& name, const QByteArray& bytes)
+bool WorkerPresentationConverter::give(const KeptFile& file)
 {
+    // A worker that reads the spool is told where the file is: its bytes cross no pipe.
+    if (file.spooled && _worker->readsSpool()) {
+        _worker->send(WorkerFrames::addSpooledFile(file.name, file.spooled->offset, file.spooled->size));
+        return true;
+    }
+    const std::optional<QByteArray> bytes =
+        file.spooled ? _spool.read(*file.spooled) : std::optional<QByteArray>(file.bytes);
+    if (!bytes)
+        return false;
     // The bytes go out shared, not copied into a frame.
-    _worker->send(WorkerFrames::addFileHead(name, bytes.size()));
-    _worker->send(bytes);
+    _worker->send(WorkerFrames::addFileHead(file.name, bytes->size()));
+    _worker->send(*bytes);
+    return true;
 }
 
 WorkerPresentationConverter::KeptFile WorkerPresentationConverter::keep(std::string name, QByteArray bytes)
@@ -136,17 +146,13 @@ QCoro::Task<> WorkerPresentationConverter::settle(milliseconds until)
             while (_taken < _kept.size()) {
                 // One kept file at a time: only its bytes are out of the spool.
                 if (_given == _taken) {
-                    const KeptFile& file = _kept[_taken];
-                    const std::optional<QByteArray> bytes =
-                        file.spooled ? _spool.read(*file.spooled) : std::optional<QByteArray>(file.bytes);
-                    if (!bytes) {
+                    if (!give(_kept[_taken])) {
                         Log::error("A kept file could not be read back; left out.", [&] {
-                            return Log::Data{{"file", file.name}};
+                            return Log::Data{{"file", _kept[_taken].name}};
                         });
                         _kept.erase(_kept.begin() + static_cast<std::ptrdiff_t>(_taken));
                         continue;
                     }
-                    sendFile(file.name, *bytes);
                     ++_given;
                 }
                 if (left(until) <= milliseconds(0))
@@ -253,10 +259,12 @@ QCoro::Task<PresentationResult> WorkerPresentationConverter::parseTwx2FileFromBy
     const milliseconds deadline = std::min(_limits.file, left(filesUntil));
     if (deadline <= milliseconds(0))
         throw Twx2Exception(timeUsedUp);
-    sendFile(name, bytes);
-    ++_given;
-    // Put aside while the worker reads it; a file refused leaves its place in the spool unused.
+    // Put aside first, as the worker reads it from there; a file refused leaves its place in
+    // the spool unused.
     KeptFile file = keep(name, std::move(bytes));
+    if (!give(file))
+        throw Twx2Exception(name + " left out: the file could not be read back from where it was put aside");
+    ++_given;
     try {
         auto reading = ask(deadline);
         const WorkerFrame frame = co_await reading;

@@ -20,9 +20,10 @@ class ThreadAnswer;
 
 // The converter run in a worker program of its own, under the kernel's memory and CPU limits
 // and the parent's resident bound and deadlines (WorkerLimits). The parent keeps the bytes of
-// the files accepted so far, in a temporary file rather than its memory: a worker that dies or
-// is ended on a file refuses that file alone, with its name and the reason, and a fresh worker
-// is given the kept files again, one at a time. A conversion that passes the worker's memory is
+// the files accepted so far, in a temporary file rather than its memory, which the worker reads
+// them from (through a descriptor that cannot write it): a worker that dies or is ended on a
+// file refuses that file alone, with its name and the reason, and a fresh worker is given the
+// kept files again, one at a time. A conversion that passes the worker's memory is
 // made again without the latest files until the rest fits; one that fails otherwise without the
 // files that fail on their own. Closing ends the worker
 // at once (SIGKILL and its reap); the caller's thread waits for nothing else.
@@ -57,7 +58,8 @@ private:
 
     // A fresh worker; settle gives it the kept files.
     void startWorker();
-    void sendFile(const std::string& name, const QByteArray& bytes);
+    // Gives a kept file to the worker; false when its bytes cannot be read back.
+    bool give(const KeptFile& file);
     KeptFile keep(std::string name, QByteArray bytes);
     // Returns once the start that init waits for is over.
     QCoro::Task<> afterStart();

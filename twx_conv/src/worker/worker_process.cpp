@@ -35,15 +35,19 @@ std::pair<qint64, qint64> residentKiB(qint64 pid)
 
 } // namespace
 
-WorkerProcess::WorkerProcess(const QString& program, const QString& assetFolder, const WorkerLimits& limits)
-    : _limits(limits)
+WorkerProcess::WorkerProcess(const QString& program, const QString& assetFolder, const WorkerLimits& limits,
+                             std::optional<int> spool)
+    : _limits(limits), _readsSpool(spool.has_value())
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ZT_ASSET_DIR"), assetFolder);
     _process->setProcessEnvironment(environment);
     _process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    _process->setChildProcessModifier([limits] {
+    _process->setChildProcessModifier([limits, spool] {
         applyWorkerLimits(limits);
+        // The spool's descriptor alone outlives the exec; it only reads.
+        if (spool)
+            ::fcntl(*spool, F_SETFD, 0);
         // Files and the presentation cross in a few large writes rather than many of 64 KiB,
         // each a turn of both event loops. A pipe that stays small only costs time.
         for (const int end : {STDIN_FILENO, STDOUT_FILENO})
@@ -63,7 +67,10 @@ WorkerProcess::WorkerProcess(const QString& program, const QString& assetFolder,
     QObject::connect(&_deadline, &QTimer::timeout, &_context,
                      [this] { end("took longer than " + std::to_string(_deadline.interval()) + " ms"); });
     QObject::connect(&_memoryWatch, &QTimer::timeout, &_context, [this] { watchMemory(); });
-    _process->start(program, {}, QIODevice::ReadWrite | QIODevice::Unbuffered);
+    QStringList arguments;
+    if (spool)
+        arguments << QStringLiteral("--spool=%1").arg(*spool);
+    _process->start(program, arguments, QIODevice::ReadWrite | QIODevice::Unbuffered);
     _pid = _process->processId();
 }
 

@@ -26,9 +26,11 @@ public:
 // as they come; waiting for one, the parent watches the worker's resident memory and a deadline.
 class WorkerProcess {
 public:
-    // Starts the program with the asset folder in its environment; the worker's first frame
-    // says whether its library is up.
-    WorkerProcess(const QString& program, const QString& assetFolder, const WorkerLimits& limits);
+    // Starts the program with the asset folder in its environment, and with `spool` (a
+    // descriptor that reads the parent's spool) when given; the worker's first frame says
+    // whether its library is up.
+    WorkerProcess(const QString& program, const QString& assetFolder, const WorkerLimits& limits,
+                  std::optional<int> spool = std::nullopt);
     // Ends the worker at once (SIGKILL, and its reap within the limits' wait, or later on the
     // event loop); a wait in flight ends with ConverterClosedError.
     ~WorkerProcess();
@@ -43,6 +45,8 @@ public:
     QCoro::Task<WorkerFrame> next(std::chrono::milliseconds deadline);
 
     qint64 pid() const { return _pid; }
+    // The worker reads files from the parent's spool.
+    bool readsSpool() const { return _readsSpool; }
     // The worker is known to have ended (it died, or was ended) while nothing waited on it.
     bool ended() const { return !_endedBecause.empty(); }
     // The worker was ended as it passed its resident bound.
@@ -71,6 +75,7 @@ private:
                                WorkerFrameKind::convertFailed}};
     std::string _endedBecause; // why the worker ended; empty while it runs
     bool _pastResidentBound = false;
+    const bool _readsSpool;
     qint64 _pid = 0;
     qint64 _peakKiB = 0;
     QObject _context;

@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 
 #include <cerrno>
+#include <cstdlib>
+#include <string_view>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -16,6 +18,8 @@
 #include <unistd.h>
 
 namespace {
+
+constexpr std::string_view kSpoolArgument = "--spool=";
 
 // The failure's kind for the parent, and its message as the in-process converter gives it.
 WorkerFrames::Failure describeFailure(std::exception_ptr failure, const std::string& file)
@@ -38,10 +42,27 @@ WorkerFrames::Failure describeFailure(std::exception_ptr failure, const std::str
     }
 }
 
+// The bytes at a place of the parent's spool; nothing when they cannot all be read.
+std::optional<QByteArray> readSpooled(int spool, const WorkerFrames::SpooledFile& file)
+{
+    QByteArray bytes(file.size, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < file.size) {
+        const ssize_t got = ::pread(spool, bytes.data() + done, static_cast<size_t>(file.size - done),
+                                    static_cast<off_t>(file.offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return std::nullopt;
+        done += got;
+    }
+    return bytes;
+}
+
 } // namespace
 
-WorkerSession::WorkerSession(int input, int output, WorkerHooks hooks)
-    : _output(output), _hooks(std::move(hooks)), _input(input, QSocketNotifier::Read)
+WorkerSession::WorkerSession(int input, int output, WorkerHooks hooks, int spool)
+    : _output(output), _spool(spool), _hooks(std::move(hooks)), _input(input, QSocketNotifier::Read)
 {
     QObject::connect(&_input, &QSocketNotifier::activated, &_context, [this] { readInput(); });
 }
@@ -124,16 +145,30 @@ QCoro::Task<int> WorkerSession::run()
         std::optional<WorkerFrame> frame = co_await reading;
         if (!frame)
             co_return 0;
-        if (frame->kind == WorkerFrameKind::addFile) {
+        if (frame->kind == WorkerFrameKind::addFile || frame->kind == WorkerFrameKind::addSpooledFile) {
             WorkerFrames::AddedFile file;
+            std::optional<WorkerFrames::SpooledFile> spooled;
             try {
-                file = WorkerFrames::readAddFile(std::move(frame->payload));
+                if (frame->kind == WorkerFrameKind::addFile) {
+                    file = WorkerFrames::readAddFile(std::move(frame->payload));
+                } else {
+                    if (_spool < 0)
+                        throw WorkerProtocolError("a file in a spool this worker cannot read");
+                    spooled = WorkerFrames::readAddSpooledFile(frame->payload);
+                    file.name = spooled->name;
+                }
             } catch (const WorkerProtocolError&) {
                 std::_Exit(3);
             }
             frame.reset();
             std::exception_ptr failure;
             try {
+                if (spooled) {
+                    std::optional<QByteArray> bytes = readSpooled(_spool, *spooled);
+                    if (!bytes)
+                        throw Twx2Exception(file.name + " left out: the file could not be read from the spool");
+                    file.bytes = std::move(*bytes);
+                }
                 if (_hooks.beforeFile)
                     _hooks.beforeFile(file.name);
                 auto parsing = converter->parseTwx2FileFromBytes(
@@ -184,8 +219,14 @@ int runConverterWorker(int argc, char** argv, WorkerHooks hooks)
     // they were carved from the heaps and kept, a worker holding half again what it used.
     ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
+    int spool = -1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument(argv[i]);
+        if (argument.starts_with(kSpoolArgument))
+            spool = std::atoi(argv[i] + kSpoolArgument.size());
+    }
     QCoreApplication app(argc, argv);
-    WorkerSession session(STDIN_FILENO, output, std::move(hooks));
+    WorkerSession session(STDIN_FILENO, output, std::move(hooks), spool);
     const int exitCode = QCoro::waitFor(session.run());
     // The converter's threads are not waited for: the parent has what it needs.
     std::_Exit(exitCode);

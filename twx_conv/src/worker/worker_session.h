@@ -28,8 +28,9 @@ struct WorkerHooks {
 // in-process converter and answers each frame on the protocol's output, in order.
 class WorkerSession {
 public:
-    // `input` and `output` are the protocol's file descriptors.
-    WorkerSession(int input, int output, WorkerHooks hooks);
+    // `input` and `output` are the protocol's file descriptors; `spool`, when not -1, one that
+    // reads the parent's spool, where the files given by their place are.
+    WorkerSession(int input, int output, WorkerHooks hooks, int spool = -1);
     ~WorkerSession();
 
     // Loads the library, then answers frames until the parent closes the input; the exit code.
@@ -41,13 +42,15 @@ private:
     void send(const QByteArray& frame);
 
     const int _output;
+    const int _spool;
     WorkerHooks _hooks;
-    WorkerFrameReader _reader{{WorkerFrameKind::addFile, WorkerFrameKind::convert}};
+    WorkerFrameReader _reader{{WorkerFrameKind::addFile, WorkerFrameKind::addSpooledFile, WorkerFrameKind::convert}};
     bool _inputEnded = false;
     QObject _context;
     QSocketNotifier _input;
     std::shared_ptr<ThreadAnswer<bool>> _wake;
 };
 
-// The worker program's main: protocol on standard input and output, log on the error output.
+// The worker program's main: protocol on standard input and output, log on the error output;
+// "--spool=<descriptor>" names the descriptor that reads the parent's spool.
 int runConverterWorker(int argc, char** argv, WorkerHooks hooks);

@@ -1,11 +1,14 @@
-// The spool gives back what was put, leaves no name on disk, and answers nothing for a place it
-// never gave.
+// The spool gives back what was put, leaves no name on disk, answers nothing for a place it
+// never gave, and lets a worker read it but not write it.
 #include "worker/file_spool.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 TEST(FileSpoolTest, GivesBackWhatWasPutAndLeavesNoFileBehind)
 {
@@ -23,6 +26,17 @@ TEST(FileSpoolTest, GivesBackWhatWasPutAndLeavesNoFileBehind)
         EXPECT_EQ(spool.read(*first), QByteArray(3000, 'a'));
         EXPECT_FALSE(spool.read({second->offset, second->size + 1}));
         EXPECT_FALSE(spool.read({-1, 2}));
+
+        // What a worker is given reads the spool, cannot write it, and is closed on exec.
+        const std::optional<int> handle = spool.readOnlyHandle();
+        ASSERT_TRUE(handle);
+        EXPECT_EQ(spool.readOnlyHandle(), handle) << "one descriptor for every worker";
+        char read[6] = {};
+        ASSERT_EQ(::pread(*handle, read, sizeof read, second->offset), 6);
+        EXPECT_EQ(QByteArray(read, 6), QByteArray("second"));
+        EXPECT_EQ(::pwrite(*handle, "x", 1, 0), -1);
+        EXPECT_EQ(spool.read(*first), QByteArray(3000, 'a'));
+        EXPECT_TRUE(::fcntl(*handle, F_GETFD) & FD_CLOEXEC);
     }
     if (temporary.isNull())
         qunsetenv("TMPDIR");

@@ -59,6 +59,11 @@ TEST(WorkerFrames, FramesCutAnywhereComeOutWhole)
         WorkerFrames::readAddFile((WorkerFrames::addFileHead("a.twx2", 2) + "PK").mid(8));
     EXPECT_EQ(file.name, "a.twx2");
     EXPECT_EQ(file.bytes, "PK");
+    const WorkerFrames::SpooledFile spooled = WorkerFrames::readAddSpooledFile(
+        WorkerFrames::addSpooledFile("b.twx2", (qint64(5) << 32) + 7, WorkerFrames::kMaxFileBytes).mid(8));
+    EXPECT_EQ(spooled.name, "b.twx2");
+    EXPECT_EQ(spooled.offset, (qint64(5) << 32) + 7);
+    EXPECT_EQ(spooled.size, WorkerFrames::kMaxFileBytes);
 }
 
 // A frame is refused by its head, before its bytes are held.
@@ -70,6 +75,8 @@ TEST(WorkerFrames, AFrameOfAnotherKindOrTooLongBreaksTheStream)
     } cases[] = {
         {head(static_cast<std::uint32_t>(WorkerFrameKind::addFile), 0), "a kind this side does not take"},
         {head(99, 0), "an unknown kind"},
+        {head(static_cast<std::uint32_t>(WorkerFrameKind::addSpooledFile), WorkerFrames::kMaxNameBytes + 17),
+         "a file's place past its bound"},
         {head(static_cast<std::uint32_t>(WorkerFrameKind::ready), 1), "a payload where its kind has none"},
         {head(static_cast<std::uint32_t>(WorkerFrameKind::accepted), WorkerFrames::kMaxSkipListBytes + 1),
          "a skip list past its bound"},
@@ -81,7 +88,7 @@ TEST(WorkerFrames, AFrameOfAnotherKindOrTooLongBreaksTheStream)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
         WorkerFrameReader reader({WorkerFrameKind::ready, WorkerFrameKind::accepted, WorkerFrameKind::refused,
-                                  WorkerFrameKind::presentation});
+                                  WorkerFrameKind::presentation, WorkerFrameKind::addSpooledFile});
         EXPECT_THROW(readPieces(reader, {c.bytes}), WorkerProtocolError);
     }
 }
@@ -101,6 +108,15 @@ TEST(WorkerFrames, APayloadNotOfItsFormIsRefused)
     EXPECT_THROW(WorkerFrames::readSkipList(skipped.chopped(1)), WorkerProtocolError);
     EXPECT_THROW(WorkerFrames::readSkipList(countPastTheEnd), WorkerProtocolError);
     EXPECT_THROW(WorkerFrames::readAddFile(QByteArray("\xff\xff\xff\x7f", 4)), WorkerProtocolError);
+    const QByteArray spooled = WorkerFrames::addSpooledFile("b", 0, 1).mid(8);
+    QByteArray pastTheFileBound = spooled;
+    qToLittleEndian<std::uint32_t>(WorkerFrames::kMaxFileBytes + 1, pastTheFileBound.data() + spooled.size() - 4);
+    QByteArray offsetPastRange = spooled;
+    qToLittleEndian<std::uint32_t>(0x80000000U, offsetPastRange.data() + spooled.size() - 8);
+    EXPECT_THROW(WorkerFrames::readAddSpooledFile(spooled.chopped(1)), WorkerProtocolError);
+    EXPECT_THROW(WorkerFrames::readAddSpooledFile(spooled + "x"), WorkerProtocolError);
+    EXPECT_THROW(WorkerFrames::readAddSpooledFile(pastTheFileBound), WorkerProtocolError);
+    EXPECT_THROW(WorkerFrames::readAddSpooledFile(offsetPastRange), WorkerProtocolError);
 }
 
 } // namespace
