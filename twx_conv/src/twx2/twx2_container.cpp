@@ -3,9 +3,8 @@
 #include "common/log.h"
 #include "common/num_format.h"
 #include "common/text_form.h"
-#include "common/xml_element.h"
+#include "twx2/pages_ahead.h"
 #include "twx2/picture_reader.h"
-#include "twx2/svg_parser.h"
 #include "twx2/twx2_budget.h"
 #include "twx2/twx2_limits.h"
 #include "twx_conv/exceptions.h"
@@ -58,22 +57,6 @@ void chargeElements(Twx2Budget& budget, const std::string& name, const SvgElemen
                        Twx2Limits::kMaxEngineBytes, name, "bytes of slides");
 }
 
-Twx2Page readPage(const ZipArchive& archive, std::size_t index, std::size_t maxHrefBytes, Twx2Budget& budget)
-{
-    const ZipEntry& entry = archive.entries()[index];
-    if (entry.size > Twx2Limits::kMaxPageBytes) {
-        throw Twx2Exception(entry.name + ": the page is larger than " + std::to_string(Twx2Limits::kMaxPageBytes) +
-                            " bytes");
-    }
-    // Each page's text is held only while it is read.
-    const QByteArray text = archive.read(index);
-    try {
-        return Twx2Page::fromString(entry.name, std::string_view(text.constData(), text.size()), budget, maxHrefBytes);
-    } catch (const XmlParseError& e) {
-        throw XmlParseError(entry.name + ": " + e.what());
-    }
-}
-
 bool isPage(const std::string& name)
 {
     return name.starts_with("page_") && name.ends_with(".svg");
@@ -102,22 +85,9 @@ Twx2Page Twx2Page::fromString(const std::string& filename, std::string_view text
 Twx2Page Twx2Page::fromString(const std::string& filename, std::string_view text, Twx2Budget& budget,
                               std::size_t maxHrefBytes)
 {
-    try {
-        SvgParser parser(Twx2Limits::kMaxPoints - budget.points, maxHrefBytes);
-        Twx2Page page{filename, parser.parse(text)};
-        budget.points += parser.pointsRead();
-        return page;
-    } catch (const SvgParseException& e) {
-        Log::error(
-            "Failed while parsing SVG file.",
-            [&] {
-                return Json{{"filename", filename}};
-            },
-            &e);
-        throw Twx2Exception(filename + ": " + e.what());
-    } catch (const Twx2Exception& e) {
-        throw Twx2Exception(filename + ": " + e.what());
-    }
+    ParsedPage parsed = parsePage(filename, text, Twx2Limits::kMaxPoints - budget.points, maxHrefBytes);
+    budget.points += parsed.points;
+    return std::move(parsed.page);
 }
 
 Twx2Container Twx2Container::fromArchive(const ZipArchive& archive, const std::optional<Length>& referenceWidth,
@@ -136,6 +106,7 @@ Twx2Container Twx2Container::fromArchive(const ZipArchive& archive, const std::o
     std::optional<Length> height = referenceHeight;
 
     const std::size_t hrefBytes = maxHrefBytes(archive);
+    PagesAhead ahead(archive, hrefBytes, budget);
     for (std::size_t index = 0; index < archive.entries().size(); ++index) {
         const ZipEntry& entry = archive.entries()[index];
         const std::string& name = entry.name;
@@ -148,7 +119,14 @@ Twx2Container Twx2Container::fromArchive(const ZipArchive& archive, const std::o
 
         if (isPage(name)) {
             Twx2Budget::charge(budget.pages, 1, Twx2Limits::kMaxPages, name, "pages");
-            Twx2Page page = readPage(archive, index, hrefBytes, budget);
+            ParsedPage parsed = ahead.holds(index)
+                                    ? ahead.take(index)
+                                    : readPage(archive, index, Twx2Limits::kMaxPoints - budget.points, hrefBytes);
+            // A page parsed ahead may have read what the pages before it left of the points.
+            if (parsed.points > Twx2Limits::kMaxPoints - budget.points)
+                throw Twx2Exception(name + ": " + Twx2Budget::refusal(Twx2Limits::kMaxPoints, "points"));
+            budget.points += parsed.points;
+            Twx2Page page = std::move(parsed.page);
             if (!width || !height) {
                 width = page.svg.width;
                 height = page.svg.height;

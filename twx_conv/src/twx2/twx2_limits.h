@@ -22,6 +22,10 @@ inline constexpr int kMaxPictureAllocationMiB = 64; // decoding one picture
 // Pictures decoded at once to check them (PictureChecks), and to cut them (PictureCuts): each
 // may take the allocation above.
 inline constexpr std::size_t kMaxDecodeThreads = 4;
+// Large pages of one file parsed at once (PagesAhead), no more than the cores: each holds its
+// text, up to the bound of a page's bytes, and its parsed document. Four of the largest take the
+// worker about 150 MiB beside what it holds, and read a file of 15 such pages in about a second.
+inline constexpr std::size_t kPagesParsedAtOnce = 4;
 // Background cut-outs encoded at once (PictureCuts): each holds its pixels and its PNG.
 inline constexpr std::size_t kMaxEncodeThreads = 4;
 // Decoded pictures kept to cut the backgrounds of later files from (PictureCuts): two of the

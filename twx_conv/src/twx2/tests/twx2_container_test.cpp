@@ -6,6 +6,7 @@
 #include "twx2/twx2_limits.h"
 #include "twx_conv/exceptions.h"
 
+#include "twx2/pages_ahead.h"
 #include "twx2/svg_parser.h"
 
 #include <functional>
@@ -202,8 +203,20 @@ TEST(Twx2ContainerTest, PagesOfTooMuchMarkupAreRefusedNamingThePage)
     }
 }
 
+// The pages made large enough to be parsed ahead of their turn, several at once.
+testfiles::Entries parsedAhead(testfiles::Entries entries)
+{
+    const QByteArray padding = "<!--" + QByteArray(PagesAhead::kAheadBytes, ' ') + "-->";
+    for (auto& [name, bytes] : entries) {
+        if (name.starts_with("page_") && bytes.size() < static_cast<qsizetype>(PagesAhead::kAheadBytes))
+            bytes.replace("</svg>", padding + "</svg>");
+    }
+    return entries;
+}
+
 // The bounds hold for all files of a presentation: each case starts from a budget that earlier
-// files have used up to a little below the bound, and a small file passes it.
+// files have used up to a little below the bound, and a small file passes it. Pages parsed
+// ahead, each against what the file began with, are charged in their turn as the others are.
 TEST(Twx2ContainerTest, FilesPastWhatThePresentationHasLeftAreRejectedNamingTheCause)
 {
     const std::string rect = testfiles::rect();
@@ -253,16 +266,58 @@ TEST(Twx2ContainerTest, FilesPastWhatThePresentationHasLeftAreRejectedNamingTheC
          {{"a.png", testfiles::pngHeaderOnly(10'000, 10'000)}},
          "a.png: the files of the presentation hold more than 2147483648 bytes of decoded pictures"},
     };
-    for (const auto& c : cases) {
-        LogCapture quiet;
-        Twx2Budget budget;
-        c.usedBefore(budget);
-        try {
-            Twx2Container::fromArchive(ZipArchive::decode(makeZip(c.entries)), std::nullopt, std::nullopt, budget);
-            ADD_FAILURE() << c.name << ": no exception";
-        } catch (const Twx2Exception& e) {
-            EXPECT_EQ(e.what(), c.message) << c.name;
+    for (const bool ahead : {false, true}) {
+        for (const auto& c : cases) {
+            LogCapture quiet;
+            Twx2Budget budget;
+            c.usedBefore(budget);
+            const testfiles::Entries entries = ahead ? parsedAhead(c.entries) : c.entries;
+            try {
+                Twx2Container::fromArchive(ZipArchive::decode(makeZip(entries)), std::nullopt, std::nullopt, budget);
+                ADD_FAILURE() << c.name << ": no exception, ahead " << ahead;
+            } catch (const Twx2Exception& e) {
+                EXPECT_EQ(e.what(), c.message) << c.name << ", ahead " << ahead;
+            }
         }
+    }
+}
+
+// Large pages parsed ahead come out in the archive's order, each charged in its turn; a file's
+// first failing page is the one named, whichever failed first.
+TEST(Twx2ContainerTest, PagesParsedAheadAreTakenInTheirTurn)
+{
+    testfiles::Entries entries;
+    for (int page = 1; page <= 9; ++page) {
+        entries.push_back({"page_" + std::to_string(page) + ".svg", svgPage(repeated(testfiles::rect(), page))});
+        if (page == 5)
+            entries.push_back({"a.png", testfiles::pngPicture(2, 2)});
+    }
+    Twx2Budget budget;
+    const ZipArchive archive = ZipArchive::decode(makeZip(parsedAhead(entries)));
+    {
+        PagesAhead ahead(archive, Twx2Limits::kMaxKeptTextBytes, budget);
+        EXPECT_TRUE(ahead.holds(0) && ahead.holds(8)) << "large pages are parsed ahead";
+        EXPECT_FALSE(ahead.holds(5)) << "a picture is not";
+    }
+    EXPECT_FALSE(PagesAhead(ZipArchive::decode(makeZip(entries)), Twx2Limits::kMaxKeptTextBytes, budget).holds(0))
+        << "a small page is parsed in its turn";
+    const Twx2Container container = Twx2Container::fromArchive(archive, std::nullopt, std::nullopt, budget);
+    ASSERT_EQ(container.pages.size(), 9u);
+    for (std::size_t page = 0; page < container.pages.size(); ++page) {
+        EXPECT_EQ(container.pages[page].filename, "page_" + std::to_string(page + 1) + ".svg");
+        EXPECT_EQ(container.pages[page].svg.children.size(), page + 1);
+    }
+    EXPECT_EQ(budget.elements, 45u);
+    EXPECT_EQ(budget.pages, 9u);
+
+    LogCapture quiet;
+    entries[2].second = "<svg><rect></svg>";
+    entries[7].second = "<html><!--" + QByteArray(PagesAhead::kAheadBytes, ' ') + "--></html>";
+    try {
+        read(parsedAhead(entries));
+        FAIL() << "no exception";
+    } catch (const XmlParseError& e) {
+        EXPECT_TRUE(std::string(e.what()).starts_with("page_3.svg: ")) << e.what();
     }
 }
 
