@@ -8,13 +8,17 @@
 #include <QCoroTask>
 #include <QObject>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 class PictureChecks;
 class PictureCuts;
 class PptxgenjsLibrary;
 struct Twx2Container;
+struct Twx2Image;
 
 // Collects parsed whiteboard files and turns them all into one presentation.
 // Failures of a whole file, of a conversion or of the library surface as Twx2Exception, whatever
@@ -27,7 +31,10 @@ public:
     // Configures the log and builds a converter whose library runs on the given script host.
     static std::unique_ptr<PresentationConverter> create(std::unique_ptr<PptxgenjsScriptHostIF> scriptHost);
 
-    explicit PresentationConverter(std::unique_ptr<PptxgenjsLibrary> library);
+    // Why a picture shown cannot be used, or nothing: decodes it unless another check is given.
+    using PictureCheck = std::function<std::optional<std::string>(const Twx2Image&)>;
+
+    explicit PresentationConverter(std::unique_ptr<PptxgenjsLibrary> library, PictureCheck checkPicture = {});
     ~PresentationConverter() override;
 
     QCoro::Task<PresentationResult> init(PresentationParam param) override;

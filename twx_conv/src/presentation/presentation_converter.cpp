@@ -36,9 +36,9 @@ struct FileRead {
 };
 
 struct PresentationConverter::Parts {
-    Parts()
+    explicit Parts(PictureChecks::Decoder decoder)
         : decodeSlots(std::make_shared<DecodeSlots>()),
-          pictureChecks(std::make_unique<PictureChecks>(PictureChecks::Decoder(), decodeSlots)),
+          pictureChecks(std::make_unique<PictureChecks>(std::move(decoder), decodeSlots)),
           cuts(std::make_unique<PictureCuts>(decodeSlots))
     {
         // One file or one model at a time.
@@ -77,8 +77,8 @@ std::unique_ptr<PresentationConverter> PresentationConverter::create(std::unique
     return converter;
 }
 
-PresentationConverter::PresentationConverter(std::unique_ptr<PptxgenjsLibrary> library)
-    : _library(std::move(library)), _parts(std::make_shared<Parts>())
+PresentationConverter::PresentationConverter(std::unique_ptr<PptxgenjsLibrary> library, PictureCheck checkPicture)
+    : _library(std::move(library)), _parts(std::make_shared<Parts>(std::move(checkPicture)))
 {
     _parts->staged = std::make_unique<StagedSlides>(*_library, *_parts->cuts);
 }
@@ -261,9 +261,49 @@ QCoro::Task<QByteArray> PresentationConverter::write()
 {
     bool staged = _parts->staged->holds(_parts->containers.size());
     _parts->staged->stop();
-    auto checking = onWorker(_parts->worker, _context, [parts = _parts] { parts->pictureChecks->wait(); });
-    co_await checking;
-    if (_parts->pictureChecks->apply(_parts->containers) || !staged) {
+    // The staged slides are written while the last pictures are checked: a picture that the
+    // checks leave out is rare, and the presentation is then written again without it. The
+    // write is awaited whatever comes of the checks.
+    std::optional<QCoro::Task<QByteArray>> writingAhead;
+    if (staged)
+        writingAhead.emplace(_parts->staged->write());
+    std::exception_ptr checkFailure;
+    try {
+        auto checking = onWorker(_parts->worker, _context, [parts = _parts] { parts->pictureChecks->wait(); });
+        co_await checking;
+    } catch (...) {
+        checkFailure = std::current_exception();
+    }
+    std::optional<QByteArray> written;
+    std::exception_ptr writeFailure;
+    if (writingAhead) {
+        try {
+            written = co_await *writingAhead;
+        } catch (const ConverterClosedError&) {
+            // The converter is going: nothing of it may be used any more.
+            throw;
+        } catch (...) {
+            writeFailure = std::current_exception();
+        }
+    }
+    if (checkFailure)
+        std::rethrow_exception(checkFailure);
+    const auto notWritten = [](const LibraryProcessException& e) {
+        Log::warn("Staged slides not written; writing the whole model.", [&] {
+            return Log::Data{{"reason", e.what()}};
+        });
+    };
+    const bool leftOut = _parts->pictureChecks->apply(_parts->containers);
+    if (written && !leftOut)
+        co_return std::move(*written);
+    if (writeFailure && !leftOut) {
+        try {
+            std::rethrow_exception(writeFailure);
+        } catch (const LibraryProcessException& e) {
+            notWritten(e);
+        }
+        staged = false;
+    } else if (leftOut || !staged) {
         try {
             auto staging = stageAgain();
             staged = co_await staging;
@@ -283,9 +323,7 @@ QCoro::Task<QByteArray> PresentationConverter::write()
             QByteArray bytes = co_await writing;
             co_return bytes;
         } catch (const LibraryProcessException& e) {
-            Log::warn("Staged slides not written; writing the whole model.", [&] {
-                return Log::Data{{"reason", e.what()}};
-            });
+            notWritten(e);
         }
     }
     // Building and writing the model raise UnsupportedContentError and JsonWriteError. The

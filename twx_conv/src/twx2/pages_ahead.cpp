@@ -29,8 +29,7 @@ QByteArray pageText(const ZipArchive& archive, std::size_t index)
     return archive.read(index);
 }
 
-ParsedPage parseText(const std::string& name, const QByteArray& text, std::size_t pointsLeft,
-                     std::size_t maxHrefBytes)
+ParsedPage parseText(const std::string& name, const QByteArray& text, std::size_t pointsLeft, std::size_t maxHrefBytes)
 {
     try {
         return parsePage(name, std::string_view(text.constData(), text.size()), pointsLeft, maxHrefBytes);

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <exception>
 #include <fstream>
+#include <future>
 #include <new>
 #include <functional>
 
@@ -44,6 +45,7 @@ struct FakeScriptHostState {
     // stagedParts' size at each drop of the slides added.
     std::vector<std::size_t> drops;
     int writes = 0;
+    std::function<void()> onWrite; // as a write starts
     std::function<void()> writeFailure;
     std::function<void()> addFailure;
 };
@@ -86,6 +88,8 @@ public:
     QCoro::Task<QByteArray> writeAddedSlides() override
     {
         ++_state.writes;
+        if (_state.onWrite)
+            _state.onWrite();
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         if (_state.writeFailure)
             _state.writeFailure();
@@ -490,9 +494,44 @@ TEST_F(PresentationConverterTest, SlidesAreHandedOverFileByFileWhileFilesAreRead
     EXPECT_EQ(host.stagedParts[3].json, host.stagedParts[1].json);
 }
 
+// The staged slides are written while the last pictures are checked; when a check then leaves
+// a picture out, that write is dropped and the files staged again without it.
+TEST_F(PresentationConverterTest, StagedSlidesAreWrittenWhileTheLastPicturesAreChecked)
+{
+    const std::string photo =
+        R"~(<image id="photo" x="1" y="1" width="4" height="4" xlink:href="p.png" transform="matrix(1,0,0,1,0,0)"/>)~";
+    const QByteArray file = makeZip({{"page_1.svg", svgPage(photo + kRect)}, {"p.png", testfiles::pngPicture(4, 4)}});
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "the check fails" : "the check passes");
+        LogCapture quiet;
+        FakeScriptHostState state;
+        state.stages = true;
+        std::promise<void> writing;
+        state.onWrite = [&] {
+            if (state.writes == 1)
+                writing.set_value();
+        };
+        std::shared_future<void> written = writing.get_future().share();
+        bool sawTheWrite = false;
+        PresentationConverter subject(std::make_unique<PptxgenjsLibrary>(std::make_unique<FakeScriptHost>(state)),
+                                      [&, written](const Twx2Image&) -> std::optional<std::string> {
+                                          sawTheWrite =
+                                              written.wait_for(std::chrono::seconds(3)) == std::future_status::ready;
+                                          return fails ? std::optional<std::string>("broken") : std::nullopt;
+                                      });
+        waitForTask(subject.parseTwx2FileFromBytes(PresentationParam::parseFromBytes(file)));
+        EXPECT_EQ(waitForTask(subject.convert(PresentationParam::convert())).presentationData, QByteArray("STAGED"));
+        EXPECT_TRUE(sawTheWrite) << "the write waited for the check";
+        EXPECT_EQ(state.writes, fails ? 2 : 1);
+        ASSERT_EQ(state.stagedParts.size(), fails ? 2u : 1u);
+        EXPECT_EQ(state.stagedParts.back().json.count(R"("type":"image")"), fails ? 0 : 1);
+    }
+}
+
 // When a staged slide no longer holds (a picture left out) or a file could not be staged, the
-// files are staged again at the conversion, as they are then; the whole model is written when
-// the engine fails a staged part or a file cannot be staged even then.
+// files are staged again at the conversion, as they are then (the slides staged whole are
+// written while the pictures are checked, and that write dropped); the whole model is written
+// when the engine fails a staged part or a file cannot be staged even then.
 TEST_F(PresentationConverterTest, FilesAreStagedAgainOrTheWholeModelWrittenWhenStagedSlidesDoNotHold)
 {
     QByteArray truncated = testfiles::pngPicture(64, 64);
@@ -534,7 +573,7 @@ TEST_F(PresentationConverterTest, FilesAreStagedAgainOrTheWholeModelWrittenWhenS
         if (c.stagedAgain) {
             EXPECT_EQ(written, QByteArray("STAGED"));
             EXPECT_TRUE(state.jsons.empty());
-            EXPECT_EQ(state.writes, 1);
+            EXPECT_EQ(state.writes, c.stagesSecond ? 2 : 1);
             ASSERT_EQ(state.stagedParts.size(), stagedWhileRead + 2);
             EXPECT_EQ(state.drops, (std::vector<std::size_t>{0, stagedWhileRead}));
             nlohmann::ordered_json slides = nlohmann::ordered_json::array();
