@@ -13,11 +13,6 @@
 
 namespace {
 
-bool isPageName(const std::string& name)
-{
-    return name.starts_with("page_") && name.ends_with(".svg");
-}
-
 // The page's text, within the bound of one page's bytes.
 QByteArray pageText(const ZipArchive& archive, std::size_t index)
 {
@@ -39,6 +34,11 @@ ParsedPage parseText(const std::string& name, const QByteArray& text, std::size_
 }
 
 } // namespace
+
+bool isPageEntry(const std::string& name)
+{
+    return name.starts_with("page_") && name.ends_with(".svg");
+}
 
 ParsedPage parsePage(const std::string& filename, std::string_view text, std::size_t pointsLeft,
                      std::size_t maxHrefBytes)
@@ -78,7 +78,7 @@ PagesAhead::PagesAhead(const ZipArchive& archive, std::size_t maxHrefBytes, cons
     std::deque<std::size_t> running;
     for (std::size_t index = 0; index < archive.entries().size() && pagesLeft > 0 && !*_failed; ++index) {
         const ZipEntry& entry = archive.entries()[index];
-        if (!isPageName(entry.name))
+        if (!isPageEntry(entry.name))
             continue;
         --pagesLeft;
         if (entry.size < kAheadBytes)

@@ -18,6 +18,8 @@ struct ParsedPage {
     std::size_t points = 0;
 };
 
+// Whether an archive's entry is a page: "page_<n>.svg", by its name alone.
+bool isPageEntry(const std::string& name);
 // Parses one page's text, reading no more than `pointsLeft` points. Every failure names the
 // page: Twx2Exception, or XmlParseError for malformed XML.
 ParsedPage parsePage(const std::string& filename, std::string_view text, std::size_t pointsLeft,

@@ -57,18 +57,13 @@ void chargeElements(Twx2Budget& budget, const std::string& name, const SvgElemen
                        Twx2Limits::kMaxEngineBytes, name, "bytes of slides");
 }
 
-bool isPage(const std::string& name)
-{
-    return name.starts_with("page_") && name.ends_with(".svg");
-}
-
 // What an href keeps: as much as the log shows, or the longest name it can name; a longer href
 // is kept only as far as it shows that it names none.
 std::size_t maxHrefBytes(const ZipArchive& archive)
 {
     std::size_t longest = Twx2Limits::kMaxKeptTextBytes;
     for (const ZipEntry& entry : archive.entries()) {
-        if (!isPage(entry.name) && entry.name.ends_with(".png"))
+        if (!isPageEntry(entry.name) && entry.name.ends_with(".png"))
             longest = std::max(longest, entry.name.size());
     }
     return longest;
@@ -117,7 +112,7 @@ Twx2Container Twx2Container::fromArchive(const ZipArchive& archive, const std::o
         if (!entry.isFile)
             Log::warn("Directory was detected in the compressed file.", data);
 
-        if (isPage(name)) {
+        if (isPageEntry(name)) {
             Twx2Budget::charge(budget.pages, 1, Twx2Limits::kMaxPages, name, "pages");
             ParsedPage parsed = ahead.holds(index)
                                     ? ahead.take(index)
