@@ -2,7 +2,6 @@
 
 #include "common/json_list.h"
 #include "common/text_form.h"
-#include "twx2/twx2_limits.h"
 #include "twx_conv/exceptions.h"
 
 #include <algorithm>
@@ -139,10 +138,9 @@ TransformAttribute TransformAttribute::fromString(std::string_view text)
 void TransformAttribute::add(const TransformMatrix& matrix)
 {
     // Checked and composed as doubles, each number converted once: a list may hold millions of
-    // pieces. A number is usable as isUsableNumber says; an integer always is.
+    // pieces. An integer's double is usable whenever the integer is.
     const auto usableNumbers = [](std::initializer_list<double> numbers) {
-        return std::all_of(numbers.begin(), numbers.end(),
-                           [](double n) { return std::isfinite(n) && std::abs(n) <= Twx2Limits::kMaxMagnitude; });
+        return std::all_of(numbers.begin(), numbers.end(), [](double n) { return isUsableNumber(Num(n)); });
     };
     const double a = matrix.a.toDouble(), b = matrix.b.toDouble(), c = matrix.c.toDouble();
     const double d = matrix.d.toDouble(), e = matrix.e.toDouble(), f = matrix.f.toDouble();
