@@ -3,7 +3,9 @@
 alone, in unity batches of mixed folders and in batches grouped by folder as app/ is: the tree
 alone passes; then each case adds one file with one include (a few an include directory or a
 symbolic link), the tree is built again, and each file is refused or accepted. Each route to an
-upward link is added to a tree of its own, configured with batches on and off, and refused."""
+upward link is added to a tree of its own, configured with batches on and off, and refused. A
+target outside app/ whose moc files are not made yet is passed over unless a header it gives
+AUTOMOC is of app/."""
 import contextlib
 import importlib.machinery
 import importlib.util
@@ -185,6 +187,13 @@ LINK_ROUTES = [
 ]
 # fmt: on
 HEADERS = (".h", ".hh", ".hxx", ".ipp", ".tcc")
+# A target outside app/ with a header to make a moc file of, which the layers' targets do not need.
+MOC_TARGET = """find_package(Qt6 REQUIRED COMPONENTS Core)
+add_library(outside_moc STATIC outside/outside.cpp {header})
+set_target_properties(outside_moc PROPERTIES AUTOMOC ON)
+target_link_libraries(outside_moc PRIVATE Qt6::Core)
+"""
+QOBJECT = "#pragma once\n#include <QObject>\nclass Made : public QObject {\n    Q_OBJECT\n};\n"
 
 
 def write(path, text):
@@ -283,6 +292,38 @@ class CheckLayersTest(unittest.TestCase):
                     else:
                         self.assertTrue(any(e.startswith(f"{link} (") and e.endswith(why) for e in errors),
                                         "\n".join(sorted(errors)))
+
+    def test_an_unbuilt_target_elsewhere_is_passed_over_only_when_no_header_it_gives_moc_is_of_app(self):
+        # Only the layers' targets built, as app_layers builds them: the moc files of the target
+        # outside app/ are not made, so what it holds is told by the headers it gives AUTOMOC.
+        for header, refused in (("outside/outside.h", False), ("app/UI/View/made.h", True)):
+            with self.subTest(header=header):
+                source = os.path.join(self.root, "moc", header.split("/")[0])
+                write(os.path.join(source, "CMakeLists.txt"), CMAKE.format(repo=REPO) + MOC_TARGET.format(header=header))
+                for name in ("stub.cpp", "main.cpp"):
+                    shutil.copy(os.path.join(self.root, name), source)
+                write(os.path.join(source, "app/Entity/entity.h"), "#pragma once\n")
+                write(os.path.join(source, "app/Entity/entity.cpp"), '#include "entity.h"\n')
+                write(os.path.join(source, "outside/outside.cpp"), "int outside() { return 0; }\n")
+                write(os.path.join(source, header), QOBJECT)
+                build = os.path.join(source, "build")
+                configured = configure(source, build, TREES["folder batches"])
+                self.assertEqual(configured.returncode, 0, configured.stderr)
+
+                layers = subprocess.run(["ninja", "-C", build, "app_start", "app_model_tests", "fixture_rest"],
+                                        capture_output=True, text=True)
+                self.assertEqual(layers.returncode, 0, layers.stdout + layers.stderr)
+                status, errors = checked(build)
+                if refused:
+                    self.assertEqual((status, len(errors)), (1, 1), "\n".join(errors))
+                    self.assertTrue(errors[0].startswith("CMakeFiles/outside_moc.dir/") and "cannot be told" in errors[0],
+                                    errors[0])
+                else:
+                    self.assertEqual((status, errors), (0, []))
+
+                # Built whole, either passes: the header of app/ is ranked as the moc's source.
+                self.built(build)
+                self.assertEqual(checked(build), (0, []))
 
 
 if __name__ == "__main__":
