@@ -2,6 +2,7 @@
 
 #include "twx2/twx2_limits.h"
 
+#include <algorithm>
 #include <csignal>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -23,18 +24,29 @@ bool workerUnderAddressSanitizer()
 #endif
 }
 
-WorkerLimits defaultWorkerLimits()
+int workerSlowdown()
 {
-    using std::chrono::milliseconds;
-    // The deadlines are meant for a Release build; the tests run Debug and sanitizer builds,
-    // unoptimised and several times slower, on loaded machines of two cores (ctest -j 8): there
-    // a presentation within its bound could run out of a Release deadline.
+    // The tests run Debug and sanitizer builds, unoptimised and several times slower, on loaded
+    // machines of two cores.
 #ifdef NDEBUG
     const bool optimised = true;
 #else
     const bool optimised = false;
 #endif
-    const int slower = workerUnderAddressSanitizer() ? 8 : optimised ? 1 : 4;
+    return workerUnderAddressSanitizer() ? 8 : optimised ? 1 : 4;
+}
+
+std::chrono::milliseconds workerCpuBudget(std::chrono::milliseconds base, std::chrono::milliseconds perMiB,
+                                          std::int64_t bytes)
+{
+    constexpr std::int64_t kMiB = 1024 * 1024;
+    return base + std::chrono::milliseconds((perMiB.count() * std::max<std::int64_t>(bytes, 0) + kMiB - 1) / kMiB);
+}
+
+WorkerLimits defaultWorkerLimits()
+{
+    using std::chrono::milliseconds;
+    const int slower = workerSlowdown();
     WorkerLimits limits;
     // Twenty files of 200 objects on full-screen backgrounds (the bench's whole conversion)
     // reserve 0.95 GiB and hold 200 MiB at their peak.
@@ -46,15 +58,40 @@ WorkerLimits defaultWorkerLimits()
     // is what this leaves beyond what a worker holds before any file (Twx2Limits). The sanitizer
     // keeps freed memory in quarantine (256 MiB) and its shadow besides.
     limits.residentBytes = workerUnderAddressSanitizer() ? 1024ULL * 1024 * 1024 : Twx2Limits::kWorkerResidentBytes;
-    limits.cpuSeconds = 30 * slower;
-    limits.start = milliseconds(3000 * slower);
-    limits.file = milliseconds(2000 * slower);
-    limits.presentation = milliseconds(5000 * slower);
-    limits.conversionReserve = milliseconds(2500 * slower);
+    // CPU time of all the worker's threads, Release, at load 9 to 11 on 8 cores: a start takes
+    // 60 to 140 ms; reading a file 60 to 100 ms for the bench's files of 1.5 MiB, 0.3 to 0.6 s
+    // for a heavy meeting's files of 110 KB (2,000 strokes), 1.5 s for one file of 100 pages of
+    // 400 strokes (2.2 MiB), 4.6 s for the slowest hostile file (600 KB of transform pieces); a
+    // conversion 0.6 to 1.1 s for the bench's 20 files, 1.2 s for a heavy meeting, 6.4 s when a
+    // picture does not decode and every slide is built again (2.1 MiB), 4.6 s for 28 shown
+    // pictures of 4096 x 4096 (0.34 MiB).
+    limits.startCpu = milliseconds(2000 * slower);
+    limits.fileCpu = milliseconds(5000 * slower);
+    limits.fileCpuPerMiB = milliseconds(5000 * slower);
+    limits.conversionCpu = milliseconds(20000 * slower);
+    limits.conversionCpuPerMiB = milliseconds(8000 * slower);
+    // RLIMIT_CPU counts whole seconds; the parent's watch ends a worker first.
+    limits.kernelCpuMargin = milliseconds(1000);
+    // A worker at work moves its CPU time every few milliseconds, even on a loaded machine.
+    limits.stall = milliseconds(5000);
+    limits.wall = milliseconds(30000 * slower);
     // A killed worker is gone within a few milliseconds; closing a converter waits 100 ms at most.
     limits.reap = milliseconds(50);
     return limits;
 }
+
+namespace {
+
+// The soft RLIMIT_CPU that lets a worker that used `used` use `cpu` more, in whole seconds, never
+// past the hard limit `hard` (which only a privileged process can raise).
+rlimit cpuLimit(std::chrono::milliseconds used, std::chrono::milliseconds cpu, const WorkerLimits& limits, rlim_t hard)
+{
+    const std::chrono::milliseconds until = used + cpu + limits.kernelCpuMargin;
+    const auto seconds = static_cast<rlim_t>(std::chrono::ceil<std::chrono::seconds>(until).count());
+    return {hard == RLIM_INFINITY ? seconds : std::min(seconds, hard), hard};
+}
+
+} // namespace
 
 void applyWorkerLimits(const WorkerLimits& limits)
 {
@@ -67,12 +104,26 @@ void applyWorkerLimits(const WorkerLimits& limits)
         const rlimit data{limits.dataBytes, limits.dataBytes};
         ::setrlimit(RLIMIT_DATA, &data);
     }
-    if (limits.cpuSeconds > 0) {
-        // SIGXCPU at the soft limit; the hard one, a second later, kills a worker that caught it.
-        const rlimit cpu{static_cast<rlim_t>(limits.cpuSeconds), static_cast<rlim_t>(limits.cpuSeconds) + 1};
+    if (limits.startCpu > std::chrono::milliseconds(0)) {
+        // The start's budget; each wait after it raises the soft limit (allowWorkerCpu).
+        rlimit current{};
+        ::getrlimit(RLIMIT_CPU, &current);
+        const rlimit cpu = cpuLimit(std::chrono::milliseconds(0), limits.startCpu, limits, current.rlim_max);
         ::setrlimit(RLIMIT_CPU, &cpu);
     }
     // A worker that fails leaves no core file behind.
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
+}
+
+void allowWorkerCpu(std::int64_t pid, std::chrono::milliseconds used, std::chrono::milliseconds cpu,
+                    const WorkerLimits& limits)
+{
+    // SIGXCPU at the soft limit ends the worker (it does not catch it). The hard limit stays as
+    // it was: the parent could not raise it again for the next wait without privilege.
+    rlimit current{};
+    if (cpu <= std::chrono::milliseconds(0) || ::prlimit(static_cast<pid_t>(pid), RLIMIT_CPU, nullptr, &current) != 0)
+        return;
+    const rlimit allowed = cpuLimit(used, cpu, limits, current.rlim_max);
+    ::prlimit(static_cast<pid_t>(pid), RLIMIT_CPU, &allowed, nullptr);
 }

@@ -3,8 +3,11 @@
 #include <chrono>
 #include <cstdint>
 
-// What the parent lets one presentation's workers use. The kernel holds the memory and CPU
-// limits, the parent the resident bound and the deadlines; none is counted by the converter.
+// What the parent lets a worker use. The kernel holds the memory limits and, as a backstop, the
+// CPU time; the parent the resident bound, the CPU budgets and the wall-time limits; none is
+// counted by the converter. Each wait on a worker (its start, a file, a file given again, a
+// conversion) has a CPU budget of its own: the work is counted, not the machine's speed, and a
+// file never has less because the files before it used theirs.
 struct WorkerLimits {
     // Address space of a worker (RLIMIT_AS). The script engines reserve address space they
     // never touch, so this is far above what a worker holds. Not set in the AddressSanitizer
@@ -15,17 +18,22 @@ struct WorkerLimits {
     std::uint64_t dataBytes = 0;
     // Resident memory at which the parent ends a worker; it looks every few milliseconds.
     std::uint64_t residentBytes = 0;
-    // CPU time of a worker over its life, all its threads together (RLIMIT_CPU): the kernel
-    // ends it even when the parent's event loop stalls and its deadlines do not fire.
-    int cpuSeconds = 0;
-    // A worker started and its library loaded.
-    std::chrono::milliseconds start{0};
-    // One file read (a file handed over again after a worker was replaced too).
-    std::chrono::milliseconds file{0};
-    // Every wait on the workers of one presentation together: starts, files, conversion and
-    // its retries. Files are refused once what is left of it is the conversion's reserve.
-    std::chrono::milliseconds presentation{0};
-    std::chrono::milliseconds conversionReserve{0};
+    // CPU time of all the worker's threads that one wait may take: the start (library up), a
+    // file or a kept file given again (base and per MiB of the file), a conversion (base and per
+    // MiB of the files it holds).
+    std::chrono::milliseconds startCpu{0};
+    std::chrono::milliseconds fileCpu{0};
+    std::chrono::milliseconds fileCpuPerMiB{0};
+    std::chrono::milliseconds conversionCpu{0};
+    std::chrono::milliseconds conversionCpuPerMiB{0};
+    // What the kernel gives beyond a wait's budget (RLIMIT_CPU, whole seconds) before SIGXCPU;
+    // it ends a worker while the parent's event loop stalls and its watch does not look.
+    std::chrono::milliseconds kernelCpuMargin{0};
+    // A worker whose CPU time does not move for this long is ended: it waits on nothing of ours.
+    std::chrono::milliseconds stall{0};
+    // No wait is longer than this, however the worker works: closing the application or the
+    // end of a meeting is never held longer.
+    std::chrono::milliseconds wall{0};
     // How long ending a worker waits for the killed worker to be reaped; one the kernel holds
     // longer is reaped later, on the event loop, so the caller does not wait on it.
     std::chrono::milliseconds reap{0};
@@ -34,10 +42,22 @@ struct WorkerLimits {
 // True in the AddressSanitizer build.
 bool workerUnderAddressSanitizer();
 
-// What the application's converter uses: a presentation converts or is refused within 5 s
-// (longer in Debug and sanitizer builds, which run several times slower).
+// How many times slower than Release this build runs the worker: the CPU budgets and wall-time
+// limits are meant for Release and multiplied by it.
+int workerSlowdown();
+
+// The CPU budget of a wait on `bytes` of files: `base` and `perMiB` for each MiB.
+std::chrono::milliseconds workerCpuBudget(std::chrono::milliseconds base, std::chrono::milliseconds perMiB,
+                                          std::int64_t bytes);
+
+// What the application's converter uses.
 WorkerLimits defaultWorkerLimits();
 
 // Sets the kernel's limits; runs in the child between fork and exec, so it only makes system
 // calls. The worker also dies with its parent.
 void applyWorkerLimits(const WorkerLimits& limits);
+
+// Lets the worker `pid` use `cpu` more CPU time than it has used, `used`, before the kernel sends
+// it SIGXCPU (with the limits' margin, in whole seconds).
+void allowWorkerCpu(std::int64_t pid, std::chrono::milliseconds used, std::chrono::milliseconds cpu,
+                    const WorkerLimits& limits);

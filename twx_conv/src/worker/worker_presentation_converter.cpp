@@ -6,8 +6,6 @@
 #include "runtime/thread_answer.h"
 #include "worker/worker_process.h"
 
-#include <QElapsedTimer>
-
 #include <utility>
 
 namespace {
@@ -52,9 +50,9 @@ qint64 WorkerPresentationConverter::peakWorkerResidentKiB()
     return std::max(_peakKiB, _worker ? _worker->peakResidentKiB() : 0);
 }
 
-milliseconds WorkerPresentationConverter::left(milliseconds until) const
+milliseconds WorkerPresentationConverter::fileCpu(std::int64_t bytes) const
 {
-    return until - _spent;
+    return workerCpuBudget(_limits.fileCpu, _limits.fileCpuPerMiB, bytes);
 }
 
 void WorkerPresentationConverter::startWorker()
@@ -103,36 +101,15 @@ void WorkerPresentationConverter::dropWorker()
     _worker.reset();
 }
 
-QCoro::Task<WorkerFrame> WorkerPresentationConverter::ask(milliseconds deadline)
+QCoro::Task<> WorkerPresentationConverter::settle()
 {
-    QElapsedTimer waited;
-    waited.start();
-    try {
-        auto answering = _worker->next(std::max(deadline, milliseconds(1)));
-        WorkerFrame frame = co_await answering;
-        _spent += std::chrono::ceil<milliseconds>(std::chrono::nanoseconds(waited.nsecsElapsed()));
-        co_return frame;
-    } catch (const WorkerEnded&) {
-        _spent += std::chrono::ceil<milliseconds>(std::chrono::nanoseconds(waited.nsecsElapsed()));
-        throw;
-    }
-}
-
-QCoro::Task<> WorkerPresentationConverter::settle(milliseconds until)
-{
-    // The time, not the worker or a file, ended the wait.
-    const auto timeRanOut = [&](const char* during) {
-        return Twx2Exception(std::string("the presentation's time ran out while the converter's worker ") + during);
-    };
     while (true) {
         // A worker that ended while idle (killed from outside) is replaced; no file is to blame.
         if (!_worker || _worker->ended())
             startWorker();
         try {
             if (!_ready) {
-                if (left(until) <= milliseconds(0))
-                    throw timeRanOut("started");
-                auto starting = ask(std::min(_limits.start, left(until)));
+                auto starting = _worker->next(_limits.startCpu);
                 const WorkerFrame frame = co_await starting;
                 if (frame.kind != WorkerFrameKind::ready) {
                     const std::string reason = frame.kind == WorkerFrameKind::startFailed
@@ -155,9 +132,8 @@ QCoro::Task<> WorkerPresentationConverter::settle(milliseconds until)
                     }
                     ++_given;
                 }
-                if (left(until) <= milliseconds(0))
-                    throw timeRanOut("took the kept files again");
-                auto taking = ask(std::min(_limits.file, left(until)));
+                // Its whole budget again: it was read within it once.
+                auto taking = _worker->next(fileCpu(_kept[_taken].size()));
                 const WorkerFrame frame = co_await taking;
                 if (frame.kind == WorkerFrameKind::accepted) {
                     ++_taken;
@@ -174,17 +150,9 @@ QCoro::Task<> WorkerPresentationConverter::settle(milliseconds until)
             }
             co_return;
         } catch (const WorkerEnded& e) {
-            const bool outOfTime = left(until) <= milliseconds(0);
             if (!_ready) {
                 dropWorker();
-                if (outOfTime)
-                    throw timeRanOut("started");
                 throw Twx2Exception(std::string("Failed to open library: ") + e.what());
-            }
-            if (outOfTime) {
-                // The file being given again is not to blame: it stays for the next worker.
-                dropWorker();
-                throw timeRanOut("took the kept files again");
             }
             // The file being given again ended the worker: the next worker goes on without it.
             Log::warn("A kept file ended the converter's worker when given again; left out.", [&] {
@@ -208,17 +176,14 @@ QCoro::Task<PresentationResult> WorkerPresentationConverter::init(PresentationPa
     if (_starting)
         co_return PresentationResult::init();
     _starting = true;
-    // The start comes before the presentation: its own deadline bounds it, not the presentation's.
-    const milliseconds spent = _spent;
     try {
-        auto settling = settle(_spent + _limits.start);
+        auto settling = settle();
         co_await settling;
     } catch (const Twx2Exception& e) {
         Log::warn("The converter's worker did not start; it is tried again with the first file.", [&] {
             return Log::Data{{"reason", e.what()}};
         });
     }
-    _spent = spent;
     _starting = false;
     for (const auto& waiting : std::exchange(_waitingForStart, {}))
         waiting->set(true);
@@ -245,20 +210,13 @@ QCoro::Task<PresentationResult> WorkerPresentationConverter::parseTwx2FileFromBy
     if (bytes.size() > static_cast<qsizetype>(WorkerFrames::kMaxFileBytes))
         throw Twx2Exception(name + " left out: the file is larger than " +
                             std::to_string(WorkerFrames::kMaxFileBytes / (1024 * 1024)) + " MiB");
-    // Files may use the presentation's time but what the conversion needs.
-    const milliseconds filesUntil = _limits.presentation - _limits.conversionReserve;
-    const std::string timeUsedUp = name + " left out: the presentation's time to read files is used up";
-    if (left(filesUntil) <= milliseconds(0))
-        throw Twx2Exception(timeUsedUp);
     try {
-        auto settling = settle(filesUntil);
+        auto settling = settle();
         co_await settling;
     } catch (const Twx2Exception& e) {
         throw Twx2Exception(name + " left out: " + e.what());
     }
-    const milliseconds deadline = std::min(_limits.file, left(filesUntil));
-    if (deadline <= milliseconds(0))
-        throw Twx2Exception(timeUsedUp);
+    const milliseconds budget = fileCpu(bytes.size());
     // Put aside first, as the worker reads it from there; a file refused leaves its place in
     // the spool unused.
     KeptFile file = keep(name, std::move(bytes));
@@ -266,7 +224,7 @@ QCoro::Task<PresentationResult> WorkerPresentationConverter::parseTwx2FileFromBy
         throw Twx2Exception(name + " left out: the file could not be read back from where it was put aside");
     ++_given;
     try {
-        auto reading = ask(deadline);
+        auto reading = _worker->next(budget);
         const WorkerFrame frame = co_await reading;
         if (frame.kind == WorkerFrameKind::accepted) {
             auto skipped = WorkerFrames::readSkipList(frame.payload);
@@ -298,8 +256,11 @@ QCoro::Task<PresentationResult> WorkerPresentationConverter::parseTwx2FileFromBy
 QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter::convertKept()
 {
     _worker->send(WorkerFrames::encode(WorkerFrameKind::convert));
+    std::int64_t bytes = 0;
+    for (const KeptFile& file : _kept)
+        bytes += file.size();
     try {
-        auto converting = ask(left(_conversionUntil));
+        auto converting = _worker->next(workerCpuBudget(_limits.conversionCpu, _limits.conversionCpuPerMiB, bytes));
         WorkerFrame frame = co_await converting;
         if (frame.kind == WorkerFrameKind::presentation)
             co_return Conversion{std::move(frame.payload), {}};
@@ -330,21 +291,12 @@ QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter
     const std::vector<KeptFile> all = _kept;
     std::vector<KeptFile> passing;
     std::vector<std::string> failing;
-    // A file is judged only within the time: one that failed as the time ran out is not to blame.
-    const auto timeUsedUp = [&] {
-        _kept = all;
-        startWorker();
-        failure.reason += " (no time was left to find the file that fails)";
-        return Conversion{std::nullopt, failure};
-    };
-    // One fresh worker a file, so that a file is judged alone.
+    // One fresh worker a file, so that a file is judged alone, each wait with a budget of its own.
     for (std::size_t at = 0; at < all.size(); ++at) {
-        if (left(_conversionUntil) <= milliseconds(0))
-            co_return timeUsedUp();
         _kept = {all[at]};
         startWorker();
         try {
-            auto settling = settle(_conversionUntil);
+            auto settling = settle();
             co_await settling;
         } catch (const Twx2Exception&) {
             // No worker starts: the files stay as they were.
@@ -356,8 +308,6 @@ QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter
             auto converting = convertKept();
             converts = (co_await converting).presentation.has_value();
         }
-        if (!converts && left(_conversionUntil) <= milliseconds(0))
-            co_return timeUsedUp();
         if (converts)
             passing.push_back(all[at]);
         else
@@ -376,7 +326,7 @@ QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter
         });
     _kept = std::move(passing);
     startWorker();
-    auto settling = settle(_conversionUntil);
+    auto settling = settle();
     co_await settling;
     auto converting = convertKept();
     co_return co_await converting;
@@ -387,38 +337,31 @@ QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter
 {
     const std::vector<KeptFile> all = _kept;
     const WorkerFrames::Failure failure = failed.failure;
-    const auto asFailed = [&](const char* why) {
+    const auto asFailed = [&] {
         _kept = all;
         startWorker();
-        return Conversion{std::nullopt, {failure.kind, failure.reason + why}, true};
+        return Conversion{std::nullopt, failure, true};
     };
     std::vector<std::string> dropped;
     Conversion conversion = std::move(failed);
     while (!conversion.presentation && conversion.pastMemory && _kept.size() > 1) {
-        if (left(_conversionUntil) <= milliseconds(0))
-            co_return asFailed(" (no time was left to find the files that fit)");
         dropped.push_back(_kept.back().name);
         _kept.pop_back();
         startWorker();
         try {
-            auto settling = settle(_conversionUntil);
+            auto settling = settle();
             co_await settling;
         } catch (const Twx2Exception&) {
-            // No worker starts, or not within the time left: the files stay as they were.
-            if (left(_conversionUntil) <= milliseconds(0))
-                co_return asFailed(" (no time was left to find the files that fit)");
+            // No worker starts: the files stay as they were.
             _kept = all;
             throw;
         }
         auto converting = convertKept();
         conversion = co_await converting;
     }
-    // A conversion that failed as the time ran out tells nothing of the files.
-    if (!conversion.presentation && left(_conversionUntil) <= milliseconds(0))
-        co_return asFailed(" (no time was left to find the files that fit)");
     // One file alone passes the worker's memory: no file is left out for it.
     if (!conversion.presentation && conversion.pastMemory)
-        co_return asFailed("");
+        co_return asFailed();
     for (const std::string& name : dropped)
         Log::error("The files together pass the worker's memory; the presentation is written without this one.", [&] {
             return Log::Data{{"file", name}, {"reason", failure.reason}};
@@ -430,10 +373,7 @@ QCoro::Task<PresentationResult> WorkerPresentationConverter::convert(Presentatio
 {
     auto starting = afterStart();
     co_await starting;
-    // The first conversion has what the files left of the presentation's time, at least its
-    // reserve; a later one its reserve.
-    _conversionUntil = std::max(_limits.presentation, _spent + _limits.conversionReserve);
-    auto settling = settle(_conversionUntil);
+    auto settling = settle();
     co_await settling;
     auto converting = convertKept();
     Conversion conversion = co_await converting;

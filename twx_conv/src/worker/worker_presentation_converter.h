@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,7 +20,9 @@ template <typename T>
 class ThreadAnswer;
 
 // The converter run in a worker program of its own, under the kernel's memory and CPU limits
-// and the parent's resident bound and deadlines (WorkerLimits). The parent keeps the bytes of
+// and the parent's resident bound, CPU budgets and wall-time limits (WorkerLimits): each wait
+// (the start, a file, a kept file given again, a conversion and each of its retries) has a CPU
+// budget of its own, never less for what the waits before it used. The parent keeps the bytes of
 // the files accepted so far, in a temporary file rather than its memory, which the worker reads
 // them from (through a descriptor that cannot write it): a worker that dies or is ended on a
 // file refuses that file alone, with its name and the reason, and a fresh worker is given the
@@ -49,6 +52,7 @@ private:
         std::string name;
         std::optional<FileSpool::Place> spooled; // where its bytes wait
         QByteArray bytes;                        // its bytes, when the spool could not take them
+        std::int64_t size() const { return spooled ? static_cast<std::int64_t>(spooled->size) : bytes.size(); }
     };
     struct Conversion {
         std::optional<QByteArray> presentation;
@@ -66,18 +70,16 @@ private:
     // Ends the worker after a failure.
     void dropWorker();
     // Waits until the worker is up and has taken the kept files again; a kept file that it
-    // refuses or dies on is left out, unless the time ran out on it. Waits end once `_spent`
-    // reaches `until`.
-    QCoro::Task<> settle(std::chrono::milliseconds until);
-    // The worker's next frame within `deadline`, its wait charged to the presentation.
-    QCoro::Task<WorkerFrame> ask(std::chrono::milliseconds deadline);
+    // refuses or dies on is left out.
+    QCoro::Task<> settle();
+    // The CPU budget of reading a file of `bytes`.
+    std::chrono::milliseconds fileCpu(std::int64_t bytes) const;
     QCoro::Task<Conversion> convertKept();
     // Converts the kept files without those that fail alone; the first failure when none does.
     QCoro::Task<Conversion> convertWithoutFailingFiles(WorkerFrames::Failure failure);
     // Converts the kept files without the latest until the rest fits the worker's memory; the
-    // failure, the files as they were, when one file alone does not or the time runs out.
+    // failure, the files as they were, when one file alone does not.
     QCoro::Task<Conversion> convertWithoutLatestFiles(Conversion failed);
-    std::chrono::milliseconds left(std::chrono::milliseconds until) const;
 
     const QString _program;
     const QString _assets;
@@ -89,8 +91,6 @@ private:
     std::size_t _taken = 0; // kept files the worker has taken
     std::size_t _given = 0; // kept files given to the worker, its answer to the last awaited
     int _filesHanded = 0;
-    std::chrono::milliseconds _spent{0};
-    std::chrono::milliseconds _conversionUntil{0}; // the conversion under way ends here
     qint64 _peakKiB = 0;
     bool _starting = false; // init waits for the worker's start
     QObject _context;

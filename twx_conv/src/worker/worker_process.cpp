@@ -14,7 +14,12 @@
 
 namespace {
 
-constexpr std::chrono::milliseconds kMemoryWatchPeriod{10};
+using std::chrono::milliseconds;
+
+constexpr milliseconds kWatchPeriod{10};
+// The most of the time between two looks that counts towards a stall: while this event loop
+// stalls, a worker may be waiting on it (its output unread), and is not to blame.
+constexpr milliseconds kMostOfALook{100};
 
 // The worker's resident and peak resident memory in KiB, from /proc; zero once it is gone.
 std::pair<qint64, qint64> residentKiB(qint64 pid)
@@ -31,6 +36,27 @@ std::pair<qint64, qint64> residentKiB(qint64 pid)
             peak = line.mid(6).trimmed().split(' ').front().toLongLong();
     }
     return {resident, peak};
+}
+
+// The CPU time of all the worker's threads (utime and stime) from /proc; none once it is gone.
+std::optional<milliseconds> cpuTime(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray line = stat.readAll();
+    // The program's name, in parentheses, may hold spaces; the fields after it do not. utime
+    // and stime are the 14th and 15th fields, the 12th and 13th after the name.
+    const qsizetype nameEnd = line.lastIndexOf(')');
+    if (nameEnd < 0)
+        return std::nullopt;
+    const QList<QByteArray> fields = line.mid(nameEnd + 2).split(' ');
+    // A worker that has ended (a zombie until it is reaped) is over its wait: how it ended says why.
+    if (fields.size() < 13 || fields[0] == "Z")
+        return std::nullopt;
+    static const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+    const qint64 ticks = fields[11].toLongLong() + fields[12].toLongLong();
+    return milliseconds(ticks * 1000 / ticksPerSecond);
 }
 
 } // namespace
@@ -53,10 +79,8 @@ WorkerProcess::WorkerProcess(const QString& program, const QString& assetFolder,
         for (const int end : {STDIN_FILENO, STDOUT_FILENO})
             ::fcntl(end, F_SETPIPE_SZ, 1 << 20);
     });
-    // Never early: a wait charged to the presentation takes at least its deadline.
-    _deadline.setTimerType(Qt::PreciseTimer);
-    _deadline.setSingleShot(true);
-    _memoryWatch.setInterval(kMemoryWatchPeriod);
+    _wallLimit.setSingleShot(true);
+    _watch.setInterval(kWatchPeriod);
     QObject::connect(_process.get(), &QProcess::readyReadStandardOutput, &_context, [this] { readOutput(); });
     QObject::connect(_process.get(), &QProcess::finished, &_context,
                      [this](int exitCode, QProcess::ExitStatus status) { finished(exitCode, status); });
@@ -64,9 +88,9 @@ WorkerProcess::WorkerProcess(const QString& program, const QString& assetFolder,
         if (error == QProcess::FailedToStart)
             end("could not be started (" + _process->errorString().toStdString() + ")");
     });
-    QObject::connect(&_deadline, &QTimer::timeout, &_context,
-                     [this] { end("took longer than " + std::to_string(_deadline.interval()) + " ms"); });
-    QObject::connect(&_memoryWatch, &QTimer::timeout, &_context, [this] { watchMemory(); });
+    QObject::connect(&_wallLimit, &QTimer::timeout, &_context,
+                     [this] { end("took longer than " + std::to_string(_wallLimit.interval()) + " ms"); });
+    QObject::connect(&_watch, &QTimer::timeout, &_context, [this] { watch(); });
     QStringList arguments;
     if (spool)
         arguments << QStringLiteral("--spool=%1").arg(*spool);
@@ -114,7 +138,7 @@ void WorkerProcess::send(const QByteArray& bytes)
         _process->write(bytes);
 }
 
-QCoro::Task<WorkerFrame> WorkerProcess::next(std::chrono::milliseconds deadline)
+QCoro::Task<WorkerFrame> WorkerProcess::next(milliseconds cpu)
 {
     // What came while nobody waited is still in the process's buffer.
     takeOutput();
@@ -125,9 +149,17 @@ QCoro::Task<WorkerFrame> WorkerProcess::next(std::chrono::milliseconds deadline)
     const auto waiting = std::make_shared<ThreadAnswer<Outcome>>(&_context);
     _waiting = waiting;
     _answered = false;
-    _deadline.start(std::max(deadline, std::chrono::milliseconds(1)));
-    if (_limits.residentBytes > 0)
-        _memoryWatch.start();
+    // The wait's budget counts from the CPU time the worker has now: what it used before is not
+    // taken from it. The kernel holds it too, in case this event loop stalls.
+    _cpuBudget = std::max(cpu, milliseconds(1));
+    _cpuAtWait = cpuTime(_pid).value_or(milliseconds(0));
+    _cpuSeen = _cpuAtWait;
+    allowWorkerCpu(_pid, _cpuAtWait, _cpuBudget, _limits);
+    _stalled = milliseconds(0);
+    _sinceLook.start();
+    if (_limits.wall > milliseconds(0))
+        _wallLimit.start(_limits.wall);
+    _watch.start();
     // Closing resumes this wait with ConverterClosedError; nothing of this object is used then.
     Outcome outcome = co_await waiting->wait();
     _waiting.reset();
@@ -141,8 +173,8 @@ void WorkerProcess::answer(Outcome outcome)
     if (!_waiting || _answered)
         return;
     _answered = true;
-    _deadline.stop();
-    _memoryWatch.stop();
+    _wallLimit.stop();
+    _watch.stop();
     // Kept until the waiting coroutine resumes (set resumes it later, on the event loop).
     _waiting->set(std::move(outcome));
 }
@@ -171,13 +203,32 @@ void WorkerProcess::readOutput()
         answer({std::move(frame), {}});
 }
 
-void WorkerProcess::watchMemory()
+void WorkerProcess::watch()
 {
     const auto [resident, peak] = residentKiB(_pid);
     _peakKiB = std::max(_peakKiB, peak);
-    if (static_cast<std::uint64_t>(resident) * 1024 > _limits.residentBytes && _endedBecause.empty()) {
+    if (_limits.residentBytes > 0 && static_cast<std::uint64_t>(resident) * 1024 > _limits.residentBytes) {
         _pastResidentBound = true;
         end("used more than " + std::to_string(_limits.residentBytes / (1024 * 1024)) + " MiB of memory");
+        return;
+    }
+    const std::optional<milliseconds> cpu = cpuTime(_pid);
+    if (!cpu)
+        return;
+    if (*cpu - _cpuAtWait > _cpuBudget) {
+        end("used more than " + std::to_string(_cpuBudget.count()) + " ms of CPU time");
+        return;
+    }
+    const milliseconds sinceLook = std::min(milliseconds(_sinceLook.restart()), kMostOfALook);
+    if (*cpu > _cpuSeen) {
+        _cpuSeen = *cpu;
+        _stalled = milliseconds(0);
+        return;
+    }
+    _stalled += sinceLook;
+    if (_limits.stall > milliseconds(0) && _stalled >= _limits.stall) {
+        // It waits on something that is not ours to give: a sleep, a lock that never opens.
+        end("made no progress for " + std::to_string(_limits.stall.count()) + " ms");
     }
 }
 

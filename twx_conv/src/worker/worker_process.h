@@ -4,6 +4,7 @@
 #include "worker/worker_limits.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QProcess>
 #include <QTimer>
@@ -23,7 +24,8 @@ public:
 };
 
 // One run of the worker program, started with the kernel's limits set. Its frames are read
-// as they come; waiting for one, the parent watches the worker's resident memory and a deadline.
+// as they come; waiting for one, the parent watches the worker's resident memory, the CPU time
+// the wait has taken (all its threads), whether that CPU time still moves, and the wall clock.
 class WorkerProcess {
 public:
     // Starts the program with the asset folder in its environment, and with `spool` (a
@@ -40,9 +42,11 @@ public:
 
     // Bytes to the worker, written as they are: a large buffer is shared, not copied.
     void send(const QByteArray& bytes);
-    // The worker's next frame. Throws WorkerEnded when the worker ends, breaks the protocol,
-    // passes its resident bound or the deadline; the worker is ended then.
-    QCoro::Task<WorkerFrame> next(std::chrono::milliseconds deadline);
+    // The worker's next frame, within `cpu` of CPU time from now (the kernel ends the worker a
+    // margin past it). Throws WorkerEnded when the worker ends, breaks the protocol, passes its
+    // resident bound or the CPU time, makes no progress for the limits' stall or takes longer
+    // than their wall time; the worker is ended then.
+    QCoro::Task<WorkerFrame> next(std::chrono::milliseconds cpu);
 
     qint64 pid() const { return _pid; }
     // The worker reads files from the parent's spool.
@@ -63,7 +67,8 @@ private:
     // Reads what the worker wrote into its frames; false once that broke the protocol.
     bool takeOutput();
     void readOutput();
-    void watchMemory();
+    // Ends a worker past its resident bound, its wait's CPU time or the stall limit.
+    void watch();
     void finished(int exitCode, QProcess::ExitStatus status);
     void end(const std::string& reason);
     void answer(Outcome outcome);
@@ -80,8 +85,13 @@ private:
     qint64 _peakKiB = 0;
     QObject _context;
     std::unique_ptr<QProcess> _process = std::make_unique<QProcess>();
-    QTimer _deadline;
-    QTimer _memoryWatch;
+    QTimer _wallLimit;
+    QTimer _watch;
+    std::chrono::milliseconds _cpuBudget{0}; // of the wait under way
+    std::chrono::milliseconds _cpuAtWait{0}; // the worker's CPU time as the wait began
+    std::chrono::milliseconds _cpuSeen{0};   // its CPU time when the watch saw it move last
+    std::chrono::milliseconds _stalled{0};   // how long the watch has seen it stand still
+    QElapsedTimer _sinceLook;
     // Kept until the waiting coroutine has resumed, so that closing can still end its wait.
     std::shared_ptr<ThreadAnswer<Outcome>> _waiting;
     bool _answered = false;

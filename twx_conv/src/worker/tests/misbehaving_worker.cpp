@@ -9,8 +9,12 @@
 //   convert-crash dies on a signal when it converts a presentation that holds the file
 //   convert-fail  fails the conversion of a presentation that holds the file
 //   convert-hold  holds and touches kHeldPerFile for each file of a presentation it converts
-//                 (no file named), then converts it
+//                 (no file named) for a second, then converts it
 //   slow-start    takes 3 s more to start (no file named)
+// and, to show what CPU time the limits count:
+//   spin          burns kSpin of CPU time, then reads the file
+//   convert-spin  burns kSpin of CPU time when it converts a presentation that holds the file
+//   allocate-late sleeps kQuiet, then allocates and touches memory until it is stopped
 #include "twx_conv/exceptions.h"
 #include "worker/worker_limits.h"
 #include "worker/worker_session.h"
@@ -21,6 +25,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -35,18 +40,53 @@ void holdForEach(const std::vector<std::string>& names)
         held.push_back(std::make_unique<char[]>(kHeldPerFile));
         std::memset(held.back().get(), 1, kHeldPerFile);
     }
+    // Held long enough for the parent's watch, every 10 ms, to see it on a loaded machine.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+[[noreturn]] void allocateUntilStopped()
+{
+    std::vector<std::unique_ptr<char[]>> held;
+    while (true) {
+        constexpr std::size_t kBlock = 16 * 1024 * 1024;
+        held.push_back(std::make_unique<char[]>(kBlock));
+        std::memset(held.back().get(), 1, kBlock);
+    }
+}
+
+const std::chrono::milliseconds kSpin{1000};
+const std::chrono::milliseconds kQuiet{500};
+
+std::chrono::nanoseconds threadCpuTime()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// The actions that use CPU time, or none for a while; false for any other.
+bool misbehaveInTime(const std::string& action)
+{
+    if (action == "spin" || action == "convert-spin") {
+        const std::chrono::nanoseconds until = threadCpuTime() + kSpin;
+        volatile unsigned long long spins = 0;
+        while (threadCpuTime() < until)
+            spins = spins + 1;
+        return true;
+    }
+    if (action == "allocate-late") {
+        std::this_thread::sleep_for(kQuiet);
+        allocateUntilStopped();
+    }
+    return false;
 }
 
 void misbehave(const std::string& action)
 {
-    if (action == "memory") {
-        std::vector<std::unique_ptr<char[]>> held;
-        while (true) {
-            constexpr std::size_t kBlock = 16 * 1024 * 1024;
-            held.push_back(std::make_unique<char[]>(kBlock));
-            std::memset(held.back().get(), 1, kBlock);
-        }
-    }
+    if (misbehaveInTime(action))
+        return;
+    if (action == "memory")
+        allocateUntilStopped();
     if (action == "cpu") {
         volatile unsigned long long spins = 0;
         while (true)

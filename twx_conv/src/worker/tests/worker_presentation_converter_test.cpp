@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <csignal>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -41,23 +42,24 @@ bool turnUntilGone(qint64 pid)
 }
 
 const std::uint64_t kResidentBound = workerUnderAddressSanitizer() ? 768 : 256;
-// Unoptimised and sanitizer workers take more CPU time to start and to read a file.
-#ifdef NDEBUG
-const int kCpuSeconds = 1;
-#else
-const int kCpuSeconds = workerUnderAddressSanitizer() ? 4 : 2;
-#endif
+// The CPU budget of a file that a spinning worker is ended at. The small files of these tests
+// take a few tens of milliseconds to read, even unoptimised under the sanitizer.
+constexpr auto kCpuBudget = 300ms;
+// The test worker's spin burns 1 s of CPU time: a budget of 1.6 s holds one, not two.
+constexpr auto kSpinBudget = 1600ms;
 
 // Generous everywhere (the sanitizer build is slow); each test tightens the limit it shows.
 WorkerLimits roomyLimits()
 {
     WorkerLimits limits = defaultWorkerLimits();
     limits.residentBytes = 2048ULL * 1024 * 1024;
-    limits.cpuSeconds = 120;
-    limits.start = 30s;
-    limits.file = 30s;
-    limits.presentation = 600s;
-    limits.conversionReserve = 60s;
+    limits.startCpu = 60s;
+    limits.fileCpu = 60s;
+    limits.fileCpuPerMiB = 0s;
+    limits.conversionCpu = 120s;
+    limits.conversionCpuPerMiB = 0s;
+    limits.stall = 60s;
+    limits.wall = 300s;
     return limits;
 }
 
@@ -145,8 +147,16 @@ TEST_F(WorkerConverterTest, EachLimitRefusesTheFileByNameAndTheOthersAreWritten)
         {"memory", [](WorkerLimits& l) { l.residentBytes = kResidentBound * 1024 * 1024; },
          workerUnderAddressSanitizer() ? "the converter's worker used more than 768 MiB of memory"
                                        : "the converter's worker used more than 256 MiB of memory"},
-        {"cpu", [](WorkerLimits& l) { l.cpuSeconds = kCpuSeconds; }, "the converter's worker used up its CPU time"},
-        {"sleep", [](WorkerLimits& l) { l.file = 1500ms; }, "the converter's worker took longer than 1500 ms"},
+        // The watch goes on while the worker is quiet, and sees what it allocates after.
+        {"allocate-late", [](WorkerLimits& l) { l.residentBytes = kResidentBound * 1024 * 1024; },
+         workerUnderAddressSanitizer() ? "the converter's worker used more than 768 MiB of memory"
+                                       : "the converter's worker used more than 256 MiB of memory"},
+        {"cpu", [](WorkerLimits& l) { l.fileCpu = kCpuBudget; },
+         "the converter's worker used more than 300 ms of CPU time"},
+        // A worker whose CPU time stands still is ended by the stall limit, one that goes on
+        // without end by the wait's wall time.
+        {"sleep", [](WorkerLimits& l) { l.stall = 2s; }, "the converter's worker made no progress for 2000 ms"},
+        {"sleep", [](WorkerLimits& l) { l.wall = 5s; }, "the converter's worker took longer than 5000 ms"},
         {"crash", [](WorkerLimits&) {}, "the converter's worker failed (signal 6"},
     };
     for (const Case& c : cases) {
@@ -167,19 +177,52 @@ TEST_F(WorkerConverterTest, EachLimitRefusesTheFileByNameAndTheOthersAreWritten)
     }
 }
 
-// Once what is left of the presentation's time is the conversion's, later files are refused
-// without reaching the worker, and what was accepted is still written.
-TEST_F(WorkerConverterTest, FilesPastThePresentationsTimeAreRefusedAndTheRestWritten)
+// A file is refused for the CPU time it takes, not for the time the machine takes: one that waits
+// 2 s for little CPU is read, one that spins is ended at its budget.
+TEST_F(WorkerConverterTest, AFileIsRefusedForItsCpuTimeNotForItsWallTime)
 {
     WorkerLimits limits = roomyLimits();
-    limits.presentation = limits.conversionReserve + 1500ms;
-    auto made = converter("sleep:b.twx2", limits);
+    limits.fileCpu = kCpuBudget;
+    limits.stall = 10s;
+    auto made = converter("slow:b.twx2,cpu:c.twx2", limits);
     const Files files({"a.twx2", "b.twx2", "c.twx2"});
     const auto refused = addAll(*made, files);
-    ASSERT_EQ(refused.size(), 2u);
-    EXPECT_NE(refused.at("b.twx2").find("the converter's worker took longer than"), std::string::npos)
-        << refused.at("b.twx2");
-    EXPECT_NE(refused.at("c.twx2").find("time to read files is used up"), std::string::npos) << refused.at("c.twx2");
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused.begin()->second, "c.twx2 left out: the converter's worker used more than 300 ms of CPU time");
+    EXPECT_EQ(writtenSlides(waitForTask(made->convert({})).presentationData), files.slidesOf({"a.twx2", "b.twx2"}));
+}
+
+// Each file has its whole budget, however much of theirs the files before it used.
+TEST_F(WorkerConverterTest, ALaterFileHasItsWholeBudgetAfterAnEarlierOneUsedMostOfItsOwn)
+{
+    WorkerLimits limits = roomyLimits();
+    limits.fileCpu = kSpinBudget;
+    auto made = converter("spin:a.twx2,spin:b.twx2", limits);
+    const Files files({"a.twx2", "b.twx2", "c.twx2"});
+    EXPECT_EQ(addAll(*made, files), (std::map<QString, std::string>{}));
+    EXPECT_EQ(writtenSlides(waitForTask(made->convert({})).presentationData),
+              files.slidesOf({"a.twx2", "b.twx2", "c.twx2"}));
+}
+
+// The kernel holds the CPU budget too: a worker that spins while the parent's event loop is
+// blocked, and its watch does not look, is ended by RLIMIT_CPU.
+TEST_F(WorkerConverterTest, TheKernelEndsASpinningWorkerWhileTheEventLoopIsBlocked)
+{
+    WorkerLimits limits = roomyLimits();
+    limits.fileCpu = kCpuBudget;
+    limits.kernelCpuMargin = 0ms;
+    auto made = converter("cpu:b.twx2", limits);
+    const Files files({"a.twx2", "b.twx2"});
+    waitForTask(made->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(files.files[0].second, "a.twx2")));
+    // Blocked once b.twx2 is on its way, before the worker can have spun its budget: the
+    // kernel's limit is at most a second past it, the block ten.
+    QTimer::singleShot(100ms, [] { std::this_thread::sleep_for(10s); });
+    try {
+        waitForTask(made->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(files.files[1].second, "b.twx2")));
+        ADD_FAILURE() << "b.twx2 was accepted";
+    } catch (const Twx2Exception& e) {
+        EXPECT_EQ(std::string(e.what()), "b.twx2 left out: the converter's worker used up its CPU time");
+    }
     EXPECT_EQ(writtenSlides(waitForTask(made->convert({})).presentationData), files.slidesOf({"a.twx2"}));
 }
 
@@ -243,27 +286,19 @@ TEST_F(WorkerConverterTest, AWorkerThatDiesIdleIsReplacedWithoutBlamingTheNextFi
               files.slidesOf({"a.twx2", "b.twx2", "c.twx2"}));
 }
 
-// A kept file that the presentation's time runs out on, given again to a new worker, is not to
-// blame: the file asked for then is refused for the time, and the kept file is still written.
-TEST_F(WorkerConverterTest, AKeptFileTheTimeRunsOutOnWhenGivenAgainStays)
+// Kept files given again to a new worker each have their whole budget, and the file asked for
+// meanwhile is read within its own: b.twx2 spins most of its budget each time it is read.
+TEST_F(WorkerConverterTest, KeptFilesGivenAgainHaveTheirWholeBudget)
 {
     WorkerLimits limits = roomyLimits();
-    // b.twx2 takes 2 s to read; files have 4 s of the presentation: all but d.twx2 are read
-    // within it, and a new worker cannot take b.twx2 again in what is left.
-    limits.conversionReserve = 15s;
-    limits.presentation = limits.conversionReserve + 4s;
-    auto made = converter("slow:b.twx2,crash:c.twx2", limits);
+    limits.fileCpu = kSpinBudget;
+    auto made = converter("spin:b.twx2,crash:c.twx2", limits);
     const Files files({"a.twx2", "b.twx2", "c.twx2", "d.twx2"});
     const auto refused = addAll(*made, files);
-    ASSERT_EQ(refused.size(), 2u);
+    ASSERT_EQ(refused.size(), 1u);
     EXPECT_NE(refused.at("c.twx2").find("the converter's worker failed"), std::string::npos) << refused.at("c.twx2");
-    // d.twx2 waits while the new worker takes a.twx2 and b.twx2 again, and the time runs out.
-    EXPECT_EQ(refused.at("d.twx2").rfind("d.twx2 left out: the presentation's time ran out while the converter's "
-                                         "worker ",
-                                         0),
-              0u)
-        << refused.at("d.twx2");
-    EXPECT_EQ(writtenSlides(waitForTask(made->convert({})).presentationData), files.slidesOf({"a.twx2", "b.twx2"}));
+    EXPECT_EQ(writtenSlides(waitForTask(made->convert({})).presentationData),
+              files.slidesOf({"a.twx2", "b.twx2", "d.twx2"}));
 }
 
 // A conversion that fails, the worker dying or the build failing, is made again without the
@@ -285,6 +320,18 @@ TEST_F(WorkerConverterTest, AFailingConversionIsWrittenWithoutTheFilesThatFailAl
     auto failing = converter("convert-fail:a.twx2", roomyLimits());
     addAll(*failing, Files({"a.twx2"}));
     EXPECT_THROW(waitForTask(failing->convert({})), UnsupportedContentError);
+}
+
+// The conversion and each of its retries have a budget of their own: the conversion with
+// b.twx2 spins most of its budget before it fails, and so does b.twx2 alone.
+TEST_F(WorkerConverterTest, AConversionsRetriesEachHaveTheirOwnBudget)
+{
+    WorkerLimits limits = roomyLimits();
+    limits.conversionCpu = kSpinBudget;
+    auto made = converter("convert-spin:b.twx2,convert-crash:b.twx2", limits);
+    const Files files({"a.twx2", "b.twx2", "c.twx2"});
+    EXPECT_TRUE(addAll(*made, files).empty());
+    EXPECT_EQ(writtenSlides(waitForTask(made->convert({})).presentationData), files.slidesOf({"a.twx2", "c.twx2"}));
 }
 
 // Files that together pass the worker's memory as it converts them, by its resident bound or the
@@ -324,14 +371,13 @@ TEST_F(WorkerConverterTest, AConversionPastTheMemoryKeepsTheEarlierFilesAndDrops
 }
 
 // The worker starts and loads its library at init, long before the files arrive in a receive:
-// the first file does not wait for it, nor is the start charged to the presentation's time.
+// init returns once it is up (the test worker sleeps 3 s first), and the files go to it.
 TEST_F(WorkerConverterTest, TheWorkerIsUpOnceInitReturns)
 {
-    WorkerLimits limits = roomyLimits();
-    // Files have 2 s of the presentation; the worker takes 3 s to start.
-    limits.presentation = 12s;
-    limits.conversionReserve = 10s;
-    auto made = converter("slow-start", limits);
+    QElapsedTimer starting;
+    starting.start();
+    auto made = converter("slow-start", roomyLimits());
+    EXPECT_GE(starting.elapsed(), 3000);
     const qint64 pid = made->workerPid();
     EXPECT_GT(pid, 0);
     // The event loop turns before the files come, as in a receive.
