@@ -24,7 +24,7 @@ struct Twx2Image;
 // Failures of a whole file, of a conversion or of the library surface as Twx2Exception, whatever
 // their cause (malformed XML, content the model refuses, too little memory). Destroying the converter
 // ends an init or convert still in flight, on that call, with ConverterClosedError.
-// Files are read, their pictures checked and cut, and the model built on worker threads, while
+// Files are read, their pictures checked and cut, and the model built on pool threads, while
 // the caller's event loop goes on; the caller awaits one operation before it starts the next.
 class PresentationConverter : public PresentationConverterIF {
 public:
@@ -69,10 +69,10 @@ private:
     QCoro::Task<QByteArray> write();
 
     std::unique_ptr<PptxgenjsLibrary> _library;
-    // What the work on the worker threads touches, shared with that work: when the converter
+    // What the work on the pool threads touches, shared with that work: when the converter
     // goes, the work still running ends off the caller's thread, and these with it.
     std::shared_ptr<Parts> _parts;
     int _filesHanded = 0;
-    // Where work done on the worker resumes.
+    // Where work done on the pool resumes.
     QObject _context;
 };

@@ -6,7 +6,7 @@
 #include <mutex>
 
 // The engine of one thread as other threads reach it: interrupted while it lives, and told that
-// its owner has retired it, so that it runs no more scripts. Shared by the engine's worker and
+// its owner has retired it, so that it runs no more scripts. Shared by the engine thread and
 // whoever ends the engine, which may outlive each other.
 class JavascriptEngineHandle {
 public:

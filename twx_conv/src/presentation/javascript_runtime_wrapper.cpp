@@ -48,7 +48,7 @@ QCoro::Task<T> JavascriptRuntimeWrapper::ask(Work work)
     auto answer = std::make_shared<ThreadAnswer<T>>(this);
     const Wait wait = track(answer);
     QMetaObject::invokeMethod(
-        _worker,
+        _engineThread,
         [answer, engine = _engine, work = std::move(work)]() mutable {
             // Handed over before the engine was retired: nobody waits for it any more.
             if (engine->retired())
@@ -68,16 +68,17 @@ QCoro::Task<T> JavascriptRuntimeWrapper::ask(Work work)
 JavascriptRuntimeWrapper::JavascriptRuntimeWrapper()
     : _thread(std::make_shared<QThread>()),
       _engine(std::make_shared<JavascriptEngineHandle>()),
-      _worker(new JavascriptRuntimeWrapperWorker)
+      _engineThread(new JavascriptEngineThread)
 {
     _thread->setObjectName(QStringLiteral("JavascriptRuntime"));
-    _worker->moveToThread(_thread.get());
-    connect(_thread.get(), &QThread::finished, _worker, &QObject::deleteLater);
-    connect(_worker, &JavascriptRuntimeWrapperWorker::messagePosted, this, &JavascriptRuntimeWrapper::deliverMessage,
+    _engineThread->moveToThread(_thread.get());
+    connect(_thread.get(), &QThread::finished, _engineThread, &QObject::deleteLater);
+    connect(_engineThread, &JavascriptEngineThread::messagePosted, this, &JavascriptRuntimeWrapper::deliverMessage,
             Qt::QueuedConnection);
     _thread->start();
     QMetaObject::invokeMethod(
-        _worker, [worker = _worker, engine = _engine] { worker->setUp(engine); }, Qt::QueuedConnection);
+        _engineThread, [engineThread = _engineThread, engine = _engine] { engineThread->setUp(engine); },
+        Qt::QueuedConnection);
 }
 
 JavascriptRuntimeWrapper::~JavascriptRuntimeWrapper()
@@ -111,24 +112,26 @@ void JavascriptRuntimeWrapper::close()
 
 QCoro::Task<JsEvaluationResult> JavascriptRuntimeWrapper::evaluateAsync(QString code)
 {
-    auto* worker = _worker;
-    auto evaluating = ask<JsEvaluationResult>([worker, code = std::move(code)] { return worker->evaluate(code); });
+    auto* engineThread = _engineThread;
+    auto evaluating =
+        ask<JsEvaluationResult>([engineThread, code = std::move(code)] { return engineThread->evaluate(code); });
     JsEvaluationResult result = co_await evaluating;
     co_return result;
 }
 
 QCoro::Task<> JavascriptRuntimeWrapper::setGlobalText(QString name, QString text)
 {
-    auto* worker = _worker;
-    auto setting =
-        ask<Done>([worker, name = std::move(name), text = std::move(text)] { worker->setGlobalText(name, text); });
+    auto* engineThread = _engineThread;
+    auto setting = ask<Done>(
+        [engineThread, name = std::move(name), text = std::move(text)] { engineThread->setGlobalText(name, text); });
     co_await setting;
 }
 
 QCoro::Task<> JavascriptRuntimeWrapper::setBinaryData(QList<QByteArray> data)
 {
-    auto* worker = _worker;
-    auto setting = ask<Done>([worker, data = std::move(data)]() mutable { worker->setBinaryData(std::move(data)); });
+    auto* engineThread = _engineThread;
+    auto setting =
+        ask<Done>([engineThread, data = std::move(data)]() mutable { engineThread->setBinaryData(std::move(data)); });
     co_await setting;
 }
 
@@ -137,7 +140,10 @@ void JavascriptRuntimeWrapper::queueScript(QueuedScript script)
     if (_closed)
         throw ConverterClosedError();
     QMetaObject::invokeMethod(
-        _worker, [worker = _worker, script = std::move(script)]() mutable { worker->runQueued(std::move(script)); },
+        _engineThread,
+        [engineThread = _engineThread, script = std::move(script)]() mutable {
+            engineThread->runQueued(std::move(script));
+        },
         Qt::QueuedConnection);
 }
 
@@ -146,9 +152,10 @@ QCoro::Task<std::optional<QString>> JavascriptRuntimeWrapper::takeQueuedFailure(
     auto answer = std::make_shared<ThreadAnswer<std::optional<QString>>>(this);
     const Wait wait = track(answer);
     QMetaObject::invokeMethod(
-        _worker,
-        [worker = _worker, answer] {
-            worker->whenQueuedSettled([answer](std::optional<QString> failure) { answer->set(std::move(failure)); });
+        _engineThread,
+        [engineThread = _engineThread, answer] {
+            engineThread->whenQueuedSettled(
+                [answer](std::optional<QString> failure) { answer->set(std::move(failure)); });
         },
         Qt::QueuedConnection);
     QTimer limitTimer;
@@ -165,35 +172,36 @@ void JavascriptRuntimeWrapper::keepSlidePartsOnly()
     if (_closed)
         throw ConverterClosedError();
     QMetaObject::invokeMethod(
-        _worker, [worker = _worker] { worker->keepSlidePartsOnly(); }, Qt::QueuedConnection);
+        _engineThread, [engineThread = _engineThread] { engineThread->keepSlidePartsOnly(); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<QMap<int, QStringList>> JavascriptRuntimeWrapper::takeSlideParts()
 {
-    auto* worker = _worker;
-    auto taking = ask<QMap<int, QStringList>>([worker] { return worker->takeSlideParts(); });
+    auto* engineThread = _engineThread;
+    auto taking = ask<QMap<int, QStringList>>([engineThread] { return engineThread->takeSlideParts(); });
     QMap<int, QStringList> parts = co_await taking;
     co_return parts;
 }
 
 QCoro::Task<> JavascriptRuntimeWrapper::setSlideParts(QStringList parts)
 {
-    auto* worker = _worker;
-    auto setting = ask<Done>([worker, parts = std::move(parts)]() mutable { worker->setSlideParts(std::move(parts)); });
+    auto* engineThread = _engineThread;
+    auto setting = ask<Done>(
+        [engineThread, parts = std::move(parts)]() mutable { engineThread->setSlideParts(std::move(parts)); });
     co_await setting;
 }
 
 QCoro::Task<> JavascriptRuntimeWrapper::executePendingJob()
 {
-    auto* worker = _worker;
-    auto running = ask<Done>([worker] { worker->runPendingJobs(); });
+    auto* engineThread = _engineThread;
+    auto running = ask<Done>([engineThread] { engineThread->runPendingJobs(); });
     co_await running;
 }
 
 QCoro::Task<QByteArray> JavascriptRuntimeWrapper::takeResult()
 {
-    auto* worker = _worker;
-    auto taking = ask<QByteArray>([worker] { return worker->takeResult(); });
+    auto* engineThread = _engineThread;
+    auto taking = ask<QByteArray>([engineThread] { return engineThread->takeResult(); });
     QByteArray bytes = co_await taking;
     co_return bytes;
 }
@@ -213,7 +221,10 @@ QCoro::Task<JsEvaluationResult> JavascriptRuntimeWrapper::handlePromise(JsEvalua
             answer->set(std::move(settlement));
     };
     QMetaObject::invokeMethod(
-        _worker, [worker = _worker, id = result.promiseId, answerOnce] { worker->awaitPromise(id, answerOnce); },
+        _engineThread,
+        [engineThread = _engineThread, id = result.promiseId, answerOnce] {
+            engineThread->awaitPromise(id, answerOnce);
+        },
         Qt::QueuedConnection);
     QTimer limitTimer;
     limitTimer.setSingleShot(true);
@@ -239,13 +250,13 @@ QCoro::Task<JsEvaluationResult> JavascriptRuntimeWrapper::handlePromise(JsEvalua
 
 void JavascriptRuntimeWrapper::interrupt()
 {
-    // The worker goes with the thread once closed.
+    // The engine thread's object goes with the thread once closed.
     if (_closed)
         return;
     // Thread-safe: a running script ends with an error, and the recovery runs after it.
     _engine->interrupt();
     QMetaObject::invokeMethod(
-        _worker, [worker = _worker] { worker->recoverFromInterrupt(); }, Qt::QueuedConnection);
+        _engineThread, [engineThread = _engineThread] { engineThread->recoverFromInterrupt(); }, Qt::QueuedConnection);
 }
 
 void JavascriptRuntimeWrapper::onMessage(const QString& channel, MessageHandler handler)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presentation/javascript_runtime_wrapper_worker.h"
+#include "presentation/javascript_engine_thread.h"
 
 #include "runtime/thread_answer.h"
 
@@ -26,7 +26,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A JavaScript engine on a worker thread of its own. Every operation hands its work to that
+// A JavaScript engine on an engine thread of its own. Every operation hands its work to that
 // thread and resumes the caller on the caller's event loop, which keeps running meanwhile.
 class JavascriptRuntimeWrapper : public QObject {
     Q_OBJECT
@@ -64,7 +64,7 @@ public:
     // pending promise is.
     QCoro::Task<std::optional<QString>> takeQueuedFailure(std::chrono::milliseconds limit);
     // From now on twxHost.writeZip keeps the slide parts of each archive instead of writing it
-    // (see JavascriptRuntimeWrapperWorker::keepSlidePartsOnly); takeSlideParts answers them.
+    // (see JavascriptEngineThread::keepSlidePartsOnly); takeSlideParts answers them.
     void keepSlidePartsOnly();
     QCoro::Task<QMap<int, QStringList>> takeSlideParts();
     // The texts of the slide parts of the next archive written (slide N's at N - 1), in place of
@@ -96,7 +96,7 @@ private:
     // Shared with the retirement that finishes it.
     std::shared_ptr<QThread> _thread;
     std::shared_ptr<JavascriptEngineHandle> _engine;
-    JavascriptRuntimeWrapperWorker* _worker;
+    JavascriptEngineThread* _engineThread;
     std::map<QString, MessageHandler> _handlers;
     bool _closed = false;
     // Answers waited for, by a number of their own: what close() abandons.

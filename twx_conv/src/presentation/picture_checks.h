@@ -48,7 +48,7 @@ public:
     // each with a warning, and the image elements that show them (listed as left out). A check
     // that threw counts as failed. True when something was left out.
     bool apply(std::vector<Twx2Container>& containers);
-    // Blocks until every started check has ended, so that apply then does not: for a worker
+    // Blocks until every started check has ended, so that apply then does not: for a pool thread
     // thread, while the caller's event loop goes on.
     void wait() const;
 

@@ -1,7 +1,7 @@
 #include "twx_conv/presentation_converter.h"
 
 #include "common/log.h"
-#include "common/worker_task.h"
+#include "common/pool_task.h"
 #include "presentation/decode_slots.h"
 #include "presentation/picture_checks.h"
 #include "presentation/picture_cuts.h"
@@ -42,16 +42,16 @@ struct PresentationConverter::Parts {
           cuts(std::make_unique<PictureCuts>(decodeSlots))
     {
         // One file or one model at a time.
-        worker.setMaxThreadCount(1);
+        pool.setMaxThreadCount(1);
     }
     // The work still queued is dropped; the work running ends first, as it uses what is here.
     ~Parts()
     {
-        worker.clear();
-        worker.waitForDone();
+        pool.clear();
+        pool.waitForDone();
     }
 
-    // On the worker thread: the file read and its background cut-outs made, charged to a copy
+    // On a pool thread: the file read and its background cut-outs made, charged to a copy
     // of the budget.
     FileRead readFile(const QByteArray& bytes);
     Twx2Container parseContainer(const QByteArray& bytes, Twx2Budget& budget) const;
@@ -64,7 +64,7 @@ struct PresentationConverter::Parts {
     std::unique_ptr<PictureCuts> cuts;
     // The slides of the files so far, built by the engine while later files are read.
     std::unique_ptr<StagedSlides> staged;
-    QThreadPool worker;
+    QThreadPool pool;
 };
 
 std::unique_ptr<PresentationConverter> PresentationConverter::create(std::unique_ptr<PptxgenjsScriptHostIF> scriptHost)
@@ -90,8 +90,8 @@ PresentationConverter::~PresentationConverter()
     // model built) holds the parts it uses and ends on a thread of its own; the staged slides go
     // before the library they name.
     _parts->pictureChecks->close();
-    _parts->worker.clear();
-    Retirement::finish([parts = std::move(_parts)] { parts->worker.waitForDone(); });
+    _parts->pool.clear();
+    Retirement::finish([parts = std::move(_parts)] { parts->pool.waitForDone(); });
 }
 
 const std::vector<Twx2Container>& PresentationConverter::containers() const
@@ -135,8 +135,8 @@ QCoro::Task<PresentationResult> PresentationConverter::parseTwx2FileFromBytes(Pr
     Log::debug("Add TWX2 file from binary.", [&] { return Json{{"size", bytes.size()}}; });
     try {
         // The work owns what it touches: the converter may go while it runs.
-        auto reading = onWorker(_parts->worker, _context,
-                                [parts = _parts, bytes] { return std::make_shared<FileRead>(parts->readFile(bytes)); });
+        auto reading = onPool(_parts->pool, _context,
+                              [parts = _parts, bytes] { return std::make_shared<FileRead>(parts->readFile(bytes)); });
         const std::shared_ptr<FileRead> read = co_await reading;
         for (auto& [picture, fault] : read->cuts.decoded)
             _parts->pictureChecks->known(picture, std::move(fault));
@@ -144,8 +144,8 @@ QCoro::Task<PresentationResult> PresentationConverter::parseTwx2FileFromBytes(Pr
         auto skipList = std::move(read->skipList);
         buildingSlides(read->container);
         // Built off the caller's thread; handed over only once the file is kept.
-        auto building = onWorker(_parts->worker, _context,
-                                 [parts = _parts, read] { return parts->staged->build(read->container); });
+        auto building =
+            onPool(_parts->pool, _context, [parts = _parts, read] { return parts->staged->build(read->container); });
         std::optional<PresentationBinaryData> slides = co_await building;
         try {
             _parts->containers.push_back(std::move(read->container));
@@ -222,8 +222,8 @@ QCoro::Task<bool> PresentationConverter::stageAgain()
 {
     _parts->staged = std::make_unique<StagedSlides>(*_library, *_parts->cuts);
     for (const Twx2Container& container : _parts->containers) {
-        auto building = onWorker(_parts->worker, _context,
-                                 [parts = _parts, &container] { return parts->staged->build(container); });
+        auto building =
+            onPool(_parts->pool, _context, [parts = _parts, &container] { return parts->staged->build(container); });
         std::optional<PresentationBinaryData> slides = co_await building;
         if (!slides)
             break;
@@ -269,7 +269,7 @@ QCoro::Task<QByteArray> PresentationConverter::write()
         writingAhead.emplace(_parts->staged->write());
     std::exception_ptr checkFailure;
     try {
-        auto checking = onWorker(_parts->worker, _context, [parts = _parts] { parts->pictureChecks->wait(); });
+        auto checking = onPool(_parts->pool, _context, [parts = _parts] { parts->pictureChecks->wait(); });
         co_await checking;
     } catch (...) {
         checkFailure = std::current_exception();
@@ -328,7 +328,7 @@ QCoro::Task<QByteArray> PresentationConverter::write()
     }
     // Building and writing the model raise UnsupportedContentError and JsonWriteError. The
     // background cut-outs were made as the files were read.
-    auto building = onWorker(_parts->worker, _context, [parts = _parts] {
+    auto building = onPool(_parts->pool, _context, [parts = _parts] {
         PictureUris pictures(*parts->cuts);
         return PptxgenjsLibrary::toGeneratorInput(SlideBuilder::toPresentation(parts->containers, pictures));
     });

@@ -25,7 +25,7 @@ public:
     // The background cut-outs come from the presentation's, made as the files were read.
     StagedSlides(PptxgenjsLibrary& library, PictureCuts& cuts);
 
-    // Builds what the engine takes of the next file's slides: on a worker thread, as it costs
+    // Builds what the engine takes of the next file's slides: on a pool thread, as it costs
     // as much as reading the file. Nothing once staging has ended, or when the model refuses
     // the content, which ends it; any other failure ends it and passes through.
     std::optional<PresentationBinaryData> build(const Twx2Container& container);

@@ -150,18 +150,18 @@ void ZipWriter::packAll()
                                              std::max(1u, std::thread::hardware_concurrency()), kMaxPackThreads});
     std::vector<std::exception_ptr> failures(threads);
     std::atomic<size_t> next = 0;
-    const auto work = [&](size_t worker) {
+    const auto work = [&](size_t packer) {
         try {
             for (size_t i = next++; i < _entries.size(); i = next++)
                 pack(_entries[i]);
         } catch (...) {
-            failures[worker] = std::current_exception();
+            failures[packer] = std::current_exception();
         }
     };
     {
         std::vector<std::jthread> helpers;
-        for (size_t worker = 1; worker < threads; ++worker)
-            helpers.emplace_back(work, worker);
+        for (size_t packer = 1; packer < threads; ++packer)
+            helpers.emplace_back(work, packer);
         work(0);
     }
     for (const std::exception_ptr& failure : failures) {

@@ -57,11 +57,11 @@ struct JsSettlement {
 
 // Owns the JavaScript engine and lives on the engine's own thread; every member runs there.
 // Scripts see the global `twxHost` (timers, message posting, base64) and `sendMessage`.
-class JavascriptRuntimeWrapperWorker : public QObject {
+class JavascriptEngineThread : public QObject {
     Q_OBJECT
 public:
-    JavascriptRuntimeWrapperWorker();
-    ~JavascriptRuntimeWrapperWorker() override;
+    JavascriptEngineThread();
+    ~JavascriptEngineThread() override;
 
     // Makes the engine and publishes it on the handle, which it keeps.
     void setUp(std::shared_ptr<JavascriptEngineHandle> handle);

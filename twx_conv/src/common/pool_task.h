@@ -22,7 +22,7 @@ struct WorkDone {};
 // caller keeps what the work uses alive until it resumes, and `context` until the pool's work
 // has ended. When `context` goes first, the caller resumes as it goes, with ConverterClosedError.
 template <typename Work>
-auto onWorker(QThreadPool& pool, QObject& context, Work work) -> QCoro::Task<
+auto onPool(QThreadPool& pool, QObject& context, Work work) -> QCoro::Task<
     std::conditional_t<std::is_void_v<std::invoke_result_t<Work&>>, WorkDone, std::invoke_result_t<Work&>>>
 {
     using Result =

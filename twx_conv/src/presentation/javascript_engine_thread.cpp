@@ -1,4 +1,4 @@
-#include "presentation/javascript_runtime_wrapper_worker.h"
+#include "presentation/javascript_engine_thread.h"
 
 #include "common/log.h"
 #include "presentation/path_points_xml.h"
@@ -31,9 +31,9 @@ bool isThenable(const QJSValue& value)
 
 } // namespace
 
-JavascriptRuntimeWrapperWorker::JavascriptRuntimeWrapperWorker() = default;
+JavascriptEngineThread::JavascriptEngineThread() = default;
 
-JavascriptRuntimeWrapperWorker::~JavascriptRuntimeWrapperWorker()
+JavascriptEngineThread::~JavascriptEngineThread()
 {
     // Script values must go before their engine.
     _timers = QJSValue();
@@ -45,7 +45,7 @@ JavascriptRuntimeWrapperWorker::~JavascriptRuntimeWrapperWorker()
     delete _engine;
 }
 
-void JavascriptRuntimeWrapperWorker::setUp(std::shared_ptr<JavascriptEngineHandle> handle)
+void JavascriptEngineThread::setUp(std::shared_ptr<JavascriptEngineHandle> handle)
 {
     _handle = std::move(handle);
     silenceScriptCompilerLog();
@@ -57,7 +57,7 @@ void JavascriptRuntimeWrapperWorker::setUp(std::shared_ptr<JavascriptEngineHandl
     _handle->publish(_engine);
 }
 
-JsEvaluationResult JavascriptRuntimeWrapperWorker::evaluate(const QString& code)
+JsEvaluationResult JavascriptEngineThread::evaluate(const QString& code)
 {
     QStringList stackTrace;
     const QJSValue value = _engine->evaluate(code, QString(), 1, &stackTrace);
@@ -71,19 +71,19 @@ JsEvaluationResult JavascriptRuntimeWrapperWorker::evaluate(const QString& code)
     return result;
 }
 
-void JavascriptRuntimeWrapperWorker::setGlobalText(const QString& name, const QString& text)
+void JavascriptEngineThread::setGlobalText(const QString& name, const QString& text)
 {
     _engine->globalObject().setProperty(name, QJSValue(text));
 }
 
-void JavascriptRuntimeWrapperWorker::setBinaryData(QList<QByteArray> data)
+void JavascriptEngineThread::setBinaryData(QList<QByteArray> data)
 {
     _binaryData = std::move(data);
     _firstIndex = 0;
     _slideParts.clear();
 }
 
-void JavascriptRuntimeWrapperWorker::runQueued(QueuedScript script)
+void JavascriptEngineThread::runQueued(QueuedScript script)
 {
     // Queued before the engine was retired: its owner waits for it no more.
     if (_handle->retired())
@@ -117,13 +117,13 @@ void JavascriptRuntimeWrapperWorker::runQueued(QueuedScript script)
     });
 }
 
-void JavascriptRuntimeWrapperWorker::whenQueuedSettled(std::function<void(std::optional<QString>)> answer)
+void JavascriptEngineThread::whenQueuedSettled(std::function<void(std::optional<QString>)> answer)
 {
     _settledAnswers.push_back(std::move(answer));
     answerSettled();
 }
 
-void JavascriptRuntimeWrapperWorker::answerSettled()
+void JavascriptEngineThread::answerSettled()
 {
     if (_unsettled > 0 || _settledAnswers.empty())
         return;
@@ -133,17 +133,17 @@ void JavascriptRuntimeWrapperWorker::answerSettled()
         (*answer)(std::nullopt);
 }
 
-int JavascriptRuntimeWrapperWorker::binaryDataSize(int index) const
+int JavascriptEngineThread::binaryDataSize(int index) const
 {
     return static_cast<int>(binaryData(index).size());
 }
 
-QByteArray JavascriptRuntimeWrapperWorker::binaryData(int index) const
+QByteArray JavascriptEngineThread::binaryData(int index) const
 {
     return _binaryData.value(index - _firstIndex);
 }
 
-QByteArray JavascriptRuntimeWrapperWorker::takeBinaryData(int index)
+QByteArray JavascriptEngineThread::takeBinaryData(int index)
 {
     const qsizetype at = index - _firstIndex;
     if (at < 0 || at >= _binaryData.size())
@@ -151,12 +151,12 @@ QByteArray JavascriptRuntimeWrapperWorker::takeBinaryData(int index)
     return std::exchange(_binaryData[at], QByteArray());
 }
 
-void JavascriptRuntimeWrapperWorker::runPendingJobs()
+void JavascriptEngineThread::runPendingJobs()
 {
     QCoreApplication::sendPostedEvents();
 }
 
-void JavascriptRuntimeWrapperWorker::awaitPromise(quint64 promiseId, std::function<void(JsSettlement)> done)
+void JavascriptEngineThread::awaitPromise(quint64 promiseId, std::function<void(JsSettlement)> done)
 {
     const QJSValue promise = _promises.take(promiseId);
     if (promise.isUndefined()) {
@@ -167,7 +167,7 @@ void JavascriptRuntimeWrapperWorker::awaitPromise(quint64 promiseId, std::functi
     _awaitPromise.call({promise, QJSValue(static_cast<double>(promiseId))});
 }
 
-void JavascriptRuntimeWrapperWorker::settle(double promiseId, bool rejected, const QJSValue& value)
+void JavascriptEngineThread::settle(double promiseId, bool rejected, const QJSValue& value)
 {
     using Outcome = JsSettlement::Outcome;
     const auto done = _pending.take(static_cast<quint64>(promiseId));
@@ -175,7 +175,7 @@ void JavascriptRuntimeWrapperWorker::settle(double promiseId, bool rejected, con
         done(JsSettlement{rejected ? Outcome::rejected : Outcome::fulfilled, value.toString()});
 }
 
-void JavascriptRuntimeWrapperWorker::recoverFromInterrupt()
+void JavascriptEngineThread::recoverFromInterrupt()
 {
     for (auto timer = _scriptTimers.cbegin(); timer != _scriptTimers.cend(); ++timer)
         killTimer(timer.key());
@@ -193,7 +193,7 @@ void JavascriptRuntimeWrapperWorker::recoverFromInterrupt()
     answerSettled();
 }
 
-void JavascriptRuntimeWrapperWorker::setTimer(int id, int milliseconds, bool repeat)
+void JavascriptEngineThread::setTimer(int id, int milliseconds, bool repeat)
 {
     const int timerId = startTimer(std::max(0, milliseconds), Qt::PreciseTimer);
     if (timerId == 0)
@@ -202,7 +202,7 @@ void JavascriptRuntimeWrapperWorker::setTimer(int id, int milliseconds, bool rep
     _timerByScriptId.insert(id, timerId);
 }
 
-void JavascriptRuntimeWrapperWorker::clearTimer(int id)
+void JavascriptEngineThread::clearTimer(int id)
 {
     const int timerId = _timerByScriptId.take(id);
     if (timerId == 0)
@@ -211,7 +211,7 @@ void JavascriptRuntimeWrapperWorker::clearTimer(int id)
     _scriptTimers.remove(timerId);
 }
 
-void JavascriptRuntimeWrapperWorker::postMessage(const QString& channel, const QString& text)
+void JavascriptEngineThread::postMessage(const QString& channel, const QString& text)
 {
     emit messagePosted(channel, text);
 }
@@ -228,7 +228,7 @@ int slideNumber(const QString& name)
 
 } // namespace
 
-QString JavascriptRuntimeWrapperWorker::writeZip(const QJSValue& entries)
+QString JavascriptEngineThread::writeZip(const QJSValue& entries)
 {
     if (_keepSlideParts)
         return keepSlideParts(entries);
@@ -292,7 +292,7 @@ std::optional<std::pair<qsizetype, qsizetype>> slideHead(const QString& xml)
 
 } // namespace
 
-QString JavascriptRuntimeWrapperWorker::entryText(const QString& name, QString text)
+QString JavascriptEngineThread::entryText(const QString& name, QString text)
 {
     if (_slideParts.isEmpty())
         return text;
@@ -314,7 +314,7 @@ QString JavascriptRuntimeWrapperWorker::entryText(const QString& name, QString t
                         head->second - head->first);
 }
 
-QString JavascriptRuntimeWrapperWorker::keepSlideParts(const QJSValue& entries)
+QString JavascriptEngineThread::keepSlideParts(const QJSValue& entries)
 {
     QMap<int, QString> parts;
     const int count = entries.property(QStringLiteral("length")).toInt();
@@ -329,12 +329,12 @@ QString JavascriptRuntimeWrapperWorker::keepSlideParts(const QJSValue& entries)
     return token;
 }
 
-QByteArray JavascriptRuntimeWrapperWorker::takeResult()
+QByteArray JavascriptEngineThread::takeResult()
 {
     return std::exchange(_result, QByteArray());
 }
 
-void JavascriptRuntimeWrapperWorker::timerEvent(QTimerEvent* event)
+void JavascriptEngineThread::timerEvent(QTimerEvent* event)
 {
     if (_handle->retired())
         return;
