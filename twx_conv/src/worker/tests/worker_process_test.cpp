@@ -1,0 +1,321 @@
+// One worker run as the parent sees it (the test worker, which misbehaves as TWX_CONV_TEST_WORKER
+// says): what it inherits and runs under, how its output is read, and how it is ended.
+#include "worker/worker_process.h"
+
+#include "test_twx2_files.h"
+#include "twx_conv/exceptions.h"
+#include "wait_for_task.h"
+#include "worker/file_spool.h"
+#include "worker/worker_presentation_converter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
+#include <netinet/in.h>
+#include <set>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+// Named, so that its helpers meet none of the other tests' in the unity build.
+namespace worker_process_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Generous: the sanitizer build is slow, and each test shows something else than a deadline.
+WorkerLimits roomyLimits()
+{
+    WorkerLimits limits = defaultWorkerLimits();
+    limits.residentBytes = 2048ULL * 1024 * 1024;
+    limits.cpuSeconds = 120;
+    limits.reap = 5s;
+    return limits;
+}
+
+constexpr std::chrono::milliseconds kAnswer = 60s;
+
+QByteArray aFile()
+{
+    return testfiles::makeZip({{"page_1.svg", testfiles::svgPage(testfiles::rect())}});
+}
+
+// Hands a file over the pipe and waits for the worker's answer to it.
+WorkerFrame give(WorkerProcess& worker, const std::string& name, const QByteArray& bytes)
+{
+    worker.send(WorkerFrames::addFileHead(name, bytes.size()));
+    worker.send(bytes);
+    return waitForTask(worker.next(kAnswer));
+}
+
+// Turns the event loop for `time`, as the parent does between two files.
+void turnFor(std::chrono::milliseconds time)
+{
+    QEventLoop loop;
+    QTimer::singleShot(time, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The process is gone (reaped), not a zombie.
+bool gone(qint64 pid)
+{
+    return ::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH;
+}
+
+// The state letter of /proc/<pid>/stat ('Z' for a process that has ended but is not reaped).
+char processState(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return '\0';
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close < 0 || close + 2 >= line.size() ? '\0' : line.at(close + 2);
+}
+
+// The parent's resident memory in KiB.
+qint64 ownResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').front().toLongLong();
+    }
+    return 0;
+}
+
+class WorkerProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override { qunsetenv("TWX_CONV_TEST_WORKER"); }
+    void TearDown() override { qunsetenv("TWX_CONV_TEST_WORKER"); }
+
+    static std::unique_ptr<WorkerProcess> start(const char* hook, const WorkerLimits& limits = roomyLimits(),
+                                                std::optional<int> spool = std::nullopt)
+    {
+        qputenv("TWX_CONV_TEST_WORKER", hook);
+        return std::make_unique<WorkerProcess>(TWX_CONV_TEST_WORKER, TWX_CONV_TEST_ASSET_DIR, limits, spool);
+    }
+    // A worker whose library is up.
+    static std::unique_ptr<WorkerProcess> ready(const char* hook, const WorkerLimits& limits = roomyLimits(),
+                                                std::optional<int> spool = std::nullopt)
+    {
+        auto worker = start(hook, limits, spool);
+        EXPECT_EQ(waitForTask(worker->next(kAnswer)).kind, WorkerFrameKind::ready);
+        return worker;
+    }
+};
+
+// A worker started during a receive would otherwise hold the application's connections (its
+// descriptors close on nothing): the worker keeps its standard three and the spool only.
+TEST_F(WorkerProcessTest, TheWorkerHoldsNoDescriptorOfTheParentButItsPipesAndTheSpool)
+{
+    const int listening = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listening, 0);
+    sockaddr_in loopback{};
+    loopback.sin_family = AF_INET;
+    loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&loopback), sizeof loopback), 0);
+    ASSERT_EQ(::listen(listening, 1), 0);
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    FileSpool spool;
+    ASSERT_TRUE(spool.put("PK"));
+    const std::optional<int> spoolHandle = spool.readOnlyHandle();
+    ASSERT_TRUE(spoolHandle);
+
+    const auto inode = [](int fd) {
+        struct stat info {};
+        ::fstat(fd, &info);
+        return info.st_ino;
+    };
+    const std::set<ino_t> parents{inode(listening), inode(pair[0]), inode(pair[1])};
+    auto worker = ready("", roomyLimits(), spoolHandle);
+    const QString folder = QStringLiteral("/proc/%1/fd").arg(worker->pid());
+    bool holdsSpool = false;
+    for (const QString& entry : QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(folder + '/' + entry).constData(), &info), 0) << entry.toStdString();
+        EXPECT_EQ(parents.count(info.st_ino), 0u) << "the worker holds the parent's socket as " << entry.toStdString();
+        holdsSpool = holdsSpool || (entry.toInt() == *spoolHandle && info.st_ino == inode(*spoolHandle));
+    }
+    EXPECT_TRUE(holdsSpool);
+    // The worker's standard input and output are the protocol's: it still answers.
+    EXPECT_EQ(give(*worker, "a.twx2", aFile()).kind, WorkerFrameKind::accepted);
+    ::close(listening);
+    ::close(pair[0]);
+    ::close(pair[1]);
+}
+
+// The parent reads the worker's output only as far as the frame under way, and no further while
+// a frame waits to be taken: a worker that writes without pause fills its pipe, and a head that
+// claims more than follows holds only what came.
+TEST_F(WorkerProcessTest, AWorkerThatWritesWithoutPauseFillsItsPipeNotTheParentsMemory)
+{
+    auto flooding = start("flood");
+    const qint64 before = ownResidentKiB();
+    // Before, QProcess took all of it: 28 to 938 MiB in 4 s. At most one 1 MiB frame now.
+    constexpr qint64 kMostGrowthKiB = 64 * 1024;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 2000 && ownResidentKiB() - before < kMostGrowthKiB)
+        turnFor(50ms);
+    EXPECT_LT(ownResidentKiB() - before, kMostGrowthKiB);
+    EXPECT_LE(flooding->heldOutputBytes(), 2 * (1024 * 1024 + 64));
+    // Frames taken, the next come, one at a time.
+    for (int taken = 0; taken < 3; ++taken) {
+        const WorkerFrame frame = waitForTask(flooding->next(kAnswer));
+        EXPECT_EQ(frame.kind, WorkerFrameKind::accepted);
+        EXPECT_EQ(WorkerFrames::readSkipList(frame.payload).at("page").front().size(), 1024u * 1024);
+    }
+
+    auto claiming = start("claim");
+    EXPECT_THROW(waitForTask(claiming->next(3s)), WorkerEnded);
+    EXPECT_LE(claiming->heldOutputBytes(), 2 * (8 + 100));
+}
+
+// Files larger than the pipe go through it (when the spool cannot take them) without blocking
+// the parent: what the pipe does not take waits, and goes as the worker reads.
+TEST_F(WorkerProcessTest, AFileLargerThanThePipeCrossesItWhole)
+{
+    auto worker = ready("");
+    testfiles::Entries entries{{"page_1.svg", testfiles::svgPage(testfiles::rect())}};
+    QByteArray noise(6 * 1024 * 1024, '\0');
+    std::uint32_t seed = 7;
+    for (char& byte : noise) {
+        seed = seed * 1664525U + 1013904223U;
+        byte = static_cast<char>(seed >> 24);
+    }
+    entries.emplace_back("noise.bin", noise);
+    const QByteArray file = testfiles::makeZip(entries, true);
+    ASSERT_GT(file.size(), 4 * 1024 * 1024);
+    worker->send(WorkerFrames::addFileHead("big.twx2", file.size()));
+    QElapsedTimer sending;
+    sending.start();
+    worker->send(file);
+    // The send returns while the worker is still taking the file; the answer shows it all came.
+    EXPECT_LT(sending.elapsed(), 1000);
+    EXPECT_EQ(waitForTask(worker->next(kAnswer)).kind, WorkerFrameKind::accepted);
+}
+
+// A library that writes to standard output in the worker writes to its error output: the
+// protocol keeps its own descriptor.
+TEST_F(WorkerProcessTest, WhatALibraryWritesToStandardOutputDoesNotReachTheProtocol)
+{
+    auto worker = ready("stdout:b.twx2");
+    EXPECT_EQ(give(*worker, "a.twx2", aFile()).kind, WorkerFrameKind::accepted);
+    EXPECT_EQ(give(*worker, "b.twx2", aFile()).kind, WorkerFrameKind::accepted);
+    EXPECT_EQ(give(*worker, "c.twx2", aFile()).kind, WorkerFrameKind::accepted);
+}
+
+// The worker leaves no core file, and dies with its parent.
+TEST_F(WorkerProcessTest, TheWorkerRunsWithoutCoreFilesAndDiesWithItsParent)
+{
+    auto worker = ready("report:a.twx2");
+    const WorkerFrame frame = give(*worker, "a.twx2", aFile());
+    ASSERT_EQ(frame.kind, WorkerFrameKind::refused);
+    EXPECT_EQ(WorkerFrames::readFailure(frame.payload).reason, "pdeathsig=" + std::to_string(SIGKILL) + " core=0/0");
+}
+
+// Closing gives no grace: a worker that ignores SIGTERM is ended all the same, and reaped before
+// the close returns (no zombie waits for the event loop).
+TEST_F(WorkerProcessTest, ClosingKillsAndReapsAWorkerThatIgnoresSigterm)
+{
+    auto worker = ready("ignore-term");
+    const qint64 pid = worker->pid();
+    ASSERT_GT(pid, 0);
+    worker.reset();
+    EXPECT_TRUE(gone(pid)) << "state " << processState(pid);
+}
+
+// The kernel's CPU limit ends a spinning worker even while the parent's event loop stalls, so
+// that no deadline of the parent's fires.
+TEST_F(WorkerProcessTest, TheKernelEndsASpinningWorkerWhileTheParentsEventLoopStalls)
+{
+    WorkerLimits limits = roomyLimits();
+    limits.cpuSeconds = workerUnderAddressSanitizer() ? 4 : 2;
+    auto worker = ready("cpu:a.twx2", limits);
+    const QByteArray file = aFile();
+    worker->send(WorkerFrames::addFileHead("a.twx2", file.size()));
+    worker->send(file);
+    QElapsedTimer reaching;
+    reaching.start();
+    while (processState(worker->pid()) != 'R' && reaching.elapsed() < 30000)
+        turnFor(10ms);
+    ASSERT_EQ(processState(worker->pid()), 'R');
+    // It spins, and the event loop does not turn: only the kernel can end it. Ten times its CPU time.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10 * limits.cpuSeconds);
+    while (processState(worker->pid()) != 'Z' && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(processState(worker->pid()), 'Z');
+    try {
+        waitForTask(worker->next(kAnswer));
+        ADD_FAILURE() << "the spinning worker answered";
+    } catch (const WorkerEnded& e) {
+        EXPECT_EQ(std::string(e.what()), "the converter's worker used up its CPU time");
+    }
+}
+
+struct Waiter {
+    bool ended = false;
+    bool closed = false;
+};
+
+QCoro::Task<> initialize(WorkerPresentationConverter& converter, Waiter& waiter)
+{
+    try {
+        co_await converter.init({});
+    } catch (const ConverterClosedError&) {
+        waiter.closed = true;
+    }
+    waiter.ended = true;
+}
+
+QCoro::Task<> add(WorkerPresentationConverter& converter, QByteArray file, Waiter& waiter)
+{
+    try {
+        co_await converter.parseTwx2FileFromBytes(PresentationParam::parseFromBytes(file, "a.twx2"));
+    } catch (const ConverterClosedError&) {
+        waiter.closed = true;
+    }
+    waiter.ended = true;
+}
+
+// A file waits for the worker's start; the start is over and the file's turn is on its way (on
+// the event loop) when the converter closes: the file's work ends all the same.
+TEST(WorkerConverterClosing, ClosingRightAfterTheStartEndsTheFilesWaitingForIt)
+{
+    qunsetenv("TWX_CONV_TEST_WORKER");
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        auto made =
+            std::make_unique<WorkerPresentationConverter>(TWX_CONV_TEST_WORKER, TWX_CONV_TEST_ASSET_DIR, roomyLimits());
+        Waiter starting;
+        QCoro::Task<> start = initialize(*made, starting);
+        Waiter adding;
+        QCoro::Task<> file = add(*made, aFile(), adding);
+        // One pass of the event loop at a time: what the start's end posts is not yet delivered.
+        QElapsedTimer waited;
+        waited.start();
+        while (!starting.ended && waited.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        ASSERT_TRUE(starting.ended);
+        made.reset();
+        EXPECT_TRUE(adding.ended);
+        EXPECT_TRUE(adding.closed);
+    }
+}
+
+} // namespace
+} // namespace worker_process_test
