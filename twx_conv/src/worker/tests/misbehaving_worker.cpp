@@ -19,11 +19,16 @@
 //   stdout        writes to its standard output (printf and fd 1) as it reads the file
 //   report        refuses the file with "pdeathsig=<signal> core=<soft>/<hard>", what it runs under
 //   ignore-term   ignores SIGTERM (no file named)
+//   crash-again   dies on a signal when it reads the file after another worker of the same
+//                 parent read it (a mark in the temporary folder tells)
+//   convert-spin  spins when it converts a presentation that holds the file
 #include "twx_conv/exceptions.h"
 #include "worker/worker_limits.h"
 #include "worker/worker_session.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 
 #include <algorithm>
 #include <chrono>
@@ -111,8 +116,15 @@ void startOddly(const std::string& action)
 }
 
 // Actions on the descriptors and what the worker runs under, as it reads a file.
-void readOddly(const std::string& action)
+void readOddly(const std::string& action, const std::string& name)
 {
+    if (action == "crash-again") {
+        QFile mark(QDir::temp().filePath(
+            QStringLiteral("twx_conv_test_worker.%1.%2").arg(::getppid()).arg(QString::fromStdString(name))));
+        if (mark.exists())
+            std::abort();
+        mark.open(QIODevice::WriteOnly);
+    }
     if (action == "stdout") {
         std::printf("a library's message\n");
         std::fflush(stdout);
@@ -156,7 +168,7 @@ int main(int argc, char** argv)
             if (name == file && !action.starts_with("convert-"))
                 misbehave(action);
             if (name == file)
-                readOddly(action);
+                readOddly(action, name);
         }
     };
     hooks.beforeConvert = [actions](const std::vector<std::string>& names) {
@@ -165,6 +177,8 @@ int main(int argc, char** argv)
                 holdForEach(names);
             if (action.starts_with("convert-") && std::find(names.begin(), names.end(), file) != names.end())
                 misbehave(action);
+            if (action == "convert-spin" && std::find(names.begin(), names.end(), file) != names.end())
+                misbehave("cpu");
         }
     };
     return runConverterWorker(argc, argv, std::move(hooks));

@@ -20,6 +20,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
+#include <map>
 #include <netinet/in.h>
 #include <set>
 #include <sys/socket.h>
@@ -260,7 +261,8 @@ TEST_F(WorkerProcessTest, TheKernelEndsASpinningWorkerWhileTheParentsEventLoopSt
         std::this_thread::sleep_for(50ms);
     EXPECT_EQ(processState(worker->pid()), 'Z');
     try {
-        waitForTask(worker->next(kAnswer));
+        // The event loop hears of its end at once.
+        waitForTask(worker->next(10s));
         ADD_FAILURE() << "the spinning worker answered";
     } catch (const WorkerEnded& e) {
         EXPECT_EQ(std::string(e.what()), "the converter's worker used up its CPU time");
@@ -314,6 +316,80 @@ TEST(WorkerConverterClosing, ClosingRightAfterTheStartEndsTheFilesWaitingForIt)
         made.reset();
         EXPECT_TRUE(adding.ended);
         EXPECT_TRUE(adding.closed);
+    }
+}
+
+int writtenSlides(const QByteArray& pptx)
+{
+    return testfiles::slideCount(testfiles::readZip(pptx));
+}
+
+// Adds each file (one page each); the refusals by file name.
+std::map<std::string, std::string> addAll(WorkerPresentationConverter& converter, const std::vector<std::string>& names)
+{
+    std::map<std::string, std::string> refused;
+    for (const std::string& name : names) {
+        try {
+            waitForTask(converter.parseTwx2FileFromBytes(
+                PresentationParam::parseFromBytes(aFile(), QString::fromStdString(name))));
+        } catch (const Twx2Exception& e) {
+            refused[name] = e.what();
+        }
+    }
+    return refused;
+}
+
+class WorkerConverterKeptFiles : public ::testing::Test {
+protected:
+    void TearDown() override { qunsetenv("TWX_CONV_TEST_WORKER"); }
+
+    static std::unique_ptr<WorkerPresentationConverter> converter(const char* hook, const WorkerLimits& limits)
+    {
+        qputenv("TWX_CONV_TEST_WORKER", hook);
+        return std::make_unique<WorkerPresentationConverter>(TWX_CONV_TEST_WORKER, TWX_CONV_TEST_ASSET_DIR, limits);
+    }
+};
+
+// b.twx2 is read once, then kills each worker it is given to again: the worker that replaces the
+// one c.twx2 killed goes on without it, and later files are read, not refused for the time.
+TEST_F(WorkerConverterKeptFiles, AKeptFileThatKillsANewWorkerIsLeftOut)
+{
+    const QString mark =
+        QDir::temp().filePath(QStringLiteral("twx_conv_test_worker.%1.b.twx2").arg(QCoreApplication::applicationPid()));
+    QFile::remove(mark);
+    WorkerLimits limits = roomyLimits();
+    limits.conversionReserve = 60s;
+    // Giving b.twx2 again and again would use this up.
+    limits.presentation = limits.conversionReserve + 30s;
+    auto made = converter("crash-again:b.twx2,crash:c.twx2", limits);
+    const auto refused = addAll(*made, {"a.twx2", "b.twx2", "c.twx2", "d.twx2"});
+    QFile::remove(mark);
+    ASSERT_EQ(refused.size(), 1u) << refused.rbegin()->second;
+    EXPECT_NE(refused.at("c.twx2").find("the converter's worker failed"), std::string::npos) << refused.at("c.twx2");
+    EXPECT_EQ(writtenSlides(waitForTask(made->convert({})).presentationData), 2);
+}
+
+// The search for the file that fails a conversion runs out of the conversion's time on b.twx2,
+// which spins: no file is to blame, and the files stay as they were for a later conversion,
+// which fails the same way rather than on b.twx2 alone.
+TEST_F(WorkerConverterKeptFiles, TheFilesStayWhenTheSearchForTheFailingOneRunsOutOfTime)
+{
+    WorkerLimits limits = roomyLimits();
+    limits.conversionReserve = workerUnderAddressSanitizer() ? 16s : 4s;
+    limits.presentation = limits.conversionReserve + limits.conversionReserve / 2;
+    auto made = converter("convert-fail:c.twx2,convert-spin:b.twx2", limits);
+    EXPECT_TRUE(addAll(*made, {"a.twx2", "b.twx2", "c.twx2"}).empty());
+    for (int conversion = 0; conversion < 2; ++conversion) {
+        SCOPED_TRACE(conversion);
+        try {
+            waitForTask(made->convert({}));
+            ADD_FAILURE() << "the presentation was written";
+        } catch (const UnsupportedContentError& e) {
+            EXPECT_NE(std::string(e.what()).find("no time was left to find the file that fails"), std::string::npos)
+                << e.what();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
     }
 }
 
