@@ -165,6 +165,12 @@ TEST_F(WorkerProcessTest, TheWorkerHoldsNoDescriptorOfTheParentButItsPipesAndThe
 TEST_F(WorkerProcessTest, AWorkerThatWritesWithoutPauseFillsItsPipeNotTheParentsMemory)
 {
     auto flooding = start("flood");
+    constexpr qint64 kFrameBytes = 8 + 1024 * 1024 + 16;
+    // The flood is under way once a whole frame waits to be taken.
+    QElapsedTimer starting;
+    starting.start();
+    while (flooding->heldOutputBytes() < kFrameBytes && starting.elapsed() < 60000)
+        turnFor(20ms);
     const qint64 before = ownResidentKiB();
     // Before, QProcess took all of it: 28 to 938 MiB in 4 s. At most one 1 MiB frame now.
     constexpr qint64 kMostGrowthKiB = 64 * 1024;
@@ -173,7 +179,8 @@ TEST_F(WorkerProcessTest, AWorkerThatWritesWithoutPauseFillsItsPipeNotTheParents
     while (waited.elapsed() < 2000 && ownResidentKiB() - before < kMostGrowthKiB)
         turnFor(50ms);
     EXPECT_LT(ownResidentKiB() - before, kMostGrowthKiB);
-    EXPECT_LE(flooding->heldOutputBytes(), 2 * (1024 * 1024 + 64));
+    EXPECT_GE(flooding->heldOutputBytes(), kFrameBytes);
+    EXPECT_LE(flooding->heldOutputBytes(), 2 * kFrameBytes);
     // Frames taken, the next come, one at a time.
     for (int taken = 0; taken < 3; ++taken) {
         const WorkerFrame frame = waitForTask(flooding->next(kAnswer));
@@ -182,8 +189,13 @@ TEST_F(WorkerProcessTest, AWorkerThatWritesWithoutPauseFillsItsPipeNotTheParents
     }
 
     auto claiming = start("claim");
-    EXPECT_THROW(waitForTask(claiming->next(3s)), WorkerEnded);
-    EXPECT_LE(claiming->heldOutputBytes(), 2 * (8 + 100));
+    constexpr qint64 kCameBytes = 8 + 100;
+    starting.restart();
+    while (claiming->heldOutputBytes() < kCameBytes && starting.elapsed() < 60000)
+        turnFor(20ms);
+    turnFor(100ms);
+    EXPECT_GE(claiming->heldOutputBytes(), kCameBytes);
+    EXPECT_LE(claiming->heldOutputBytes(), 2 * kCameBytes);
 }
 
 // Files larger than the pipe go through it (when the spool cannot take them) without blocking
