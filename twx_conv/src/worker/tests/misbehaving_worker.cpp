@@ -22,6 +22,8 @@
 //   crash-again   dies on a signal when it reads the file after another worker of the same
 //                 parent read it (a mark in the temporary folder tells)
 //   convert-spin  spins when it converts a presentation that holds the file
+//   convert-nomem runs out of memory (std::bad_alloc) when it converts a presentation that holds
+//                 the file
 #include "twx_conv/exceptions.h"
 #include "worker/worker_limits.h"
 #include "worker/worker_session.h"
@@ -34,6 +36,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -177,8 +180,11 @@ int main(int argc, char** argv)
                 holdForEach(names);
             if (action.starts_with("convert-") && std::find(names.begin(), names.end(), file) != names.end())
                 misbehave(action);
-            if (action == "convert-spin" && std::find(names.begin(), names.end(), file) != names.end())
+            const bool holdsFile = std::find(names.begin(), names.end(), file) != names.end();
+            if (action == "convert-spin" && holdsFile)
                 misbehave("cpu");
+            if (action == "convert-nomem" && holdsFile)
+                throw std::bad_alloc();
         }
     };
     return runConverterWorker(argc, argv, std::move(hooks));

@@ -405,5 +405,28 @@ TEST_F(WorkerConverterKeptFiles, TheFilesStayWhenTheSearchForTheFailingOneRunsOu
     }
 }
 
+// Dropping the latest files from a conversion past the worker's memory runs out of the
+// conversion's time on c.twx2, which spins: the files stay as they were for a later conversion,
+// which fails the same way rather than on the files left when the time ran out.
+TEST_F(WorkerConverterKeptFiles, TheFilesStayWhenDroppingTheLatestRunsOutOfTime)
+{
+    WorkerLimits limits = roomyLimits();
+    limits.conversionReserve = workerUnderAddressSanitizer() ? 16s : 4s;
+    limits.presentation = limits.conversionReserve + limits.conversionReserve / 2;
+    auto made = converter("convert-nomem:d.twx2,convert-spin:c.twx2", limits);
+    EXPECT_TRUE(addAll(*made, {"a.twx2", "b.twx2", "c.twx2", "d.twx2"}).empty());
+    for (int conversion = 0; conversion < 2; ++conversion) {
+        SCOPED_TRACE(conversion);
+        try {
+            waitForTask(made->convert({}));
+            ADD_FAILURE() << "the presentation was written";
+        } catch (const Twx2Exception& e) {
+            EXPECT_NE(std::string(e.what()).find("not enough memory"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("no time was left to find the files that fit"), std::string::npos)
+                << e.what();
+        }
+    }
+}
+
 } // namespace
 } // namespace worker_process_test
