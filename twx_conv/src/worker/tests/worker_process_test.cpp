@@ -1,5 +1,7 @@
 // One worker run as the parent sees it (the test worker, which misbehaves as TWX_CONV_TEST_WORKER
-// says): what it inherits and runs under, how its output is read, and how it is ended.
+// says): what it inherits and runs under, how its output is read, and how it is ended. Then the
+// converter over it: closing while files wait for the start, and the kept files when a worker
+// dies on one or the time runs out.
 #include "worker/worker_process.h"
 
 #include "test_twx2_files.h"
