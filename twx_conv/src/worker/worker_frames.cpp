@@ -217,7 +217,6 @@ void WorkerFrameReader::took(qint64 bytes)
     const std::uint32_t size = qFromLittleEndian<std::uint32_t>(_buffer.constData() + 4);
     if (size > maxPayload(kind))
         throw WorkerProtocolError("a message longer than its kind allows");
-    _buffer.reserve(kFrameHeadBytes + size);
 }
 
 qint64 WorkerFrameReader::readFrom(const std::function<qint64(char*, qint64)>& read, qint64 most)
@@ -226,6 +225,9 @@ qint64 WorkerFrameReader::readFrom(const std::function<qint64(char*, qint64)>& r
     if (wanted <= 0)
         return 0;
     const qsizetype had = _buffer.size();
+    // Doubling keeps the copies of a large frame linear in its size; the claimed size only caps it.
+    if (had + wanted > _buffer.capacity())
+        _buffer.reserve(std::min<qint64>(had + missing(), std::max<qint64>(had + wanted, 2 * _buffer.capacity())));
     _buffer.resize(had + wanted);
     const qint64 got = read(_buffer.data() + had, wanted);
     _buffer.resize(had + std::max<qint64>(got, 0));

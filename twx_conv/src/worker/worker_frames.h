@@ -85,8 +85,8 @@ std::map<std::string, std::vector<std::string>> readSkipList(const QByteArray& p
 
 } // namespace WorkerFrames
 
-// Cuts a byte stream into frames. A frame is read into one buffer of the size its head
-// announces, once the head is checked: a large frame is neither grown by halves nor copied.
+// Cuts a byte stream into frames. A frame's buffer grows as its bytes arrive, doubling up to the
+// size its head announces: a head that claims more than follows holds no more than what came.
 // Each throws WorkerProtocolError once the stream holds a frame of another kind or too long.
 class WorkerFrameReader {
 public:
@@ -100,6 +100,8 @@ public:
     // A whole frame waits to be taken.
     bool hasFrame() const;
     std::optional<WorkerFrame> next();
+    // Bytes of the frame under way that this reader holds, room not yet filled included.
+    qint64 heldBytes() const { return _buffer.capacity(); }
 
 private:
     qint64 missing() const;

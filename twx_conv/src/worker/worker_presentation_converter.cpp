@@ -185,7 +185,9 @@ QCoro::Task<PresentationResult> WorkerPresentationConverter::init(PresentationPa
         });
     }
     _starting = false;
-    for (const auto& waiting : std::exchange(_waitingForStart, {}))
+    // Each stays listed until its waiter has resumed: closing before that resume (which is
+    // queued on this converter) still ends the wait.
+    for (const auto& waiting : _waitingForStart)
         waiting->set(true);
     co_return PresentationResult::init();
 }
@@ -197,6 +199,7 @@ QCoro::Task<> WorkerPresentationConverter::afterStart()
     const auto started = std::make_shared<ThreadAnswer<bool>>(&_context);
     _waitingForStart.push_back(started);
     co_await started->wait();
+    std::erase(_waitingForStart, started);
 }
 
 QCoro::Task<PresentationResult> WorkerPresentationConverter::parseTwx2FileFromBytes(PresentationParam param)

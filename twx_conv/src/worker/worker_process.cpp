@@ -6,11 +6,10 @@
 #include <QFile>
 #include <QProcessEnvironment>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/ioctl.h>
 
 namespace {
 
@@ -68,20 +67,26 @@ WorkerProcess::WorkerProcess(const QString& program, const QString& assetFolder,
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ZT_ASSET_DIR"), assetFolder);
     _process->setProcessEnvironment(environment);
-    _process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    _process->setChildProcessModifier([limits, spool] {
-        applyWorkerLimits(limits);
-        // The spool's descriptor alone outlives the exec; it only reads.
-        if (spool)
-            ::fcntl(*spool, F_SETFD, 0);
-        // Files and the presentation cross in a few large writes rather than many of 64 KiB,
-        // each a turn of both event loops. A pipe that stays small only costs time.
-        for (const int end : {STDIN_FILENO, STDOUT_FILENO})
-            ::fcntl(end, F_SETPIPE_SZ, 1 << 20);
-    });
+    // The protocol has pipes of its own (put on the worker's standard input and output in the
+    // child): QProcess reads nothing of the worker, so nothing is read that no frame asked for.
+    _process->setInputChannelMode(QProcess::ForwardedInputChannel);
+    _process->setProcessChannelMode(QProcess::ForwardedChannels);
+    _pipes = WorkerPipes::open();
+    if (_pipes) {
+        _process->setChildProcessModifier(
+            [limits, spool, input = _pipes->workerInput.get(), output = _pipes->workerOutput.get()] {
+                applyWorkerLimits(limits);
+                // The spool's descriptor alone outlives the exec besides the standard ones; it only reads.
+                putWorkerEnds(input, output, spool.value_or(-1));
+            });
+        _output = std::make_unique<QSocketNotifier>(_pipes->fromWorker.get(), QSocketNotifier::Read);
+        _input = std::make_unique<QSocketNotifier>(_pipes->toWorker.get(), QSocketNotifier::Write);
+        _input->setEnabled(false);
+        QObject::connect(_output.get(), &QSocketNotifier::activated, &_context, [this] { readOutput(); });
+        QObject::connect(_input.get(), &QSocketNotifier::activated, &_context, [this] { writeInput(); });
+    }
     _wallLimit.setSingleShot(true);
     _watch.setInterval(kWatchPeriod);
-    QObject::connect(_process.get(), &QProcess::readyReadStandardOutput, &_context, [this] { readOutput(); });
     QObject::connect(_process.get(), &QProcess::finished, &_context,
                      [this](int exitCode, QProcess::ExitStatus status) { finished(exitCode, status); });
     QObject::connect(_process.get(), &QProcess::errorOccurred, &_context, [this](QProcess::ProcessError error) {
@@ -91,11 +96,18 @@ WorkerProcess::WorkerProcess(const QString& program, const QString& assetFolder,
     QObject::connect(&_wallLimit, &QTimer::timeout, &_context,
                      [this] { end("took longer than " + std::to_string(_wallLimit.interval()) + " ms"); });
     QObject::connect(&_watch, &QTimer::timeout, &_context, [this] { watch(); });
+    if (!_pipes) {
+        end("could not be started (no descriptors left for its pipes)");
+        return;
+    }
     QStringList arguments;
     if (spool)
         arguments << QStringLiteral("--spool=%1").arg(*spool);
-    _process->start(program, arguments, QIODevice::ReadWrite | QIODevice::Unbuffered);
+    _process->start(program, arguments);
     _pid = _process->processId();
+    // The worker's ends are its own now.
+    _pipes->workerInput.reset();
+    _pipes->workerOutput.reset();
 }
 
 WorkerProcess::~WorkerProcess()
@@ -133,17 +145,46 @@ qint64 WorkerProcess::peakResidentKiB()
 
 void WorkerProcess::send(const QByteArray& bytes)
 {
-    // QIODevice keeps a large QByteArray written whole as it is, shared, until the pipe takes it.
-    if (_endedBecause.empty())
-        _process->write(bytes);
+    if (!_endedBecause.empty() || bytes.isEmpty())
+        return;
+    _unwritten.push_back(bytes);
+    writeInput();
+}
+
+void WorkerProcess::writeInput()
+{
+    while (!_unwritten.empty()) {
+        const QByteArray& front = _unwritten.front();
+        const ssize_t written = writeWithoutSigpipe(_pipes->toWorker.get(), front.constData() + _frontWritten,
+                                                    static_cast<size_t>(front.size() - _frontWritten));
+        if (written > 0) {
+            _frontWritten += written;
+            if (_frontWritten == front.size()) {
+                _unwritten.pop_front();
+                _frontWritten = 0;
+            }
+            continue;
+        }
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0 && errno == EAGAIN)
+            break;
+        // The worker no longer reads (it is ending, which the parent hears of): the rest is dropped.
+        _unwritten.clear();
+        _frontWritten = 0;
+    }
+    _input->setEnabled(!_unwritten.empty());
 }
 
 QCoro::Task<WorkerFrame> WorkerProcess::next(milliseconds cpu)
 {
-    // What came while nobody waited is still in the process's buffer.
+    // A frame that came while nobody waited is taken; reading goes on to the next one. What the
+    // worker wrote before it ended is still in the pipe.
     takeOutput();
-    if (std::optional<WorkerFrame> frame = _reader.next())
+    if (std::optional<WorkerFrame> frame = _reader.next()) {
+        takeOutput();
         co_return std::move(*frame);
+    }
     if (!_endedBecause.empty())
         throw WorkerEnded(_endedBecause);
     const auto waiting = std::make_shared<ThreadAnswer<Outcome>>(&_context);
@@ -181,26 +222,47 @@ void WorkerProcess::answer(Outcome outcome)
 
 bool WorkerProcess::takeOutput()
 {
+    if (!_pipes)
+        return true;
+    const int pipe = _pipes->fromWorker.get();
     try {
-        // Up to the end of one frame: the frames after it wait until it is taken.
-        while (_process->bytesAvailable() > 0 &&
-               _reader.readFrom([this](char* into, qint64 most) { return _process->read(into, most); },
-                                _process->bytesAvailable()) > 0) {
+        while (!_outputEnded && !_reader.hasFrame()) {
+            // As much as the pipe holds, at most to the frame's end: the reader holds what came.
+            int waiting = 0;
+            if (::ioctl(pipe, FIONREAD, &waiting) != 0 || waiting <= 0)
+                waiting = 1; // to hear of the end, or that nothing came
+            int error = 0;
+            const qint64 got = _reader.readFrom(
+                [pipe, &error](char* into, qint64 most) {
+                    const ssize_t read = ::read(pipe, into, static_cast<size_t>(most));
+                    error = errno;
+                    return static_cast<qint64>(read);
+                },
+                waiting);
+            if (got > 0 || (got < 0 && error == EINTR))
+                continue;
+            if (got == 0 || error != EAGAIN)
+                _outputEnded = true;
+            break;
         }
     } catch (const WorkerProtocolError& e) {
         end(std::string("broke the protocol (") + e.what() + ")");
         return false;
     }
+    _output->setEnabled(!_outputEnded && !_reader.hasFrame() && _endedBecause.empty());
     return true;
 }
 
 void WorkerProcess::readOutput()
 {
-    // A frame is taken only by a wait: one that comes early (the worker's ready) waits for it.
-    if (!takeOutput() || !_waiting || _answered)
-        return;
-    if (std::optional<WorkerFrame> frame = _reader.next())
+    // A frame is taken only by a wait: one that comes early (the worker's ready) waits for it,
+    // and nothing more is read meanwhile.
+    while (takeOutput() && _waiting && !_answered) {
+        std::optional<WorkerFrame> frame = _reader.next();
+        if (!frame)
+            return;
         answer({std::move(frame), {}});
+    }
 }
 
 void WorkerProcess::watch()
@@ -254,6 +316,11 @@ void WorkerProcess::end(const std::string& reason)
         return;
     _endedBecause = "the converter's worker " + reason;
     QObject::disconnect(_process.get(), nullptr, &_context, nullptr);
+    if (_output) {
+        _output->setEnabled(false);
+        _input->setEnabled(false);
+    }
+    _unwritten.clear();
     kill();
     answer({std::nullopt, _endedBecause});
 }

@@ -2,14 +2,17 @@
 
 #include "worker/worker_frames.h"
 #include "worker/worker_limits.h"
+#include "worker/worker_pipes.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -23,9 +26,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// One run of the worker program, started with the kernel's limits set. Its frames are read
-// as they come; waiting for one, the parent watches the worker's resident memory, the CPU time
-// the wait has taken (all its threads), whether that CPU time still moves, and the wall clock.
+// One run of the worker program, started with the kernel's limits set, on pipes of its own: the
+// worker inherits no other descriptor of the parent but its error output and the spool. Its
+// output is read as far as the frame under way needs, and no further until that frame is taken,
+// so a worker that writes without pause fills its pipe, not the parent's memory. Waiting for a
+// frame, the parent watches the worker's resident memory, the CPU time the wait has taken (all
+// its threads), whether that CPU time still moves, and the wall clock.
 class WorkerProcess {
 public:
     // Starts the program with the asset folder in its environment, and with `spool` (a
@@ -40,7 +46,8 @@ public:
     WorkerProcess(const WorkerProcess&) = delete;
     WorkerProcess& operator=(const WorkerProcess&) = delete;
 
-    // Bytes to the worker, written as they are: a large buffer is shared, not copied.
+    // Bytes to the worker, written as they are: a large buffer is shared, not copied. What the
+    // pipe does not take at once is written as it drains, on the event loop.
     void send(const QByteArray& bytes);
     // The worker's next frame, within `cpu` of CPU time from now (the kernel ends the worker a
     // margin past it). Throws WorkerEnded when the worker ends, breaks the protocol, passes its
@@ -57,6 +64,8 @@ public:
     bool endedPastResidentBound() const { return _pastResidentBound; }
     // The worker's peak resident memory (VmHWM) in KiB, as seen last while it ran.
     qint64 peakResidentKiB();
+    // Bytes of the worker's output that the parent holds (the frame under way).
+    qint64 heldOutputBytes() const { return _reader.heldBytes(); }
 
 private:
     struct Outcome {
@@ -64,9 +73,11 @@ private:
         std::string ended;
     };
 
-    // Reads what the worker wrote into its frames; false once that broke the protocol.
+    // Reads what the worker wrote, up to the end of the frame under way; false once that broke
+    // the protocol. Reading stops while a whole frame waits to be taken.
     bool takeOutput();
     void readOutput();
+    void writeInput();
     // Ends a worker past its resident bound, its wait's CPU time or the stall limit.
     void watch();
     void finished(int exitCode, QProcess::ExitStatus status);
@@ -84,6 +95,12 @@ private:
     qint64 _pid = 0;
     qint64 _peakKiB = 0;
     QObject _context;
+    std::optional<WorkerPipes> _pipes;
+    std::unique_ptr<QSocketNotifier> _output; // the worker's output can be read
+    std::unique_ptr<QSocketNotifier> _input;  // the worker's input takes more
+    std::deque<QByteArray> _unwritten;        // what the worker's input has not taken yet
+    qsizetype _frontWritten = 0;
+    bool _outputEnded = false;
     std::unique_ptr<QProcess> _process = std::make_unique<QProcess>();
     QTimer _wallLimit;
     QTimer _watch;

@@ -15,18 +15,40 @@
 //   spin          burns kSpin of CPU time, then reads the file
 //   convert-spin  burns kSpin of CPU time when it converts a presentation that holds the file
 //   allocate-late sleeps kQuiet, then allocates and touches memory until it is stopped
+// On the descriptors and what the worker runs under:
+//   flood         writes 1 MiB skip lists to the protocol without pause instead of its ready
+//                 (no file named)
+//   claim         writes a presentation's head claiming 500 MiB and 100 bytes of it instead
+//                 of its ready, then sleeps (no file named)
+//   stdout        writes to its standard output (printf and fd 1) as it reads the file
+//   report        refuses the file with "pdeathsig=<signal> core=<soft>/<hard>", what it runs under
+//   ignore-term   ignores SIGTERM (no file named)
+//   crash-again   dies on a signal when it reads the file after another worker of the same
+//                 parent read it (a mark in the temporary folder tells)
+//   convert-cpu   spins until it is stopped when it converts a presentation that holds the file
+//   convert-nomem runs out of memory (std::bad_alloc) when it converts a presentation that holds
+//                 the file
 #include "twx_conv/exceptions.h"
 #include "worker/worker_limits.h"
 #include "worker/worker_session.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <csignal>
+#include <cstdio>
 #include <ctime>
+#include <new>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -106,10 +128,67 @@ void misbehave(const std::string& action)
         throw UnsupportedContentError("the test worker fails this conversion");
 }
 
+// The protocol's output as the worker starts, before it moves its standard output off it.
+int protocolOutput = -1;
+
+void writeAll(const QByteArray& bytes)
+{
+    for (qsizetype at = 0; at < bytes.size();) {
+        const ssize_t written = ::write(protocolOutput, bytes.constData() + at, static_cast<size_t>(bytes.size() - at));
+        if (written <= 0)
+            std::_Exit(3);
+        at += written;
+    }
+}
+
+// Actions on the descriptors and what the worker runs under, before its ready.
+void startOddly(const std::string& action)
+{
+    if (action == "flood") {
+        const QByteArray frame = WorkerFrames::skipList({{"page", {std::string(1024 * 1024, 'x')}}});
+        while (true)
+            writeAll(frame);
+    }
+    if (action == "claim") {
+        writeAll(WorkerFrames::head(WorkerFrameKind::presentation, 500 * 1024 * 1024) + QByteArray(100, 'p'));
+        while (true)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    if (action == "ignore-term")
+        std::signal(SIGTERM, SIG_IGN);
+}
+
+// Actions on the descriptors and what the worker runs under, as it reads a file.
+void readOddly(const std::string& action, const std::string& name)
+{
+    if (action == "crash-again") {
+        QFile mark(QDir::temp().filePath(
+            QStringLiteral("twx_conv_test_worker.%1.%2").arg(::getppid()).arg(QString::fromStdString(name))));
+        if (mark.exists())
+            std::abort();
+        mark.open(QIODevice::WriteOnly);
+    }
+    if (action == "stdout") {
+        std::printf("a library's message\n");
+        std::fflush(stdout);
+        const char line[] = "another, straight to the descriptor\n";
+        [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, line, sizeof line - 1);
+    }
+    if (action == "report") {
+        int deathSignal = 0;
+        ::prctl(PR_GET_PDEATHSIG, &deathSignal);
+        rlimit core{};
+        ::getrlimit(RLIMIT_CORE, &core);
+        throw Twx2Exception("pdeathsig=" + std::to_string(deathSignal) + " core=" + std::to_string(core.rlim_cur) +
+                            "/" + std::to_string(core.rlim_max));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    protocolOutput = ::dup(STDOUT_FILENO);
     // Each action with its file.
     std::vector<std::pair<std::string, std::string>> actions;
     for (const QByteArray& hook : qgetenv("TWX_CONV_TEST_WORKER").split(',')) {
@@ -124,12 +203,15 @@ int main(int argc, char** argv)
         for (const auto& [action, file] : actions) {
             if (action == "slow-start")
                 std::this_thread::sleep_for(std::chrono::seconds(3));
+            startOddly(action);
         }
     };
     hooks.beforeFile = [actions](const std::string& name) {
         for (const auto& [action, file] : actions) {
             if (name == file && !action.starts_with("convert-"))
                 misbehave(action);
+            if (name == file)
+                readOddly(action, name);
         }
     };
     hooks.beforeConvert = [actions](const std::vector<std::string>& names) {
@@ -138,6 +220,11 @@ int main(int argc, char** argv)
                 holdForEach(names);
             if (action.starts_with("convert-") && std::find(names.begin(), names.end(), file) != names.end())
                 misbehave(action);
+            const bool holdsFile = std::find(names.begin(), names.end(), file) != names.end();
+            if (action == "convert-cpu" && holdsFile)
+                misbehave("cpu");
+            if (action == "convert-nomem" && holdsFile)
+                throw std::bad_alloc();
         }
     };
     return runConverterWorker(argc, argv, std::move(hooks));

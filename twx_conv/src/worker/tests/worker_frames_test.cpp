@@ -93,6 +93,25 @@ TEST(WorkerFrames, AFrameOfAnotherKindOrTooLongBreaksTheStream)
     }
 }
 
+// A head that claims far more than follows (a worker that writes a presentation's head and
+// stops) holds what came, not what it claims; a large frame that does come grows to its size.
+TEST(WorkerFrames, AFramesBufferGrowsWithWhatArrivesNotWithWhatItsHeadClaims)
+{
+    WorkerFrameReader reader({WorkerFrameKind::presentation});
+    const QByteArray claim = head(static_cast<std::uint32_t>(WorkerFrameKind::presentation), 500U * 1024 * 1024);
+    EXPECT_TRUE(readPieces(reader, {claim, QByteArray(100, 'x')}).empty());
+    EXPECT_LE(reader.heldBytes(), 2 * (claim.size() + 100));
+
+    WorkerFrameReader whole({WorkerFrameKind::presentation});
+    const QByteArray payload(3 * 1024 * 1024 + 5, 'p');
+    std::vector<QByteArray> pieces{WorkerFrames::head(WorkerFrameKind::presentation, payload.size())};
+    for (qsizetype at = 0; at < payload.size(); at += 4096)
+        pieces.push_back(payload.mid(at, 4096));
+    const std::vector<WorkerFrame> frames = readPieces(whole, pieces);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].payload, payload);
+}
+
 TEST(WorkerFrames, APayloadNotOfItsFormIsRefused)
 {
     const QByteArray failure =

@@ -5,6 +5,7 @@
 #include "test_twx2_files.h"
 #include "twx_conv/exceptions.h"
 #include "wait_for_task.h"
+#include "roomy_worker_limits.h"
 #include "worker/worker_limits.h"
 
 #include <QElapsedTimer>
@@ -47,21 +48,6 @@ const std::uint64_t kResidentBound = workerUnderAddressSanitizer() ? 768 : 256;
 constexpr auto kCpuBudget = 300ms;
 // The test worker's spin burns 1 s of CPU time: a budget of 1.6 s holds one, not two.
 constexpr auto kSpinBudget = 1600ms;
-
-// Generous everywhere (the sanitizer build is slow); each test tightens the limit it shows.
-WorkerLimits roomyLimits()
-{
-    WorkerLimits limits = defaultWorkerLimits();
-    limits.residentBytes = 2048ULL * 1024 * 1024;
-    limits.startCpu = 60s;
-    limits.fileCpu = 60s;
-    limits.fileCpuPerMiB = 0s;
-    limits.conversionCpu = 120s;
-    limits.conversionCpuPerMiB = 0s;
-    limits.stall = 60s;
-    limits.wall = 300s;
-    return limits;
-}
 
 // The files of a presentation, one, two and four pages: the slides written tell which are in.
 struct Files {
@@ -163,7 +149,7 @@ TEST_F(WorkerConverterTest, EachLimitRefusesTheFileByNameAndTheOthersAreWritten)
         if (workerUnderAddressSanitizer() && !c.underSanitizer)
             continue;
         SCOPED_TRACE(std::string(c.action) + ": " + c.reason);
-        WorkerLimits limits = roomyLimits();
+        WorkerLimits limits = roomyWorkerLimits();
         c.tighten(limits);
         auto made = converter(std::string(c.action) + ":b.twx2", limits);
         const Files files({"a.twx2", "b.twx2", "c.twx2"});
@@ -181,7 +167,7 @@ TEST_F(WorkerConverterTest, EachLimitRefusesTheFileByNameAndTheOthersAreWritten)
 // 2 s for little CPU is read, one that spins is ended at its budget.
 TEST_F(WorkerConverterTest, AFileIsRefusedForItsCpuTimeNotForItsWallTime)
 {
-    WorkerLimits limits = roomyLimits();
+    WorkerLimits limits = roomyWorkerLimits();
     limits.fileCpu = kCpuBudget;
     limits.stall = 10s;
     auto made = converter("slow:b.twx2,cpu:c.twx2", limits);
@@ -195,7 +181,7 @@ TEST_F(WorkerConverterTest, AFileIsRefusedForItsCpuTimeNotForItsWallTime)
 // Each file has its whole budget, however much of theirs the files before it used.
 TEST_F(WorkerConverterTest, ALaterFileHasItsWholeBudgetAfterAnEarlierOneUsedMostOfItsOwn)
 {
-    WorkerLimits limits = roomyLimits();
+    WorkerLimits limits = roomyWorkerLimits();
     limits.fileCpu = kSpinBudget;
     auto made = converter("spin:a.twx2,spin:b.twx2", limits);
     const Files files({"a.twx2", "b.twx2", "c.twx2"});
@@ -208,7 +194,7 @@ TEST_F(WorkerConverterTest, ALaterFileHasItsWholeBudgetAfterAnEarlierOneUsedMost
 // blocked, and its watch does not look, is ended by RLIMIT_CPU.
 TEST_F(WorkerConverterTest, TheKernelEndsASpinningWorkerWhileTheEventLoopIsBlocked)
 {
-    WorkerLimits limits = roomyLimits();
+    WorkerLimits limits = roomyWorkerLimits();
     limits.fileCpu = kCpuBudget;
     limits.kernelCpuMargin = 0ms;
     auto made = converter("cpu:b.twx2", limits);
@@ -235,7 +221,7 @@ TEST_F(WorkerConverterTest, AWorkerKilledMidFileIsReplacedAndGoesOnWithTheKeptFi
         SCOPED_TRACE(folder);
         if (*folder != '\0')
             qputenv("TMPDIR", folder);
-        auto made = converter("sleep:b.twx2", roomyLimits());
+        auto made = converter("sleep:b.twx2", roomyWorkerLimits());
         const Files files({"a.twx2", "b.twx2", "c.twx2", "d.twx2"});
         qint64 killed = 0;
         QTimer killer;
@@ -271,7 +257,7 @@ TEST_F(WorkerConverterTest, AWorkerKilledMidFileIsReplacedAndGoesOnWithTheKeptFi
 // blamed, and every file is written.
 TEST_F(WorkerConverterTest, AWorkerThatDiesIdleIsReplacedWithoutBlamingTheNextFile)
 {
-    auto made = converter("", roomyLimits());
+    auto made = converter("", roomyWorkerLimits());
     const Files files({"a.twx2", "b.twx2", "c.twx2"});
     waitForTask(made->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(files.files[0].second, "a.twx2")));
     const qint64 first = made->workerPid();
@@ -290,7 +276,7 @@ TEST_F(WorkerConverterTest, AWorkerThatDiesIdleIsReplacedWithoutBlamingTheNextFi
 // meanwhile is read within its own: b.twx2 spins most of its budget each time it is read.
 TEST_F(WorkerConverterTest, KeptFilesGivenAgainHaveTheirWholeBudget)
 {
-    WorkerLimits limits = roomyLimits();
+    WorkerLimits limits = roomyWorkerLimits();
     limits.fileCpu = kSpinBudget;
     auto made = converter("spin:b.twx2,crash:c.twx2", limits);
     const Files files({"a.twx2", "b.twx2", "c.twx2", "d.twx2"});
@@ -308,16 +294,16 @@ TEST_F(WorkerConverterTest, AFailingConversionIsWrittenWithoutTheFilesThatFailAl
     const Files files({"a.twx2", "b.twx2", "c.twx2"});
     for (const char* action : {"convert-crash", "convert-fail"}) {
         SCOPED_TRACE(action);
-        auto made = converter(std::string(action) + ":b.twx2", roomyLimits());
+        auto made = converter(std::string(action) + ":b.twx2", roomyWorkerLimits());
         EXPECT_TRUE(addAll(*made, files).empty());
         EXPECT_EQ(writtenSlides(waitForTask(made->convert({})).presentationData), files.slidesOf({"a.twx2", "c.twx2"}));
         // The file is gone for good: a later conversion does not try it again.
         EXPECT_EQ(writtenSlides(waitForTask(made->convert({})).presentationData), files.slidesOf({"a.twx2", "c.twx2"}));
     }
-    auto crashing = converter("convert-crash:a.twx2", roomyLimits());
+    auto crashing = converter("convert-crash:a.twx2", roomyWorkerLimits());
     addAll(*crashing, Files({"a.twx2"}));
     EXPECT_THROW(waitForTask(crashing->convert({})), Twx2Exception);
-    auto failing = converter("convert-fail:a.twx2", roomyLimits());
+    auto failing = converter("convert-fail:a.twx2", roomyWorkerLimits());
     addAll(*failing, Files({"a.twx2"}));
     EXPECT_THROW(waitForTask(failing->convert({})), UnsupportedContentError);
 }
@@ -326,7 +312,7 @@ TEST_F(WorkerConverterTest, AFailingConversionIsWrittenWithoutTheFilesThatFailAl
 // b.twx2 spins most of its budget before it fails, and so does b.twx2 alone.
 TEST_F(WorkerConverterTest, AConversionsRetriesEachHaveTheirOwnBudget)
 {
-    WorkerLimits limits = roomyLimits();
+    WorkerLimits limits = roomyWorkerLimits();
     limits.conversionCpu = kSpinBudget;
     auto made = converter("convert-spin:b.twx2,convert-crash:b.twx2", limits);
     const Files files({"a.twx2", "b.twx2", "c.twx2"});
@@ -360,7 +346,7 @@ TEST_F(WorkerConverterTest, AConversionPastTheMemoryKeepsTheEarlierFilesAndDrops
         if (workerUnderAddressSanitizer() && !c.underSanitizer)
             continue;
         SCOPED_TRACE(c.limit);
-        WorkerLimits limits = roomyLimits();
+        WorkerLimits limits = roomyWorkerLimits();
         c.tighten(limits);
         auto made = converter("convert-hold", limits);
         EXPECT_TRUE(addAll(*made, files).empty());
@@ -376,7 +362,7 @@ TEST_F(WorkerConverterTest, TheWorkerIsUpOnceInitReturns)
 {
     QElapsedTimer starting;
     starting.start();
-    auto made = converter("slow-start", roomyLimits());
+    auto made = converter("slow-start", roomyWorkerLimits());
     EXPECT_GE(starting.elapsed(), 3000);
     const qint64 pid = made->workerPid();
     EXPECT_GT(pid, 0);
@@ -394,7 +380,7 @@ TEST_F(WorkerConverterTest, TheWorkerIsUpOnceInitReturns)
 // another.
 TEST_F(WorkerConverterTest, AWorkerThatCannotStartRefusesTheFileByName)
 {
-    WorkerPresentationConverter made("/nonexistent/twx_conv_worker", TWX_CONV_TEST_ASSET_DIR, roomyLimits());
+    WorkerPresentationConverter made("/nonexistent/twx_conv_worker", TWX_CONV_TEST_ASSET_DIR, roomyWorkerLimits());
     waitForTask(made.init({}));
     for (const char* name : {"a.twx2", "b.twx2"}) {
         try {
@@ -456,7 +442,7 @@ TEST_F(WorkerConverterTest, ClosingAtAnyMomentEndsTheWorkerAndTheWorkInFlightAtO
         qputenv("TWX_CONV_TEST_WORKER", hooks[round % 3]);
         // Every other round leaves the reap of the killed worker to the event loop, as for a
         // worker the kernel holds after the kill.
-        WorkerLimits limits = roomyLimits();
+        WorkerLimits limits = roomyWorkerLimits();
         if (round % 2 == 1)
             limits.reap = 0ms;
         auto made =
