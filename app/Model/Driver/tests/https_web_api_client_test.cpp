@@ -18,11 +18,20 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <fstream>
 #include <thread>
 
-#ifdef __linux__
-#include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+#define ZT_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZT_ASAN 1
+#endif
+#endif
+#ifdef ZT_ASAN
+// AddressSanitizer's own count (GCC installs no header of it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#elif defined(__GLIBC__)
+#include <malloc.h>
 #endif
 
 namespace {
@@ -353,34 +362,39 @@ TEST_F(HttpsWebApiClientTest, AFileHoldsTheBodyOfTheLastAnswerOnly)
     EXPECT_EQ(file.readAll(), "file");
 }
 
-#ifdef __linux__
-// The process's resident memory, sampled on a thread of its own until stopped: the highest value seen.
-class ResidentPeak {
+#ifdef __GLIBC__
+// The bytes that the process's allocator has handed out and not taken back: what it holds in
+// memory, whichever thread holds it (under AddressSanitizer without what its quarantine keeps
+// of freed blocks).
+qint64 heapInUse()
+{
+#ifdef ZT_ASAN
+    return static_cast<qint64>(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<qint64>(info.uordblks + info.hblkhd);
+#endif
+}
+
+// The heap in use, sampled on a thread of its own until stopped: the highest value seen.
+class HeapPeak {
 public:
-    ResidentPeak()
+    HeapPeak()
         : _thread([this] {
               while (!_stop) {
-                  _peak = std::max<qint64>(_peak, resident());
+                  _peak = std::max<qint64>(_peak, heapInUse());
                   std::this_thread::sleep_for(std::chrono::milliseconds(2));
               }
           })
     {
     }
-    ~ResidentPeak() { stop(); }
+    ~HeapPeak() { stop(); }
     qint64 stop()
     {
         _stop = true;
         if (_thread.joinable())
             _thread.join();
         return _peak;
-    }
-    static qint64 resident()
-    {
-        std::ifstream statm("/proc/self/statm");
-        qint64 size = 0;
-        qint64 pages = 0;
-        statm >> size >> pages;
-        return pages * sysconf(_SC_PAGESIZE);
     }
 
 private:
@@ -392,7 +406,7 @@ private:
 TEST_F(HttpsWebApiClientTest, ABodyWrittenToAFileCostsNoMemoryPerByte)
 {
     constexpr qint64 kBody = 300LL * 1024 * 1024;
-    // Far below the body: holding it would grow the process by 300 MiB at least.
+    // Far below the body: holding it would grow the heap by 300 MiB at least.
     constexpr qint64 kAllowedGrowth = 40LL * 1024 * 1024;
     auto server = generatingServer(*certificates, kBody);
     auto web = client();
@@ -400,14 +414,14 @@ TEST_F(HttpsWebApiClientTest, ABodyWrittenToAFileCostsNoMemoryPerByte)
     const QString path = folder.filePath("body");
     const QString uri = QStringLiteral("https://127.0.0.1:%1/file").arg(server->port());
 
-    const qint64 before = ResidentPeak::resident();
-    ResidentPeak peak;
+    const qint64 before = heapInUse();
+    HeapPeak peak;
     const WebApiFileResponse r = waitForTask(web->requestToFile(uri, {}, 300s, path, kBody));
     const qint64 growth = peak.stop() - before;
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(r.size, kBody);
     EXPECT_EQ(QFileInfo(path).size(), kBody);
-    EXPECT_LT(growth, kAllowedGrowth) << "resident memory grew by " << growth / (1024 * 1024) << " MiB";
+    EXPECT_LT(growth, kAllowedGrowth) << "the heap grew by " << growth / (1024 * 1024) << " MiB";
 }
 #endif
 
