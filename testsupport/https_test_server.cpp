@@ -7,7 +7,18 @@
 #include <QSslSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <stdexcept>
+
+namespace {
+
+// A period that no power-of-two piece of the stream lines up with.
+constexpr qint64 kPatternPeriod = 251;
+constexpr qint64 kPieceBytes = 64 * 1024;
+// Written ahead of what the connection has sent, at most.
+constexpr qint64 kQueuedBytes = 1024 * 1024;
+
+} // namespace
 
 HttpsTestServer::HttpsTestServer(const QString& certificatePath, const QString& keyPath, Handler handler, quint16 port)
     : _handler(std::move(handler))
@@ -36,8 +47,11 @@ void HttpsTestServer::onConnection()
 {
     while (auto* socket = qobject_cast<QSslSocket*>(_server.nextPendingConnection())) {
         connect(socket, &QSslSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QSslSocket::bytesWritten, this, [this, socket] { pump(socket); });
+        connect(socket, &QSslSocket::encryptedBytesWritten, this, [this, socket] { pump(socket); });
         connect(socket, &QSslSocket::disconnected, this, [this, socket] {
             _buffers.remove(socket);
+            _streams.remove(socket);
             socket->deleteLater();
         });
         if (socket->bytesAvailable() > 0)
@@ -80,7 +94,15 @@ void HttpsTestServer::onReadyRead(QSslSocket* socket)
         QByteArray reply = "HTTP/1.1 " + QByteArray::number(response.status) + " Test\r\n";
         for (const auto& [name, value] : response.headers)
             reply += name + ": " + value + "\r\n";
-        reply += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n" + response.body;
+        const qint64 bodySize = response.generatedBodySize > 0 ? response.generatedBodySize : response.body.size();
+        reply += "Content-Length: " + QByteArray::number(bodySize) + "\r\n\r\n";
+        if (response.generatedBodySize > 0) {
+            socket->write(reply);
+            _streams[socket] = Stream{0, response.generatedBodySize};
+            pump(socket);
+            continue;
+        }
+        reply += response.body;
         if (response.delayMs > 0) {
             QTimer::singleShot(response.delayMs, socket, [guard = QPointer<QSslSocket>(socket), reply] {
                 if (guard)
@@ -90,4 +112,29 @@ void HttpsTestServer::onReadyRead(QSslSocket* socket)
         }
         socket->write(reply);
     }
+}
+
+char HttpsTestServer::generatedByte(qint64 offset)
+{
+    return static_cast<char>(offset % kPatternPeriod);
+}
+
+void HttpsTestServer::pump(QSslSocket* socket)
+{
+    const auto it = _streams.find(socket);
+    if (it == _streams.end())
+        return;
+    static const QByteArray pattern = [] {
+        QByteArray bytes(kPieceBytes + kPatternPeriod, Qt::Uninitialized);
+        for (qint64 i = 0; i < bytes.size(); ++i)
+            bytes[i] = generatedByte(i);
+        return bytes;
+    }();
+    while (it->offset < it->end && socket->bytesToWrite() + socket->encryptedBytesToWrite() < kQueuedBytes) {
+        const qint64 piece = std::min(kPieceBytes, it->end - it->offset);
+        socket->write(pattern.constData() + it->offset % kPatternPeriod, piece);
+        it->offset += piece;
+    }
+    if (it->offset >= it->end)
+        _streams.erase(it);
 }

@@ -21,11 +21,9 @@ std::optional<std::pair<ProjectorSimulator::Command, ProjectorSimulator::Fault>>
                                                                      {"fetch", ProjectorSimulator::Command::fetch},
                                                                      {"delete", ProjectorSimulator::Command::remove}};
     static const QMap<QString, ProjectorSimulator::Fault> faults{
-        {"status", ProjectorSimulator::Fault::errorStatus},
-        {"body", ProjectorSimulator::Fault::unexpectedBody},
-        {"slow", ProjectorSimulator::Fault::slow},
-        {"unauthorized", ProjectorSimulator::Fault::unauthorized},
-        {"drop", ProjectorSimulator::Fault::dropConnection}};
+        {"status", ProjectorSimulator::Fault::errorStatus},  {"body", ProjectorSimulator::Fault::unexpectedBody},
+        {"slow", ProjectorSimulator::Fault::slow},           {"unauthorized", ProjectorSimulator::Fault::unauthorized},
+        {"drop", ProjectorSimulator::Fault::dropConnection}, {"huge", ProjectorSimulator::Fault::hugeBody}};
     const QStringList parts = text.split(':');
     if (parts.size() != 2 || !commands.contains(parts[0]) || !faults.contains(parts[1]))
         return std::nullopt;
@@ -48,15 +46,19 @@ int main(int argc, char* argv[])
     const QCommandLineOption passwordOption("password", "Digest password.", "text");
     const QCommandLineOption portOption("port", "Loopback port (0: any free one).", "port", "0");
     const QCommandLineOption slowOption("slow-ms", "Delay of a slow answer.", "ms", "6000");
+    const QCommandLineOption hugeOption("huge-mib", "Size of the body that fetch:huge answers.", "MiB", "3000");
     const QCommandLineOption faultOption(
-        "fault", "check|fetch|delete : status|body|slow|unauthorized|drop (repeatable, in order).", "command:fault");
+        "fault",
+        "check|fetch|delete : status|body|slow|unauthorized|drop|huge (repeatable, in order); "
+        "fetch:huge answers a generated body of --huge-mib MiB.",
+        "command:fault");
     const QCommandLineOption controlPortOption("control-port", "Loopback control port for the model query (0: none).",
                                                "port", "0");
     const QCommandLineOption serialOption("serial", "Serial number the control port answers.", "text", "X41A2B3C4D");
     const QCommandLineOption controlFaultOption("control-fault", "silent|short|garbled|split", "fault");
     parser.addOptions({controlPortOption, serialOption, controlFaultOption});
     parser.addOptions({portOption, certOption, keyOption, filesOption, algorithmOption, userOption, passwordOption,
-                       slowOption, faultOption});
+                       slowOption, hugeOption, faultOption});
     parser.process(app);
 
     QTemporaryDir certificateFolder;
@@ -75,6 +77,7 @@ int main(int argc, char* argv[])
     if (parser.isSet(passwordOption))
         options.password = parser.value(passwordOption).toUtf8();
     options.slowMs = parser.value(slowOption).toInt();
+    options.hugeBodyBytes = parser.value(hugeOption).toLongLong() * 1024 * 1024;
     options.port = static_cast<quint16>(parser.value(portOption).toUInt());
 
     ProjectorSimulator projector(options);

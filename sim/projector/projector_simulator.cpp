@@ -64,6 +64,8 @@ HttpsTestServer::Response ProjectorSimulator::answer(const HttpsTestServer::Requ
         response.status = 500;
     } else if (fault == Fault::dropConnection) {
         response.dropConnection = true;
+    } else if (fault == Fault::hugeBody && command == Command::fetch) {
+        response.generatedBodySize = _options.hugeBodyBytes;
     } else if (fault == Fault::unexpectedBody) {
         response.body = command == Command::check ? QByteArray("01\n") : QByteArray();
     } else {

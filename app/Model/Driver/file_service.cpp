@@ -29,28 +29,76 @@ void FileService::createFolder(const QString& path)
     _logger.debug("Folder Create Succeeded: " + path.toStdString());
 }
 
-QString FileService::saveNewFile(const QString& folder, const QString& stem, const QString& extension,
-                                 const QByteArray& bytes)
+QString FileService::placeUnderFreeName(const QString& folder, const QString& stem, const QString& extension,
+                                        const std::function<bool(const QString& path, QString& error)>& place)
 {
     for (int n = 1;; ++n) {
         const QString path =
             joinNativePath(folder, n == 1 ? stem + extension : stem + '_' + QString::number(n) + extension);
+        QString error;
+        if (place(path, error)) {
+            _logger.debug("File saved: " + path.toStdString());
+            return path;
+        }
+        if (error.isEmpty() && QFileInfo::exists(path))
+            continue;
+        fail("Failed to save file: " + error.toStdString());
+    }
+}
+
+void FileService::fail(const std::string& message)
+{
+    _logger.error(message);
+    throw GeneralException(message);
+}
+
+QString FileService::saveNewFile(const QString& folder, const QString& stem, const QString& extension,
+                                 const QByteArray& bytes)
+{
+    return placeUnderFreeName(folder, stem, extension, [&bytes](const QString& path, QString& error) {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (QFileInfo::exists(path))
-                continue;
-            const std::string message = "Failed to save file: " + file.errorString().toStdString();
-            _logger.error(message);
-            throw GeneralException(message);
+            if (!QFileInfo::exists(path))
+                error = file.errorString();
+            return false;
         }
         if (file.write(bytes) != bytes.size() || !file.flush()) {
-            const std::string message = "Failed to save file: " + file.errorString().toStdString();
+            error = file.errorString();
             file.close();
             file.remove();
-            _logger.error(message);
-            throw GeneralException(message);
+            return false;
         }
-        _logger.debug("File saved: " + path.toStdString());
-        return path;
-    }
+        return true;
+    });
+}
+
+QString FileService::renameToNewName(const QString& path, const QString& stem, const QString& extension)
+{
+    // QFile::rename never replaces a file that is there.
+    return placeUnderFreeName(QFileInfo(path).path(), stem, extension, [&path](const QString& target, QString& error) {
+        QFile file(path);
+        if (file.rename(target))
+            return true;
+        if (!QFileInfo::exists(target) || !QFileInfo::exists(path))
+            error = file.errorString();
+        return false;
+    });
+}
+
+QByteArray FileService::readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail("Failed to read file: " + file.errorString().toStdString());
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        fail("Failed to read file: " + file.errorString().toStdString());
+    return bytes;
+}
+
+void FileService::removeFile(const QString& path)
+{
+    QFile file(path);
+    if (file.exists() && !file.remove())
+        _logger.error("Failed to remove file: " + path.toStdString() + ": " + file.errorString().toStdString());
 }

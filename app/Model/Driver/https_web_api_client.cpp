@@ -1,5 +1,6 @@
 #include "Model/Driver/https_web_api_client.h"
 
+#include "Model/Driver/body_sink.h"
 #include "Model/Driver/curl_transfer.h"
 
 #include <QCryptographicHash>
@@ -8,12 +9,6 @@
 #include <QUrl>
 
 namespace {
-
-size_t collectBody(char* data, size_t size, size_t count, void* target)
-{
-    static_cast<QByteArray*>(target)->append(data, static_cast<qsizetype>(size * count));
-    return size * count;
-}
 
 // Keeps the WWW-Authenticate values of the last response only (a 100 Continue starts anew),
 // as they came: only the line end is taken off, so the challenge reader sees any control
@@ -66,7 +61,6 @@ QByteArray publicKeyPin(const QByteArray& pemCertificate)
 
 struct HttpsWebApiClient::Transfer {
     CurlTransfer::Result result;
-    QByteArray body;
     QList<QByteArray> challenges;
     // Made without a pin for the projector: its key is pinned once it accepts us.
     bool unpinned = false;
@@ -110,6 +104,33 @@ QCoro::Task<WebApiResponse> HttpsWebApiClient::requestNoHeader(QString uri, std:
 QCoro::Task<WebApiResponse> HttpsWebApiClient::request(QString uri, QMap<QByteArray, QByteArray> headers,
                                                        std::chrono::milliseconds timeout)
 {
+    BodySink sink(kMaxBodyInMemory);
+    const long status = co_await exchange(std::move(uri), std::move(headers), timeout, sink);
+    co_return WebApiResponse{status, sink.takeBody()};
+}
+
+QCoro::Task<WebApiFileResponse> HttpsWebApiClient::requestToFile(QString uri, QMap<QByteArray, QByteArray> headers,
+                                                                 std::chrono::milliseconds timeout, QString path,
+                                                                 qint64 maxBytes)
+{
+    BodySink sink(std::move(path), maxBytes);
+    WebApiFileResponse response;
+    try {
+        response.status = co_await exchange(std::move(uri), std::move(headers), timeout, sink);
+        if (!sink.finish())
+            throw WebApiError("cannot write the answer's body: " + sink.errorText().toStdString());
+    } catch (...) {
+        // A refused or broken body leaves nothing behind.
+        sink.discard();
+        throw;
+    }
+    response.size = sink.size();
+    co_return response;
+}
+
+QCoro::Task<long> HttpsWebApiClient::exchange(QString uri, QMap<QByteArray, QByteArray> headers,
+                                              std::chrono::milliseconds timeout, BodySink& sink)
+{
     if (!_connection || !_connection->valid() || !_digest)
         throw WebApiError("the client is not initialised");
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -117,13 +138,13 @@ QCoro::Task<WebApiResponse> HttpsWebApiClient::request(QString uri, QMap<QByteAr
 
     // Arguments of awaited calls are named: GCC 12 may destroy a temporary there twice.
     QByteArray authorization = _digest->authorization("GET", path);
-    Transfer answer = co_await transfer(uri, headers, authorization, deadline);
+    Transfer answer = co_await transfer(uri, headers, authorization, deadline, sink);
     if (answer.result.status == 401 && _digest) {
         // A fresh (or stale) challenge: answer it once; a second 401 is the caller's failure.
         if (auto challenge = parseDigestChallenges(answer.challenges)) {
             _digest->setChallenge(std::move(*challenge));
             authorization = _digest->authorization("GET", path);
-            answer = co_await transfer(uri, headers, authorization, deadline);
+            answer = co_await transfer(uri, headers, authorization, deadline, sink);
         } else {
             _logger.error("The projector's answer holds no Digest challenge that can be answered");
         }
@@ -138,20 +159,25 @@ QCoro::Task<WebApiResponse> HttpsWebApiClient::request(QString uri, QMap<QByteAr
         co_await _pins->setPin(host, newPin);
         _logger.info("Projector certificate key pinned: " + host.toStdString());
     }
-    co_return WebApiResponse{answer.result.status, std::move(answer.body)};
+    co_return answer.result.status;
 }
 
 QCoro::Task<HttpsWebApiClient::Transfer> HttpsWebApiClient::transfer(QString uri, QMap<QByteArray, QByteArray> headers,
                                                                      QByteArray authorization,
-                                                                     std::chrono::steady_clock::time_point deadline)
+                                                                     std::chrono::steady_clock::time_point deadline,
+                                                                     BodySink& sink)
 {
     const auto remainingMs = [deadline] {
         return static_cast<long>(
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
     };
-    const auto check = [](const Transfer& t) {
+    const auto check = [&sink](const Transfer& t) {
         if (t.result.code == CURLE_OPERATION_TIMEDOUT)
             throw WebApiTimeout("no answer within the time-out");
+        if (sink.exceeded())
+            throw WebApiBodyTooLarge("the answer's body is larger than " + std::to_string(sink.maxBytes()) + " bytes");
+        if (!sink.errorText().isEmpty())
+            throw WebApiError("cannot write the answer's body: " + sink.errorText().toStdString());
         if (t.result.code != CURLE_OK)
             throw WebApiError(t.result.error.toStdString());
     };
@@ -162,7 +188,7 @@ QCoro::Task<HttpsWebApiClient::Transfer> HttpsWebApiClient::transfer(QString uri
             throw WebApiTimeout("no answer within the time-out");
         const long timeoutMs = remainingMs();
         const QByteArray noPin;
-        Transfer t = co_await perform(connection, uri, headers, authorization, timeoutMs, Trust::standard, noPin);
+        Transfer t = co_await perform(connection, uri, headers, authorization, timeoutMs, Trust::standard, noPin, sink);
         if (t.result.code != CURLE_PEER_FAILED_VERIFICATION) {
             check(t);
             co_return t;
@@ -178,7 +204,7 @@ QCoro::Task<HttpsWebApiClient::Transfer> HttpsWebApiClient::transfer(QString uri
     const long timeoutMs = remainingMs();
     const QByteArray pinValue = pin.value_or(QByteArray());
     const Trust trust = pin ? Trust::pinned : Trust::firstContact;
-    Transfer t = co_await perform(connection, uri, headers, authorization, timeoutMs, trust, pinValue);
+    Transfer t = co_await perform(connection, uri, headers, authorization, timeoutMs, trust, pinValue, sink);
     if (t.result.code == CURLE_SSL_PINNEDPUBKEYNOTMATCH) {
         const QByteArray shownPin = publicKeyPin(_refusedCertificate);
         const bool accepted = co_await acceptChangedKey(host, shownPin);
@@ -190,7 +216,7 @@ QCoro::Task<HttpsWebApiClient::Transfer> HttpsWebApiClient::transfer(QString uri
         if (remainingMs() <= 0)
             throw WebApiTimeout("no answer within the time-out");
         const long retryTimeoutMs = remainingMs();
-        t = co_await perform(connection, uri, headers, authorization, retryTimeoutMs, Trust::pinned, shownPin);
+        t = co_await perform(connection, uri, headers, authorization, retryTimeoutMs, Trust::pinned, shownPin, sink);
         if (t.result.code == CURLE_SSL_PINNEDPUBKEYNOTMATCH)
             throw WebApiError("the projector's certificate key changed again");
     }
@@ -216,7 +242,7 @@ QCoro::Task<bool> HttpsWebApiClient::acceptChangedKey(QString host, QByteArray s
 QCoro::Task<HttpsWebApiClient::Transfer> HttpsWebApiClient::perform(std::shared_ptr<CurlTransfer> connection,
                                                                     QString uri, QMap<QByteArray, QByteArray> headers,
                                                                     QByteArray authorization, long timeoutMs,
-                                                                    Trust trust, QByteArray pin)
+                                                                    Trust trust, QByteArray pin, BodySink& sink)
 {
     Transfer t;
     CurlTransfer::Request request;
@@ -232,11 +258,15 @@ QCoro::Task<HttpsWebApiClient::Transfer> HttpsWebApiClient::perform(std::shared_
         t.result = {CURLE_SEND_ERROR, 0, QStringLiteral("another request is in progress")};
         co_return t;
     }
+    if (!sink.restart()) {
+        t.result = {CURLE_WRITE_ERROR, 0, QStringLiteral("cannot open the body's file")};
+        co_return t;
+    }
     const QByteArray pinText = "sha256//" + pin;
 
     CURL* h = connection->handle();
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, collectBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &t.body);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, BodySink::write);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, collectChallenges);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &t.challenges);
     if (trust != Trust::standard) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class BodySink;
 class CurlTransfer;
 
 // libcurl GET client with Digest authentication answered by us (RFC 7616, nonce counted
@@ -36,17 +37,24 @@ public:
     QCoro::Task<WebApiResponse> request(QString uri, QMap<QByteArray, QByteArray> headers,
                                         std::chrono::milliseconds timeout) override;
     QCoro::Task<WebApiResponse> requestNoHeader(QString uri, std::chrono::milliseconds timeout) override;
+    QCoro::Task<WebApiFileResponse> requestToFile(QString uri, QMap<QByteArray, QByteArray> headers,
+                                                  std::chrono::milliseconds timeout, QString path,
+                                                  qint64 maxBytes) override;
     void dispose() override;
 
 private:
     enum class Trust { standard, pinned, firstContact };
     struct Transfer;
 
+    // The request with its authentication round; the last answer's body is in the sink.
+    // Answers the last status.
+    QCoro::Task<long> exchange(QString uri, QMap<QByteArray, QByteArray> headers, std::chrono::milliseconds timeout,
+                               BodySink& sink);
     QCoro::Task<Transfer> transfer(QString uri, QMap<QByteArray, QByteArray> headers, QByteArray authorization,
-                                   std::chrono::steady_clock::time_point deadline);
+                                   std::chrono::steady_clock::time_point deadline, BodySink& sink);
     QCoro::Task<Transfer> perform(std::shared_ptr<CurlTransfer> connection, QString uri,
                                   QMap<QByteArray, QByteArray> headers, QByteArray authorization, long timeoutMs,
-                                  Trust trust, QByteArray pin);
+                                  Trust trust, QByteArray pin, BodySink& sink);
     QCoro::Task<bool> acceptChangedKey(QString host, QByteArray shownPin);
 
     Logger _logger;

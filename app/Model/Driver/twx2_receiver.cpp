@@ -1,5 +1,7 @@
 #include "Model/Driver/twx2_receiver.h"
 
+#include <QFile>
+
 namespace {
 
 constexpr const char* kScheme = "https://";
@@ -54,27 +56,30 @@ QCoro::Task<CheckTwx2Response> Twx2Receiver::checkTwx2()
     co_return CheckTwx2Response::checkFailed;
 }
 
-QCoro::Task<FileReceivePjResponse> Twx2Receiver::requestTwx2()
+QCoro::Task<bool> Twx2Receiver::requestTwx2(QString path)
 {
     try {
         const QString fileUrl = url(kFilePath);
         QMap<QByteArray, QByteArray> headers;
         headers.insert("Referer", fileUrl.toUtf8());
-        const WebApiResponse response = co_await _webApiClient->request(fileUrl, headers, _timeout);
+        const WebApiFileResponse response =
+            co_await _webApiClient->requestToFile(fileUrl, headers, _timeout, path, kMaxFileBytes);
         if (response.status != 200) {
             _logger.error("Receive Failed, Status Code: " + std::to_string(response.status));
-            co_return FileReceivePjResponse{};
+        } else if (response.size > 0) {
+            _logger.debug("Received file of " + std::to_string(response.size) + " bytes");
+            co_return true;
         }
-        if (response.body.isEmpty())
-            co_return FileReceivePjResponse{};
-        _logger.debug("Received file of " + std::to_string(response.body.size()) + " bytes");
-        co_return FileReceivePjResponse{true, response.body};
+    } catch (const WebApiBodyTooLarge& e) {
+        _logger.error(std::string("Receive refused, it stays on the projector: ") + e.what());
     } catch (const WebApiTimeout& e) {
         _logger.error(std::string("Receive timed out: ") + e.what());
     } catch (const std::exception& e) {
         _logger.error(std::string("Receive Failed: ") + e.what());
     }
-    co_return FileReceivePjResponse{};
+    // An error page or an empty answer is not a whiteboard file.
+    QFile::remove(path);
+    co_return false;
 }
 
 QCoro::Task<FileReceiveResult> Twx2Receiver::notifyReceivedEnd()

@@ -9,6 +9,9 @@
 class Twx2Receiver : public Twx2ReceiverIF {
 public:
     static constexpr std::chrono::milliseconds kTimeout{5000};
+    // Larger than any whiteboard file (the converter takes files up to 64 MiB): a longer body is
+    // refused and its file removed.
+    static constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
 
     // The scheme is https:// in production; a test hands "https://" with a "host:port" address.
     // webPort: the port of the projectors' web interface when it is not the scheme's own (0),
@@ -18,7 +21,7 @@ public:
 
     QCoro::Task<> init(QString ipAddr) override;
     QCoro::Task<CheckTwx2Response> checkTwx2() override;
-    QCoro::Task<FileReceivePjResponse> requestTwx2() override;
+    QCoro::Task<bool> requestTwx2(QString path) override;
     QCoro::Task<FileReceiveResult> notifyReceivedEnd() override;
     void dispose() override;
 

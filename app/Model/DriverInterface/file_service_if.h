@@ -14,4 +14,11 @@ public:
     // is taken, "<stem>_2<extension>", "<stem>_3<extension>", ... Answers the path written.
     virtual QString saveNewFile(const QString& folder, const QString& stem, const QString& extension,
                                 const QByteArray& bytes) = 0;
+    // Renames the file to "<stem><extension>" in its folder, never replacing one: numbered as
+    // saveNewFile names. Answers the new path.
+    virtual QString renameToNewName(const QString& path, const QString& stem, const QString& extension) = 0;
+    // The file's bytes.
+    virtual QByteArray readFile(const QString& path) = 0;
+    // Removes the file; a failure is only logged.
+    virtual void removeFile(const QString& path) = 0;
 };

@@ -1,15 +1,9 @@
 #pragma once
 
-#include <QByteArray>
 #include <QCoroTask>
 #include <QString>
 
 enum class CheckTwx2Response { fileExist, fileNotFound, checkFailed };
-
-struct FileReceivePjResponse {
-    bool succeeded = false;
-    QByteArray data; // the file's bytes when succeeded
-};
 
 enum class FileReceiveResult { succeeded, failed };
 
@@ -21,7 +15,10 @@ public:
     // A fresh web client for a run against the given address.
     virtual QCoro::Task<> init(QString ipAddr) = 0;
     virtual QCoro::Task<CheckTwx2Response> checkTwx2() = 0;
-    virtual QCoro::Task<FileReceivePjResponse> requestTwx2() = 0;
+    // Fetches the offered file into the file at `path`, written as it arrives; a file past the
+    // receiver's bound is refused. True when the file at `path` holds it; otherwise no file is
+    // left there.
+    virtual QCoro::Task<bool> requestTwx2(QString path) = 0;
     // Asks the projector to delete the file it offered.
     virtual QCoro::Task<FileReceiveResult> notifyReceivedEnd() = 0;
     virtual void dispose() = 0;

@@ -93,11 +93,7 @@ QCoro::Task<> GetTwx2Usecase::startPolling()
         if (check == CheckTwx2Response::fileExist) {
             _logger.debug("A whiteboard file is waiting");
             call(_callbacks.fileReceiving);
-            const FileReceivePjResponse file = co_await _twx2Receiver->requestTwx2();
-            if (file.succeeded)
-                co_await handleFile(file.data);
-            else
-                _logger.error("Failed to fetch the waiting file");
+            co_await receiveFile();
         } else if (check == CheckTwx2Response::fileNotFound) {
             _logger.debug("No whiteboard file waiting");
         } else {
@@ -116,39 +112,67 @@ QCoro::Task<> GetTwx2Usecase::startPolling()
     }
 }
 
-QCoro::Task<> GetTwx2Usecase::handleFile(QByteArray bytes)
+GetTwx2Usecase::StoreFailure GetTwx2Usecase::storeFailure(std::exception_ptr error) const
 {
-    call(_callbacks.fileSaving);
-    std::optional<SaveFileErrorCode> failure;
-    bool storageFull = false;
-    QString storedName;
     try {
-        const QString storedPath = co_await _saveTwx2Usecase->saveTwx2File(bytes);
-        storedName = QFileInfo(storedPath).fileName();
+        std::rethrow_exception(error);
     } catch (const FolderCreationException& e) {
         _logger.error(e.toString());
-        failure = SaveFileErrorCode::createFolderError;
+        return {SaveFileErrorCode::createFolderError};
     } catch (const StorageFullException& e) {
         _logger.error(e.toString());
-        storageFull = true;
+        return {std::nullopt};
     } catch (const FileCreationException& e) {
         _logger.error(e.toString());
-        failure = SaveFileErrorCode::createFileError;
+        return {SaveFileErrorCode::createFileError};
     } catch (const std::exception& e) {
         _logger.error(std::string("Failed to save the received file: ") + e.what());
-        failure = SaveFileErrorCode::otherError;
     }
+    return {SaveFileErrorCode::otherError};
+}
 
-    // A file that was not stored stays on the projector and is offered again on a later pass.
-    if (storageFull) {
+// A file that was not stored stays on the projector and is offered again on a later pass.
+QCoro::Task<> GetTwx2Usecase::reportStoreFailure(StoreFailure failure)
+{
+    if (!failure.code) {
         if (_callbacks.storageFull)
             co_await _callbacks.storageFull();
         co_await outputPptx();
-        co_return;
+    } else if (_callbacks.fileSaveFailed) {
+        co_await _callbacks.fileSaveFailed(*failure.code);
+    }
+}
+
+QCoro::Task<> GetTwx2Usecase::receiveFile()
+{
+    std::optional<StoreFailure> failure;
+    QString receivingPath;
+    try {
+        receivingPath = co_await _saveTwx2Usecase->prepareReceiving();
+    } catch (...) {
+        failure = storeFailure(std::current_exception());
     }
     if (failure) {
-        if (_callbacks.fileSaveFailed)
-            co_await _callbacks.fileSaveFailed(*failure);
+        co_await reportStoreFailure(*failure);
+        co_return;
+    }
+
+    // The file goes to disk as it arrives; a refused or broken one leaves nothing there.
+    const bool received = co_await _twx2Receiver->requestTwx2(receivingPath);
+    if (!received) {
+        _logger.error("Failed to fetch the waiting file");
+        co_return;
+    }
+
+    call(_callbacks.fileSaving);
+    StoredTwx2File stored;
+    try {
+        stored = _saveTwx2Usecase->storeReceivedFile(receivingPath);
+    } catch (...) {
+        failure = storeFailure(std::current_exception());
+    }
+    if (failure) {
+        co_await reportStoreFailure(*failure);
         co_return;
     }
 
@@ -158,7 +182,7 @@ QCoro::Task<> GetTwx2Usecase::handleFile(QByteArray bytes)
         _logger.error("The projector did not delete the stored file; it may be received again");
     call(_callbacks.fileSaveComplete);
     // Named as stored, so a file that the presentation leaves out can be found in the folder.
-    auto adding = _convertTwx2Usecase->addSlide(bytes, storedName);
+    auto adding = _convertTwx2Usecase->addSlide(std::move(stored.bytes), QFileInfo(stored.path).fileName());
     const bool presentationDue = co_await adding;
     if (presentationDue)
         co_await outputPptx();

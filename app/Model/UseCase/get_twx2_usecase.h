@@ -11,7 +11,9 @@
 #include "Utility/logger.h"
 
 #include <chrono>
+#include <exception>
 #include <memory>
+#include <optional>
 
 class GetTwx2Usecase : public GetTwx2UseCaseIF {
 public:
@@ -56,7 +58,16 @@ private:
         ~Finish();
     };
 
-    QCoro::Task<> handleFile(QByteArray bytes);
+    // What a failed storage step reports: the save failure's code, none for a full disk.
+    struct StoreFailure {
+        std::optional<SaveFileErrorCode> code;
+    };
+
+    // Receives the waiting file into the cache folder, stores it, and only then deletes it on
+    // the projector.
+    QCoro::Task<> receiveFile();
+    StoreFailure storeFailure(std::exception_ptr error) const;
+    QCoro::Task<> reportStoreFailure(StoreFailure failure);
     QCoro::Task<> outputPptx();
     QCoro::Task<> finishWithoutLoop(std::shared_ptr<Run> run);
     QCoro::Task<> changeConverterFolder(QString folder);

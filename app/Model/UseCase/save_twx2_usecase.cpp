@@ -9,6 +9,8 @@ namespace {
 
 constexpr const char* kBaseFolderSetting = "AnnotationFileFolderPath";
 constexpr const char* kCacheFolderName = ".cache";
+// A file being received, until it is complete and renamed; the next one replaces it.
+constexpr const char* kReceivingFileName = "receiving.part";
 constexpr const char* kDefaultFolderName = "Zelvo Tavlo";
 
 QString systemDocumentsFolder()
@@ -72,9 +74,8 @@ void SaveTwx2Usecase::createTwx2Folder()
     }
 }
 
-QCoro::Task<QString> SaveTwx2Usecase::saveTwx2File(QByteArray bytes)
+QCoro::Task<QString> SaveTwx2Usecase::prepareReceiving()
 {
-    const QString stem = _clock().time().toString(QStringLiteral("HHmmss"));
     if (!_baseFolderPath)
         throw FolderCreationException("no save folder has been computed");
     createTwx2Folder();
@@ -85,13 +86,23 @@ QCoro::Task<QString> SaveTwx2Usecase::saveTwx2File(QByteArray bytes)
     } catch (const std::exception& e) {
         _logger.error(std::string("Failed to check storage: ") + e.what());
     }
+    // The free space asked for is more than the receiver's bound on a file, so a file being
+    // received never fills the volume.
     if (!enoughSpace)
         throw StorageFullException();
+    co_return joinNativePath(_cacheFolderPath, QString::fromLatin1(kReceivingFileName));
+}
+
+StoredTwx2File SaveTwx2Usecase::storeReceivedFile(QString receivedPath)
+{
+    const QString stem = _clock().time().toString(QStringLiteral("HHmmss"));
     try {
-        const QString path = _fileService->saveNewFile(_cacheFolderPath, stem, QStringLiteral(".twx2"), bytes);
+        QByteArray bytes = _fileService->readFile(receivedPath);
+        const QString path = _fileService->renameToNewName(receivedPath, stem, QStringLiteral(".twx2"));
         _logger.debug("Saved received file: " + path.toStdString());
-        co_return path;
+        return {path, std::move(bytes)};
     } catch (const std::exception& e) {
+        _fileService->removeFile(receivedPath);
         throw FileCreationException(e.what());
     }
 }

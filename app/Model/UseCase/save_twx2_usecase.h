@@ -24,7 +24,8 @@ public:
 
     QCoro::Task<bool> updateSaveFolderPath(QString tag) override;
     QString saveFolderPath() const override { return _saveFolderPath; }
-    QCoro::Task<QString> saveTwx2File(QByteArray bytes) override;
+    QCoro::Task<QString> prepareReceiving() override;
+    StoredTwx2File storeReceivedFile(QString receivedPath) override;
 
 private:
     QCoro::Task<QString> readBaseFolder();

@@ -34,6 +34,12 @@ public:
     std::string toString() const override { return "FileCreationException: " + std::string(what()); }
 };
 
+// A received whiteboard file as stored.
+struct StoredTwx2File {
+    QString path;
+    QByteArray bytes;
+};
+
 // Where received whiteboard files go (a dated folder below the base folder) and their storage.
 class SaveTwx2UsecaseIF {
 public:
@@ -42,6 +48,11 @@ public:
     // Recomputes the save folder for the tag; true when the base folder or the tag changed.
     virtual QCoro::Task<bool> updateSaveFolderPath(QString tag) = 0;
     virtual QString saveFolderPath() const = 0;
-    // Stores one received file in the cache folder; answers its path. Fails with the exceptions above.
-    virtual QCoro::Task<QString> saveTwx2File(QByteArray bytes) = 0;
+    // Readies the cache folder for a file about to be received (creates the folders, checks the
+    // free space) and answers the path that the file is received into, in that folder. Fails
+    // with FolderCreationException or StorageFullException.
+    virtual QCoro::Task<QString> prepareReceiving() = 0;
+    // Keeps the file received at `receivedPath` as "HHmmss.twx2" beside it, numbered when that
+    // name is taken. Fails with FileCreationException, and then the received file is removed.
+    virtual StoredTwx2File storeReceivedFile(QString receivedPath) = 0;
 };

@@ -13,8 +13,26 @@
 #include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZT_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZT_ASAN 1
+#endif
+#endif
+#ifdef ZT_ASAN
+// AddressSanitizer's own count (GCC installs no header of it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#elif defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -268,6 +286,144 @@ TEST_F(HttpsWebApiClientTest, OnlyAnAnswerThatAcceptedOurCredentialsPinsTheKey)
     EXPECT_EQ(waitForTask(accepted->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 5s)).status, 200);
     EXPECT_EQ(pins->pins.count(host), 1u);
 }
+
+// A server whose every answer is a generated body of the given size.
+std::unique_ptr<HttpsTestServer> generatingServer(const TestCertificates& certificates, qint64 size)
+{
+    return std::make_unique<HttpsTestServer>(certificates.serverCertificate, certificates.serverKey,
+                                             [size](const HttpsTestServer::Request&) {
+                                                 HttpsTestServer::Response response;
+                                                 response.generatedBodySize = size;
+                                                 return response;
+                                             });
+}
+
+TEST_F(HttpsWebApiClientTest, ABodyPastItsBoundIsRefusedAndAFileOfItIsRemoved)
+{
+    constexpr qint64 kFileBound = 100'000;
+    const struct {
+        const char* name;
+        bool toFile;
+        qint64 size;
+        bool refused;
+    } cases[] = {
+        {"in memory, at the bound", false, WebApiClientIf::kMaxBodyInMemory, false},
+        {"in memory, past the bound", false, WebApiClientIf::kMaxBodyInMemory + 1, true},
+        {"to a file, at the bound", true, kFileBound, false},
+        {"to a file, past the bound", true, kFileBound + 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto server = generatingServer(*certificates, c.size);
+        auto web = client();
+        const QString uri = QStringLiteral("https://127.0.0.1:%1/file").arg(server->port());
+        QTemporaryDir folder;
+        const QString path = folder.filePath("body");
+        const auto fetch = [&]() -> QCoro::Task<qint64> {
+            if (!c.toFile) {
+                const WebApiResponse r = co_await web->requestNoHeader(uri, 20s);
+                co_return r.body.size();
+            }
+            const WebApiFileResponse r = co_await web->requestToFile(uri, {}, 20s, path, kFileBound);
+            co_return r.size;
+        };
+        if (c.refused) {
+            EXPECT_THROW(waitForTask(fetch()), WebApiBodyTooLarge);
+        } else {
+            EXPECT_EQ(waitForTask(fetch()), c.size);
+        }
+        EXPECT_EQ(QFileInfo::exists(path), c.toFile && !c.refused);
+    }
+}
+
+TEST_F(HttpsWebApiClientTest, AFileHoldsTheBodyOfTheLastAnswerOnly)
+{
+    HttpsTestServer server(
+        certificates->serverCertificate, certificates->serverKey,
+        [first = true](const HttpsTestServer::Request&) mutable {
+            HttpsTestServer::Response response;
+            if (std::exchange(first, false)) {
+                response.status = 401;
+                response.headers.append({"WWW-Authenticate", QByteArray(R"(Digest realm="r", nonce="n")")});
+                response.body = "<html>An error page longer than the file</html>";
+            } else {
+                response.body = "file";
+            }
+            return response;
+        });
+    auto web = client();
+    QTemporaryDir folder;
+    const QString path = folder.filePath("body");
+    const QString uri = QStringLiteral("https://127.0.0.1:%1/file").arg(server.port());
+    const WebApiFileResponse r = waitForTask(web->requestToFile(uri, {}, 5s, path, 1000));
+    EXPECT_EQ(r.status, 200);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "file");
+}
+
+#ifdef __GLIBC__
+// The bytes that the process's allocator has handed out and not taken back: what it holds in
+// memory, whichever thread holds it (under AddressSanitizer without what its quarantine keeps
+// of freed blocks).
+qint64 heapInUse()
+{
+#ifdef ZT_ASAN
+    return static_cast<qint64>(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<qint64>(info.uordblks + info.hblkhd);
+#endif
+}
+
+// The heap in use, sampled on a thread of its own until stopped: the highest value seen.
+class HeapPeak {
+public:
+    HeapPeak()
+        : _thread([this] {
+              while (!_stop) {
+                  _peak = std::max<qint64>(_peak, heapInUse());
+                  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+              }
+          })
+    {
+    }
+    ~HeapPeak() { stop(); }
+    qint64 stop()
+    {
+        _stop = true;
+        if (_thread.joinable())
+            _thread.join();
+        return _peak;
+    }
+
+private:
+    std::atomic<bool> _stop{false};
+    std::atomic<qint64> _peak{0};
+    std::thread _thread;
+};
+
+TEST_F(HttpsWebApiClientTest, ABodyWrittenToAFileCostsNoMemoryPerByte)
+{
+    constexpr qint64 kBody = 300LL * 1024 * 1024;
+    // Far below the body: holding it would grow the heap by 300 MiB at least.
+    constexpr qint64 kAllowedGrowth = 40LL * 1024 * 1024;
+    auto server = generatingServer(*certificates, kBody);
+    auto web = client();
+    QTemporaryDir folder;
+    const QString path = folder.filePath("body");
+    const QString uri = QStringLiteral("https://127.0.0.1:%1/file").arg(server->port());
+
+    const qint64 before = heapInUse();
+    HeapPeak peak;
+    const WebApiFileResponse r = waitForTask(web->requestToFile(uri, {}, 300s, path, kBody));
+    const qint64 growth = peak.stop() - before;
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.size, kBody);
+    EXPECT_EQ(QFileInfo(path).size(), kBody);
+    EXPECT_LT(growth, kAllowedGrowth) << "the heap grew by " << growth / (1024 * 1024) << " MiB";
+}
+#endif
 
 // The user's answer to a changed key, given from a script after a turn of the event loop;
 // records whom it was asked about.

@@ -16,6 +16,8 @@
 namespace get_twx2_usecase_test {
 
 using Journal = std::vector<std::string>;
+// The files that the fake receiver writes and the fake storage keeps, by path.
+using Disk = std::map<QString, QByteArray>;
 
 // The real receiver's requests and the real converter's work run on worker threads: those
 // operations always suspend.
@@ -26,7 +28,7 @@ QCoro::Task<> workerTurn()
 
 class FakeReceiver : public Twx2ReceiverIF {
 public:
-    explicit FakeReceiver(Journal& journal) : _journal(journal) {}
+    FakeReceiver(Journal& journal, Disk& disk) : _journal(journal), _disk(disk) {}
 
     QCoro::Task<> init(QString ipAddr) override
     {
@@ -53,11 +55,14 @@ public:
             afterCheck();
         co_return r;
     }
-    QCoro::Task<FileReceivePjResponse> requestTwx2() override
+    QCoro::Task<bool> requestTwx2(QString path) override
     {
-        _journal.push_back("fetch");
+        _journal.push_back("fetch into " + path.toStdString());
         co_await workerTurn();
-        co_return FileReceivePjResponse{!failFetch, "file" + QByteArray::number(++_files)};
+        if (failFetch)
+            co_return false;
+        _disk[path] = "file" + QByteArray::number(++_files);
+        co_return true;
     }
     QCoro::Task<FileReceiveResult> notifyReceivedEnd() override
     {
@@ -75,6 +80,7 @@ public:
 
 private:
     Journal& _journal;
+    Disk& _disk;
     int _files = 0;
 };
 
@@ -82,7 +88,7 @@ enum class SaveFailure { none, folder, storage, file, other };
 
 class FakeSave : public SaveTwx2UsecaseIF {
 public:
-    explicit FakeSave(Journal& journal) : _journal(journal) {}
+    FakeSave(Journal& journal, Disk& disk) : _journal(journal), _disk(disk) {}
 
     QCoro::Task<bool> updateSaveFolderPath(QString tag) override
     {
@@ -96,26 +102,40 @@ public:
         co_return changed;
     }
     QString saveFolderPath() const override { return "/base/20260307" + (_tag.isEmpty() ? QString() : "_" + _tag); }
-    QCoro::Task<QString> saveTwx2File(QByteArray bytes) override
+    QCoro::Task<QString> prepareReceiving() override
     {
-        _journal.push_back("save " + bytes.toStdString());
-        switch (failure) {
-        case SaveFailure::none: break;
-        case SaveFailure::folder: throw FolderCreationException("x");
-        case SaveFailure::storage: throw StorageFullException();
-        case SaveFailure::file: throw FileCreationException("x");
-        case SaveFailure::other: throw std::runtime_error("x");
-        }
-        co_return "/base/20260307/.cache/143009.twx2";
+        _journal.push_back("prepare");
+        // The free space is asked of the system on a worker thread.
+        co_await workerTurn();
+        if (failure == SaveFailure::folder)
+            throw FolderCreationException("x");
+        if (failure == SaveFailure::storage)
+            throw StorageFullException();
+        co_return kReceiving;
     }
+    StoredTwx2File storeReceivedFile(QString receivedPath) override
+    {
+        const QByteArray bytes = _disk[receivedPath];
+        _journal.push_back("store " + bytes.toStdString());
+        if (failure == SaveFailure::file)
+            throw FileCreationException("x");
+        if (failure == SaveFailure::other)
+            throw std::runtime_error("x");
+        return {"/base/20260307/.cache/143009.twx2", bytes};
+    }
+
+    static constexpr const char* kReceiving = "/base/20260307/.cache/receiving.part";
 
     SaveFailure failure = SaveFailure::none;
     bool failFolderPath = false;
 
 private:
     Journal& _journal;
+    Disk& _disk;
     QString _tag;
 };
+
+const std::string kFetch = std::string("fetch into ") + FakeSave::kReceiving;
 
 class FakeConvert : public ConvertTwx2UsecasaeIF {
 public:
@@ -229,9 +249,10 @@ struct Fixture {
     }
 
     Journal journal;
+    Disk disk;
     GetTwx2Callbacks callbacks;
-    std::shared_ptr<FakeReceiver> receiver = std::make_shared<FakeReceiver>(journal);
-    std::shared_ptr<FakeSave> save = std::make_shared<FakeSave>(journal);
+    std::shared_ptr<FakeReceiver> receiver = std::make_shared<FakeReceiver>(journal, disk);
+    std::shared_ptr<FakeSave> save = std::make_shared<FakeSave>(journal, disk);
     std::shared_ptr<FakeConvert> convert = std::make_shared<FakeConvert>(journal);
     GetTwx2Usecase run{receiver, save, convert, Logger("run"), std::chrono::milliseconds(1)};
     BackgroundTasks tasks{Logger("tasks")};
@@ -240,7 +261,8 @@ struct Fixture {
 TEST(GetTwx2Usecase, InitPreparesFolderAndConverterInOrder)
 {
     Journal journal;
-    GetTwx2Usecase run{std::make_shared<FakeReceiver>(journal), std::make_shared<FakeSave>(journal),
+    Disk disk;
+    GetTwx2Usecase run{std::make_shared<FakeReceiver>(journal, disk), std::make_shared<FakeSave>(journal, disk),
                        std::make_shared<FakeConvert>(journal), Logger("run")};
     waitForTask(run.init("127.0.0.5"));
     EXPECT_EQ(journal, (Journal{"folder ", "convert init 20", "convert folder /base/20260307"}));
@@ -278,35 +300,37 @@ TEST(GetTwx2Usecase, AReceivedFileIsDeletedOnTheProjectorOnlyAfterItIsStored)
     Fixture f;
     f.receiver->checks = {CheckTwx2Response::fileExist, CheckTwx2Response::fileNotFound};
     f.runChecks(2);
-    EXPECT_EQ(f.journal,
-              (Journal{"init 127.0.0.5", "cb polling", "check", "cb fileReceiving", "fetch", "cb fileSaving",
-                       "save file1", "delete", "cb fileSaveComplete", "add file1 as 143009.twx2", "cb polling", "check",
-                       "dispose", "cb pptxConverting", "output 1", "cb pptxConvertComplete", "cb pollingEnd"}));
+    EXPECT_EQ(f.journal, (Journal{"init 127.0.0.5", "cb polling", "check", "cb fileReceiving", "prepare", kFetch,
+                                  "cb fileSaving", "store file1", "delete", "cb fileSaveComplete",
+                                  "add file1 as 143009.twx2", "cb polling", "check", "dispose", "cb pptxConverting",
+                                  "output 1", "cb pptxConvertComplete", "cb pollingEnd"}));
 }
 
 TEST(GetTwx2Usecase, AFileThatCannotBeStoredStaysOnTheProjector)
 {
     const struct {
         SaveFailure failure;
-        std::string reported;
+        Journal steps;
     } cases[] = {
-        {SaveFailure::folder, "cb fileSaveFailed 0"},
-        {SaveFailure::file, "cb fileSaveFailed 1"},
-        {SaveFailure::other, "cb fileSaveFailed 2"},
+        // No folder to receive into: nothing is fetched.
+        {SaveFailure::folder, {"prepare", "cb fileSaveFailed 0"}},
+        {SaveFailure::file, {"prepare", kFetch, "cb fileSaving", "store file1", "cb fileSaveFailed 1"}},
+        {SaveFailure::other, {"prepare", kFetch, "cb fileSaving", "store file1", "cb fileSaveFailed 2"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.reported);
+        SCOPED_TRACE(c.steps.back());
         Fixture f;
         f.save->failure = c.failure;
         f.receiver->checks = {CheckTwx2Response::fileExist};
         f.runChecks(2);
-        EXPECT_EQ(f.without({"cb polling", "check"}),
-                  (Journal{"init 127.0.0.5", "cb fileReceiving", "fetch", "cb fileSaving", "save file1", c.reported,
-                           "dispose", "cb pollingEnd"}));
+        Journal expected{"init 127.0.0.5", "cb fileReceiving"};
+        expected.insert(expected.end(), c.steps.begin(), c.steps.end());
+        expected.insert(expected.end(), {"dispose", "cb pollingEnd"});
+        EXPECT_EQ(f.without({"cb polling", "check"}), expected);
     }
 }
 
-TEST(GetTwx2Usecase, AFullDiskWritesThePendingPagesAndKeepsTheFileOnTheProjector)
+TEST(GetTwx2Usecase, AFullDiskFetchesNothingWritesThePendingPagesAndKeepsTheFileOnTheProjector)
 {
     Fixture f;
     f.convert->pending = 3;
@@ -314,8 +338,8 @@ TEST(GetTwx2Usecase, AFullDiskWritesThePendingPagesAndKeepsTheFileOnTheProjector
     f.receiver->checks = {CheckTwx2Response::fileExist};
     f.runChecks(1);
     EXPECT_EQ(f.without({"cb polling", "check"}),
-              (Journal{"init 127.0.0.5", "cb fileReceiving", "fetch", "cb fileSaving", "save file1", "cb storageFull",
-                       "cb pptxConverting", "output 3", "cb pptxConvertComplete", "dispose", "cb pollingEnd"}));
+              (Journal{"init 127.0.0.5", "cb fileReceiving", "prepare", "cb storageFull", "cb pptxConverting",
+                       "output 3", "cb pptxConvertComplete", "dispose", "cb pollingEnd"}));
 }
 
 TEST(GetTwx2Usecase, AFailedFetchOrCheckGoesOnWithTheNextPass)
@@ -324,8 +348,8 @@ TEST(GetTwx2Usecase, AFailedFetchOrCheckGoesOnWithTheNextPass)
     f.receiver->failFetch = true;
     f.receiver->checks = {CheckTwx2Response::checkFailed, CheckTwx2Response::fileExist};
     f.runChecks(3);
-    EXPECT_EQ(f.without({"cb polling"}), (Journal{"init 127.0.0.5", "check", "check", "cb fileReceiving", "fetch",
-                                                  "check", "dispose", "cb pollingEnd"}));
+    EXPECT_EQ(f.without({"cb polling"}), (Journal{"init 127.0.0.5", "check", "check", "cb fileReceiving", "prepare",
+                                                  kFetch, "check", "dispose", "cb pollingEnd"}));
 }
 
 TEST(GetTwx2Usecase, TheTwentiethFileIsWrittenInItsOwnPass)
@@ -437,7 +461,8 @@ TEST(GetTwx2Usecase, AnEndRequestedWhileTheRunStartsEndsThatRun)
 TEST(GetTwx2Usecase, TheEndOfARunWithdrawsTheQuestionItsReceiverWaitsOn)
 {
     Journal journal;
-    const auto receiver = std::make_shared<FakeReceiver>(journal);
+    Disk disk;
+    const auto receiver = std::make_shared<FakeReceiver>(journal, disk);
     const auto prompt = std::make_shared<CertificateKeyChangePrompt>(Logger("prompt"));
     const auto answered = std::make_shared<AsyncEvent>();
     bool asked = false;
@@ -447,8 +472,12 @@ TEST(GetTwx2Usecase, TheEndOfARunWithdrawsTheQuestionItsReceiverWaitsOn)
         co_return true;
     });
     receiver->keyChangePrompt = prompt;
-    GetTwx2Usecase run{receiver,      std::make_shared<FakeSave>(journal), std::make_shared<FakeConvert>(journal),
-                       Logger("run"), std::chrono::milliseconds(1),        prompt};
+    GetTwx2Usecase run{receiver,
+                       std::make_shared<FakeSave>(journal, disk),
+                       std::make_shared<FakeConvert>(journal),
+                       Logger("run"),
+                       std::chrono::milliseconds(1),
+                       prompt};
     BackgroundTasks tasks{Logger("tasks")};
     waitForTask(run.init("127.0.0.5"));
     tasks.start(run.startPolling(), "loop");
@@ -481,9 +510,9 @@ TEST(GetTwx2Usecase, ANewRunStartedDuringTheLastPassOfTheEndedRunKeepsItsPages)
     };
     f.startLoop();
     ASSERT_TRUE(endsInTime(f.tasks.waitForAll()));
-    const Journal firstRun{"fetch",
+    const Journal firstRun{kFetch,
                            "cb fileSaving",
-                           "save file1",
+                           "store file1",
                            "delete",
                            "cb fileSaveComplete",
                            "add file1 as 143009.twx2",

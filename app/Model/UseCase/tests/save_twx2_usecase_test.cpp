@@ -43,6 +43,19 @@ struct Fixture {
             [this] { return documents.path(); });
         return *made;
     }
+    // Receives the bytes as the receiver does (into the path prepared for them) and stores them.
+    StoredTwx2File receive(SaveTwx2Usecase& u, const QByteArray& bytes)
+    {
+        const QString receiving = waitForTask(u.prepareReceiving());
+        writeFile(receiving, bytes);
+        return u.storeReceivedFile(receiving);
+    }
+    static void writeFile(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
     bool logged(const std::string& part) const
     {
         for (const auto& line : log)
@@ -63,7 +76,7 @@ struct Fixture {
     std::unique_ptr<SaveTwx2Usecase> made;
 };
 
-TEST(SaveTwx2Usecase, StoresTheBytesUnderTheDatedFolderWithAndWithoutTag)
+TEST(SaveTwx2Usecase, KeepsTheReceivedFileUnderTheDatedFolderWithAndWithoutTag)
 {
     const struct {
         const char* tag;
@@ -76,10 +89,15 @@ TEST(SaveTwx2Usecase, StoresTheBytesUnderTheDatedFolderWithAndWithoutTag)
         EXPECT_TRUE(waitForTask(u.updateSaveFolderPath(c.tag)));
         const QString folder = QDir(f.base).filePath(c.folder);
         EXPECT_EQ(u.saveFolderPath(), folder);
+        const QString receiving = waitForTask(u.prepareReceiving());
+        EXPECT_EQ(receiving, folder + "/.cache/receiving.part");
         const QByteArray bytes("PK\x03\x04\x00\xff binary", 14);
-        const QString path = waitForTask(u.saveTwx2File(bytes));
-        EXPECT_EQ(path, folder + "/.cache/090501.twx2");
-        EXPECT_EQ(readAll(path), bytes);
+        f.writeFile(receiving, bytes);
+        const StoredTwx2File stored = u.storeReceivedFile(receiving);
+        EXPECT_EQ(stored.path, folder + "/.cache/090501.twx2");
+        EXPECT_EQ(stored.bytes, bytes);
+        EXPECT_EQ(readAll(stored.path), bytes);
+        EXPECT_EQ(QDir(folder + "/.cache").entryList(QDir::Files), QStringList{"090501.twx2"}) << "renamed, not copied";
         // The volume is asked about through the base folder.
         EXPECT_EQ(f.checkedFolders, QStringList{f.base});
     }
@@ -90,9 +108,9 @@ TEST(SaveTwx2Usecase, FilesOfOneSecondGetNumberedNamesAndNothingIsReplaced)
     Fixture f;
     auto& u = f.useCase();
     waitForTask(u.updateSaveFolderPath(""));
-    const QString first = waitForTask(u.saveTwx2File("one"));
-    const QString second = waitForTask(u.saveTwx2File("two"));
-    const QString third = waitForTask(u.saveTwx2File("three"));
+    const QString first = f.receive(u, "one").path;
+    const QString second = f.receive(u, "two").path;
+    const QString third = f.receive(u, "three").path;
     EXPECT_TRUE(second.endsWith("/090501_2.twx2"));
     EXPECT_TRUE(third.endsWith("/090501_3.twx2"));
     EXPECT_EQ(readAll(first), "one");
@@ -144,12 +162,10 @@ TEST(SaveTwx2Usecase, FreeSpaceRule)
         f.freeSpaceError = c.error;
         auto& u = f.useCase();
         waitForTask(u.updateSaveFolderPath(""));
-        if (c.stored) {
-            EXPECT_EQ(readAll(waitForTask(u.saveTwx2File("x"))), "x");
-        } else {
-            EXPECT_THROW(waitForTask(u.saveTwx2File("x")), StorageFullException);
-            EXPECT_TRUE(QDir(u.saveFolderPath() + "/.cache").isEmpty());
-        }
+        if (c.stored)
+            EXPECT_EQ(readAll(f.receive(u, "x").path), "x");
+        else
+            EXPECT_THROW(waitForTask(u.prepareReceiving()), StorageFullException);
         if (c.error) {
             EXPECT_TRUE(f.logged("Access denied to the directory: "));
             EXPECT_TRUE(f.logged("Failed to check storage: Failed to retrieve disk space information. Error code: 5"));
@@ -166,8 +182,8 @@ TEST(SaveTwx2Usecase, AFolderThatCannotBeCreatedIsAFolderCreationFailure)
     auto& u = f.useCase();
     waitForTask(u.updateSaveFolderPath(""));
     try {
-        waitForTask(u.saveTwx2File("x"));
-        FAIL() << "stored";
+        waitForTask(u.prepareReceiving());
+        FAIL() << "prepared";
     } catch (const FolderCreationException& e) {
         EXPECT_EQ(std::string(e.what()).rfind("Failed to create folder: Folder Create Failed: ", 0), 0u) << e.what();
     }
@@ -179,31 +195,47 @@ TEST(SaveTwx2Usecase, OnlyTheMissingCacheFolderIsCreated)
     auto& u = f.useCase();
     waitForTask(u.updateSaveFolderPath(""));
     ASSERT_TRUE(QDir().mkpath(u.saveFolderPath()));
-    waitForTask(u.saveTwx2File("x"));
+    waitForTask(u.prepareReceiving());
     EXPECT_TRUE(f.logged("Folder Already Exists: " + u.saveFolderPath().toStdString()));
     EXPECT_TRUE(f.logged("Folder Create Succeeded: " + (u.saveFolderPath() + "/.cache").toStdString()));
 }
 
-class FailingWrites : public FileService {
+class FailingRenames : public FileService {
 public:
-    FailingWrites() : FileService(Logger("files")) {}
-    QString saveNewFile(const QString&, const QString&, const QString&, const QByteArray&) override
+    FailingRenames() : FileService(Logger("files")) {}
+    QString renameToNewName(const QString&, const QString&, const QString&) override
     {
-        throw GeneralException("Failed to save file: No space left on device");
+        throw GeneralException("Failed to save file: Permission denied");
     }
 };
 
-TEST(SaveTwx2Usecase, AFileThatCannotBeWrittenIsAFileCreationFailure)
+TEST(SaveTwx2Usecase, AReceivedFileThatCannotBeKeptIsAFileCreationFailureAndIsRemoved)
 {
-    Fixture f;
-    auto& u = f.useCase(std::make_shared<FailingWrites>());
-    waitForTask(u.updateSaveFolderPath(""));
-    try {
-        waitForTask(u.saveTwx2File("x"));
-        FAIL() << "stored";
-    } catch (const FileCreationException& e) {
-        EXPECT_EQ(e.toString(),
-                  "FileCreationException: Failed to save file: Failed to save file: No space left on device");
+    const struct {
+        const char* name;
+        bool failRename;
+        bool received;
+        std::string error;
+    } cases[] = {
+        {"rename refused", true, true,
+         "FileCreationException: Failed to save file: Failed to save file: Permission denied"},
+        {"received file missing", false, false, "FileCreationException: Failed to save file: Failed to read file: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        auto& u = f.useCase(c.failRename ? std::make_shared<FailingRenames>() : nullptr);
+        waitForTask(u.updateSaveFolderPath(""));
+        const QString receiving = waitForTask(u.prepareReceiving());
+        if (c.received)
+            f.writeFile(receiving, "x");
+        try {
+            u.storeReceivedFile(receiving);
+            FAIL() << "stored";
+        } catch (const FileCreationException& e) {
+            EXPECT_EQ(e.toString().rfind(c.error, 0), 0u) << e.toString();
+        }
+        EXPECT_TRUE(QDir(u.saveFolderPath() + "/.cache").isEmpty());
     }
 }
 

@@ -876,7 +876,11 @@ struct WhiteboardRoad {
 
     std::string address() const { return "127.0.0.1:" + std::to_string(projector->port()); }
     QStringList presentations() const { return QDir(save->saveFolderPath()).entryList({"*.pptx"}, QDir::Files); }
-    QStringList storedFiles() const { return QDir(save->saveFolderPath() + "/.cache").entryList(QDir::Files); }
+    // Not the file being received, which waits beside them until it is complete.
+    QStringList storedFiles() const
+    {
+        return QDir(save->saveFolderPath() + "/.cache").entryList({"*.twx2"}, QDir::Files);
+    }
 
     QTemporaryDir root;
     std::unique_ptr<ProjectorSimulator> projector;
