@@ -11,7 +11,11 @@
 //   convert-hold  holds and touches kHeldPerFile for each file of a presentation it converts
 //                 (no file named), then converts it
 //   slow-start    takes 3 s more to start (no file named)
+// and, to show what the worker is kept from:
+//   contain-probe tries each thing its containment refuses and refuses the file with what
+//                 happened to each (see containment_probes.h)
 #include "twx_conv/exceptions.h"
+#include "worker/tests/containment_probes.h"
 #include "worker/worker_limits.h"
 #include "worker/worker_session.h"
 
@@ -21,6 +25,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -66,10 +71,22 @@ void misbehave(const std::string& action)
         throw UnsupportedContentError("the test worker fails this conversion");
 }
 
+// The descriptor that reads the parent's spool, as the worker's arguments name it; -1 without.
+int spoolOf(int argc, char** argv)
+{
+    constexpr std::string_view kSpool = "--spool=";
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]).starts_with(kSpool))
+            return std::atoi(argv[i] + kSpool.size());
+    }
+    return -1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const int spool = spoolOf(argc, argv);
     // Each action with its file.
     std::vector<std::pair<std::string, std::string>> actions;
     for (const QByteArray& hook : qgetenv("TWX_CONV_TEST_WORKER").split(',')) {
@@ -86,8 +103,11 @@ int main(int argc, char** argv)
                 std::this_thread::sleep_for(std::chrono::seconds(3));
         }
     };
-    hooks.beforeFile = [actions](const std::string& name) {
+    hooks.beforeFile = [actions, spool](const std::string& name) {
         for (const auto& [action, file] : actions) {
+            // What the containment keeps the worker from, rather than a misbehaviour.
+            if (name == file && action == "contain-probe")
+                throw Twx2Exception(probeContainment(spool));
             if (name == file && !action.starts_with("convert-"))
                 misbehave(action);
         }
