@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <linux/io_uring.h>
+#include <linux/sched.h>
 #include <netinet/in.h>
 #include <spawn.h>
 #include <sys/mman.h>
@@ -77,6 +79,20 @@ int forkProcess()
     if (child == 0)
         std::_Exit(0);
     ::waitpid(child, nullptr, 0);
+    return 0;
+}
+
+// clone3 as fork, which glibc's threads, but not its fork, would try first.
+int clone3Process()
+{
+    clone_args arguments{};
+    arguments.exit_signal = SIGCHLD;
+    const long child = ::syscall(SYS_clone3, &arguments, sizeof arguments);
+    if (child < 0)
+        return errno;
+    if (child == 0)
+        ::syscall(SYS_exit_group, 0);
+    ::waitpid(static_cast<pid_t>(child), nullptr, 0);
     return 0;
 }
 
@@ -183,11 +199,11 @@ int fileGrown()
     return failure;
 }
 
-// The value of each of `names` in /proc/self/status.
-std::vector<std::pair<std::string, std::string>> status(std::initializer_list<const char*> names)
+// The value of each of `names` in the status of the calling thread.
+std::vector<std::pair<std::string, std::string>> threadStatus(std::initializer_list<const char*> names)
 {
     std::vector<std::pair<std::string, std::string>> values;
-    std::ifstream file("/proc/self/status");
+    std::ifstream file("/proc/thread-self/status");
     for (std::string line; std::getline(file, line);) {
         for (const char* name : names) {
             const std::string label = std::string(name) + ":";
@@ -198,9 +214,7 @@ std::vector<std::pair<std::string, std::string>> status(std::initializer_list<co
     return values;
 }
 
-} // namespace
-
-std::string probeContainment(int spool)
+std::string probe(int spool)
 {
     const std::vector<std::pair<const char*, Probe>> probes = {
         {"tcp socket", tcpSocket},
@@ -208,6 +222,7 @@ std::string probeContainment(int spool)
         {"socket pair", socketPair},
         {"exec", execTrue},
         {"fork", forkProcess},
+        {"clone3 process", clone3Process},
         {"spawn", spawnTrue},
         {"thread", startThread},
         {"memory of a process", readOwnMemoryAsAnotherProcess},
@@ -232,7 +247,32 @@ std::string probeContainment(int spool)
             std::string(name) + (failure == 0 ? "=allowed" : "=refused (" + std::string(std::strerror(failure)) + ")");
         report += "; ";
     }
-    for (const auto& [name, value] : status({"NoNewPrivs", "Seccomp"}))
+    for (const auto& [name, value] : threadStatus({"NoNewPrivs", "Seccomp"}))
         report += name + "=" + value + "; ";
     return report;
+}
+
+} // namespace
+
+ContainmentProbes::ContainmentProbes(int spool)
+{
+    std::promise<std::string> report;
+    _report = report.get_future();
+    _thread = std::thread([spool, go = _go.get_future(), report = std::move(report)]() mutable {
+        report.set_value(go.get() ? probe(spool) : std::string());
+    });
+}
+
+ContainmentProbes::~ContainmentProbes()
+{
+    if (!_ran)
+        _go.set_value(false);
+    _thread.join();
+}
+
+std::string ContainmentProbes::run()
+{
+    _ran = true;
+    _go.set_value(true);
+    return _report.get();
 }

@@ -12,8 +12,8 @@
 //                 (no file named), then converts it
 //   slow-start    takes 3 s more to start (no file named)
 // and, to show what the worker is kept from:
-//   contain-probe tries each thing its containment refuses and refuses the file with what
-//                 happened to each (see containment_probes.h)
+//   contain-probe tries each thing its containment refuses, on a thread started before it was
+//                 shut in, and refuses the file with what happened to each (ContainmentProbes)
 #include "twx_conv/exceptions.h"
 #include "worker/tests/containment_probes.h"
 #include "worker/worker_limits.h"
@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -86,7 +87,6 @@ int spoolOf(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    const int spool = spoolOf(argc, argv);
     // Each action with its file.
     std::vector<std::pair<std::string, std::string>> actions;
     for (const QByteArray& hook : qgetenv("TWX_CONV_TEST_WORKER").split(',')) {
@@ -96,6 +96,10 @@ int main(int argc, char** argv)
         else
             actions.emplace_back(hook.left(colon).toStdString(), hook.mid(colon + 1).toStdString());
     }
+    // Started before the worker is shut in, as the library's threads are.
+    std::shared_ptr<ContainmentProbes> probes;
+    if (std::any_of(actions.begin(), actions.end(), [](const auto& hook) { return hook.first == "contain-probe"; }))
+        probes = std::make_shared<ContainmentProbes>(spoolOf(argc, argv));
     WorkerHooks hooks;
     hooks.beforeReady = [actions] {
         for (const auto& [action, file] : actions) {
@@ -103,11 +107,11 @@ int main(int argc, char** argv)
                 std::this_thread::sleep_for(std::chrono::seconds(3));
         }
     };
-    hooks.beforeFile = [actions, spool](const std::string& name) {
+    hooks.beforeFile = [actions, probes](const std::string& name) {
         for (const auto& [action, file] : actions) {
             // What the containment keeps the worker from, rather than a misbehaviour.
             if (name == file && action == "contain-probe")
-                throw Twx2Exception(probeContainment(spool));
+                throw Twx2Exception(probes->run());
             if (name == file && !action.starts_with("convert-"))
                 misbehave(action);
         }

@@ -146,9 +146,10 @@ protected:
     }
 };
 
-// The probing worker refuses b.twx2 with what each attempt came to, is still shut in after it,
-// and the kept a.twx2, which it tried to overwrite in the spool, is read again intact by the
-// worker that replaces it after c.twx2 crashed.
+// The probing worker refuses b.twx2 with what each attempt came to (made on a thread it started
+// before it was shut in), is still shut in after it, and the kept a.twx2, which it tried to
+// overwrite in the spool, is read again intact by the worker that replaces it after c.twx2
+// crashed.
 TEST_F(WorkerContainmentTest, AHostileFileIsRefusedEverythingOutsideAndTheKeptFilesStay)
 {
     const std::string byFilter = "refused (" + std::string(std::strerror(EPERM)) + ")";
@@ -158,6 +159,8 @@ TEST_F(WorkerContainmentTest, AHostileFileIsRefusedEverythingOutsideAndTheKeptFi
         {"socket pair", byFilter},
         {"exec", byFilter},
         {"fork", byFilter},
+        // Absent to the worker, so glibc's threads fall back to clone, whose flags the filter reads.
+        {"clone3 process", "refused (" + std::string(std::strerror(ENOSYS)) + ")"},
         {"spawn", byFilter},
         {"thread", "allowed"},
         {"memory of a process", byFilter},
