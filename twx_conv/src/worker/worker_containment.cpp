@@ -21,7 +21,7 @@ namespace {
 // and its assets, maps memory, runs threads and writes to the pipes and the error output it was
 // started with.
 constexpr const char* kRefused[] = {
-    // Other programs and processes: it starts none, looks into none and leaves its namespaces.
+    // Other programs and processes: it starts none, looks into none and changes no namespace.
     "execve", "execveat", "fork", "vfork", "ptrace", "process_vm_readv", "process_vm_writev", "pidfd_open",
     "pidfd_getfd", "pidfd_send_signal", "tkill", "unshare", "setns",
     // The network, and sockets that a descriptor could cross.
