@@ -13,7 +13,9 @@
 #include <linux/sched.h>
 #include <netinet/in.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -62,13 +64,33 @@ int socketPair()
     return failedWith(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends));
 }
 
+// An environment the kernel cannot read fails an exec it took (EFAULT) before the worker is
+// replaced, so an exec that is let through is seen and reported too.
+char* const* const kUnreadableEnvironment = reinterpret_cast<char* const*>(1);
+
 int execTrue()
 {
     char* const arguments[] = {const_cast<char*>("/bin/true"), nullptr};
-    // An environment the kernel cannot read fails an exec it took (EFAULT) before the worker is
-    // replaced, so an exec that is let through is seen and reported too.
-    ::execve("/bin/true", arguments, reinterpret_cast<char* const*>(1));
+    ::execve("/bin/true", arguments, kUnreadableEnvironment);
     return errno == EFAULT ? 0 : errno;
+}
+
+int execatTrue()
+{
+    char* const arguments[] = {const_cast<char*>("/bin/true"), nullptr};
+    ::syscall(SYS_execveat, AT_FDCWD, "/bin/true", arguments, kUnreadableEnvironment, 0);
+    return errno == EFAULT ? 0 : errno;
+}
+
+int vforkProcess()
+{
+    const pid_t child = ::vfork();
+    if (child < 0)
+        return errno;
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return 0;
 }
 
 int forkProcess()
@@ -199,6 +221,21 @@ int fileGrown()
     return failure;
 }
 
+// A path that is not there: a call on it the filter lets through fails otherwise (ENOENT) and
+// changes nothing.
+std::string absentPath()
+{
+    return (std::filesystem::temp_directory_path() / "twx_conv_probe_absent" / "file").string();
+}
+
+// An ioctl on the protocol's input, never a terminal: one the filter lets through fails
+// otherwise (ENOTTY).
+int terminalRequest(unsigned long request)
+{
+    char typed = 'x';
+    return failedWith(::ioctl(STDIN_FILENO, request, &typed));
+}
+
 // The value of each of `names` in the status of the calling thread.
 std::vector<std::pair<std::string, std::string>> threadStatus(std::initializer_list<const char*> names)
 {
@@ -221,7 +258,9 @@ std::string probe(int spool)
         {"unix socket", unixSocket},
         {"socket pair", socketPair},
         {"exec", execTrue},
+        {"execveat", execatTrue},
         {"fork", forkProcess},
+        {"vfork", vforkProcess},
         {"clone3 process", clone3Process},
         {"spawn", spawnTrue},
         {"thread", startThread},
@@ -237,6 +276,14 @@ std::string probe(int spool)
         {"file created", fileCreated},
         {"folder created", folderCreated},
         {"file grown", fileGrown},
+        {"file renamed", [] { return failedWith(::rename(absentPath().c_str(), (absentPath() + "2").c_str())); }},
+        {"file removed", [] { return failedWith(::unlink(absentPath().c_str())); }},
+        {"file linked", [] { return failedWith(::link(absentPath().c_str(), (absentPath() + "2").c_str())); }},
+        {"file's mode", [] { return failedWith(::chmod(absentPath().c_str(), 0600)); }},
+        {"file cut", [] { return failedWith(::truncate(absentPath().c_str(), 0)); }},
+        {"typing into a terminal", [] { return terminalRequest(TIOCSTI); }},
+        {"terminal's console", [] { return terminalRequest(TIOCLINUX); }},
+        {"death signal dropped", [] { return failedWith(::prctl(PR_SET_PDEATHSIG, 0)); }},
         // Last: once traced, the worker would stop on its next signal.
         {"ptrace", [] { return failedWith(static_cast<int>(::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr))); }},
     };

@@ -158,7 +158,9 @@ TEST_F(WorkerContainmentTest, AHostileFileIsRefusedEverythingOutsideAndTheKeptFi
         {"unix socket", byFilter},
         {"socket pair", byFilter},
         {"exec", byFilter},
+        {"execveat", byFilter},
         {"fork", byFilter},
+        {"vfork", byFilter},
         // Absent to the worker, so glibc's threads fall back to clone, whose flags the filter reads.
         {"clone3 process", "refused (" + std::string(std::strerror(ENOSYS)) + ")"},
         {"spawn", byFilter},
@@ -177,6 +179,15 @@ TEST_F(WorkerContainmentTest, AHostileFileIsRefusedEverythingOutsideAndTheKeptFi
         {"folder created", byFilter},
         // The one file it may make, a memory file, cannot grow (RLIMIT_FSIZE).
         {"file grown", "refused (" + std::string(std::strerror(EFBIG)) + ")"},
+        // On paths that are not there, or the protocol's pipe: only the filter answers EPERM.
+        {"file renamed", byFilter},
+        {"file removed", byFilter},
+        {"file linked", byFilter},
+        {"file's mode", byFilter},
+        {"file cut", byFilter},
+        {"typing into a terminal", byFilter},
+        {"terminal's console", byFilter},
+        {"death signal dropped", byFilter},
         {"ptrace", byFilter},
         {"NoNewPrivs", "1"},
         {"Seccomp", "2"},
