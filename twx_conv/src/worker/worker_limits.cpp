@@ -114,6 +114,12 @@ void applyWorkerLimits(const WorkerLimits& limits)
     // A worker that fails leaves no core file behind.
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
+    // No file grows: not one it could open for writing, nor a memory file, whose pages no memory
+    // limit counts. A write past the limit fails (EFBIG) rather than ending the worker, so the
+    // script engine, which sizes memory files to name its mappings, maps anonymous memory instead.
+    const rlimit noFileGrows{0, 0};
+    ::setrlimit(RLIMIT_FSIZE, &noFileGrows);
+    ::signal(SIGXFSZ, SIG_IGN);
 }
 
 void allowWorkerCpu(std::int64_t pid, std::chrono::milliseconds used, std::chrono::milliseconds cpu,

@@ -64,7 +64,17 @@ WorkerProcess::WorkerProcess(const QString& program, const QString& assetFolder,
                              std::optional<int> spool)
     : _limits(limits), _readsSpool(spool.has_value())
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Built from nothing: the parent's variables (home, paths, tokens, preloads) are none of the
+    // worker's business. Besides its assets it keeps what the log shows, how a sanitizer build
+    // reports, and the test worker's misbehaviour, which the shipped worker never reads.
+    const QProcessEnvironment parentEnvironment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment;
+    for (const char* kept :
+         {"QT_LOGGING_RULES", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TWX_CONV_TEST_WORKER"}) {
+        const QString name = QString::fromLatin1(kept);
+        if (parentEnvironment.contains(name))
+            environment.insert(name, parentEnvironment.value(name));
+    }
     environment.insert(QStringLiteral("ZT_ASSET_DIR"), assetFolder);
     _process->setProcessEnvironment(environment);
     // The protocol has pipes of its own (put on the worker's standard input and output in the

@@ -5,6 +5,7 @@
 #include "runtime/thread_answer.h"
 #include "twx_conv/exceptions.h"
 #include "twx_conv/presentation_converter.h"
+#include "worker/worker_containment.h"
 
 #include <QCoreApplication>
 
@@ -132,6 +133,8 @@ QCoro::Task<int> WorkerSession::run()
         converter = PresentationConverter::create(createPptxgenjsScriptHost());
         auto initializing = converter->init(PresentationParam::convert());
         co_await initializing;
+        // Shut in before the first file: what a hostile file makes it do stays inside.
+        containWorker();
     } catch (const std::exception& e) {
         send(WorkerFrames::failure(WorkerFrameKind::startFailed, WorkerFailureKind::twx2, e.what()));
         co_return 1;

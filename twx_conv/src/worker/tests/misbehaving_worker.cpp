@@ -23,12 +23,16 @@
 //   stdout        writes to its standard output (printf and fd 1) as it reads the file
 //   report        refuses the file with "pdeathsig=<signal> core=<soft>/<hard>", what it runs under
 //   ignore-term   ignores SIGTERM (no file named)
-//   crash-again   dies on a signal when it reads the file after another worker of the same
-//                 parent read it (a mark in the temporary folder tells)
+//   crash-again   dies on a signal when it reads the file once the parent has marked it as
+//                 read (a mark in the temporary folder; the worker can make no file itself)
 //   convert-cpu   spins until it is stopped when it converts a presentation that holds the file
 //   convert-nomem runs out of memory (std::bad_alloc) when it converts a presentation that holds
 //                 the file
+// and, to show what the worker is kept from:
+//   contain-probe tries each thing its containment refuses, on a thread started before it was
+//                 shut in, and refuses the file with what happened to each (ContainmentProbes)
 #include "twx_conv/exceptions.h"
+#include "worker/tests/containment_probes.h"
 #include "worker/worker_limits.h"
 #include "worker/worker_session.h"
 
@@ -43,8 +47,10 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <thread>
@@ -161,13 +167,10 @@ void startOddly(const std::string& action)
 // Actions on the descriptors and what the worker runs under, as it reads a file.
 void readOddly(const std::string& action, const std::string& name)
 {
-    if (action == "crash-again") {
-        QFile mark(QDir::temp().filePath(
-            QStringLiteral("twx_conv_test_worker.%1.%2").arg(::getppid()).arg(QString::fromStdString(name))));
-        if (mark.exists())
-            std::abort();
-        mark.open(QIODevice::WriteOnly);
-    }
+    if (action == "crash-again" &&
+        QFile::exists(QDir::temp().filePath(
+            QStringLiteral("twx_conv_test_worker.%1.%2").arg(::getppid()).arg(QString::fromStdString(name)))))
+        std::abort();
     if (action == "stdout") {
         std::printf("a library's message\n");
         std::fflush(stdout);
@@ -184,6 +187,17 @@ void readOddly(const std::string& action, const std::string& name)
     }
 }
 
+// The descriptor that reads the parent's spool, as the worker's arguments name it; -1 without.
+int spoolOf(int argc, char** argv)
+{
+    constexpr std::string_view kSpool = "--spool=";
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]).starts_with(kSpool))
+            return std::atoi(argv[i] + kSpool.size());
+    }
+    return -1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -198,6 +212,10 @@ int main(int argc, char** argv)
         else
             actions.emplace_back(hook.left(colon).toStdString(), hook.mid(colon + 1).toStdString());
     }
+    // Started before the worker is shut in, as the library's threads are.
+    std::shared_ptr<ContainmentProbes> probes;
+    if (std::any_of(actions.begin(), actions.end(), [](const auto& hook) { return hook.first == "contain-probe"; }))
+        probes = std::make_shared<ContainmentProbes>(spoolOf(argc, argv));
     WorkerHooks hooks;
     hooks.beforeReady = [actions] {
         for (const auto& [action, file] : actions) {
@@ -206,8 +224,11 @@ int main(int argc, char** argv)
             startOddly(action);
         }
     };
-    hooks.beforeFile = [actions](const std::string& name) {
+    hooks.beforeFile = [actions, probes](const std::string& name) {
         for (const auto& [action, file] : actions) {
+            // What the containment keeps the worker from, rather than a misbehaviour.
+            if (name == file && action == "contain-probe")
+                throw Twx2Exception(probes->run());
             if (name == file && !action.starts_with("convert-"))
                 misbehave(action);
             if (name == file)

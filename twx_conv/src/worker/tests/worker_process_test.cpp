@@ -327,14 +327,17 @@ protected:
 };
 
 // b.twx2 is read once, then kills each worker it is given to again: the worker that replaces the
-// one c.twx2 killed goes on without it, and later files are read, not refused for the time.
+// one c.twx2 killed goes on without it, and later files are read.
 TEST_F(WorkerConverterKeptFiles, AKeptFileThatKillsANewWorkerIsLeftOut)
 {
+    // The worker can make no file: the test marks b.twx2 as read.
     const QString mark =
         QDir::temp().filePath(QStringLiteral("twx_conv_test_worker.%1.b.twx2").arg(QCoreApplication::applicationPid()));
     QFile::remove(mark);
     auto made = converter("crash-again:b.twx2,crash:c.twx2", roomyWorkerLimits());
-    const auto refused = addAll(*made, {"a.twx2", "b.twx2", "c.twx2", "d.twx2"});
+    auto refused = addAll(*made, {"a.twx2", "b.twx2"});
+    QFile(mark).open(QIODevice::WriteOnly);
+    refused.merge(addAll(*made, {"c.twx2", "d.twx2"}));
     QFile::remove(mark);
     ASSERT_EQ(refused.size(), 1u) << refused.rbegin()->second;
     EXPECT_NE(refused.at("c.twx2").find("the converter's worker failed"), std::string::npos) << refused.at("c.twx2");
