@@ -77,11 +77,9 @@ void PictureChecks::start(std::size_t index, const Twx2Container& container)
         // The picture's bytes are shared with the container, not copied.
         _pool.start([this, picture = image, result] {
             try {
-                // A picture without a header decodes nothing, or as much as the largest may.
-                const PictureReader::PictureHeader header = PictureReader::readHeader(picture);
-                const DecodeSlots::Taken slot(*_slots, header.fault
-                                                           ? DecodeSlots::kSlotBytes
-                                                           : std::min(header.decodedBytes(), DecodeSlots::kSlotBytes));
+                // What the check takes, also past one largest decode (which then goes on alone);
+                // a picture without a header decodes nothing.
+                const DecodeSlots::Taken slot(*_slots, PictureReader::checkBytes(PictureReader::readHeader(picture)));
                 ++_decodes;
                 result->set_value(_decoder(picture));
             } catch (...) {
