@@ -89,12 +89,17 @@ void PictureChecks::start(std::size_t index, const Twx2Container& container)
     }
 }
 
-void PictureChecks::wait() const
+void PictureChecks::wait(std::size_t index) const
 {
-    for (const auto& [index, checks] : _pending) {
-        for (const Check& check : checks)
+    if (const auto checks = _pending.find(index); checks != _pending.end()) {
+        for (const Check& check : checks->second)
             check.fault.wait();
     }
+}
+
+void PictureChecks::forget(std::size_t index)
+{
+    _pending.erase(index);
 }
 
 bool PictureChecks::apply(std::vector<Twx2Container>& containers)

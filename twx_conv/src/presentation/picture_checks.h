@@ -16,11 +16,10 @@
 #include <utility>
 #include <vector>
 
-// Decodes the pictures of the files of one presentation to check them, on a few threads and
-// while later files are still arriving and being read, so that the check adds little to the
-// conversion. A picture that does not decode as its type is left out, with the elements that
-// show it, when the presentation is made. Each picture is decoded once and its pixels dropped;
-// a picture that no element shows is not decoded.
+// Decodes the pictures of the files of one presentation to check them, on a few threads while
+// the file's slides are staged, so that the check adds little to the conversion. A picture that does not decode as its
+// type is left out, with the elements that show it, when the presentation is made. Each picture is decoded once and its
+// pixels dropped; a picture that no element shows is not decoded.
 class PictureChecks {
 public:
     using Fault = std::optional<std::string>;
@@ -48,9 +47,13 @@ public:
     // each with a warning, and the image elements that show them (listed as left out). A check
     // that threw counts as failed. True when something was left out.
     bool apply(std::vector<Twx2Container>& containers);
-    // Blocks until every started check has ended, so that apply then does not: for a worker
-    // thread, while the caller's event loop goes on.
-    void wait() const;
+    // Blocks until the checks started at that place have ended, so that apply then does not: for
+    // a worker thread, while the caller's event loop goes on. A file is answered once its
+    // pictures are checked, so that what they take is the file's.
+    void wait(std::size_t index) const;
+    // Forgets the checks started at that place, for a file that is not kept; what they found of
+    // each picture is still known.
+    void forget(std::size_t index);
 
     // Pictures this object decoded so far.
     std::size_t decoded() const { return _decodes.load(); }

@@ -409,7 +409,8 @@ TEST(PictureCutsTest, PicturesOfDifferentFilesDecodeAtOnce)
         allRead = true;
     }
     changed.notify_all();
-    checks.wait();
+    for (std::size_t i = 0; i < files.size(); ++i)
+        checks.wait(i);
     EXPECT_FALSE(checks.apply(files));
     EXPECT_EQ(decoded, kFiles);
     EXPECT_GT(mostRunning, 1);

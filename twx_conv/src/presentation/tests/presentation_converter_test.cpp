@@ -13,6 +13,7 @@
 
 #include <QCoroTask>
 #include <QCoroTimer>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QTimer>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <fstream>
 #include <future>
@@ -494,9 +496,17 @@ TEST_F(PresentationConverterTest, SlidesAreHandedOverFileByFileWhileFilesAreRead
     EXPECT_EQ(host.stagedParts[3].json, host.stagedParts[1].json);
 }
 
-// The staged slides are written while the last pictures are checked; when a check then leaves
-// a picture out, that write is dropped and the files staged again without it.
-TEST_F(PresentationConverterTest, StagedSlidesAreWrittenWhileTheLastPicturesAreChecked)
+// A file is answered once its pictures are checked, so that what the checks take is charged to
+// it and not to a later file: a slow check holds the answer back, and a picture that fails its
+// check is known by then. The conversion leaves it out and stages the slides again, before it
+// writes anything.
+QCoro::Task<> parseAndNote(PresentationConverter& subject, QByteArray file, bool& answered)
+{
+    co_await subject.parseTwx2FileFromBytes(PresentationParam::parseFromBytes(file));
+    answered = true;
+}
+
+TEST_F(PresentationConverterTest, AFileIsAnsweredOnceItsPicturesAreChecked)
 {
     const std::string photo =
         R"~(<image id="photo" x="1" y="1" width="4" height="4" xlink:href="p.png" transform="matrix(1,0,0,1,0,0)"/>)~";
@@ -506,31 +516,43 @@ TEST_F(PresentationConverterTest, StagedSlidesAreWrittenWhileTheLastPicturesAreC
         LogCapture quiet;
         FakeScriptHostState state;
         state.stages = true;
-        std::promise<void> writing;
-        state.onWrite = [&] {
-            if (state.writes == 1)
-                writing.set_value();
-        };
-        std::shared_future<void> written = writing.get_future().share();
-        bool sawTheWrite = false;
+        std::promise<void> entering;
+        std::promise<void> releasing;
+        std::shared_future<void> released = releasing.get_future().share();
+        std::atomic<bool> checked{false};
         PresentationConverter subject(std::make_unique<PptxgenjsLibrary>(std::make_unique<FakeScriptHost>(state)),
-                                      [&, written](const Twx2Image&) -> std::optional<std::string> {
-                                          sawTheWrite =
-                                              written.wait_for(std::chrono::seconds(3)) == std::future_status::ready;
+                                      [&, released](const Twx2Image&) -> std::optional<std::string> {
+                                          entering.set_value();
+                                          released.wait();
+                                          checked = true;
                                           return fails ? std::optional<std::string>("broken") : std::nullopt;
                                       });
-        waitForTask(subject.parseTwx2FileFromBytes(PresentationParam::parseFromBytes(file)));
+        bool answered = false;
+        auto answering = parseAndNote(subject, file, answered);
+        const auto entered = entering.get_future();
+        QElapsedTimer waited;
+        waited.start();
+        while (entered.wait_for(std::chrono::seconds(0)) != std::future_status::ready && waited.elapsed() < 30'000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_EQ(entered.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+        // The rest of the file's work has long ended by then.
+        waited.restart();
+        while (waited.elapsed() < 200)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_FALSE(answered) << "answered while its picture was still checked";
+        releasing.set_value();
+        waitForTask(std::move(answering));
+        EXPECT_TRUE(checked);
+
         EXPECT_EQ(waitForTask(subject.convert(PresentationParam::convert())).presentationData, QByteArray("STAGED"));
-        EXPECT_TRUE(sawTheWrite) << "the write waited for the check";
-        EXPECT_EQ(state.writes, fails ? 2 : 1);
+        EXPECT_EQ(state.writes, 1);
         ASSERT_EQ(state.stagedParts.size(), fails ? 2u : 1u);
         EXPECT_EQ(state.stagedParts.back().json.count(R"("type":"image")"), fails ? 0 : 1);
     }
 }
 
 // When a staged slide no longer holds (a picture left out) or a file could not be staged, the
-// files are staged again at the conversion, as they are then (the slides staged whole are
-// written while the pictures are checked, and that write dropped); the whole model is written
+// files are staged again at the conversion, as they are then, and written once; the whole model is written
 // when the engine fails a staged part or a file cannot be staged even then.
 TEST_F(PresentationConverterTest, FilesAreStagedAgainOrTheWholeModelWrittenWhenStagedSlidesDoNotHold)
 {
@@ -573,7 +595,7 @@ TEST_F(PresentationConverterTest, FilesAreStagedAgainOrTheWholeModelWrittenWhenS
         if (c.stagedAgain) {
             EXPECT_EQ(written, QByteArray("STAGED"));
             EXPECT_TRUE(state.jsons.empty());
-            EXPECT_EQ(state.writes, c.stagesSecond ? 2 : 1);
+            EXPECT_EQ(state.writes, 1);
             ASSERT_EQ(state.stagedParts.size(), stagedWhileRead + 2);
             EXPECT_EQ(state.drops, (std::vector<std::size_t>{0, stagedWhileRead}));
             nlohmann::ordered_json slides = nlohmann::ordered_json::array();
