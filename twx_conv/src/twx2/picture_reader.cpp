@@ -44,6 +44,9 @@ bool validDepth(int colourType, int bitDepth)
     }
 }
 
+// The decoder refuses a header whose width or height passes this.
+constexpr std::uint64_t kMaxDecodedSide = 1'000'000;
+
 // Whether the decoder reads the picture a row at a time when it scales it as it reads.
 bool rowByRow(const PictureReader::PictureHeader& header)
 {
@@ -115,8 +118,10 @@ std::uint64_t decodeBytes(const PictureHeader& header, int rows)
     const std::uint64_t decoded = rows > 0 && rows < header.size.height() && !header.interlaced
                                       ? static_cast<std::uint64_t>(rows)
                                       : static_cast<std::uint64_t>(header.size.height());
-    // Refused before anything is allocated.
-    if (decoded * lineOf(leastBits) > static_cast<std::uint64_t>(Twx2Limits::kMaxPictureAllocationMiB) * 1024 * 1024)
+    // Refused before anything is allocated: past the allocation limit, or a side past what the
+    // decoder reads (kMaxDecodedSide).
+    if (decoded * lineOf(leastBits) > static_cast<std::uint64_t>(Twx2Limits::kMaxPictureAllocationMiB) * 1024 * 1024 ||
+        width > kMaxDecodedSide || decoded > kMaxDecodedSide)
         return 0;
     // The decoder's two rows hold a row as read and as turned into its pixels, whichever is wider.
     static constexpr std::uint64_t kChannels[] = {1, 0, 3, 1, 2, 0, 4};

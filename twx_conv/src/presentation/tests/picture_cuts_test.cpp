@@ -409,8 +409,7 @@ TEST(PictureCutsTest, PicturesOfDifferentFilesDecodeAtOnce)
         allRead = true;
     }
     changed.notify_all();
-    for (std::size_t i = 0; i < files.size(); ++i)
-        checks.wait(i);
+    checks.wait();
     EXPECT_FALSE(checks.apply(files));
     EXPECT_EQ(decoded, kFiles);
     EXPECT_GT(mostRunning, 1);
