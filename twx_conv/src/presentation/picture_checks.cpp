@@ -48,7 +48,7 @@ void PictureChecks::known(const Twx2Image& picture, Fault fault)
     _byContent.try_emplace({picture.mimeType, picture.data}, result.get_future().share());
 }
 
-void PictureChecks::start(std::size_t index, const Twx2Container& container)
+std::uint64_t PictureChecks::start(std::size_t index, const Twx2Container& container)
 {
     // Only pictures that an element shows are checked: decoding the others, in memory shared
     // with the script engine (DecodeSlots), would tell nothing the presentation uses.
@@ -60,6 +60,7 @@ void PictureChecks::start(std::size_t index, const Twx2Container& container)
         }
     }
     std::vector<Check>& checks = _pending[index];
+    std::uint64_t started = 0;
     // An href names the first picture of a name; a later copy is never shown, and whether it
     // decodes must not decide whether the one shown stays (a failed check leaves out the name).
     std::set<std::string_view> named;
@@ -74,18 +75,29 @@ void PictureChecks::start(std::size_t index, const Twx2Container& container)
         auto result = std::make_shared<std::promise<Fault>>();
         same->second = result->get_future().share();
         checks.push_back({image.filename, same->second});
+        // What the check takes, also past one largest decode (which then goes on alone); a
+        // picture without a header decodes nothing.
+        const std::uint64_t bytes = PictureReader::checkBytes(PictureReader::readHeader(image));
+        started += bytes;
         // The picture's bytes are shared with the container, not copied.
-        _pool.start([this, picture = image, result] {
+        _pool.start([this, picture = image, result, bytes] {
             try {
-                // What the check takes, also past one largest decode (which then goes on alone);
-                // a picture without a header decodes nothing.
-                const DecodeSlots::Taken slot(*_slots, PictureReader::checkBytes(PictureReader::readHeader(picture)));
+                const DecodeSlots::Taken slot(*_slots, bytes);
                 ++_decodes;
                 result->set_value(_decoder(picture));
             } catch (...) {
                 result->set_exception(std::current_exception());
             }
         });
+    }
+    return started;
+}
+
+void PictureChecks::wait() const
+{
+    for (const auto& [index, checks] : _pending) {
+        for (const Check& check : checks)
+            check.fault.wait();
     }
 }
 

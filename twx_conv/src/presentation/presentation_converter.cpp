@@ -12,6 +12,7 @@
 #include "presentation/staged_slides.h"
 #include "twx2/twx2_budget.h"
 #include "twx2/twx2_container.h"
+#include "twx2/twx2_limits.h"
 #include "twx2/zip_archive.h"
 #include "twx_conv/exceptions.h"
 
@@ -133,9 +134,10 @@ QCoro::Task<PresentationResult> PresentationConverter::parseTwx2FileFromBytes(Pr
     const std::string file = param.filename ? param.filename->toStdString()
                                             : "File " + std::to_string(_filesHanded) + " of the presentation";
     Log::debug("Add TWX2 file from binary.", [&] { return Json{{"size", bytes.size()}}; });
-    // The place the file takes once kept, where its picture checks are started.
+    // The place the file takes once kept, where its picture checks are started; whether it waits
+    // for them.
     const std::size_t index = _parts->containers.size();
-    bool checking = false;
+    bool waits = false;
     std::exception_ptr failure;
     try {
         // The work owns what it touches: the converter may go while it runs.
@@ -148,18 +150,20 @@ QCoro::Task<PresentationResult> PresentationConverter::parseTwx2FileFromBytes(Pr
         auto skipList = std::move(read->skipList);
         // The file's pictures are checked while its slides are staged, in the room its slides leave.
         _parts->decodeSlots->holdForEngine(read->budget.engineBytes);
-        _parts->pictureChecks->start(index, read->container);
-        checking = true;
+        waits = _parts->pictureChecks->start(index, read->container) >= Twx2Limits::kMaxCheckedPastAnswerBytes;
         buildingSlides(read->container);
         // Built off the caller's thread; handed over only once the file is kept.
         auto building = onWorker(_parts->worker, _context,
                                  [parts = _parts, read] { return parts->staged->build(read->container); });
         std::optional<PresentationBinaryData> slides = co_await building;
-        // The file is answered once its pictures are checked: the memory they take is its own, not
-        // that of a later file, and a picture that does not decode is known by then.
-        auto checked =
-            onWorker(_parts->worker, _context, [parts = _parts, index] { parts->pictureChecks->wait(index); });
-        co_await checked;
+        // The file is answered once its pictures are checked, when they take much: the memory they
+        // take is its own, not that of a later file, and a picture that does not decode is known
+        // by then.
+        if (waits) {
+            auto checked =
+                onWorker(_parts->worker, _context, [parts = _parts, index] { parts->pictureChecks->wait(index); });
+            co_await checked;
+        }
         try {
             _parts->containers.push_back(std::move(read->container));
         } catch (...) {
@@ -176,13 +180,13 @@ QCoro::Task<PresentationResult> PresentationConverter::parseTwx2FileFromBytes(Pr
         failure = std::current_exception();
     }
     _parts->decodeSlots->holdForEngine(_parts->budget.engineBytes);
-    if (checking) {
+    if (waits) {
         // A file left out is answered once its checks are over too.
         auto checked =
             onWorker(_parts->worker, _context, [parts = _parts, index] { parts->pictureChecks->wait(index); });
         co_await checked;
-        _parts->pictureChecks->forget(index);
     }
+    _parts->pictureChecks->forget(index);
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& e) {
@@ -285,14 +289,49 @@ QCoro::Task<QByteArray> PresentationConverter::write()
 {
     bool staged = _parts->staged->holds(_parts->containers.size());
     _parts->staged->stop();
+    // The staged slides are written while the last pictures are checked: a picture that the
+    // checks leave out is rare, and the presentation is then written again without it. The
+    // write is awaited whatever comes of the checks.
+    std::optional<QCoro::Task<QByteArray>> writingAhead;
+    if (staged)
+        writingAhead.emplace(_parts->staged->write());
+    std::exception_ptr checkFailure;
+    try {
+        auto checking = onWorker(_parts->worker, _context, [parts = _parts] { parts->pictureChecks->wait(); });
+        co_await checking;
+    } catch (...) {
+        checkFailure = std::current_exception();
+    }
+    std::optional<QByteArray> written;
+    std::exception_ptr writeFailure;
+    if (writingAhead) {
+        try {
+            written = co_await *writingAhead;
+        } catch (const ConverterClosedError&) {
+            // The converter is going: nothing of it may be used any more.
+            throw;
+        } catch (...) {
+            writeFailure = std::current_exception();
+        }
+    }
+    if (checkFailure)
+        std::rethrow_exception(checkFailure);
     const auto notWritten = [](const LibraryProcessException& e) {
         Log::warn("Staged slides not written; writing the whole model.", [&] {
             return Log::Data{{"reason", e.what()}};
         });
     };
-    // Each file's pictures were checked before the file was answered: a picture that failed is
-    // left out now, and the files are then staged again without it.
-    if (_parts->pictureChecks->apply(_parts->containers) || !staged) {
+    const bool leftOut = _parts->pictureChecks->apply(_parts->containers);
+    if (written && !leftOut)
+        co_return std::move(*written);
+    if (writeFailure && !leftOut) {
+        try {
+            std::rethrow_exception(writeFailure);
+        } catch (const LibraryProcessException& e) {
+            notWritten(e);
+        }
+        staged = false;
+    } else if (leftOut || !staged) {
         try {
             auto staging = stageAgain();
             staged = co_await staging;

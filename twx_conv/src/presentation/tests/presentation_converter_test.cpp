@@ -496,10 +496,43 @@ TEST_F(PresentationConverterTest, SlidesAreHandedOverFileByFileWhileFilesAreRead
     EXPECT_EQ(host.stagedParts[3].json, host.stagedParts[1].json);
 }
 
-// A file is answered once its pictures are checked, so that what the checks take is charged to
-// it and not to a later file: a slow check holds the answer back, and a picture that fails its
-// check is known by then. The conversion leaves it out and stages the slides again, before it
-// writes anything.
+// The staged slides are written while the last pictures are checked; when a check then leaves
+// a picture out, that write is dropped and the files staged again without it.
+TEST_F(PresentationConverterTest, StagedSlidesAreWrittenWhileTheLastPicturesAreChecked)
+{
+    const std::string photo =
+        R"~(<image id="photo" x="1" y="1" width="4" height="4" xlink:href="p.png" transform="matrix(1,0,0,1,0,0)"/>)~";
+    const QByteArray file = makeZip({{"page_1.svg", svgPage(photo + kRect)}, {"p.png", testfiles::pngPicture(4, 4)}});
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "the check fails" : "the check passes");
+        LogCapture quiet;
+        FakeScriptHostState state;
+        state.stages = true;
+        std::promise<void> writing;
+        state.onWrite = [&] {
+            if (state.writes == 1)
+                writing.set_value();
+        };
+        std::shared_future<void> written = writing.get_future().share();
+        bool sawTheWrite = false;
+        PresentationConverter subject(std::make_unique<PptxgenjsLibrary>(std::make_unique<FakeScriptHost>(state)),
+                                      [&, written](const Twx2Image&) -> std::optional<std::string> {
+                                          sawTheWrite =
+                                              written.wait_for(std::chrono::seconds(3)) == std::future_status::ready;
+                                          return fails ? std::optional<std::string>("broken") : std::nullopt;
+                                      });
+        waitForTask(subject.parseTwx2FileFromBytes(PresentationParam::parseFromBytes(file)));
+        EXPECT_EQ(waitForTask(subject.convert(PresentationParam::convert())).presentationData, QByteArray("STAGED"));
+        EXPECT_TRUE(sawTheWrite) << "the write waited for the check";
+        EXPECT_EQ(state.writes, fails ? 2 : 1);
+        ASSERT_EQ(state.stagedParts.size(), fails ? 2u : 1u);
+        EXPECT_EQ(state.stagedParts.back().json.count(R"("type":"image")"), fails ? 0 : 1);
+    }
+}
+
+// A file whose picture checks take much is answered once they are over, so that what they take
+// is charged to it and not to a later file: a slow check holds the answer back, and a picture that
+// fails its check is known by then.
 QCoro::Task<> parseAndNote(PresentationConverter& subject, QByteArray file, bool& answered)
 {
     co_await subject.parseTwx2FileFromBytes(PresentationParam::parseFromBytes(file));
@@ -510,7 +543,9 @@ TEST_F(PresentationConverterTest, AFileIsAnsweredOnceItsPicturesAreChecked)
 {
     const std::string photo =
         R"~(<image id="photo" x="1" y="1" width="4" height="4" xlink:href="p.png" transform="matrix(1,0,0,1,0,0)"/>)~";
-    const QByteArray file = makeZip({{"page_1.svg", svgPage(photo + kRect)}, {"p.png", testfiles::pngPicture(4, 4)}});
+    // Its check takes 64 MiB.
+    const QByteArray file =
+        makeZip({{"page_1.svg", svgPage(photo + kRect)}, {"p.png", testfiles::kindPng(4096, 4096, 8, 6, true)}});
     for (const bool fails : {false, true}) {
         SCOPED_TRACE(fails ? "the check fails" : "the check passes");
         LogCapture quiet;
@@ -545,14 +580,15 @@ TEST_F(PresentationConverterTest, AFileIsAnsweredOnceItsPicturesAreChecked)
         EXPECT_TRUE(checked);
 
         EXPECT_EQ(waitForTask(subject.convert(PresentationParam::convert())).presentationData, QByteArray("STAGED"));
-        EXPECT_EQ(state.writes, 1);
+        EXPECT_EQ(state.writes, fails ? 2 : 1);
         ASSERT_EQ(state.stagedParts.size(), fails ? 2u : 1u);
         EXPECT_EQ(state.stagedParts.back().json.count(R"("type":"image")"), fails ? 0 : 1);
     }
 }
 
 // When a staged slide no longer holds (a picture left out) or a file could not be staged, the
-// files are staged again at the conversion, as they are then, and written once; the whole model is written
+// files are staged again at the conversion, as they are then (the slides staged whole are
+// written while the pictures are checked, and that write dropped); the whole model is written
 // when the engine fails a staged part or a file cannot be staged even then.
 TEST_F(PresentationConverterTest, FilesAreStagedAgainOrTheWholeModelWrittenWhenStagedSlidesDoNotHold)
 {
@@ -595,7 +631,7 @@ TEST_F(PresentationConverterTest, FilesAreStagedAgainOrTheWholeModelWrittenWhenS
         if (c.stagedAgain) {
             EXPECT_EQ(written, QByteArray("STAGED"));
             EXPECT_TRUE(state.jsons.empty());
-            EXPECT_EQ(state.writes, 1);
+            EXPECT_EQ(state.writes, c.stagesSecond ? 2 : 1);
             ASSERT_EQ(state.stagedParts.size(), stagedWhileRead + 2);
             EXPECT_EQ(state.drops, (std::vector<std::size_t>{0, stagedWhileRead}));
             nlohmann::ordered_json slides = nlohmann::ordered_json::array();

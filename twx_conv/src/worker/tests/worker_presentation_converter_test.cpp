@@ -41,6 +41,9 @@ bool turnUntilGone(qint64 pid)
 }
 
 const std::uint64_t kResidentBound = workerUnderAddressSanitizer() ? 768 : 256;
+// Plain files fit in it (the worker holds less than 48 MiB with them), one check of a 64 MiB
+// picture beside the library (33 MiB) does not.
+const std::uint64_t kPictureCheckBound = 80;
 // Unoptimised and sanitizer workers take more CPU time to start and to read a file.
 #ifdef NDEBUG
 const int kCpuSeconds = 1;
@@ -165,6 +168,34 @@ TEST_F(WorkerConverterTest, EachLimitRefusesTheFileByNameAndTheOthersAreWritten)
         const PresentationResult result = waitForTask(made->convert({}));
         EXPECT_EQ(writtenSlides(result.presentationData), files.slidesOf({"a.twx2", "c.twx2"}));
     }
+}
+
+// Pictures whose checks pass the worker's resident bound are the file's that holds them: the file
+// is answered once its pictures are checked, so the plain files after it are not blamed. Each
+// check decodes a picture of 64 MiB.
+TEST_F(WorkerConverterTest, PictureChecksPastTheMemoryAreBlamedOnTheirFile)
+{
+    if (workerUnderAddressSanitizer())
+        GTEST_SKIP() << "the sanitizer's worker is bounded far above what the checks take";
+    testfiles::Entries entries;
+    std::string shown;
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = "p" + std::to_string(i) + ".png";
+        shown += testfiles::svgImage("p" + std::to_string(i), name);
+        entries.push_back({name, testfiles::kindPng(4096, 4096 - i, 8, 6, true)});
+    }
+    entries.insert(entries.begin(), {"page_1.svg", testfiles::svgPage(shown)});
+    Files files({"a.twx2", "b.twx2", "c.twx2"});
+    files.files[0].second = testfiles::makeZip(entries);
+    WorkerLimits limits = roomyLimits();
+    limits.residentBytes = kPictureCheckBound * 1024 * 1024;
+    auto made = converter("", limits);
+    const auto refused = addAll(*made, files);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused.begin()->first, "a.twx2");
+    EXPECT_NE(refused.begin()->second.find("the converter's worker used more than"), std::string::npos)
+        << refused.begin()->second;
+    EXPECT_EQ(writtenSlides(waitForTask(made->convert({})).presentationData), files.slidesOf({"b.twx2", "c.twx2"}));
 }
 
 // Once what is left of the presentation's time is the conversion's, later files are refused
