@@ -19,9 +19,9 @@
 
 // Decodes the pictures of the files of one presentation to check them, on a few threads while
 // the file's slides are staged and, for checks that take little, while later files are read, so
-// that the check adds little to the conversion. A picture that does not decode as its
-// type is left out, with the elements that show it, when the presentation is made. Each picture is decoded once and its
-// pixels dropped; a picture that no element shows is not decoded.
+// that the check adds little to the conversion. A picture that does not decode as its type is
+// left out, with the elements that show it, when the presentation is made. Each picture is
+// decoded once and its pixels dropped; a picture that no element shows is not decoded.
 class PictureChecks {
 public:
     using Fault = std::optional<std::string>;

@@ -56,10 +56,9 @@ std::optional<std::string> check(const Twx2Image& picture);
 // build; the decode slots charge these.
 // `decode` of the first `rows` (0: all; an interlaced picture decodes whole): the picture's lines
 // in the format the decoder gives (16-bit: 8 bytes a pixel; grey and palette: 1 bit at depth 1,
-// a byte otherwise; others 4 bytes), a pointer for each row, and two rows of
-// the decoder's, as wide as the wider of a PNG row and a decoded one. Nothing
-// for a picture past the allocation limit or 1,000,000 pixels a side: the decoder refuses it before it
-// allocates.
+// a byte otherwise; others 4 bytes), a pointer for each row, and two rows of the decoder's, as
+// wide as the wider of a PNG row and a decoded one. Nothing for a picture past the allocation
+// limit or 1,000,000 pixels a side: the decoder refuses it before it allocates.
 std::uint64_t decodeBytes(const PictureHeader& header, int rows = 0);
 // `check`: 32 bytes for each pixel of a row where it reads a row at a time (31 measured at
 // 250,000 to 1,000,000 wide), what `decode` takes otherwise.
