@@ -263,3 +263,28 @@ TEST(PictureReaderTest, EachStepIsChargedWhatItTakes)
         EXPECT_FALSE(fault);
     }
 }
+
+// A picture the decoder refuses before it allocates (past the allocation limit, or past
+// 1,000,000 pixels a side) is charged nothing, so that it holds no other decode back.
+TEST(PictureReaderTest, PicturesRefusedBeforeTheyAllocateAreChargedNothing)
+{
+    const struct {
+        const char* name;
+        quint32 width, height;
+        int bitDepth, colourType;
+    } cases[] = {
+        {"RGBA 16, 4096 x 4096", 4096, 4096, 16, 6},
+        {"1 bit, 1 x 1,000,001", 1, 1'000'001, 1, 0},
+        {"RGBA, 1,000,001 x 1", 1'000'001, 1, 8, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Twx2Image picture = png(testfiles::kindPng(c.width, c.height, c.bitDepth, c.colourType));
+        const PictureReader::PictureHeader header = PictureReader::readHeader(picture);
+        ASSERT_FALSE(header.fault);
+        EXPECT_TRUE(PictureReader::check(picture));
+        EXPECT_TRUE(PictureReader::decode(picture).fault);
+        EXPECT_EQ(PictureReader::checkBytes(header), 0u);
+        EXPECT_EQ(PictureReader::decodeBytes(header), 0u);
+    }
+}
