@@ -8,8 +8,10 @@
 #include <QImage>
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <map>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -165,31 +167,95 @@ inline QByteArray pngPicture(int width, int height)
     return encodedPicture(image);
 }
 
-// A PNG file whose header claims the given size but whose pixels are missing: the size can be
-// read, the picture cannot be decoded.
-inline QByteArray pngHeaderOnly(quint32 width, quint32 height)
+// A PNG chunk: its length, type, data and checksum.
+inline QByteArray pngChunk(const QByteArray& type, const QByteArray& data)
 {
-    const auto crc32 = [](const QByteArray& bytes) {
-        quint32 crc = 0xffffffffu;
-        for (const char byte : bytes) {
-            crc ^= static_cast<unsigned char>(byte);
-            for (int bit = 0; bit < 8; ++bit)
-                crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-        }
-        return ~crc;
-    };
     const auto bigEndian = [](quint32 value) {
         const char bytes[] = {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
                               static_cast<char>(value >> 8), static_cast<char>(value)};
         return QByteArray(bytes, 4);
     };
-    const auto chunk = [&](const QByteArray& type, const QByteArray& data) {
-        return bigEndian(static_cast<quint32>(data.size())) + type + data + bigEndian(crc32(type + data));
-    };
+    const QByteArray typed = type + data;
+    const auto checksum = static_cast<quint32>(
+        crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), static_cast<uInt>(typed.size())));
+    return bigEndian(static_cast<quint32>(data.size())) + typed + bigEndian(checksum);
+}
+
+// A PNG's header chunk.
+inline QByteArray pngHeaderChunk(quint32 width, quint32 height, int bitDepth, int colourType, bool interlaced)
+{
+    QByteArray data;
+    for (const quint32 value : {width, height}) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            data += static_cast<char>((value >> shift) & 0xff);
+    }
+    data += static_cast<char>(bitDepth);
+    data += static_cast<char>(colourType);
+    data += QByteArray(2, '\0');
+    data += static_cast<char>(interlaced ? 1 : 0);
+    return pngChunk("IHDR", data);
+}
+
+// A PNG file whose header claims the given size but whose pixels are missing: the size can be
+// read, the picture cannot be decoded.
+inline QByteArray pngHeaderOnly(quint32 width, quint32 height)
+{
     // The pixel data chunk holds only the start of a compressed stream.
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) +
-           chunk("IHDR", bigEndian(width) + bigEndian(height) + QByteArray("\x08\x02\x00\x00\x00", 5)) +
-           chunk("IDAT", QByteArray("\x78\x9c", 2)) + chunk("IEND", {});
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngHeaderChunk(width, height, 8, 2, false) +
+           pngChunk("IDAT", QByteArray("\x78\x9c", 2)) + pngChunk("IEND", {});
+}
+
+// A PNG of any kind (bit depth, colour type 0, 2, 3, 4 or 6, Adam7 interlaced or not) whose
+// pixels are all zero: a picture of millions of rows is a few KB. Palette pictures get a palette
+// of one colour.
+inline QByteArray kindPng(quint32 width, quint32 height, int bitDepth, int colourType, bool interlaced = false)
+{
+    static constexpr int kChannels[] = {1, 0, 3, 1, 2, 0, 4};
+    const quint64 bitsPerPixel = static_cast<quint64>(kChannels[colourType]) * static_cast<quint64>(bitDepth);
+    // The rows of each pass (one pass when not interlaced), each behind its filter byte, deflated
+    // as they come.
+    struct Pass {
+        quint32 x0, y0, dx, dy;
+    };
+    static constexpr Pass kAdam7[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                      {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    static constexpr Pass kWhole[] = {{0, 0, 1, 1}};
+    z_stream stream{};
+    deflateInit(&stream, 9);
+    QByteArray compressed;
+    std::vector<unsigned char> out(1 << 16);
+    const auto feed = [&](const std::vector<unsigned char>& in, int flush) {
+        stream.next_in = const_cast<unsigned char*>(in.data());
+        stream.avail_in = static_cast<uInt>(in.size());
+        do {
+            stream.next_out = out.data();
+            stream.avail_out = static_cast<uInt>(out.size());
+            deflate(&stream, flush);
+            compressed.append(reinterpret_cast<const char*>(out.data()),
+                              static_cast<qsizetype>(out.size() - stream.avail_out));
+        } while (stream.avail_out == 0);
+    };
+    std::vector<unsigned char> rows;
+    for (const Pass& pass : interlaced ? std::span<const Pass>(kAdam7) : std::span<const Pass>(kWhole)) {
+        if (pass.x0 >= width || pass.y0 >= height)
+            continue;
+        const quint64 passWidth = (width - pass.x0 + pass.dx - 1) / pass.dx;
+        const quint64 rowBytes = 1 + (passWidth * bitsPerPixel + 7) / 8;
+        for (quint32 y = pass.y0; y < height; y += pass.dy) {
+            rows.resize(rows.size() + rowBytes, 0);
+            if (rows.size() >= (1 << 20)) {
+                feed(rows, Z_NO_FLUSH);
+                rows.clear();
+            }
+        }
+    }
+    feed(rows, Z_FINISH);
+    deflateEnd(&stream);
+    QByteArray png =
+        QByteArray("\x89PNG\r\n\x1a\n", 8) + pngHeaderChunk(width, height, bitDepth, colourType, interlaced);
+    if (colourType == 3)
+        png += pngChunk("PLTE", QByteArray("\x20\x40\x60", 3));
+    return png + pngChunk("IDAT", compressed) + pngChunk("IEND", {});
 }
 
 // A 10 by 10 image child that shows the picture file href, with the identity transform.

@@ -15,40 +15,19 @@ namespace {
 using testfiles::encodedPicture;
 using testfiles::Entries;
 using testfiles::flatPng;
+using testfiles::kindPng;
 using testfiles::makeZip;
+using testfiles::pngChunk;
 using testfiles::repeated;
 using testfiles::svgPage;
 
 constexpr int kMiB = 1024 * 1024;
-
-std::uint32_t crc32(const QByteArray& bytes)
-{
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    std::uint32_t crc = 0xffffffffu;
-    for (const char byte : bytes)
-        crc = table[(crc ^ static_cast<unsigned char>(byte)) & 0xff] ^ (crc >> 8);
-    return ~crc;
-}
 
 QByteArray bigEndian(std::uint32_t value)
 {
     const char bytes[] = {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
                           static_cast<char>(value)};
     return QByteArray(bytes, 4);
-}
-
-QByteArray pngChunk(const QByteArray& type, const QByteArray& data)
-{
-    return bigEndian(static_cast<std::uint32_t>(data.size())) + type + data + bigEndian(crc32(type + data));
 }
 
 // A zlib stream, as PNG text chunks hold them.
@@ -494,6 +473,35 @@ std::vector<QByteArray> polygonsThenPictures(bool shown)
     return files;
 }
 
+// `count` pictures of one kind, each shown on a page of its own: pictures whose pixels are all
+// zero, kept apart by a text chunk the decoder never sees.
+std::vector<QByteArray> picturesOfKind(int count, quint32 width, quint32 height, int bitDepth, int colourType,
+                                       bool interlaced)
+{
+    const QByteArray picture = kindPng(width, height, bitDepth, colourType, interlaced);
+    Entries entries;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "p" + std::to_string(i) + ".png";
+        entries.push_back({pageName(i + 1), screenPage(image("photo", name, 10, 10, 640, 480))});
+        entries.push_back({name, withChunks(picture, pngChunk("tEXt", QByteArray("n\0", 2) + QByteArray::number(i)))});
+    }
+    return {makeZip(entries)};
+}
+
+// Pages whose backgrounds are cut near the top of 4096 x 4096 interlaced pictures, one for each.
+std::vector<QByteArray> interlacedCuts(int pages)
+{
+    const QByteArray picture = kindPng(4096, 4096, 8, 6, true);
+    Entries entries;
+    for (int page = 1; page <= pages; ++page) {
+        const std::string name = "bg" + std::to_string(page) + ".png";
+        entries.push_back({pageName(page), svgPage(image("background", name, 0, 0, 4096, 4096), "4096pt", "100pt")});
+        entries.push_back(
+            {name, withChunks(picture, pngChunk("tEXt", QByteArray("n\0", 2) + QByteArray::number(page)))});
+    }
+    return {makeZip(entries)};
+}
+
 // 15 pages of one rectangle whose x is a number of as many digits as the page holds.
 std::vector<QByteArray> longNumbers()
 {
@@ -581,6 +589,16 @@ const std::vector<HostileClass>& hostileClasses()
         {"polygons_then_pictures", "4 files of 10,000 triangles, then 14 files of two unshown 4096x4096 pictures",
          [] { return polygonsThenPictures(false); }},
         {"polygons_then_shown_pictures", "the same, each picture shown", [] { return polygonsThenPictures(true); }},
+        {"png_16bit_shown_16", "16 shown 2048x2048 PNGs of 16 bits a channel",
+         [] { return picturesOfKind(16, 2048, 2048, 16, 6, false); }},
+        {"png_grey16_shown_8", "8 shown 4096x4096 grey PNGs of 16 bits",
+         [] { return picturesOfKind(8, 4096, 4096, 16, 0, false); }},
+        {"png_interlaced_shown_8", "8 shown 4096x4096 interlaced RGBA PNGs",
+         [] { return picturesOfKind(8, 4096, 4096, 8, 6, true); }},
+        {"png_tall_1bit_shown_40", "40 shown 1-bit PNGs of 1 x 1,000,000",
+         [] { return picturesOfKind(40, 1, 1'000'000, 1, 0, false); }},
+        {"png_interlaced_cuts_8", "8 pages cutting 100 rows of their own 4096x4096 interlaced background",
+         [] { return interlacedCuts(8); }},
         {"long_numbers_15", "15 pages of one rectangle whose x has 16M digits", longNumbers},
         {"spaced_points_15", "15 pages of one stroke of two points between 16 MiB of spaces", spacedPoints},
     };

@@ -48,7 +48,7 @@ void PictureChecks::known(const Twx2Image& picture, Fault fault)
     _byContent.try_emplace({picture.mimeType, picture.data}, result.get_future().share());
 }
 
-void PictureChecks::start(std::size_t index, const Twx2Container& container)
+std::uint64_t PictureChecks::start(std::size_t index, const Twx2Container& container)
 {
     // Only pictures that an element shows are checked: decoding the others, in memory shared
     // with the script engine (DecodeSlots), would tell nothing the presentation uses.
@@ -60,6 +60,7 @@ void PictureChecks::start(std::size_t index, const Twx2Container& container)
         }
     }
     std::vector<Check>& checks = _pending[index];
+    std::uint64_t started = 0;
     // An href names the first picture of a name; a later copy is never shown, and whether it
     // decodes must not decide whether the one shown stays (a failed check leaves out the name).
     std::set<std::string_view> named;
@@ -74,14 +75,14 @@ void PictureChecks::start(std::size_t index, const Twx2Container& container)
         auto result = std::make_shared<std::promise<Fault>>();
         same->second = result->get_future().share();
         checks.push_back({image.filename, same->second});
+        // What the check takes, also past one largest decode (which then goes on alone); a
+        // picture without a header decodes nothing.
+        const std::uint64_t bytes = PictureReader::checkBytes(PictureReader::readHeader(image));
+        started += bytes;
         // The picture's bytes are shared with the container, not copied.
-        _pool.start([this, picture = image, result] {
+        _pool.start([this, picture = image, result, bytes] {
             try {
-                // A picture without a header decodes nothing, or as much as the largest may.
-                const PictureReader::PictureHeader header = PictureReader::readHeader(picture);
-                const DecodeSlots::Taken slot(*_slots, header.fault
-                                                           ? DecodeSlots::kSlotBytes
-                                                           : std::min(header.decodedBytes(), DecodeSlots::kSlotBytes));
+                const DecodeSlots::Taken slot(*_slots, bytes);
                 ++_decodes;
                 result->set_value(_decoder(picture));
             } catch (...) {
@@ -89,6 +90,7 @@ void PictureChecks::start(std::size_t index, const Twx2Container& container)
             }
         });
     }
+    return started;
 }
 
 void PictureChecks::wait() const
@@ -97,6 +99,19 @@ void PictureChecks::wait() const
         for (const Check& check : checks)
             check.fault.wait();
     }
+}
+
+void PictureChecks::wait(std::size_t index) const
+{
+    if (const auto checks = _pending.find(index); checks != _pending.end()) {
+        for (const Check& check : checks->second)
+            check.fault.wait();
+    }
+}
+
+void PictureChecks::forget(std::size_t index)
+{
+    _pending.erase(index);
 }
 
 bool PictureChecks::apply(std::vector<Twx2Container>& containers)

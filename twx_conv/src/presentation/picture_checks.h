@@ -7,6 +7,7 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <future>
 #include <map>
@@ -16,11 +17,11 @@
 #include <utility>
 #include <vector>
 
-// Decodes the pictures of the files of one presentation to check them, on a few threads and
-// while later files are still arriving and being read, so that the check adds little to the
-// conversion. A picture that does not decode as its type is left out, with the elements that
-// show it, when the presentation is made. Each picture is decoded once and its pixels dropped;
-// a picture that no element shows is not decoded.
+// Decodes the pictures of the files of one presentation to check them, on a few threads while
+// the file's slides are staged and, for checks that take little, while later files are read, so
+// that the check adds little to the conversion. A picture that does not decode as its type is
+// left out, with the elements that show it, when the presentation is made. Each picture is
+// decoded once and its pixels dropped; a picture that no element shows is not decoded.
 class PictureChecks {
 public:
     using Fault = std::optional<std::string>;
@@ -42,8 +43,10 @@ public:
     // A picture decoded elsewhere (to cut it), with what came of it: it is not decoded again here.
     void known(const Twx2Image& picture, Fault fault);
     // Starts checking the pictures that the container's elements show, at that place of the
-    // presentation's list; a picture no element shows is left as it is.
-    void start(std::size_t index, const Twx2Container& container);
+    // presentation's list; a picture no element shows is left as it is. What the checks started
+    // take together (PictureReader::checkBytes); pictures checked already, or by an earlier
+    // file, are not counted.
+    std::uint64_t start(std::size_t index, const Twx2Container& container);
     // Waits for the started checks and leaves out of the containers the pictures that failed,
     // each with a warning, and the image elements that show them (listed as left out). A check
     // that threw counts as failed. True when something was left out.
@@ -51,6 +54,12 @@ public:
     // Blocks until every started check has ended, so that apply then does not: for a pool thread
     // thread, while the caller's event loop goes on.
     void wait() const;
+    // Blocks until the checks started at that place have ended, the same way: a file whose
+    // checks take much is answered once they have, so that what they take is the file's.
+    void wait(std::size_t index) const;
+    // Forgets the checks started at that place, for a file that is not kept; what they found of
+    // each picture is still known.
+    void forget(std::size_t index);
 
     // Pictures this object decoded so far.
     std::size_t decoded() const { return _decodes.load(); }

@@ -322,17 +322,16 @@ void PictureCuts::hold(const std::vector<const Twx2Image*>& pictures, const std:
 
 std::uint64_t PictureCuts::expectedBytes(const PictureReader::PictureHeader& header, int rows)
 {
-    constexpr std::uint64_t kMaxBytes = static_cast<std::uint64_t>(Twx2Limits::kMaxPictureAllocationMiB) * 1024 * 1024;
-    std::uint64_t bytes = header.decodedBytes();
-    if (rows > 0 && rows < header.size.height())
-        bytes = bytes / static_cast<std::uint64_t>(header.size.height()) * static_cast<std::uint64_t>(rows);
     // Never 0: it stands for a picture held already.
-    return std::max<std::uint64_t>(1, std::min(bytes, kMaxBytes));
+    return std::max<std::uint64_t>(1, PictureReader::decodeBytes(header, rows));
 }
 
 int PictureCuts::rowsFor(const PictureReader::PictureHeader& header, int bottom)
 {
-    return header.decodedBytes() >= kRowsDecodedFromBytes && bottom < header.size.height() ? bottom : 0;
+    // An interlaced picture's rows come in passes over all of it: it decodes whole.
+    return header.decodedBytes() >= kRowsDecodedFromBytes && !header.interlaced && bottom < header.size.height()
+               ? bottom
+               : 0;
 }
 
 bool PictureCuts::holds(const PictureContent& content, int rows) const

@@ -25,8 +25,9 @@
 // The background cut-outs of one presentation's pictures. Each is made once per picture and
 // rectangle of whole pixels, however many pages and files show it; a picture is decoded once per
 // presentation and kept, within a bound of memory, for the cut-outs of later files. Of a large
-// picture only the rows its cut-outs need are decoded, unless another background stands in when
-// it does not decode: the picture checks then decode it whole, in parallel with later files,
+// picture only the rows its cut-outs need are decoded, unless it is interlaced (its rows come in
+// passes over all of it, so it is decoded, charged and kept whole) or another background stands
+// in when it does not decode: the picture checks then decode it whole, in parallel with later files,
 // instead of the file waiting for all its rows. A converter
 // makes each file's cut-outs while the file is read (prepare), charged to the presentation's
 // budget, so that a file whose cut-outs would pass it is refused like any other file over it;
@@ -110,8 +111,7 @@ private:
     // cut-out: prepare made those that can be.
     bool shows(const Twx2Container& container, const Twx2Image& picture, const ImageElement& element,
                const Twx2Budget& budget, Batch& batch) const;
-    // What the picture takes once decoded (its first `rows`, 0: all), at most what one decode
-    // may allocate.
+    // What decoding the picture takes (its first `rows`, 0: all).
     static std::uint64_t expectedBytes(const PictureReader::PictureHeader& header, int rows = 0);
     // The rows to decode for cut-outs that end at row `bottom` (0: all).
     static int rowsFor(const PictureReader::PictureHeader& header, int bottom);

@@ -12,6 +12,7 @@
 #include "presentation/staged_slides.h"
 #include "twx2/twx2_budget.h"
 #include "twx2/twx2_container.h"
+#include "twx2/twx2_limits.h"
 #include "twx2/zip_archive.h"
 #include "twx_conv/exceptions.h"
 
@@ -133,6 +134,11 @@ QCoro::Task<PresentationResult> PresentationConverter::parseTwx2FileFromBytes(Pr
     const std::string file = param.filename ? param.filename->toStdString()
                                             : "File " + std::to_string(_filesHanded) + " of the presentation";
     Log::debug("Add TWX2 file from binary.", [&] { return Json{{"size", bytes.size()}}; });
+    // The place the file takes once kept, where its picture checks are started; whether it waits
+    // for them.
+    const std::size_t index = _parts->containers.size();
+    bool waits = false;
+    std::exception_ptr failure;
     try {
         // The work owns what it touches: the converter may go while it runs.
         auto reading = onPool(_parts->pool, _context,
@@ -142,11 +148,22 @@ QCoro::Task<PresentationResult> PresentationConverter::parseTwx2FileFromBytes(Pr
             _parts->pictureChecks->known(picture, std::move(fault));
         _parts->cuts->add(std::move(read->cuts));
         auto skipList = std::move(read->skipList);
+        // The file's pictures are checked while its slides are staged, in the room its slides leave.
+        _parts->decodeSlots->holdForEngine(read->budget.engineBytes);
+        waits = _parts->pictureChecks->start(index, read->container) >= Twx2Limits::kMaxCheckedPastAnswerBytes;
         buildingSlides(read->container);
         // Built off the caller's thread; handed over only once the file is kept.
         auto building =
             onPool(_parts->pool, _context, [parts = _parts, read] { return parts->staged->build(read->container); });
         std::optional<PresentationBinaryData> slides = co_await building;
+        // The file is answered once its pictures are checked, when they take much: the memory they
+        // take is its own, not that of a later file, and a picture that does not decode is known
+        // by then.
+        if (waits) {
+            auto checked =
+                onPool(_parts->pool, _context, [parts = _parts, index] { parts->pictureChecks->wait(index); });
+            co_await checked;
+        }
         try {
             _parts->containers.push_back(std::move(read->container));
         } catch (...) {
@@ -154,13 +171,23 @@ QCoro::Task<PresentationResult> PresentationConverter::parseTwx2FileFromBytes(Pr
             throw;
         }
         _parts->budget = std::move(read->budget);
-        _parts->decodeSlots->holdForEngine(_parts->budget.engineBytes);
-        _parts->pictureChecks->start(_parts->containers.size() - 1, _parts->containers.back());
         if (slides)
             _parts->staged->add(std::move(*slides));
         co_return PresentationResult::parse(std::move(skipList));
     } catch (const ConverterClosedError&) {
         throw;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    _parts->decodeSlots->holdForEngine(_parts->budget.engineBytes);
+    if (waits) {
+        // A file left out is answered once its checks are over too.
+        auto checked = onPool(_parts->pool, _context, [parts = _parts, index] { parts->pictureChecks->wait(index); });
+        co_await checked;
+    }
+    _parts->pictureChecks->forget(index);
+    try {
+        std::rethrow_exception(failure);
     } catch (const std::exception& e) {
         // Whatever ends one file (a refusal, malformed XML, too little memory, a failure while
         // its slides are built) ends that file alone: the files before it stay and later ones

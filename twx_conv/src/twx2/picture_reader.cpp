@@ -44,6 +44,15 @@ bool validDepth(int colourType, int bitDepth)
     }
 }
 
+// The decoder refuses a header whose width or height passes this.
+constexpr std::uint64_t kMaxDecodedSide = 1'000'000;
+
+// Whether the decoder reads the picture a row at a time when it scales it as it reads.
+bool rowByRow(const PictureReader::PictureHeader& header)
+{
+    return header.bitDepth == 8 && header.colourType != 0 && header.colourType != 3 && !header.interlaced;
+}
+
 PictureReader::PictureHeader noPicture(const std::string& why)
 {
     return {{}, 0, "not a png picture: " + why};
@@ -91,7 +100,45 @@ PictureHeader readHeader(const Twx2Image& picture)
         return noPicture("the size " + std::to_string(width) + " x " + std::to_string(height) + " is not valid");
     if (!validDepth(colourType, bitDepth) || data[10] != 0 || data[11] != 0 || interlace > 1)
         return noPicture("the header's depth, colour type or methods are not valid");
-    return {QSize(static_cast<int>(width), static_cast<int>(height)), bitDepth, std::nullopt};
+    return {QSize(static_cast<int>(width), static_cast<int>(height)), bitDepth, std::nullopt, colourType,
+            interlace == 1};
+}
+
+std::uint64_t decodeBytes(const PictureHeader& header, int rows)
+{
+    if (header.fault)
+        return 0;
+    const auto width = static_cast<std::uint64_t>(header.size.width());
+    const bool indexed = header.colourType == 0 || header.colourType == 3;
+    // 16-bit grey decodes to 2 bytes a pixel, or to 8 with a transparent colour: the header does
+    // not tell which.
+    const std::uint64_t bits = header.bitDepth == 16 ? 64 : indexed ? (header.bitDepth == 1 ? 1 : 8) : 32;
+    const std::uint64_t leastBits = header.bitDepth == 16 && header.colourType == 0 ? 16 : bits;
+    const auto lineOf = [&](std::uint64_t pixelBits) { return (width * pixelBits + 31) / 32 * 4; };
+    const std::uint64_t decoded = rows > 0 && rows < header.size.height() && !header.interlaced
+                                      ? static_cast<std::uint64_t>(rows)
+                                      : static_cast<std::uint64_t>(header.size.height());
+    // Refused before anything is allocated: past the allocation limit, or a side past what the
+    // decoder reads (kMaxDecodedSide).
+    if (decoded * lineOf(leastBits) > static_cast<std::uint64_t>(Twx2Limits::kMaxPictureAllocationMiB) * 1024 * 1024 ||
+        width > kMaxDecodedSide || decoded > kMaxDecodedSide)
+        return 0;
+    // The decoder's two rows hold a row as read and as turned into its pixels, whichever is wider.
+    static constexpr std::uint64_t kChannels[] = {1, 0, 3, 1, 2, 0, 4};
+    const std::uint64_t rowBits =
+        width * std::max(kChannels[header.colourType] * static_cast<std::uint64_t>(header.bitDepth), bits);
+    return decoded * (lineOf(bits) + sizeof(void*)) + 2 * (1 + (rowBits + 7) / 8);
+}
+
+std::uint64_t checkBytes(const PictureHeader& header)
+{
+    if (header.fault)
+        return 0;
+    const std::uint64_t decoded = decodeBytes(header);
+    // Refused before it is read, as `decode` refuses it.
+    if (rowByRow(header))
+        return decoded ? 32 * static_cast<std::uint64_t>(header.size.width()) : 0;
+    return decoded;
 }
 
 DecoderInput decoderInput(const QByteArray& png)
@@ -206,7 +253,8 @@ std::optional<std::string> check(const Twx2Image& picture)
             return "the png picture does not decode: it would take more than " +
                    std::to_string(Twx2Limits::kMaxPictureAllocationMiB) + " MiB";
     }
-    decoding.reader.setScaledSize(QSize(1, 1));
+    if (rowByRow(readHeader(picture)))
+        decoding.reader.setScaledSize(QSize(1, 1));
     if (decoding.reader.read().isNull())
         return failedRead(decoding.reader);
     return std::nullopt;

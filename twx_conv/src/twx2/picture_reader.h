@@ -16,11 +16,14 @@ struct Twx2Image;
 // chunks) costs nothing but the walk over it. Safe to use from several threads at once.
 namespace PictureReader {
 
-// What the picture's header says: its size and depth, or why it cannot be used (no PNG header).
+// What the picture's header says: its size, depth, colour type and whether it is interlaced, or
+// why it cannot be used (no PNG header).
 struct PictureHeader {
     QSize size;
     int bitDepth = 0;
     std::optional<std::string> fault;
+    int colourType = 0;
+    bool interlaced = false;
 
     std::uint64_t pixels() const
     {
@@ -42,10 +45,24 @@ struct DecodedPicture {
 };
 DecodedPicture decode(const Twx2Image& picture, int rows = 0);
 
-// Why the picture does not decode, or nothing: the verdict `decode` gives, found by reading its
-// rows one at a time into a picture of one pixel rather than into one of its size, whose pages
-// would be touched and given back for nothing.
+// Why the picture does not decode, or nothing: the verdict `decode` gives. Pictures of 8-bit
+// colour, not interlaced, are read a row at a time into a picture of one pixel rather than into
+// one of their size, whose pages would be touched and given back for nothing; the decoder scales
+// every other kind (grey, palette, 16-bit, interlaced) only after decoding it whole, at 2 to 6
+// times the bytes of the picture, so those are decoded as `decode` does.
 std::optional<std::string> check(const Twx2Image& picture);
+
+// What each step takes at most, measured as the growth of peak resident memory in a Release
+// build; the decode slots charge these.
+// `decode` of the first `rows` (0: all; an interlaced picture decodes whole): the picture's lines
+// in the format the decoder gives (16-bit: 8 bytes a pixel; grey and palette: 1 bit at depth 1,
+// a byte otherwise; others 4 bytes), a pointer for each row, and two rows of the decoder's, as
+// wide as the wider of a PNG row and a decoded one. Nothing for a picture past the allocation
+// limit or 1,000,000 pixels a side: the decoder refuses it before it allocates.
+std::uint64_t decodeBytes(const PictureHeader& header, int rows = 0);
+// `check`: 32 bytes for each pixel of a row where it reads a row at a time (31 measured at
+// 250,000 to 1,000,000 wide), what `decode` takes otherwise.
+std::uint64_t checkBytes(const PictureHeader& header);
 
 // What reaches the decoder: the PNG's header, palette, transparency, colour space
 // (gAMA, cHRM, sRGB), pixel data and end chunks, in their order; every other chunk is dropped

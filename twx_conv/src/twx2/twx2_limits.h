@@ -22,6 +22,12 @@ inline constexpr int kMaxPictureAllocationMiB = 64; // decoding one picture
 // Pictures decoded at once to check them (PictureChecks), and to cut them (PictureCuts): each
 // may take the allocation above.
 inline constexpr std::size_t kMaxDecodeThreads = 4;
+// A file is answered once its picture checks have ended, so that the worker's parent blames
+// what they take on it, unless they take less than this together (a screen's background: 8 MiB,
+// or 60 KiB read a row at a time): such checks go on while the next file is read, within the
+// worker's margin (kWorkerMarginBytes), as waiting for them would cost the bench's 20 files
+// about 1.6 times their time.
+inline constexpr std::uint64_t kMaxCheckedPastAnswerBytes = 16ULL * 1024 * 1024;
 // Large pages of one file parsed at once (PagesAhead), no more than the cores: each holds its
 // text, up to the bound of a page's bytes, and its parsed document. Four of the largest take the
 // worker about 150 MiB beside what it holds, and read a file of 15 such pages in about a second.

@@ -13,6 +13,7 @@
 
 #include <QCoroTask>
 #include <QCoroTimer>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QTimer>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <fstream>
 #include <future>
@@ -522,6 +524,62 @@ TEST_F(PresentationConverterTest, StagedSlidesAreWrittenWhileTheLastPicturesAreC
         waitForTask(subject.parseTwx2FileFromBytes(PresentationParam::parseFromBytes(file)));
         EXPECT_EQ(waitForTask(subject.convert(PresentationParam::convert())).presentationData, QByteArray("STAGED"));
         EXPECT_TRUE(sawTheWrite) << "the write waited for the check";
+        EXPECT_EQ(state.writes, fails ? 2 : 1);
+        ASSERT_EQ(state.stagedParts.size(), fails ? 2u : 1u);
+        EXPECT_EQ(state.stagedParts.back().json.count(R"("type":"image")"), fails ? 0 : 1);
+    }
+}
+
+// A file whose picture checks take much is answered once they are over, so that what they take
+// is charged to it and not to a later file: a slow check holds the answer back, and a picture that
+// fails its check is known by then.
+QCoro::Task<> parseAndNote(PresentationConverter& subject, QByteArray file, bool& answered)
+{
+    co_await subject.parseTwx2FileFromBytes(PresentationParam::parseFromBytes(file));
+    answered = true;
+}
+
+TEST_F(PresentationConverterTest, AFileIsAnsweredOnceItsPicturesAreChecked)
+{
+    const std::string photo =
+        R"~(<image id="photo" x="1" y="1" width="4" height="4" xlink:href="p.png" transform="matrix(1,0,0,1,0,0)"/>)~";
+    // Its check takes 64 MiB.
+    const QByteArray file =
+        makeZip({{"page_1.svg", svgPage(photo + kRect)}, {"p.png", testfiles::kindPng(4096, 4096, 8, 6, true)}});
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "the check fails" : "the check passes");
+        LogCapture quiet;
+        FakeScriptHostState state;
+        state.stages = true;
+        std::promise<void> entering;
+        std::promise<void> releasing;
+        std::shared_future<void> released = releasing.get_future().share();
+        std::atomic<bool> checked{false};
+        PresentationConverter subject(std::make_unique<PptxgenjsLibrary>(std::make_unique<FakeScriptHost>(state)),
+                                      [&, released](const Twx2Image&) -> std::optional<std::string> {
+                                          entering.set_value();
+                                          released.wait();
+                                          checked = true;
+                                          return fails ? std::optional<std::string>("broken") : std::nullopt;
+                                      });
+        bool answered = false;
+        auto answering = parseAndNote(subject, file, answered);
+        const auto entered = entering.get_future();
+        QElapsedTimer waited;
+        waited.start();
+        while (entered.wait_for(std::chrono::seconds(0)) != std::future_status::ready && waited.elapsed() < 30'000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_EQ(entered.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+        // The rest of the file's work has long ended by then.
+        waited.restart();
+        while (waited.elapsed() < 200)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_FALSE(answered) << "answered while its picture was still checked";
+        releasing.set_value();
+        waitForTask(std::move(answering));
+        EXPECT_TRUE(checked);
+
+        EXPECT_EQ(waitForTask(subject.convert(PresentationParam::convert())).presentationData, QByteArray("STAGED"));
         EXPECT_EQ(state.writes, fails ? 2 : 1);
         ASSERT_EQ(state.stagedParts.size(), fails ? 2u : 1u);
         EXPECT_EQ(state.stagedParts.back().json.count(R"("type":"image")"), fails ? 0 : 1);

@@ -6,8 +6,13 @@
 #include <QImage>
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <zlib.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -176,5 +181,110 @@ TEST(PictureReaderTest, DecodedBytesCoverEveryDepth)
         const PictureReader::DecodedPicture decoded = PictureReader::decode(picture);
         ASSERT_FALSE(decoded.fault);
         EXPECT_LE(static_cast<std::uint64_t>(decoded.image.sizeInBytes()), header.decodedBytes());
+    }
+}
+
+namespace {
+
+// A line of /proc/self/status, in bytes.
+std::uint64_t statusBytes(const std::string& key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(key, 0) == 0)
+            return std::strtoull(line.c_str() + key.size(), nullptr, 10) * 1024;
+    }
+    return 0;
+}
+
+// How far the step raises the process's peak of resident memory, which is what the worker's
+// parent bounds. Large blocks are mapped and given back whole, as in the worker, which fixes the
+// same threshold; the peak is set back to what is resident before the step.
+std::uint64_t peakGrowth(const std::function<void()>& step)
+{
+    ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const std::uint64_t before = statusBytes("VmRSS:");
+    step();
+    const std::uint64_t peak = statusBytes("VmHWM:");
+    return peak > before ? peak - before : 0;
+}
+
+} // namespace
+
+// Each picture step is charged at least what it takes, measured for every kind the decoder
+// treats apart: checks of grey, palette, 16-bit and interlaced pictures decode them whole (the
+// decoder's scaling would take 2 to 6 times that), a picture of a million rows takes a pointer
+// for each, and an interlaced picture decodes whole however few of its rows are asked for.
+TEST(PictureReaderTest, EachStepIsChargedWhatItTakes)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator and shadow memory change what a step takes";
+#endif
+    const struct {
+        const char* name;
+        quint32 width, height;
+        int bitDepth, colourType;
+        bool interlaced;
+        int rows; // of the decode (0: all)
+    } cases[] = {
+        {"RGB", 2048, 2048, 8, 2, false, 0},
+        {"RGBA, its first rows", 2048, 2048, 8, 6, false, 100},
+        {"RGBA interlaced", 2048, 2048, 8, 6, true, 0},
+        {"RGBA interlaced, its first rows", 2048, 2048, 8, 6, true, 100},
+        {"RGBA 16", 1024, 1024, 16, 6, false, 0},
+        {"RGB 16 interlaced", 1024, 1024, 16, 2, true, 0},
+        {"grey", 2048, 2048, 8, 0, false, 0},
+        {"grey 16", 1024, 1024, 16, 0, false, 0},
+        {"grey and alpha", 2048, 2048, 8, 4, false, 0},
+        {"palette of 1 bit", 4096, 2048, 1, 3, false, 0},
+        {"grey of 4 bits", 2048, 2048, 4, 0, false, 0},
+        {"1 bit, 1 x 1,000,000", 1, 1'000'000, 1, 0, false, 0},
+        {"RGBA, 1 x 1,000,000", 1, 1'000'000, 8, 6, false, 0},
+        {"RGBA, 1,000,000 x 1", 1'000'000, 1, 8, 6, false, 0},
+        {"RGB, 1,000,000 x 4, its first row", 1'000'000, 4, 8, 2, false, 1},
+    };
+    // The decoder's own state (zlib's window, libpng's structures) and page rounding.
+    constexpr std::uint64_t kSlack = 256 * 1024;
+    // Set up once, so that the first case does not pay for it.
+    PictureReader::check(png(testfiles::kindPng(8, 8, 8, 6)));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Twx2Image picture = png(testfiles::kindPng(c.width, c.height, c.bitDepth, c.colourType, c.interlaced));
+        const PictureReader::PictureHeader header = PictureReader::readHeader(picture);
+        ASSERT_FALSE(header.fault);
+        std::optional<std::string> fault = "not checked";
+        EXPECT_LE(peakGrowth([&] { fault = PictureReader::check(picture); }),
+                  PictureReader::checkBytes(header) + kSlack);
+        EXPECT_FALSE(fault);
+        EXPECT_LE(peakGrowth([&] { fault = PictureReader::decode(picture, c.rows).fault; }),
+                  PictureReader::decodeBytes(header, c.rows) + kSlack);
+        EXPECT_FALSE(fault);
+    }
+}
+
+// A picture the decoder refuses before it allocates (past the allocation limit, or past
+// 1,000,000 pixels a side) is charged nothing, so that it holds no other decode back.
+TEST(PictureReaderTest, PicturesRefusedBeforeTheyAllocateAreChargedNothing)
+{
+    const struct {
+        const char* name;
+        quint32 width, height;
+        int bitDepth, colourType;
+    } cases[] = {
+        {"RGBA 16, 4096 x 4096", 4096, 4096, 16, 6},
+        {"1 bit, 1 x 1,000,001", 1, 1'000'001, 1, 0},
+        {"RGBA, 1,000,001 x 1", 1'000'001, 1, 8, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Twx2Image picture = png(testfiles::kindPng(c.width, c.height, c.bitDepth, c.colourType));
+        const PictureReader::PictureHeader header = PictureReader::readHeader(picture);
+        ASSERT_FALSE(header.fault);
+        EXPECT_TRUE(PictureReader::check(picture));
+        EXPECT_TRUE(PictureReader::decode(picture).fault);
+        EXPECT_EQ(PictureReader::checkBytes(header), 0u);
+        EXPECT_EQ(PictureReader::decodeBytes(header), 0u);
     }
 }

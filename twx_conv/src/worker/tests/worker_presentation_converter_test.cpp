@@ -48,6 +48,9 @@ const std::uint64_t kResidentBound = workerUnderAddressSanitizer() ? 768 : 256;
 constexpr auto kCpuBudget = 300ms;
 // The test worker's spin burns 1 s of CPU time: a budget of 1.6 s holds one, not two.
 constexpr auto kSpinBudget = 1600ms;
+// Plain files fit in it (the worker holds less than 48 MiB with them), one check of a 64 MiB
+// picture beside the library (33 MiB) does not.
+const std::uint64_t kPictureCheckBound = 80;
 
 // The files of a presentation, one, two and four pages: the slides written tell which are in.
 struct Files {
@@ -161,6 +164,34 @@ TEST_F(WorkerConverterTest, EachLimitRefusesTheFileByNameAndTheOthersAreWritten)
         const PresentationResult result = waitForTask(made->convert({}));
         EXPECT_EQ(writtenSlides(result.presentationData), files.slidesOf({"a.twx2", "c.twx2"}));
     }
+}
+
+// Pictures whose checks pass the worker's resident bound are the file's that holds them: the file
+// is answered once its pictures are checked, so the plain files after it are not blamed. Each
+// check decodes a picture of 64 MiB.
+TEST_F(WorkerConverterTest, PictureChecksPastTheMemoryAreBlamedOnTheirFile)
+{
+    if (workerUnderAddressSanitizer())
+        GTEST_SKIP() << "the sanitizer's worker is bounded far above what the checks take";
+    testfiles::Entries entries;
+    std::string shown;
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = "p" + std::to_string(i) + ".png";
+        shown += testfiles::svgImage("p" + std::to_string(i), name);
+        entries.push_back({name, testfiles::kindPng(4096, 4096 - i, 8, 6, true)});
+    }
+    entries.insert(entries.begin(), {"page_1.svg", testfiles::svgPage(shown)});
+    Files files({"a.twx2", "b.twx2", "c.twx2"});
+    files.files[0].second = testfiles::makeZip(entries);
+    WorkerLimits limits = roomyWorkerLimits();
+    limits.residentBytes = kPictureCheckBound * 1024 * 1024;
+    auto made = converter("", limits);
+    const auto refused = addAll(*made, files);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused.begin()->first, "a.twx2");
+    EXPECT_NE(refused.begin()->second.find("the converter's worker used more than"), std::string::npos)
+        << refused.begin()->second;
+    EXPECT_EQ(writtenSlides(waitForTask(made->convert({})).presentationData), files.slidesOf({"b.twx2", "c.twx2"}));
 }
 
 // A file is refused for the CPU time it takes, not for the time the machine takes: one that waits
