@@ -172,6 +172,83 @@ TEST(ConvertTwx2UseCase, PagesAreCarriedIntoTheNextPresentationOnlyOnce)
     EXPECT_EQ(f.converter->built.back(), (QList<QByteArray>{"f8", "f9"}));
 }
 
+// A file that does not fit beside the pending ones makes the presentation due however few they
+// are, and goes first into the next one, ahead of a file that came meanwhile; a file too large
+// for any presentation is refused as an unreadable one.
+TEST(ConvertTwx2UseCase, AFileThatDoesNotFitBesideThePendingOnesStartsTheNextPresentation)
+{
+    Fixture f;
+    f.converter->room = 6; // three files f1..f9
+    EXPECT_EQ(f.add(5), (QList<int>{4, 5}));
+    EXPECT_EQ(f.converter->pending, files(1, 3));
+    EXPECT_EQ(f.useCase.slideNum(), 3);
+    waitForTask(f.useCase.outputPptx());
+    ASSERT_EQ(f.converter->built.size(), 1);
+    EXPECT_EQ(f.converter->built[0], files(1, 3));
+    EXPECT_EQ(f.converter->pending, files(4, 5));
+    EXPECT_EQ(f.useCase.slideNum(), 2);
+    EXPECT_EQ(f.add(2), QList<int>{7});
+    waitForTask(f.useCase.outputPptx());
+    EXPECT_EQ(f.converter->built.back(), files(4, 6));
+    waitForTask(f.useCase.outputPptx());
+    EXPECT_EQ(f.converter->built.back(), files(7, 7));
+    EXPECT_EQ(f.presentations(f.folder.path()), (QStringList{"140009.pptx", "140009_2.pptx", "140009_3.pptx"}));
+
+    EXPECT_FALSE(waitForTask(f.useCase.addSlide("larger than six", "big.twx2")));
+    EXPECT_EQ(f.useCase.slideNum(), 0);
+    waitForTask(f.useCase.outputPptx());
+    EXPECT_EQ(f.converter->built.size(), 3);
+}
+
+// With pages carried from a failed build: the file that did not fit goes into the next build
+// whether the carried pages are written or dropped, after the files added since them.
+TEST(ConvertTwx2UseCase, AFileThatDoesNotFitBesideCarriedPagesGoesIntoTheNextBuild)
+{
+    for (const bool writtenAtLast : {true, false}) {
+        SCOPED_TRACE(writtenAtLast ? "carried pages written" : "carried pages dropped");
+        Fixture f;
+        f.converter->room = 6;
+        f.add(2);
+        f.converter->failConvert = true;
+        EXPECT_THROW(waitForTask(f.useCase.outputPptx()), std::exception);
+        EXPECT_EQ(f.add(2), QList<int>{4});
+        EXPECT_EQ(f.converter->pending, files(1, 3));
+        f.converter->failConvert = !writtenAtLast;
+        if (writtenAtLast) {
+            waitForTask(f.useCase.outputPptx());
+            EXPECT_EQ(f.converter->built.back(), files(1, 3));
+            EXPECT_EQ(f.converter->pending, files(4, 4));
+        } else {
+            EXPECT_THROW(waitForTask(f.useCase.outputPptx()), std::exception);
+            EXPECT_EQ(f.converter->pending, files(3, 4));
+        }
+        f.converter->failConvert = false;
+        EXPECT_TRUE(f.add(1).isEmpty());
+        while (f.useCase.slideNum() > 0)
+            waitForTask(f.useCase.outputPptx());
+        const QList<QByteArray> expected = writtenAtLast ? files(1, 5) : files(3, 5);
+        QList<QByteArray> written;
+        for (const auto& built : f.converter->built)
+            written += built;
+        EXPECT_EQ(written, expected);
+    }
+}
+
+// A folder change writes the pending files into the previous folder, and the file that did not
+// fit beside them starts the presentation of the new one.
+TEST(ConvertTwx2UseCase, AFolderChangeWritesAFullPresentationAndTheFileThatDidNotFitStartsTheNext)
+{
+    Fixture f;
+    QTemporaryDir next;
+    f.converter->room = 6;
+    EXPECT_EQ(f.add(4), QList<int>{4});
+    EXPECT_TRUE(waitForTask(f.useCase.updateSaveFolderPath(next.path())));
+    EXPECT_EQ(f.read(f.folder.filePath("140009.pptx")), "PPTX:f1|f2|f3");
+    EXPECT_TRUE(f.add(1).isEmpty());
+    waitForTask(f.useCase.outputPptx());
+    EXPECT_EQ(f.read(next.filePath("140009.pptx")), "PPTX:f4|f5");
+}
+
 TEST(ConvertTwx2UseCase, AnUnreadableFileIsNotCounted)
 {
     Fixture f;
