@@ -173,31 +173,31 @@ TEST(ConvertTwx2UseCase, PagesAreCarriedIntoTheNextPresentationOnlyOnce)
 }
 
 // A file that does not fit beside the pending ones makes the presentation due however few they
-// are, and goes first into the next one, ahead of a file that came meanwhile; a file too large
-// for any presentation is refused as an unreadable one.
+// are, and goes first into the next one, ahead of the files that came meanwhile, also when one
+// of those does not fit beside it in turn; a file too large for any presentation is refused as
+// an unreadable one.
 TEST(ConvertTwx2UseCase, AFileThatDoesNotFitBesideThePendingOnesStartsTheNextPresentation)
 {
     Fixture f;
-    f.converter->room = 6; // three files f1..f9
-    EXPECT_EQ(f.add(5), (QList<int>{4, 5}));
-    EXPECT_EQ(f.converter->pending, files(1, 3));
-    EXPECT_EQ(f.useCase.slideNum(), 3);
-    waitForTask(f.useCase.outputPptx());
-    ASSERT_EQ(f.converter->built.size(), 1);
-    EXPECT_EQ(f.converter->built[0], files(1, 3));
-    EXPECT_EQ(f.converter->pending, files(4, 5));
+    f.converter->room = 4; // two files f1..f9
+    EXPECT_EQ(f.add(6), (QList<int>{3, 4, 5, 6}));
+    EXPECT_EQ(f.converter->pending, files(1, 2));
     EXPECT_EQ(f.useCase.slideNum(), 2);
-    EXPECT_EQ(f.add(2), QList<int>{7});
     waitForTask(f.useCase.outputPptx());
-    EXPECT_EQ(f.converter->built.back(), files(4, 6));
+    EXPECT_EQ(f.converter->pending, files(3, 4));
     waitForTask(f.useCase.outputPptx());
-    EXPECT_EQ(f.converter->built.back(), files(7, 7));
-    EXPECT_EQ(f.presentations(f.folder.path()), (QStringList{"140009.pptx", "140009_2.pptx", "140009_3.pptx"}));
+    EXPECT_EQ(f.converter->pending, files(5, 6));
+    EXPECT_EQ(f.add(1), QList<int>{7});
+    waitForTask(f.useCase.outputPptx());
+    waitForTask(f.useCase.outputPptx());
+    EXPECT_EQ(f.converter->built, (QList<QList<QByteArray>>{files(1, 2), files(3, 4), files(5, 6), files(7, 7)}));
+    EXPECT_EQ(f.presentations(f.folder.path()).size(), 4);
+    EXPECT_EQ(f.useCase.slideNum(), 0);
 
-    EXPECT_FALSE(waitForTask(f.useCase.addSlide("larger than six", "big.twx2")));
+    EXPECT_FALSE(waitForTask(f.useCase.addSlide("larger than four", "big.twx2")));
     EXPECT_EQ(f.useCase.slideNum(), 0);
     waitForTask(f.useCase.outputPptx());
-    EXPECT_EQ(f.converter->built.size(), 3);
+    EXPECT_EQ(f.converter->built.size(), 4);
 }
 
 // With pages carried from a failed build: the file that did not fit goes into the next build

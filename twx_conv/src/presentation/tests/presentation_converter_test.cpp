@@ -189,9 +189,10 @@ TEST_F(PresentationConverterTest, AFilePastWhatThePresentationHasLeftStartsTheNe
         std::string bound;
         // Each fits alone, not both.
         std::function<QByteArray()> first, second;
-        // What the first leaves of the bound, or no more.
+        // What the first leaves of the bound, where the second is charged some of it before it is
+        // refused.
         std::function<QByteArray()> rest;
-        std::size_t firstPages, restPages;
+        std::size_t firstPages, restPages; // kept
     };
     const Case cases[] = {
         {"1000 pages", [&] { return makeZip(pages(same(600, ""))); }, [&] { return makeZip(pages(same(600, ""))); },
@@ -205,7 +206,10 @@ TEST_F(PresentationConverterTest, AFilePastWhatThePresentationHasLeftStartsTheNe
          },
          3, 3},
         {"500000 points", [&] { return makeZip(pages({polylines(26)})); },
-         [&] { return makeZip(pages({polylines(26)})); }, [&] { return makeZip(pages({polylines(24)})); }, 1, 1},
+         [&] {
+             return makeZip(pages({polylines(1), polylines(25)}));
+         },
+         [&] { return makeZip(pages({polylines(24)})); }, 1, 1},
         // A page is charged its slides' bytes whole.
         {std::to_string(Twx2Limits::kMaxEngineBytes) + " bytes of slides",
          [&] { return makeZip(pages({testfiles::repeated(polygon, 10'000)})); },
@@ -213,7 +217,11 @@ TEST_F(PresentationConverterTest, AFilePastWhatThePresentationHasLeftStartsTheNe
          [&] { return makeZip(pages({kRect})); }, 1, 1},
         {"268435456 bytes uncompressed", [&] { return withEntries(".bin", 1, QByteArray(129 * kMiB, '\0')); },
          [&] { return withEntries(".bin", 1, QByteArray(129 * kMiB, '\0')); },
-         [&] { return withEntries(".bin", 1, QByteArray(126 * kMiB, '\0')); }, 1, 1},
+         [&] {
+             const auto page = static_cast<qsizetype>(svgPage(kRect).size());
+             return withEntries(".bin", 1, QByteArray(256 * kMiB - 129 * kMiB - 2 * page, '\0'));
+         },
+         1, 1},
         // Each file its own picture: a picture is charged once however many files hold it.
         {"2147483648 bytes of decoded pictures",
          [&] { return withEntries(".png", 1, testfiles::pngHeaderOnly(20'001, 15'000)); },
@@ -238,9 +246,11 @@ TEST_F(PresentationConverterTest, AFilePastWhatThePresentationHasLeftStartsTheNe
                       "b.twx2 starts the next presentation: the files of the presentation hold more than " + c.bound);
         }
         EXPECT_NO_THROW(parseNamed(c.rest(), "c.twx2"));
-        ASSERT_EQ(made->containers().size(), 2u);
-        EXPECT_EQ(made->containers()[0].pages.size(), c.firstPages);
-        EXPECT_EQ(made->containers()[1].pages.size(), c.restPages);
+        const std::vector<std::size_t> kept = {c.firstPages, c.restPages};
+        std::vector<std::size_t> held;
+        for (const Twx2Container& file : made->containers())
+            held.push_back(file.pages.size());
+        EXPECT_EQ(held, kept);
         EXPECT_EQ(staging.stagedParts.size(), 2u);
         EXPECT_EQ(waitForTask(made->convert(PresentationParam::convert())).presentationData, QByteArray("STAGED"));
     }
