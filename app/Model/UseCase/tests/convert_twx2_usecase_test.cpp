@@ -288,6 +288,53 @@ TEST(ConvertTwx2UseCase, ARefusedFileIsLoggedUnderTheNameItWasStoredUnder)
         << errors[0];
 }
 
+// With the real converter, received as the receive run does: a lecture of 20 files of six pages
+// of handwriting (30,000 points a file) passes the 500,000 points that one presentation may hold.
+// It is written as two presentations that hold every page, in the order received.
+TEST(ConvertTwx2UseCase, ALectureLargerThanOnePresentationIsWrittenWhole)
+{
+    struct Built {
+        std::vector<int> slides; // of each presentation written
+    };
+    class Host : public PptxgenjsScriptHostIF {
+    public:
+        explicit Host(Built& built) : _built(built) {}
+        QCoro::Task<> init() override { co_return; }
+        QCoro::Task<QByteArray> convert(PresentationBinaryData model) override
+        {
+            _built.slides.push_back(static_cast<int>(model.json.count(QStringLiteral("\"objects\""))));
+            co_return "PPTX";
+        }
+
+    private:
+        Built& _built;
+    };
+    const std::string stroke =
+        R"~(<polyline stroke-linecap="round" stroke-linejoin="round" transform="matrix(1,0,0,1,0,0)" points=")~" +
+        testfiles::repeated("1,2 3,4 ", 500) + "\"/>";
+    testfiles::Entries pages;
+    for (int page = 1; page <= 6; ++page)
+        pages.push_back({"page_" + std::to_string(page) + ".svg", testfiles::svgPage(testfiles::repeated(stroke, 5))});
+    const QByteArray file = testfiles::makeZip(pages);
+
+    Built built;
+    QTemporaryDir folder;
+    ConvertTwx2UseCase useCase{
+        std::make_shared<Twx2Converter>(Logger("conv"),
+                                        [&] { return PresentationConverter::create(std::make_unique<Host>(built)); }),
+        std::make_shared<FileService>(Logger("files")), Logger("convert")};
+    waitForTask(useCase.init(20));
+    waitForTask(useCase.updateSaveFolderPath(folder.path()));
+    for (int i = 1; i <= 20; ++i) {
+        if (waitForTask(useCase.addSlide(file, QStringLiteral("1400%1.twx2").arg(i, 2, 10, QChar('0')))))
+            waitForTask(useCase.outputPptx());
+    }
+    waitForTask(useCase.outputPptx());
+    EXPECT_EQ(built.slides, (std::vector<int>{16 * 6, 4 * 6}));
+    EXPECT_EQ(QDir(folder.path()).entryList({"*.pptx"}, QDir::Files).size(), 2);
+    EXPECT_EQ(useCase.slideNum(), 0);
+}
+
 TEST(ConvertTwx2UseCase, HandsEachFileToTheConverterWithItsName)
 {
     Fixture f;
