@@ -17,6 +17,9 @@ struct FakeConverterState {
     bool failInit = false;
     bool failConvert = false;
     QByteArray rejected; // a file with these bytes cannot be read
+    // When set, what the bytes of one converter's files may add up to: past it, a file does not
+    // fit beside the others (PresentationFullException), or cannot be read alone.
+    qsizetype room = 0;
 };
 
 class FakeTwx2Converter : public Twx2ConverterIF {
@@ -35,6 +38,15 @@ public:
         _state->names.append(filename);
         if (!_state->rejected.isEmpty() && bytes == _state->rejected)
             throw std::runtime_error("not a TWX2 container");
+        if (_state->room > 0) {
+            qsizetype used = bytes.size();
+            for (const QByteArray& file : _state->pending)
+                used += file.size();
+            if (used > _state->room && !_state->pending.isEmpty())
+                throw PresentationFullException(filename.toStdString() + " starts the next presentation");
+            if (used > _state->room)
+                throw std::runtime_error("larger than a presentation");
+        }
         _state->pending.append(bytes);
         co_return;
     }

@@ -47,8 +47,12 @@ QCoro::Task<> Twx2Converter::addSlide(QByteArray bytes, QString filename)
     if (!filename.isEmpty())
         name = filename;
     const PresentationParam param = PresentationParam::parseFromBytes(bytes, name);
-    auto parsing = converter->parseTwx2FileFromBytes(param);
-    co_await parsing;
+    try {
+        auto parsing = converter->parseTwx2FileFromBytes(param);
+        co_await parsing;
+    } catch (const PresentationFullError& e) {
+        throw PresentationFullException(e.what());
+    }
 }
 
 QCoro::Task<QByteArray> Twx2Converter::convertToPptx()

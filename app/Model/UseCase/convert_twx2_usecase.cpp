@@ -24,6 +24,7 @@ QCoro::Task<> ConvertTwx2UseCase::init(int limitSlideNum)
         throw GeneralException(std::string("Failed to init PresentationConverter: ") + e.what());
     }
     _slideNum = 0;
+    _full = false;
     _pending.clear();
     _carried = 0;
     _addedAfterCarried.clear();
@@ -34,11 +35,11 @@ QCoro::Task<bool> ConvertTwx2UseCase::addSlide(QByteArray bytes, QString filenam
 {
     const auto guard = co_await _busy.lock();
     // Pages carried from a failed build may fill the presentation already.
-    if (_slideNum >= _limitSlideNum)
+    if (isDue())
         _waiting.append({std::move(bytes), std::move(filename)});
     else
         co_await addToConverter(std::move(bytes), std::move(filename));
-    co_return _slideNum >= _limitSlideNum;
+    co_return isDue();
 }
 
 QCoro::Task<> ConvertTwx2UseCase::addToConverter(QByteArray bytes, QString filename)
@@ -50,6 +51,11 @@ QCoro::Task<> ConvertTwx2UseCase::addToConverter(QByteArray bytes, QString filen
         _pending.append(filename);
         if (_carried > 0)
             _addedAfterCarried.append({std::move(bytes), std::move(filename)});
+    } catch (const PresentationFullException& e) {
+        // Ahead of the files that came after it.
+        _logger.info(std::string("The presentation is full: ") + e.what());
+        _waiting.prepend({std::move(bytes), std::move(filename)});
+        _full = true;
     } catch (const std::exception& e) {
         _logger.error(std::string("Exception addSlide Num: ") + e.what());
     }
@@ -57,7 +63,7 @@ QCoro::Task<> ConvertTwx2UseCase::addToConverter(QByteArray bytes, QString filen
 
 QCoro::Task<> ConvertTwx2UseCase::addWaiting()
 {
-    while (!_waiting.isEmpty() && _slideNum < _limitSlideNum) {
+    while (!_waiting.isEmpty() && !isDue()) {
         auto [bytes, filename] = _waiting.takeFirst();
         co_await addToConverter(std::move(bytes), std::move(filename));
     }
@@ -101,6 +107,7 @@ QCoro::Task<> ConvertTwx2UseCase::output()
         _logger.error(std::string("Failed to clear convertedData: ") + e.what());
     }
     _slideNum = 0;
+    _full = false;
     _pending.clear();
     _carried = 0;
     _addedAfterCarried.clear();
@@ -116,6 +123,7 @@ QCoro::Task<> ConvertTwx2UseCase::dropCarriedPages()
     _pending.clear();
     _carried = 0;
     _slideNum = 0;
+    _full = false;
     try {
         _twx2Conv->init();
     } catch (const std::exception& e) {

@@ -30,7 +30,10 @@ public:
 
 private:
     QCoro::Task<> output();
-    // Hands the file to the converter and counts it; a file it refuses is logged, not counted.
+    // Whether the presentation is to be written before another file goes in.
+    bool isDue() const { return _full || _slideNum >= _limitSlideNum; }
+    // Hands the file to the converter and counts it; a file it refuses is logged, not counted,
+    // and one that does not fit beside the pending ones waits first for the next presentation.
     QCoro::Task<> addToConverter(QByteArray bytes, QString filename);
     // Hands over the files that waited for room, as far as the presentation has room.
     QCoro::Task<> addWaiting();
@@ -54,6 +57,8 @@ private:
     // The files that came while the pending ones (carried ones among them) filled the
     // presentation; they go into the next one.
     QList<std::pair<QByteArray, QString>> _waiting;
+    // A file did not fit beside the pending ones: the presentation is due however few they are.
+    bool _full = false;
     int _limitSlideNum = 20;
     QString _saveFolderPath;
     // A folder change and the receive run both use the converter; one step at a time, so a

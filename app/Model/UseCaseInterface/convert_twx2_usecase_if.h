@@ -12,7 +12,8 @@ public:
     // Sets the number of files per presentation and starts with a fresh converter.
     virtual QCoro::Task<> init(int limitSlideNum) = 0;
     // True once the pending files, those carried from a failed build among them, reach the
-    // limit; a file that comes while they fill the presentation waits for the next one.
+    // limit, or a file does not fit beside them in one presentation (it goes first into the
+    // next); a file that comes while they fill the presentation waits for the next one.
     // `filename` is the name the file was stored under, for the messages about it.
     virtual QCoro::Task<bool> addSlide(QByteArray bytes, QString filename) = 0;
     // Writes the pending pages; nothing when none is pending.

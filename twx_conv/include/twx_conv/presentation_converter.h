@@ -40,8 +40,10 @@ public:
     QCoro::Task<PresentationResult> init(PresentationParam param) override;
     // param.bytes must be set. The skip list of the file is answered; nothing is kept on failure.
     // The files of one converter share one budget (the bounds of a presentation): a file that
-    // would pass it is refused with a Twx2Exception naming it (param.filename, or its place
-    // among the files handed over) and charges nothing; the files before it stay.
+    // would pass it is refused naming it (param.filename, or its place among the files handed
+    // over) and charges nothing; the files before it stay. Beside earlier files the refusal is
+    // PresentationFullError (the file fits a presentation of its own); in an empty converter,
+    // a file past a bound alone gets a Twx2Exception as any other refusal.
     QCoro::Task<PresentationResult> parseTwx2FileFromBytes(PresentationParam param) override;
     // All files parsed so far, in parse order; the list is kept. Pictures that do not decode
     // (checked in the background since their file was parsed) are left out here. The first

@@ -189,6 +189,14 @@ QCoro::Task<PresentationResult> PresentationConverter::parseTwx2FileFromBytes(Pr
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& e) {
+        // A file past what the files before it left of a bound they share may fit a presentation
+        // of its own; in an empty one it is past the bound alone, and refused as any other.
+        if (const auto* full = dynamic_cast<const BudgetRefusal*>(&e); full && !_parts->containers.empty()) {
+            Log::warn("The presentation is full; the file starts the next one.", [&] {
+                return Json{{"file", file}, {"bound", full->bound()}};
+            });
+            throw PresentationFullError(file + " starts the next presentation: " + full->bound());
+        }
         // Whatever ends one file (a refusal, malformed XML, too little memory, a failure while
         // its slides are built) ends that file alone: the files before it stay and later ones
         // are read.

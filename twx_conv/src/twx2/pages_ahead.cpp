@@ -56,6 +56,8 @@ ParsedPage parsePage(const std::string& filename, std::string_view text, std::si
             },
             &e);
         throw Twx2Exception(filename + ": " + e.what());
+    } catch (const BudgetRefusal& e) {
+        throw BudgetRefusal(filename + ": " + e.what(), e.bound());
     } catch (const Twx2Exception& e) {
         throw Twx2Exception(filename + ": " + e.what());
     }

@@ -155,7 +155,7 @@ std::vector<Point> SvgParser::pointAttribute(const pugi::xml_node& node)
         if (item.empty())
             continue;
         if (_pointsLeft == 0)
-            throw Twx2Exception(Twx2Budget::refusal(Twx2Limits::kMaxPoints, "points"));
+            Twx2Budget::refuse({}, Twx2Limits::kMaxPoints, "points");
         --_pointsLeft;
         ++_pointsRead;
         points.push_back(Point::fromString(item));

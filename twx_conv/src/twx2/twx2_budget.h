@@ -2,12 +2,26 @@
 
 #include "twx2/picture_content.h"
 #include "twx2/picture_reader.h"
+#include "twx_conv/exceptions.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
+
+// A file refused as it would take the presentation past a bound that its files share: unlike
+// the other refusals, it may fit a presentation that holds fewer files.
+class BudgetRefusal : public Twx2Exception {
+public:
+    // `message` names where the bound was passed; `bound` names the bound alone.
+    BudgetRefusal(const std::string& message, std::string bound) : Twx2Exception(message), _bound(std::move(bound)) {}
+    const std::string& bound() const { return _bound; }
+
+private:
+    std::string _bound;
+};
 
 // What the files of one presentation have used of Twx2Limits so far. A file is charged while it
 // is read; a file refused on the way leaves the presentation's budget as it was (the reader
@@ -29,7 +43,7 @@ struct Twx2Budget {
     // Pictures whose bytes as shown are charged already, each once per presentation.
     std::set<PictureContent> shownCharged;
 
-    // Adds `amount` to `used`; throws Twx2Exception naming `where` when that passes `limit`.
+    // Adds `amount` to `used`; throws BudgetRefusal naming `where` when that passes `limit`.
     template <typename T>
     static void charge(T& used, std::uint64_t amount, std::uint64_t limit, const std::string& where, const char* what)
     {
@@ -38,6 +52,7 @@ struct Twx2Budget {
         used += static_cast<T>(amount);
     }
 
+    // Throws BudgetRefusal "<where>: <refusal>", without "<where>: " when `where` is empty.
     [[noreturn]] static void refuse(const std::string& where, std::uint64_t limit, const char* what);
     // "the files of the presentation hold more than <limit> <what>"
     static std::string refusal(std::uint64_t limit, const char* what);

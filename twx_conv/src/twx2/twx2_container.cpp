@@ -119,7 +119,7 @@ Twx2Container Twx2Container::fromArchive(const ZipArchive& archive, const std::o
                                     : readPage(archive, index, Twx2Limits::kMaxPoints - budget.points, hrefBytes);
             // A page parsed ahead may have read what the pages before it left of the points.
             if (parsed.points > Twx2Limits::kMaxPoints - budget.points)
-                throw Twx2Exception(name + ": " + Twx2Budget::refusal(Twx2Limits::kMaxPoints, "points"));
+                Twx2Budget::refuse(name, Twx2Limits::kMaxPoints, "points");
             budget.points += parsed.points;
             Twx2Page page = std::move(parsed.page);
             if (!width || !height) {

@@ -168,7 +168,7 @@ Failure readFailure(const QByteArray& payload)
 {
     PayloadCursor cursor(payload);
     const std::uint32_t kind = cursor.number();
-    if (kind > static_cast<std::uint32_t>(WorkerFailureKind::memory))
+    if (kind > static_cast<std::uint32_t>(WorkerFailureKind::presentationFull))
         throw WorkerProtocolError("the worker named an unknown failure");
     Failure failure{static_cast<WorkerFailureKind>(kind), cursor.text(kMaxReasonBytes)};
     cursor.end();

@@ -30,7 +30,15 @@ enum class WorkerFrameKind : std::uint32_t {
 
 // How a failure reached the worker, so that the parent raises the same kind.
 // `memory`: the kernel refused the worker an allocation; the parent raises it as twx2.
-enum class WorkerFailureKind : std::uint32_t { twx2 = 0, xmlParse = 1, unsupportedContent = 2, other = 3, memory = 4 };
+// `presentationFull`: the file fits a presentation of its own (PresentationFullError).
+enum class WorkerFailureKind : std::uint32_t {
+    twx2 = 0,
+    xmlParse = 1,
+    unsupportedContent = 2,
+    other = 3,
+    memory = 4,
+    presentationFull = 5
+};
 
 // A stream that does not keep to the protocol.
 class WorkerProtocolError : public std::runtime_error {

@@ -17,6 +17,7 @@ using std::chrono::milliseconds;
     switch (failure.kind) {
     case WorkerFailureKind::twx2:
     case WorkerFailureKind::memory: throw Twx2Exception(failure.reason);
+    case WorkerFailureKind::presentationFull: throw PresentationFullError(failure.reason);
     case WorkerFailureKind::xmlParse: throw XmlParseError(failure.reason);
     case WorkerFailureKind::unsupportedContent: throw UnsupportedContentError(failure.reason);
     case WorkerFailureKind::other: break;

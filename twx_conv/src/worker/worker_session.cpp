@@ -29,6 +29,8 @@ WorkerFrames::Failure describeFailure(std::exception_ptr failure, const std::str
         std::rethrow_exception(failure);
     } catch (const XmlParseError& e) {
         return {WorkerFailureKind::xmlParse, e.what()};
+    } catch (const PresentationFullError& e) {
+        return {WorkerFailureKind::presentationFull, e.what()};
     } catch (const Twx2Exception& e) {
         return {WorkerFailureKind::twx2, e.what()};
     } catch (const UnsupportedContentError& e) {

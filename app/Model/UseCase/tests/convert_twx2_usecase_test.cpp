@@ -172,6 +172,83 @@ TEST(ConvertTwx2UseCase, PagesAreCarriedIntoTheNextPresentationOnlyOnce)
     EXPECT_EQ(f.converter->built.back(), (QList<QByteArray>{"f8", "f9"}));
 }
 
+// A file that does not fit beside the pending ones makes the presentation due however few they
+// are, and goes first into the next one, ahead of the files that came meanwhile, also when one
+// of those does not fit beside it in turn; a file too large for any presentation is refused as
+// an unreadable one.
+TEST(ConvertTwx2UseCase, AFileThatDoesNotFitBesideThePendingOnesStartsTheNextPresentation)
+{
+    Fixture f;
+    f.converter->room = 4; // two files f1..f9
+    EXPECT_EQ(f.add(6), (QList<int>{3, 4, 5, 6}));
+    EXPECT_EQ(f.converter->pending, files(1, 2));
+    EXPECT_EQ(f.useCase.slideNum(), 2);
+    waitForTask(f.useCase.outputPptx());
+    EXPECT_EQ(f.converter->pending, files(3, 4));
+    waitForTask(f.useCase.outputPptx());
+    EXPECT_EQ(f.converter->pending, files(5, 6));
+    EXPECT_EQ(f.add(1), QList<int>{7});
+    waitForTask(f.useCase.outputPptx());
+    waitForTask(f.useCase.outputPptx());
+    EXPECT_EQ(f.converter->built, (QList<QList<QByteArray>>{files(1, 2), files(3, 4), files(5, 6), files(7, 7)}));
+    EXPECT_EQ(f.presentations(f.folder.path()).size(), 4);
+    EXPECT_EQ(f.useCase.slideNum(), 0);
+
+    EXPECT_FALSE(waitForTask(f.useCase.addSlide("larger than four", "big.twx2")));
+    EXPECT_EQ(f.useCase.slideNum(), 0);
+    waitForTask(f.useCase.outputPptx());
+    EXPECT_EQ(f.converter->built.size(), 4);
+}
+
+// With pages carried from a failed build: the file that did not fit goes into the next build
+// whether the carried pages are written or dropped, after the files added since them.
+TEST(ConvertTwx2UseCase, AFileThatDoesNotFitBesideCarriedPagesGoesIntoTheNextBuild)
+{
+    for (const bool writtenAtLast : {true, false}) {
+        SCOPED_TRACE(writtenAtLast ? "carried pages written" : "carried pages dropped");
+        Fixture f;
+        f.converter->room = 6;
+        f.add(2);
+        f.converter->failConvert = true;
+        EXPECT_THROW(waitForTask(f.useCase.outputPptx()), std::exception);
+        EXPECT_EQ(f.add(2), QList<int>{4});
+        EXPECT_EQ(f.converter->pending, files(1, 3));
+        f.converter->failConvert = !writtenAtLast;
+        if (writtenAtLast) {
+            waitForTask(f.useCase.outputPptx());
+            EXPECT_EQ(f.converter->built.back(), files(1, 3));
+            EXPECT_EQ(f.converter->pending, files(4, 4));
+        } else {
+            EXPECT_THROW(waitForTask(f.useCase.outputPptx()), std::exception);
+            EXPECT_EQ(f.converter->pending, files(3, 4));
+        }
+        f.converter->failConvert = false;
+        EXPECT_TRUE(f.add(1).isEmpty());
+        while (f.useCase.slideNum() > 0)
+            waitForTask(f.useCase.outputPptx());
+        const QList<QByteArray> expected = writtenAtLast ? files(1, 5) : files(3, 5);
+        QList<QByteArray> written;
+        for (const auto& built : f.converter->built)
+            written += built;
+        EXPECT_EQ(written, expected);
+    }
+}
+
+// A folder change writes the pending files into the previous folder, and the file that did not
+// fit beside them starts the presentation of the new one.
+TEST(ConvertTwx2UseCase, AFolderChangeWritesAFullPresentationAndTheFileThatDidNotFitStartsTheNext)
+{
+    Fixture f;
+    QTemporaryDir next;
+    f.converter->room = 6;
+    EXPECT_EQ(f.add(4), QList<int>{4});
+    EXPECT_TRUE(waitForTask(f.useCase.updateSaveFolderPath(next.path())));
+    EXPECT_EQ(f.read(f.folder.filePath("140009.pptx")), "PPTX:f1|f2|f3");
+    EXPECT_TRUE(f.add(1).isEmpty());
+    waitForTask(f.useCase.outputPptx());
+    EXPECT_EQ(f.read(next.filePath("140009.pptx")), "PPTX:f4|f5");
+}
+
 TEST(ConvertTwx2UseCase, AnUnreadableFileIsNotCounted)
 {
     Fixture f;
@@ -209,6 +286,53 @@ TEST(ConvertTwx2UseCase, ARefusedFileIsLoggedUnderTheNameItWasStoredUnder)
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind("Exception addSlide Num: 143009.twx2 left out: Not a readable ZIP archive", 0), 0u)
         << errors[0];
+}
+
+// With the real converter, received as the receive run does: a lecture of 20 files of six pages
+// of handwriting (30,000 points a file) passes the 500,000 points that one presentation may hold.
+// It is written as two presentations that hold every page, in the order received.
+TEST(ConvertTwx2UseCase, ALectureLargerThanOnePresentationIsWrittenWhole)
+{
+    struct Built {
+        std::vector<int> slides; // of each presentation written
+    };
+    class Host : public PptxgenjsScriptHostIF {
+    public:
+        explicit Host(Built& built) : _built(built) {}
+        QCoro::Task<> init() override { co_return; }
+        QCoro::Task<QByteArray> convert(PresentationBinaryData model) override
+        {
+            _built.slides.push_back(static_cast<int>(model.json.count(QStringLiteral("\"objects\""))));
+            co_return "PPTX";
+        }
+
+    private:
+        Built& _built;
+    };
+    const std::string stroke =
+        R"~(<polyline stroke-linecap="round" stroke-linejoin="round" transform="matrix(1,0,0,1,0,0)" points=")~" +
+        testfiles::repeated("1,2 3,4 ", 500) + "\"/>";
+    testfiles::Entries pages;
+    for (int page = 1; page <= 6; ++page)
+        pages.push_back({"page_" + std::to_string(page) + ".svg", testfiles::svgPage(testfiles::repeated(stroke, 5))});
+    const QByteArray file = testfiles::makeZip(pages);
+
+    Built built;
+    QTemporaryDir folder;
+    ConvertTwx2UseCase useCase{
+        std::make_shared<Twx2Converter>(Logger("conv"),
+                                        [&] { return PresentationConverter::create(std::make_unique<Host>(built)); }),
+        std::make_shared<FileService>(Logger("files")), Logger("convert")};
+    waitForTask(useCase.init(20));
+    waitForTask(useCase.updateSaveFolderPath(folder.path()));
+    for (int i = 1; i <= 20; ++i) {
+        if (waitForTask(useCase.addSlide(file, QStringLiteral("1400%1.twx2").arg(i, 2, 10, QChar('0')))))
+            waitForTask(useCase.outputPptx());
+    }
+    waitForTask(useCase.outputPptx());
+    EXPECT_EQ(built.slides, (std::vector<int>{16 * 6, 4 * 6}));
+    EXPECT_EQ(QDir(folder.path()).entryList({"*.pptx"}, QDir::Files).size(), 2);
+    EXPECT_EQ(useCase.slideNum(), 0);
 }
 
 TEST(ConvertTwx2UseCase, HandsEachFileToTheConverterWithItsName)

@@ -154,70 +154,136 @@ TEST_F(PresentationConverterTest, FileWithoutPagesAddsNothing)
     EXPECT_TRUE(converter->containers().empty());
 }
 
-// One presentation's files share one budget: the file that would pass it is left out, named
-// as it was stored (by its place when it comes without a name), and charges nothing; the files
-// before it and a smaller one after it are written.
-TEST_F(PresentationConverterTest, FilesOfOnePresentationShareOneBudget)
+// One presentation's files share one budget. A file past what the files before it left of a
+// bound starts the next presentation: it is refused as full, named as stored (by its place when
+// it comes without a name), and charges nothing, so a file of all that is left still fits and the
+// presentation holds the files before it and that one, with no slides staged for the refused
+// file. A page of 10,000 polygons of 13 points fits the slides' bound; two do not.
+TEST_F(PresentationConverterTest, AFilePastWhatThePresentationHasLeftStartsTheNext)
 {
-    const QByteArray tiny = testfiles::pngPicture(1, 1);
-    const auto withPictures = [&](int count) {
-        testfiles::Entries entries{{"page_1.svg", svgPage(kRect)}};
+    const auto pages = [](std::vector<std::string> children) {
+        testfiles::Entries entries;
+        for (std::size_t page = 0; page < children.size(); ++page)
+            entries.push_back({"page_" + std::to_string(page + 1) + ".svg", svgPage(children[page])});
+        return entries;
+    };
+    const auto same = [](int count, const std::string& children) {
+        return std::vector<std::string>(static_cast<std::size_t>(count), children);
+    };
+    const auto withEntries = [&](const std::string& name, int count, const QByteArray& bytes) {
+        testfiles::Entries entries = pages({kRect});
         for (int i = 0; i < count; ++i)
-            entries.push_back({std::to_string(i) + ".png", tiny});
+            entries.push_back({std::to_string(i) + name, bytes});
         return makeZip(entries);
     };
-    const auto parseNamed = [&](const QByteArray& bytes, std::optional<QString> name) {
-        return waitForTask(converter->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(bytes, name)));
+    const auto polylines = [](int count) {
+        return testfiles::repeated(
+            R"~(<polyline stroke-linecap="round" stroke-linejoin="round" transform="matrix(1,0,0,1,0,0)" points=")~" +
+                testfiles::repeated("1,2 ", 10'000) + "\"/>",
+            static_cast<std::size_t>(count));
+    };
+    const std::string polygon = R"~(<polygon points=")~" + testfiles::repeated("1,1 3,1 2,2 ", 4) +
+                                R"~(1,1" fill="rgb(10%, 50%, 90%)" transform="matrix(1,0,0,1,0,0)"/>)~";
+    const QByteArray tiny = testfiles::pngPicture(1, 1);
+    const std::string left = testfiles::repeated("<g/>", 7'000);
+    constexpr int kMiB = 1024 * 1024;
+    struct Case {
+        std::string bound;
+        // Each fits alone, not both.
+        std::function<QByteArray()> first, second;
+        // What the first leaves of the bound, where the second is charged some of it before it is
+        // refused.
+        std::function<QByteArray()> rest;
+        std::size_t firstPages, restPages; // kept
+    };
+    const Case cases[] = {
+        {"1000 pages", [&] { return makeZip(pages(same(600, ""))); }, [&] { return makeZip(pages(same(600, ""))); },
+         [&] { return makeZip(pages(same(400, ""))); }, 600, 400},
+        {"2000 pictures", [&] { return withEntries(".png", 1'200, tiny); },
+         [&] { return withEntries(".png", 1'200, tiny); }, [&] { return withEntries(".png", 800, tiny); }, 1, 1},
+        // Elements left out count as well; they cost no slide.
+        {"41000 elements", [&] { return makeZip(pages(same(3, left))); }, [&] { return makeZip(pages(same(3, left))); },
+         [&] {
+             return makeZip(pages({left, left, testfiles::repeated("<g/>", 6'000)}));
+         },
+         3, 3},
+        {"500000 points", [&] { return makeZip(pages({polylines(26)})); },
+         [&] {
+             return makeZip(pages({polylines(1), polylines(25)}));
+         },
+         [&] { return makeZip(pages({polylines(24)})); }, 1, 1},
+        // A page is charged its slides' bytes whole.
+        {std::to_string(Twx2Limits::kMaxEngineBytes) + " bytes of slides",
+         [&] { return makeZip(pages({testfiles::repeated(polygon, 10'000)})); },
+         [&] { return makeZip(pages({testfiles::repeated(polygon, 10'000)})); },
+         [&] { return makeZip(pages({kRect})); }, 1, 1},
+        {"268435456 bytes uncompressed", [&] { return withEntries(".bin", 1, QByteArray(129 * kMiB, '\0')); },
+         [&] { return withEntries(".bin", 1, QByteArray(129 * kMiB, '\0')); },
+         [&] {
+             const auto page = static_cast<qsizetype>(svgPage(kRect).size());
+             return withEntries(".bin", 1, QByteArray(256 * kMiB - 129 * kMiB - 2 * page, '\0'));
+         },
+         1, 1},
+        // Each file its own picture: a picture is charged once however many files hold it.
+        {"2147483648 bytes of decoded pictures",
+         [&] { return withEntries(".png", 1, testfiles::pngHeaderOnly(20'001, 15'000)); },
+         [&] { return withEntries(".png", 1, testfiles::pngHeaderOnly(20'002, 15'000)); },
+         [&] { return withEntries(".png", 1, testfiles::pngHeaderOnly(15'000, 15'000)); }, 1, 1},
     };
     LogCapture quiet;
-    parseNamed(withPictures(1'200), "140000.twx2"); // each file alone is well within the bound of 2,000
-    const struct {
-        std::optional<QString> name;
-        std::string named;
-    } refused[] = {{"140005.twx2", "140005.twx2"}, {std::nullopt, "File 3 of the presentation"}};
-    for (const auto& file : refused) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bound);
+        FakeScriptHostState staging;
+        staging.stages = true;
+        auto made = PresentationConverter::create(std::make_unique<FakeScriptHost>(staging));
+        const auto parseNamed = [&](const QByteArray& bytes, const QString& name) {
+            return waitForTask(made->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(bytes, name)));
+        };
+        parseNamed(c.first(), "a.twx2");
         try {
-            parseNamed(withPictures(1'200), file.name);
-            ADD_FAILURE() << "no exception for " << file.named;
-        } catch (const Twx2Exception& e) {
+            parseNamed(c.second(), "b.twx2");
+            ADD_FAILURE() << "b.twx2 was accepted";
+        } catch (const PresentationFullError& e) {
             EXPECT_EQ(e.what(),
-                      file.named + " left out: 800.png: the files of the presentation hold more than 2000 pictures");
+                      "b.twx2 starts the next presentation: the files of the presentation hold more than " + c.bound);
         }
-        EXPECT_TRUE(quiet.contains("Twx2Convert.Error", R"("data":{"file":")" + file.named + R"("})")) << file.named;
+        EXPECT_NO_THROW(parseNamed(c.rest(), "c.twx2"));
+        const std::vector<std::size_t> kept = {c.firstPages, c.restPages};
+        std::vector<std::size_t> held;
+        for (const Twx2Container& file : made->containers())
+            held.push_back(file.pages.size());
+        EXPECT_EQ(held, kept);
+        EXPECT_EQ(staging.stagedParts.size(), 2u);
+        EXPECT_EQ(waitForTask(made->convert(PresentationParam::convert())).presentationData, QByteArray("STAGED"));
     }
-    parse(withPictures(800));
-    EXPECT_EQ(converter->containers().size(), 2u);
-    EXPECT_EQ(convert().presentationData, QByteArray("PPTX"));
-    EXPECT_EQ(PptxgenjsLibrary::toPresentation(converter->containers()).slides.size(), 2u);
-
-    // A converter is one presentation: the next starts with the whole budget.
-    auto next = PresentationConverter::create(std::make_unique<FakeScriptHost>(host));
-    EXPECT_NO_THROW(waitForTask(next->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(withPictures(1'200)))));
+    // Named by its place among the files handed over when it comes without a name.
+    parse(cases[1].first());
+    try {
+        parse(cases[1].second());
+        ADD_FAILURE() << "the second file was accepted";
+    } catch (const PresentationFullError& e) {
+        EXPECT_STREQ(e.what(), "File 2 of the presentation starts the next presentation: the files of the "
+                               "presentation hold more than 2000 pictures");
+    }
 }
 
-// The slides of the files charged against what the converter's worker may hold: the file whose
-// slides would pass it is left out by name while it is read, the files before it are written.
-// Three pages of 10,000 triangles (the worker holds 378 MiB with them) do not fit, two do.
-TEST_F(PresentationConverterTest, AFileWhoseSlidesPassTheWorkersMemoryIsLeftOutByName)
+// A first file past a bound alone fits no presentation: it is refused as any other file.
+TEST_F(PresentationConverterTest, AFirstFilePastABoundAloneIsRefusedAsAnyOther)
 {
-    const QByteArray triangles =
-        makeZip({{"page_1.svg",
-                  svgPage(testfiles::repeated(
-                      R"~(<polygon points="1,1 3,1 2,2" fill="rgb(10%, 50%, 90%)" transform="matrix(1,0,0,1,0,0)"/>)~",
-                      10'000))}});
+    testfiles::Entries entries{{"page_1.svg", svgPage(kRect)}};
+    for (std::size_t i = 0; i <= Twx2Limits::kMaxPictures; ++i)
+        entries.push_back({std::to_string(i) + ".png", testfiles::pngPicture(1, 1)});
     LogCapture quiet;
-    for (const char* name : {"a.twx2", "b.twx2"})
-        waitForTask(converter->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(triangles, name)));
     try {
-        waitForTask(converter->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(triangles, "c.twx2")));
-        ADD_FAILURE() << "c.twx2 was accepted";
+        waitForTask(converter->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(makeZip(entries), "a.twx2")));
+        ADD_FAILURE() << "a.twx2 was accepted";
+    } catch (const PresentationFullError& e) {
+        ADD_FAILURE() << e.what();
     } catch (const Twx2Exception& e) {
-        EXPECT_EQ(e.what(), "c.twx2 left out: page_1.svg: the files of the presentation hold more than " +
-                                std::to_string(Twx2Limits::kMaxEngineBytes) + " bytes of slides");
+        EXPECT_STREQ(e.what(), "a.twx2 left out: 2000.png: the files of the presentation hold more than 2000 pictures");
     }
-    parse(makeZip({{"page_1.svg", svgPage(kRect)}}));
-    EXPECT_EQ(convert().presentationData, QByteArray("PPTX"));
-    EXPECT_EQ(PptxgenjsLibrary::toPresentation(converter->containers()).slides.size(), 3u);
+    EXPECT_TRUE(quiet.contains("Twx2Convert.Error", R"("data":{"file":"a.twx2"})"));
+    EXPECT_TRUE(converter->containers().empty());
 }
 
 // Whether a picture decodes is known when the presentation is made: one that does not is left

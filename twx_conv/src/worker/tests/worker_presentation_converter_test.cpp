@@ -351,6 +351,27 @@ TEST_F(WorkerConverterTest, AConversionsRetriesEachHaveTheirOwnBudget)
     EXPECT_EQ(writtenSlides(waitForTask(made->convert({})).presentationData), files.slidesOf({"a.twx2", "c.twx2"}));
 }
 
+// A file that does not fit beside the files before it is refused as full, across the worker's
+// frames; the presentation holds the others.
+TEST_F(WorkerConverterTest, AFileThatDoesNotFitBesideTheOthersIsRefusedAsFull)
+{
+    testfiles::Entries entries{{"page_1.svg", testfiles::svgPage(testfiles::rect())}};
+    for (int i = 0; i < 1'200; ++i)
+        entries.push_back({std::to_string(i) + ".png", testfiles::pngPicture(1, 1)});
+    const QByteArray pictures = testfiles::makeZip(entries);
+    auto made = converter("", roomyWorkerLimits());
+    waitForTask(made->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(pictures, "a.twx2")));
+    try {
+        waitForTask(made->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(pictures, "b.twx2")));
+        ADD_FAILURE() << "b.twx2 was accepted";
+    } catch (const PresentationFullError& e) {
+        EXPECT_STREQ(e.what(), "b.twx2 starts the next presentation: the files of the presentation hold more than "
+                               "2000 pictures");
+    }
+    EXPECT_TRUE(addAll(*made, Files({"c.twx2"})).empty());
+    EXPECT_EQ(writtenSlides(waitForTask(made->convert({})).presentationData), 2);
+}
+
 // Files that together pass the worker's memory as it converts them, by its resident bound or the
 // kernel's limit, are dropped from the latest until the rest fits; each of them alone fits, so
 // trying each alone would find none to blame. The worker holds 192 MiB a file as it converts
