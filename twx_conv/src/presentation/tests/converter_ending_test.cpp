@@ -1,7 +1,6 @@
 // Converters with their real engines destroyed at random moments: while the library loads, while
 // files are staged, while the presentation is written. The caller never waits for an engine.
 #include "common/tests/log_capture.h"
-#include "presentation/javascript_runtime_wrapper.h"
 #include "presentation/tests/task_ending.h"
 #include "test_twx2_files.h"
 #include "twx_conv/exceptions.h"
@@ -85,8 +84,7 @@ TEST(ConverterEnding, DestroyingAConverterAtAnyMomentNeitherCrashesNorBlocksTheC
         for (const auto& task : watched)
             EXPECT_TRUE(task->ended) << "round " << round;
     }
-    // A destruction that waited for a busy engine would wait up to its grace.
-    EXPECT_LT(longestWait, (JavascriptRuntimeWrapper::kCloseGrace / 5).count()) << "the caller waited for the engines";
+    EXPECT_LT(longestWait, 100) << "the caller waited for the engines";
     RecordProperty("longest_wait_ms", static_cast<int>(longestWait));
     RecordProperty("writes_ended_before_destruction", writesEnded);
 }

@@ -355,9 +355,7 @@ TEST(JavascriptRuntimeWrapper, ClosingInTheMiddleOfPromiseJobsEndsAfterTheJobRun
         QElapsedTimer closing;
         closing.start();
         runtime->close();
-        // A close that waited would wait up to the grace.
-        EXPECT_LT(closing.elapsed(), (JavascriptRuntimeWrapper::kCloseGrace / 5).count())
-            << "the close waited for the engine";
+        EXPECT_LT(closing.elapsed(), 100) << "the close waited for the engine";
         EXPECT_TRUE(waiting.ended && waiting.closed);
         // The engine ends on its own thread, after its job running now.
         const QDeadlineTimer bound(10s);
