@@ -35,11 +35,6 @@ const QString kWriteFileCall =
                    " try { return Twx2Conv.generate(JSON.parse(text)).then(function (value) { done(); return value; },"
                    " function (error) { done(); throw error; }); } catch (error) { done(); throw error; } })()");
 
-std::chrono::milliseconds remaining(const QDeadlineTimer& deadline)
-{
-    return std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime()));
-}
-
 std::string grouped(qint64 value)
 {
     return QLocale(QLocale::English).toString(value).toStdString();
@@ -72,8 +67,12 @@ const QStringList PptxgenjsScriptHost::kScriptKeys = {
 };
 
 PptxgenjsScriptHost::PptxgenjsScriptHost(std::unique_ptr<JavascriptRuntimeWrapper> runtime, TextAssetReader& assets,
-                                         std::chrono::milliseconds promiseLimit, int slideWriters)
-    : _runtime(std::move(runtime)), _assets(assets), _promiseLimit(promiseLimit), _slideWriterCount(slideWriters)
+                                         std::chrono::milliseconds promiseLimit, int slideWriters, Clock clock)
+    : _runtime(std::move(runtime)),
+      _assets(assets),
+      _promiseLimit(promiseLimit),
+      _clock(std::move(clock)),
+      _slideWriterCount(slideWriters)
 {
 }
 
@@ -243,7 +242,13 @@ void PptxgenjsScriptHost::endWriters()
     _writers.clear();
 }
 
-QCoro::Task<PptxgenjsScriptHost::SlideParts> PptxgenjsScriptHost::takeSlideParts(QDeadlineTimer deadline)
+std::chrono::milliseconds PptxgenjsScriptHost::remaining(std::chrono::steady_clock::time_point deadline) const
+{
+    return std::max(std::chrono::milliseconds(0), std::chrono::ceil<std::chrono::milliseconds>(deadline - _clock()));
+}
+
+QCoro::Task<PptxgenjsScriptHost::SlideParts> PptxgenjsScriptHost::takeSlideParts(
+    std::chrono::steady_clock::time_point deadline)
 {
     SlideParts slides;
     QMap<int, QStringList> written;
@@ -283,7 +288,7 @@ QCoro::Task<QByteArray> PptxgenjsScriptHost::writeAddedSlides()
 {
     _adding = false;
     // One limit for the whole write, whatever number of engines it waits for.
-    const QDeadlineTimer deadline(_promiseLimit);
+    const auto deadline = _clock() + _promiseLimit;
     auto taking = _runtime->takeQueuedFailure(remaining(deadline));
     std::optional<QString> failure = co_await taking;
     if (failure) {

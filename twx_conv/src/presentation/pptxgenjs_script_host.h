@@ -4,10 +4,10 @@
 #include "presentation/text_asset_reader.h"
 #include "twx_conv/pptxgenjs_script_host_if.h"
 
-#include <QDeadlineTimer>
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -39,9 +39,12 @@ public:
     // writer holding a file at the bound of elements took 704 to 761 MiB.
     static constexpr qsizetype kWriterPartShapes = 2000;
     static const QStringList kScriptKeys;
+    // What a write's one limit is measured by.
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
     PptxgenjsScriptHost(std::unique_ptr<JavascriptRuntimeWrapper> runtime, TextAssetReader& assets,
-                        std::chrono::milliseconds promiseLimit = kDefaultPromiseLimit, int slideWriters = 0);
+                        std::chrono::milliseconds promiseLimit = kDefaultPromiseLimit, int slideWriters = 0,
+                        Clock clock = &std::chrono::steady_clock::now);
     ~PptxgenjsScriptHost() override;
 
     QCoro::Task<> init() override;
@@ -71,8 +74,10 @@ private:
     // Ends the writers: what they still do or hold is dropped, and they end on their own
     // threads (an engine is not interrupted between promise jobs).
     void endWriters();
+    // The time left until the deadline, none once it has passed.
+    std::chrono::milliseconds remaining(std::chrono::steady_clock::time_point deadline) const;
     // Takes the writers' parts by the deadline, and ends them.
-    QCoro::Task<SlideParts> takeSlideParts(QDeadlineTimer deadline);
+    QCoro::Task<SlideParts> takeSlideParts(std::chrono::steady_clock::time_point deadline);
     // Evaluates a generator call and answers the presentation its promise settles with within
     // the limit.
     QCoro::Task<QByteArray> generate(QString call, std::chrono::milliseconds limit);
@@ -80,6 +85,7 @@ private:
     std::unique_ptr<JavascriptRuntimeWrapper> _runtime;
     TextAssetReader& _assets;
     const std::chrono::milliseconds _promiseLimit;
+    const Clock _clock;
     bool _loaded = false;
     // Slides were added since the last write: the next part adds to them.
     bool _adding = false;

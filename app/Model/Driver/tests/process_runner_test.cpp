@@ -39,12 +39,14 @@ TEST(ProcessRunnerTest, WaitingLeavesTheEventLoopRunning)
     ProcessRunner runner;
     QElapsedTimer clock;
     clock.start();
-    auto task = runner.run(kShell, {QStringLiteral("-c"), QStringLiteral("sleep 0.3")});
+    // A run that waited for the program would return after its 30 s.
+    auto task = runner.run(kShell, {QStringLiteral("-c"), QStringLiteral("sleep 30")});
     EXPECT_FALSE(task.isReady());
-    EXPECT_LT(clock.elapsed(), 250) << "run must return to the caller while the program runs";
+    EXPECT_LT(clock.elapsed(), 1000) << "run must return to the caller while the program runs";
 
     bool timerFired = false;
     QTimer::singleShot(0, [&] { timerFired = true; });
+    runner.dispose();
     waitForTask(std::move(task));
     EXPECT_TRUE(timerFired);
 }

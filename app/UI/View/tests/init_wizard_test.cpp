@@ -199,8 +199,7 @@ TEST_F(InitWizardTest, FreshStoreGoesThroughEveryPageToTheMainWindow)
 
     click("finishButton");
     EXPECT_FALSE(driver->visible);
-    settle(600);
-    EXPECT_EQ(page(), "AppBody");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page() == "AppBody"; }, 10000));
 
     EXPECT_EQ(stored("LastCheckedPrivacyStatementVersion"), 1u);
     EXPECT_EQ(stored("ResearchUsageSituation"), 1u);
@@ -232,8 +231,7 @@ TEST_F(InitWizardTest, DeclineStoresTheRefusalAndStopsAnalyticsAtOnce)
     ASSERT_EQ(page(), "SaveLocationView");
     EXPECT_EQ(analytics->screenName(), u"SaveLocation");
     click("finishButton");
-    settle(600);
-    EXPECT_EQ(page(), "AppBody");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page() == "AppBody"; }, 10000));
     EXPECT_EQ(analytics->screenName(), u"Main");
     EXPECT_FALSE(waitForTask(options->getAppOption()).isUsageSurvey);
     EXPECT_TRUE(analyticsUseCase->named("FolderPath").isEmpty()) << "nothing is sent without consent";
@@ -257,8 +255,7 @@ TEST_F(InitWizardTest, LaterStartContinuesAtTheFirstOpenPage)
     click("selectFolderButton");
     EXPECT_EQ(openNotificationDialog(), nullptr);
     click("finishButton");
-    settle(600);
-    EXPECT_EQ(page(), "AppBody");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page() == "AppBody"; }, 10000));
     EXPECT_EQ(stored("ResidentApp"), 0u);
     EXPECT_EQ(stored("ResearchUsageSituation"), 0u);
     EXPECT_EQ(settings->values.value("AnnotationFileFolderPath").toString(), chosen);

@@ -14,6 +14,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QTest>
 
 namespace {
@@ -223,9 +224,11 @@ TEST(MainView, HistoryAndPlaceholderCrossFade)
     f.visibleHistory->show();
     EXPECT_EQ(area->child()->objectName(), u"historyList");
     ASSERT_NE(area->leavingChild(), nullptr) << "the placeholder fades out meanwhile";
-    QTest::qWait(MainView::kCrossFadeMs / 2);
-    EXPECT_NE(area->leavingChild(), nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return area->leavingChild() == nullptr; }, 2000));
+    // The fade can only look longer from here than it is; one cut short ends within its first half.
+    QElapsedTimer fading;
+    fading.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return area->leavingChild() == nullptr; }, 5 * MainView::kCrossFadeMs));
+    EXPECT_GE(fading.elapsed(), MainView::kCrossFadeMs / 2);
     f.visibleHistory->hide();
     EXPECT_EQ(area->child()->objectName(), u"placeholder");
 }

@@ -937,8 +937,10 @@ TEST_F(ConnectionManagerTest, AnEndWhileTheRunsClientStartsIsKeptSoTheExitInDisc
 
 TEST_F(ConnectionManagerTest, ANewConnectionDuringTheLastFetchOfTheEndedRunKeepsBothPresentations)
 {
-    // The last fetch of the first run is answered late, while the next connection is made.
-    WhiteboardRoad road(3s, 1500);
+    // The last fetch of the first run is answered late, while the next connection is made, and
+    // well within the request time-out.
+    constexpr auto kLate = 1500ms;
+    WhiteboardRoad road(5 * kLate * kTestTimeScale, static_cast<int>(kLate.count()));
     receiveRun = road.run;
     const Json projectors{lanProjector(1, "Room A", {{"ipAddress", road.address()}}),
                           lanProjector(2, "Room B", {{"ipAddress", road.address()}})};

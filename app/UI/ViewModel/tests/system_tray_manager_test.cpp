@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTest>
 
 namespace system_tray_manager_test {
@@ -163,10 +164,11 @@ TEST(SystemTray, WindowShowsAfterReadyAndTheDelayAndHidesAfterTheDelay)
     QTest::qWait(SystemTrayManager::kWindowDelayMs + 50);
     EXPECT_FALSE(f.window->visible) << "not before the window is ready";
 
+    QElapsedTimer sinceReady;
+    sinceReady.start();
     f.window->markReady();
-    QTest::qWait(SystemTrayManager::kWindowDelayMs / 2);
-    EXPECT_FALSE(f.window->visible);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f.window->visible; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.window->visible; }, 10 * SystemTrayManager::kWindowDelayMs));
+    EXPECT_GE(sinceReady.elapsed(), SystemTrayManager::kWindowDelayMs / 2) << "not before the delay";
     EXPECT_FALSE(f.window->minimized) << "restored first";
 
     f.manager.hideAppWindow();

@@ -12,6 +12,7 @@
 
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QElapsedTimer>
 #include <QTest>
 
 namespace {
@@ -62,10 +63,13 @@ TEST_F(TagTextFieldTest, EachForbiddenCharacterIsRefusedWithTheTooltip)
         EXPECT_EQ(field->messageTooltip()->text(),
                   QStringLiteral("Cannot use the following characters.\n\\ \u00A5 / : * ? \" < > | ."));
     }
-    QTest::qWait(TagTextField::kTooltipMs / 2);
-    EXPECT_NE(field->messageTooltip(), nullptr);
-    EXPECT_TRUE(waitUntil([&] { return field->messageTooltip() == nullptr; }, 2 * TagTextField::kTooltipMs))
+    // Measured from here, the tooltip's 2 s can only have been cut short: one that went at once
+    // goes within the first half.
+    QElapsedTimer shown;
+    shown.start();
+    EXPECT_TRUE(waitUntil([&] { return field->messageTooltip() == nullptr; }, 5 * TagTextField::kTooltipMs))
         << "gone after 2 seconds";
+    EXPECT_GE(shown.elapsed(), TagTextField::kTooltipMs / 2);
     edit->clear();
     emit edit->textEdited(QString());
     edit->insert(QStringLiteral("ab/c"));

@@ -23,8 +23,9 @@ TEST_F(WaitableButtonTest, DoubleClickRunsTheActionOnceAfterTheDelay)
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_FALSE(button.isEnabled()) << "disabled at once";
     EXPECT_EQ(presses, 0) << "the action waits 100 ms";
-    QTest::qWait(WaitableButton::kActionDelayMs + 50);
-    EXPECT_EQ(presses, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return presses == 1; }, 20 * WaitableButton::kActionDelayMs));
+    QTest::qWait(WaitableButton::kActionDelayMs);
+    EXPECT_EQ(presses, 1) << "once";
 }
 
 TEST_F(WaitableButtonTest, ActionTakenAwayDuringTheDelayDoesNotRun)
@@ -33,7 +34,7 @@ TEST_F(WaitableButtonTest, ActionTakenAwayDuringTheDelayDoesNotRun)
     QTest::mouseClick(&button, Qt::LeftButton);
     int replaced = 0;
     button.setAction([&] { ++replaced; });
-    QTest::qWait(WaitableButton::kActionDelayMs + 50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return replaced == 1; }, 20 * WaitableButton::kActionDelayMs));
     EXPECT_EQ(presses, 0);
     EXPECT_EQ(replaced, 1) << "the action as it is when the delay ends";
 

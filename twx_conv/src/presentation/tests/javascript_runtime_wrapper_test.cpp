@@ -317,7 +317,12 @@ TEST(JavascriptRuntimeWrapper, EndsWhileAScriptLoops)
     if (!looping)
         loop.exec();
     ASSERT_TRUE(looping); // the loop runs on the engine's thread now
-    runtime.reset();      // returns instead of hanging
+    QElapsedTimer closing;
+    closing.start();
+    runtime.reset(); // returns instead of hanging
+    // A close that waited would wait out the grace before interrupting the loop.
+    EXPECT_LT(closing.elapsed(), (JavascriptRuntimeWrapper::kCloseGrace / 5).count())
+        << "the close waited for the engine";
 }
 
 // An engine closed in the middle of a long chain of promise jobs ends after the job it runs

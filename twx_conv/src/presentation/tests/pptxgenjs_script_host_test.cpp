@@ -19,7 +19,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
@@ -748,33 +747,48 @@ TEST_F(PptxgenjsScriptHostTest, AHeavyFilesSlidesAreSpreadOverTheWriters)
     expectSamePresentation(testfiles::readZip(waitForTask(host.writeAddedSlides())), expected);
 }
 
-// Writers that each finish within the limit, one after another, hold the write no longer than
-// its one limit.
+// One limit holds the whole write, not one per writer. Each look at the clock finds a third of it
+// gone, as if every wait had taken that long: the main engine's and the first writer's waits leave
+// nothing for the second writer, which would end 2 s later and is interrupted at once. With a
+// clock that stays, the same write ends.
 TEST_F(PptxgenjsScriptHostTest, AWriteWaitsForAllItsWritersWithinOneLimit)
 {
-    // Each file is written after as many milliseconds as its title says.
     ScriptAssets assets("twx_conv.js", R"JS(
         var Twx2Conv = {
             generate: function (model) {
-                return new Promise(function (written) {
-                    setTimeout(function () { written(twxHost.writeZip([])); }, Number(model.options.title));
-                });
+                var write = function () { return twxHost.writeZip([{ name: 'ppt/slides/slide1.xml', text: '' }]); };
+                if (model.options.title === 'first')
+                    return Promise.resolve(write());
+                return new Promise(function (written) { setTimeout(function () { written(write()); }, 2000); });
             },
             addSlides: function () {},
             writeAdded: function () { return Promise.resolve(''); }
         };)JS");
-    constexpr auto kLimit = 400ms;
-    PptxgenjsScriptHost host(getRuntime(), assets.reader(), kLimit, 4);
-    waitForTask(host.init());
-    for (const char* after : {"250", "500", "750", "1000"}) {
-        ASSERT_TRUE(host.addSlides(PresentationBinaryData{
-            presentationJson({slideJson(10.0, 5.625, {}, {})}, after), {}, 1, PptxgenjsScriptHost::kWriterShapes}));
+    constexpr auto kLimit = 60s;
+    const auto start = std::chrono::steady_clock::now();
+    for (const bool limitPasses : {true, false}) {
+        SCOPED_TRACE(limitPasses ? "the limit passes with the first writer" : "the limit never passes");
+        int looks = 0;
+        const auto clock = [&] { return limitPasses ? start + looks++ * kLimit / 3 : start; };
+        PptxgenjsScriptHost host(getRuntime(), assets.reader(), kLimit, 2, clock);
+        waitForTask(host.init());
+        for (const char* title : {"first", "second"}) {
+            ASSERT_TRUE(host.addSlides(PresentationBinaryData{
+                presentationJson({slideJson(10.0, 5.625, {}, {})}, title), {}, 1, PptxgenjsScriptHost::kWriterShapes}));
+        }
+        ASSERT_EQ(host.slideWriters(), 2u);
+        if (limitPasses) {
+            try {
+                waitForTask(host.writeAddedSlides());
+                ADD_FAILURE() << "no exception";
+            } catch (const LibraryProcessException& e) {
+                EXPECT_TRUE(QString(e.what()).contains("interrupted", Qt::CaseInsensitive))
+                    << "the second writer had a limit of its own: " << e.what();
+            }
+        } else {
+            EXPECT_NO_THROW(waitForTask(host.writeAddedSlides()));
+        }
     }
-    ASSERT_EQ(host.slideWriters(), 4u);
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_THROW(waitForTask(host.writeAddedSlides()), LibraryProcessException);
-    EXPECT_LT(clock.elapsed(), 2 * kLimit.count()) << "each writer had a limit of its own";
 }
 
 // A queued part that never ends holds the write no longer than a generator call may run: it is
