@@ -137,6 +137,14 @@ inline QByteArray svgPage(const std::string& children, const std::string& width 
         R"~(" height=")~" + height + R"~(">)~" + children + "</svg>");
 }
 
+// An image element showing `href` in the given box.
+inline std::string imageElement(const std::string& id, const std::string& href, int x, int y, int width, int height)
+{
+    return "<image id=\"" + id + "\" x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
+           std::to_string(width) + "\" height=\"" + std::to_string(height) + "\" xlink:href=\"" + href +
+           "\" transform=\"matrix(1,0,0,1,0,0)\"/>";
+}
+
 // The picture as a file of the given format ("PNG", "JPG").
 inline QByteArray encodedPicture(const QImage& image, const char* format = "PNG")
 {

@@ -24,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -87,6 +88,8 @@ struct Figures {
     double parentPeakMiB = 0;
     double workerPeakMiB = 0;
     double longestGapMs = 0; // the longest the converting process's event loop stalled
+    int presentations = 0;
+    int filesLeftOut = 0;
 };
 std::map<std::string, Figures>& figures()
 {
@@ -108,6 +111,8 @@ void measure(benchmark::State& state, const std::string& side, const std::vector
     long parentPeakKiB = 0;
     long workerPeakKiB = 0;
     long longestGapMs = 0;
+    int presentations = 0;
+    int leftOut = 0;
     ChildRun run;
     for (auto _ : state) {
         run = runChild(command);
@@ -117,7 +122,8 @@ void measure(benchmark::State& state, const std::string& side, const std::vector
         long parentKiB = 0;
         long workerKiB = 0;
         long gapMs = 0;
-        std::istringstream(run.output) >> milliseconds >> pptxBytes >> peakKiB >> parentKiB >> workerKiB >> gapMs;
+        std::istringstream(run.output) >> milliseconds >> pptxBytes >> peakKiB >> parentKiB >> workerKiB >> gapMs >>
+            presentations >> leftOut;
         if (run.exitCode != 0 || pptxBytes == 0 || peakKiB == 0) {
             state.SkipWithError("conversion failed");
             failedSides().push_back(side);
@@ -138,7 +144,9 @@ void measure(benchmark::State& state, const std::string& side, const std::vector
                               peakRssKiB / 1024.0,
                               parentPeakKiB / 1024.0,
                               workerPeakKiB / 1024.0,
-                              static_cast<double>(longestGapMs)};
+                              static_cast<double>(longestGapMs),
+                              presentations,
+                              leftOut};
     state.counters["peak_rss_MiB"] = peakRssKiB / 1024.0;
     state.counters["loop_gap_ms"] = static_cast<double>(longestGapMs);
     state.counters["process_s"] = run.wallSeconds;
@@ -192,45 +200,82 @@ void BM_BackgroundCutOnEveryPage(benchmark::State& state)
     state.counters["input_MiB"] = QFileInfo(QString::fromStdString(path)).size() / 1048576.0;
 }
 
-// One class of hostile presentations (hostile_twx2_files.h), written once into the bench folder.
-struct HostileRun {
+// A presentation of many files, hostile (hostile_twx2_files.h) or a real meeting (MeetingShape),
+// written once into the bench folder and converted as the receive run would.
+struct FilesClass {
+    std::string name;
+    std::function<std::vector<QByteArray>()> files;
+};
+struct FilesRun {
     qint64 largestFileBytes = 0;
     int files = 0;
     int slides = 0;
 };
-std::map<std::string, HostileRun>& hostileRuns()
+std::map<std::string, FilesRun>& filesRuns()
 {
-    static std::map<std::string, HostileRun> instance;
+    static std::map<std::string, FilesRun> instance;
     return instance;
 }
 
-const std::string kHostilePrefix = "hostile ";
-
-void BM_Hostile(benchmark::State& state, const HostileClass* hostile)
+void BM_Files(benchmark::State& state, const FilesClass* filesClass)
 {
-    HostileRun run;
+    FilesRun run;
     std::vector<std::string> command{TWX_CONV_BENCH_CONVERT, TWX_CONV_TEST_ASSET_DIR, "twx2"};
-    const QString output = outputPath((hostile->name + ".pptx").c_str());
+    const QString output = outputPath((filesClass->name + ".pptx").c_str());
     command.push_back(output.toStdString());
-    const std::vector<QByteArray> files = hostile->files();
+    const std::vector<QByteArray> files = filesClass->files();
     for (size_t i = 0; i < files.size(); ++i) {
-        const QString path = inputs().folder.filePath(QString::fromStdString(hostile->name) +
+        const QString path = inputs().folder.filePath(QString::fromStdString(filesClass->name) +
                                                       QString("_%1.twx2").arg(i + 1, 2, 10, QChar('0')));
         run.largestFileBytes = std::max(run.largestFileBytes, writeFile(path, files[i]));
         command.push_back(path.toStdString());
     }
     run.files = static_cast<int>(files.size());
-    measure(state, kHostilePrefix + hostile->name, command);
-    // Read with libzip: a presentation of thousands of slides passes the converter's own bound of entries.
-    QFile written(output);
-    if (written.open(QIODevice::ReadOnly)) {
-        static const QRegularExpression slide(R"(^ppt/slides/slide\d+\.xml$)");
+    measure(state, filesClass->name, command);
+    // Every presentation written (name.pptx, name-2.pptx, ...). Read with libzip: a presentation
+    // of thousands of slides passes the converter's own bound of entries.
+    const auto found = figures().find(filesClass->name);
+    const int presentations = found == figures().end() ? 0 : found->second.presentations;
+    static const QRegularExpression slide(R"(^ppt/slides/slide\d+\.xml$)");
+    for (int at = 1; at <= presentations; ++at) {
+        QString path = output;
+        if (at > 1)
+            path = path.chopped(5) + QString("-%1.pptx").arg(at);
+        QFile written(path);
+        if (!written.open(QIODevice::ReadOnly))
+            continue;
         for (const auto& [name, content] : testfiles::readZip(written.readAll()))
             run.slides += slide.match(QString::fromStdString(name)).hasMatch();
     }
     state.counters["largest_file_KiB"] = run.largestFileBytes / 1024.0;
     state.counters["slides"] = run.slides;
-    hostileRuns()[hostile->name] = run;
+    filesRuns()[filesClass->name] = run;
+}
+
+// Meetings as people hold them, converted beside the hostile classes.
+std::vector<FilesClass> meetingClasses()
+{
+    const auto meeting = [](MeetingShape shape) { return [shape] { return buildMeetingTwx2Files(shape); }; };
+    // A lecture: 20 files of six pages of 250 strokes, a photo a file.
+    MeetingShape lecture;
+    // A review: 20 files of five pages of 60 strokes over two photos each.
+    MeetingShape review;
+    review.pages = 5;
+    review.strokesPerPage = 60;
+    review.photosPerFile = 0;
+    review.photosPerPage = 2;
+    review.photoWidth = 480;
+    review.photoHeight = 360;
+    // A brainstorm: 20 files of ten pages of 120 strokes on the plain whiteboard.
+    MeetingShape brainstorm;
+    brainstorm.pages = 10;
+    brainstorm.strokesPerPage = 120;
+    brainstorm.mostPoints = 100;
+    brainstorm.screenBackground = false;
+    brainstorm.photosPerFile = 0;
+    return {{"meeting_lecture", meeting(lecture)},
+            {"meeting_review", meeting(review)},
+            {"meeting_brainstorm", meeting(brainstorm)}};
 }
 
 BENCHMARK(BM_GenerationNode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -278,17 +323,18 @@ void printComparison()
         std::printf("%-36s %10.0f %7.0f to %-6.0f %18.0f %7.0f + %-5.0f %13.0f\n", side, f.milliseconds, f.fastest,
                     f.slowest, f.peakRssMiB, f.parentPeakMiB, f.workerPeakMiB, f.longestGapMs);
     }
-    if (!hostileRuns().empty()) {
-        std::printf("\n%-26s %6s %12s %10s %18s %15s %13s %7s\n", "hostile class", "files", "largest (KB)", "time (ms)",
-                    "peak memory (MiB)", "parent + worker", "loop gap (ms)", "slides");
-        for (const auto& [name, run] : hostileRuns()) {
-            const auto found = figures().find(kHostilePrefix + name);
+    if (!filesRuns().empty()) {
+        std::printf("\n%-30s %6s %12s %10s %18s %15s %13s %7s %13s %8s\n", "class", "files", "largest (KB)",
+                    "time (ms)", "peak memory (MiB)", "parent + worker", "loop gap (ms)", "slides", "presentations",
+                    "left out");
+        for (const auto& [name, run] : filesRuns()) {
+            const auto found = figures().find(name);
             if (found == figures().end())
                 continue;
             const Figures& f = found->second;
-            std::printf("%-26s %6d %12.1f %10.0f %18.0f %7.0f + %-5.0f %13.0f %7d\n", name.c_str(), run.files,
+            std::printf("%-30s %6d %12.1f %10.0f %18.0f %7.0f + %-5.0f %13.0f %7d %13d %8d\n", name.c_str(), run.files,
                         run.largestFileBytes / 1024.0, f.milliseconds, f.peakRssMiB, f.parentPeakMiB, f.workerPeakMiB,
-                        f.longestGapMs, run.slides);
+                        f.longestGapMs, run.slides, f.presentations, f.filesLeftOut);
         }
     }
     std::printf("cores: %u\n", std::thread::hardware_concurrency());
@@ -308,8 +354,15 @@ void printComparison()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv); // the bench builds its inputs with the converter's own parser
-    for (const HostileClass& hostile : hostileClasses()) {
-        benchmark::RegisterBenchmark(("BM_Hostile/" + hostile.name).c_str(), BM_Hostile, &hostile)
+    static std::vector<FilesClass> classes;
+    for (const HostileClass& hostile : hostileClasses())
+        classes.push_back({"hostile_" + hostile.name, hostile.files});
+    for (FilesClass& meeting : meetingClasses())
+        classes.push_back(std::move(meeting));
+    for (const FilesClass& filesClass : classes) {
+        const std::string family = filesClass.name.starts_with("hostile_") ? "BM_Hostile/" : "BM_Meeting/";
+        const std::string shortName = filesClass.name.substr(filesClass.name.find('_') + 1);
+        benchmark::RegisterBenchmark((family + shortName).c_str(), BM_Files, &filesClass)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);

@@ -59,6 +59,13 @@ class PageWriter {
 public:
     explicit PageWriter(std::mt19937& random) : _random(random) {}
 
+    // One handwritten stroke of `points` points.
+    std::string stroke(int index, int points)
+    {
+        return "<polyline id=\"s" + std::to_string(index) + "\" points=\"" + handwriting(points) + "\" " + stroke() +
+               R"( stroke-linecap="round" stroke-linejoin="round" fill="none" )" + transform(0) + "/>";
+    }
+
     std::string element(int index, int polylinePoints)
     {
         const std::string id = "id=\"e" + std::to_string(index) + "\" ";
@@ -136,6 +143,42 @@ private:
     std::mt19937& _random;
 };
 
+// What a projector shows: a desktop or a slide, flat areas and lines of text, as PNG keeps small.
+QByteArray screenPng(int page, std::mt19937& random)
+{
+    QImage image(kScreenWidth, kScreenHeight, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv((page * 53) % 360, 20, 250));
+    QPainter painter(&image);
+    painter.fillRect(0, 0, kScreenWidth, 120, QColor::fromHsv((page * 53) % 360, 120, 140));
+    std::uniform_int_distribution<int> length(300, 1500);
+    for (int line = 0; line < 18; ++line)
+        painter.fillRect(160, 200 + line * 46, length(random), 14, QColor(60, 60, 60));
+    painter.end();
+    return testfiles::encodedPicture(image);
+}
+
+// A photo: smooth shapes under sensor noise, which PNG cannot squeeze away.
+QByteArray photoPng(int width, int height, std::mt19937& random)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, width, height);
+    gradient.setColorAt(0, QColor::fromHsv(std::uniform_int_distribution<int>(0, 359)(random), 80, 200));
+    gradient.setColorAt(1, QColor::fromHsv(std::uniform_int_distribution<int>(0, 359)(random), 120, 90));
+    painter.fillRect(image.rect(), gradient);
+    painter.end();
+    std::uniform_int_distribution<int> noise(-6, 6);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int n = noise(random);
+            line[x] = qRgb(std::clamp(qRed(line[x]) + n, 0, 255), std::clamp(qGreen(line[x]) + n, 0, 255),
+                           std::clamp(qBlue(line[x]) + n, 0, 255));
+        }
+    }
+    return testfiles::encodedPicture(image);
+}
+
 } // namespace
 
 std::vector<QByteArray> buildBenchTwx2Files(const BenchTwx2Shape& shape)
@@ -174,4 +217,39 @@ QByteArray buildCutBackgroundsTwx2File(int pages, int side)
     }
     entries.push_back({"a.png", testfiles::pngPicture(side, side)});
     return testfiles::makeZip(entries);
+}
+
+std::vector<QByteArray> buildMeetingTwx2Files(const MeetingShape& shape)
+{
+    std::mt19937 random(20261216);
+    std::uniform_int_distribution<int> points(shape.fewestPoints, shape.mostPoints);
+    std::vector<QByteArray> files;
+    for (int file = 0; file < shape.files; ++file) {
+        PageWriter writer(random);
+        testfiles::Entries entries;
+        int photos = 0;
+        for (int page = 1; page <= shape.pages; ++page) {
+            std::string children;
+            if (shape.screenBackground) {
+                const std::string name = "screen_" + std::to_string(page) + ".png";
+                entries.push_back({name, screenPng(file * shape.pages + page, random)});
+                children += testfiles::imageElement("background", name, 0, 0, kScreenWidth, kScreenHeight);
+            }
+            const int pagePhotos = shape.photosPerPage + (page == 1 ? shape.photosPerFile : 0);
+            for (int i = 0; i < pagePhotos; ++i) {
+                const std::string name = "photo_" + std::to_string(++photos) + ".png";
+                entries.push_back({name, photoPng(shape.photoWidth, shape.photoHeight, random)});
+                children +=
+                    testfiles::imageElement("photo" + std::to_string(i), name, 100 + i * (shape.photoWidth + 40), 150,
+                                            shape.photoWidth, shape.photoHeight);
+            }
+            for (int i = 0; i < shape.strokesPerPage; ++i)
+                children += writer.stroke(i, points(random));
+            entries.push_back({"page_" + std::to_string(page) + ".svg",
+                               testfiles::svgPage(children, std::to_string(kScreenWidth) + "pt",
+                                                  std::to_string(kScreenHeight) + "pt")});
+        }
+        files.push_back(testfiles::makeZip(entries));
+    }
+    return files;
 }

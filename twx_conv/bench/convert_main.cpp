@@ -1,12 +1,14 @@
 // Child process of the benchmark: converts its inputs and prints
 // "<milliseconds of the conversion> <bytes written> <peak resident KiB> <this process's peak KiB>
-// <the workers' peak KiB> <longest event loop gap in ms>": the peak of this process and that of
-// the converter's worker programs added, then each apart, and the longest this process's event
-// loop went without turning while the presentation converted.
+// <the workers' peak KiB> <longest event loop gap in ms> <presentations> <files left out>": the
+// peak of this process and that of the converter's worker programs added, then each apart, the
+// longest this process's event loop went without turning while the presentations converted,
+// how many were written (out.pptx, then out-2.pptx and on) and the files none of them holds.
 // Usage: convert <asset folder> model|twx2 <out.pptx or -> <input file>...
 //   model: the script host alone on one model JSON file
 //   twx2:  the whole converter on TWX2 files, in the given order; a file it refuses is left
-//          out (named on the error output), as the receive run leaves it out
+//          out (named on the error output), as the receive run leaves it out, and a file that
+//          does not fit a presentation holding others starts the next one
 #include "presentation_conversion.h"
 
 #include <QCoreApplication>
@@ -67,21 +69,32 @@ int main(int argc, char** argv)
             sinceTick.start();
             ticks.start();
             auto converting = conversion->convert(std::move(inputs));
-            const QByteArray pptx = co_await converting;
+            const std::vector<QByteArray> presentations = co_await converting;
             const qint64 elapsed = timer.elapsed();
             ticks.stop();
             longestGapMs = std::max(longestGapMs, sinceTick.elapsed());
 
-            if (outputPath != QLatin1String("-")) {
-                QFile output(outputPath);
+            long long written = 0;
+            for (std::size_t at = 0; at < presentations.size(); ++at) {
+                const QByteArray& pptx = presentations[at];
+                written += pptx.size();
+                if (outputPath == QLatin1String("-"))
+                    continue;
+                QString path = outputPath;
+                if (at > 0) {
+                    if (path.endsWith(QLatin1String(".pptx")))
+                        path.chop(5);
+                    path += QStringLiteral("-%1.pptx").arg(at + 1);
+                }
+                QFile output(path);
                 if (!output.open(QIODevice::WriteOnly) || output.write(pptx) != pptx.size())
                     throw std::runtime_error("cannot write the presentation");
             }
             const long long parentKiB = peakResidentKiB();
             const long long workerKiB = conversion->workerPeakResidentKiB();
-            std::printf("%lld %lld %lld %lld %lld %lld\n", static_cast<long long>(elapsed),
-                        static_cast<long long>(pptx.size()), parentKiB + workerKiB, parentKiB, workerKiB,
-                        static_cast<long long>(longestGapMs));
+            std::printf("%lld %lld %lld %lld %lld %lld %zu %d\n", static_cast<long long>(elapsed), written,
+                        parentKiB + workerKiB, parentKiB, workerKiB, static_cast<long long>(longestGapMs),
+                        presentations.size(), conversion->filesLeftOut());
         } catch (const std::exception& error) {
             // A refused presentation's figures too, for the hostile classes.
             std::fprintf(stderr, "conversion failed after %lld ms (peak %lld + %lld KiB, loop gap %lld ms): %s\n",

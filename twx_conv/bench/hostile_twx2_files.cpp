@@ -15,6 +15,7 @@ namespace {
 using testfiles::encodedPicture;
 using testfiles::Entries;
 using testfiles::flatPng;
+using testfiles::imageElement;
 using testfiles::kindPng;
 using testfiles::makeZip;
 using testfiles::pngChunk;
@@ -43,16 +44,9 @@ QByteArray withChunks(const QByteArray& png, const QByteArray& chunks)
     return png.left(kAfterHeader) + chunks + png.mid(kAfterHeader);
 }
 
-std::string image(const std::string& id, const std::string& href, int x, int y, int width, int height)
-{
-    return "<image id=\"" + id + "\" x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
-           std::to_string(width) + "\" height=\"" + std::to_string(height) + "\" xlink:href=\"" + href +
-           "\" transform=\"matrix(1,0,0,1,0,0)\"/>";
-}
-
 std::string screenBackground(const std::string& href)
 {
-    return image("background", href, 0, 0, 1920, 1080);
+    return imageElement("background", href, 0, 0, 1920, 1080);
 }
 
 std::string pageName(int page)
@@ -114,7 +108,7 @@ std::vector<QByteArray> pngUnknownChunks(int pages)
 // by a few pixels, a place of its own for each page.
 std::string cutBackground(const std::string& id, const std::string& href, int place)
 {
-    return image(id, href, -(place % 100), -(place / 100 % 100), 4200, 4200);
+    return imageElement(id, href, -(place % 100), -(place / 100 % 100), 4200, 4200);
 }
 
 QByteArray cutPage(const std::string& children)
@@ -127,7 +121,7 @@ std::vector<QByteArray> backgroundFallback()
 {
     Entries entries;
     for (int page = 1; page <= 40; ++page) {
-        entries.push_back({pageName(page), cutPage(image("background", "broken.png", 0, 0, 4096, 4096) +
+        entries.push_back({pageName(page), cutPage(imageElement("background", "broken.png", 0, 0, 4096, 4096) +
                                                    cutBackground("background_next", "b.png", page))});
     }
     entries.push_back({"broken.png", testfiles::pngHeaderOnly(4096, 4096)});
@@ -189,7 +183,7 @@ std::vector<QByteArray> deepPictures()
         const std::string name = "p" + std::to_string(i) + ".png";
         entries.push_back(
             {name, flatPng(4096, 4096, QColor::fromRgb(i * 30, 255 - i * 30, 90, 200), QImage::Format_RGBA64)});
-        children += image("photo" + std::to_string(i), name, i * 100, i * 100, 300, 300);
+        children += imageElement("photo" + std::to_string(i), name, i * 100, i * 100, 300, 300);
     }
     entries.insert(entries.begin(), {pageName(1), cutPage(children)});
     return {makeZip(entries)};
@@ -206,8 +200,9 @@ std::vector<QByteArray> jpegSegments()
     for (int i = 0; i < 1'500; ++i)
         segments += QByteArray(i % 2 ? "\xFF\xFE\xFF\xFF" : "\xFF\xE5\xFF\xFF", 4) + body;
     jpeg.insert(2, segments);
-    return {makeZip({{pageName(1), screenPage(screenBackground("a.png") + image("photo", "a.png", 10, 10, 64, 64))},
-                     {"a.png", jpeg}})};
+    return {
+        makeZip({{pageName(1), screenPage(screenBackground("a.png") + imageElement("photo", "a.png", 10, 10, 64, 64))},
+                 {"a.png", jpeg}})};
 }
 
 // A 1 x 1 GIF under a picture's name, carrying 96 MiB of comment extensions.
@@ -223,8 +218,9 @@ std::vector<QByteArray> gifComments()
     comment += QByteArray("\0", 1);
     gif += comment;
     gif += QByteArray("\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B", 16);
-    return {makeZip({{pageName(1), screenPage(screenBackground("a.png") + image("photo", "a.png", 10, 10, 16, 16))},
-                     {"a.png", gif}})};
+    return {
+        makeZip({{pageName(1), screenPage(screenBackground("a.png") + imageElement("photo", "a.png", 10, 10, 16, 16))},
+                 {"a.png", gif}})};
 }
 
 // 20 files of `pages` pages, each page the same.
@@ -290,7 +286,7 @@ std::vector<QByteArray> heavyMeeting(bool brokenPicture)
                 children += stroke(file * 2000 + p * 400 + i, 12);
             const bool broken = brokenPicture && file == 19 && p == 5;
             if (broken)
-                children += image("photo", "broken.png", 10, 10, 640, 480);
+                children += imageElement("photo", "broken.png", 10, 10, 640, 480);
             entries.push_back({pageName(p), screenPage(children)});
             entries.push_back({"bg" + std::to_string(p) + ".png",
                                flatPng(1920, 1080, QColor::fromHsv((file * 5 + p) * 3 % 360, 80, 230))});
@@ -307,7 +303,7 @@ std::vector<QByteArray> manyImages()
 {
     std::string children;
     for (int i = 0; i < 10'000; ++i)
-        children += image("i" + std::to_string(i), "a.png", i % 1800, i % 1000, 64, 64);
+        children += imageElement("i" + std::to_string(i), "a.png", i % 1800, i % 1000, 64, 64);
     return {makeZip({{pageName(1), screenPage(children)}, {"a.png", testfiles::pngPicture(64, 64)}})};
 }
 
@@ -321,7 +317,7 @@ std::vector<QByteArray> manyPictures()
         for (int i = 0; i < 100; ++i) {
             const std::string name = "p" + std::to_string(i) + ".png";
             entries.push_back({name, flatPng(320, 240, QColor::fromRgb(file * 12, i * 2, 77))});
-            children += image("photo" + std::to_string(i), name, i * 15, i * 9, 320, 240);
+            children += imageElement("photo" + std::to_string(i), name, i * 15, i * 9, 320, 240);
         }
         entries.insert(entries.begin(), {pageName(1), screenPage(children)});
         files.push_back(makeZip(entries));
@@ -435,10 +431,10 @@ std::vector<QByteArray> backgroundStandIns(int failing)
     std::string children;
     for (int i = 0; i < failing; ++i) {
         const std::string name = "bg" + std::to_string(i) + ".png";
-        children += image("background_" + std::to_string(i), name, 0, 0, 4000, 4000);
+        children += imageElement("background_" + std::to_string(i), name, 0, 0, 4000, 4000);
         entries.push_back({name, failingAtLastRow(4000, QColor::fromHsv(i * 11 % 360, 200, 200))});
     }
-    children += image("background_good", "good.png", 0, 0, 4000, 4000);
+    children += imageElement("background_good", "good.png", 0, 0, 4000, 4000);
     entries.push_back({"good.png", flatPng(4000, 4000, Qt::darkYellow)});
     entries.insert(entries.begin(), {pageName(1), svgPage(children, "4000pt", "4000pt")});
     return {makeZip(entries)};
@@ -465,7 +461,7 @@ std::vector<QByteArray> polygonsThenPictures(bool shown)
             const std::string name = "p" + std::to_string(i) + ".png";
             entries.push_back({name, flatPng(4096, 4096, QColor::fromHsv((file * 2 + i) * 13 % 360, 150, 220))});
             if (shown)
-                shows += image("photo" + std::to_string(i), name, i * 200, 0, 160, 160);
+                shows += imageElement("photo" + std::to_string(i), name, i * 200, 0, 160, 160);
         }
         entries.insert(entries.begin(), {pageName(1), screenPage(shows)});
         files.push_back(makeZip(entries));
@@ -482,7 +478,7 @@ std::vector<QByteArray> picturesOfKind(int count, quint32 width, quint32 height,
     Entries entries;
     for (int i = 0; i < count; ++i) {
         const std::string name = "p" + std::to_string(i) + ".png";
-        entries.push_back({pageName(i + 1), screenPage(image("photo", name, 10, 10, 640, 480))});
+        entries.push_back({pageName(i + 1), screenPage(imageElement("photo", name, 10, 10, 640, 480))});
         entries.push_back({name, withChunks(picture, pngChunk("tEXt", QByteArray("n\0", 2) + QByteArray::number(i)))});
     }
     return {makeZip(entries)};
@@ -495,7 +491,8 @@ std::vector<QByteArray> interlacedCuts(int pages)
     Entries entries;
     for (int page = 1; page <= pages; ++page) {
         const std::string name = "bg" + std::to_string(page) + ".png";
-        entries.push_back({pageName(page), svgPage(image("background", name, 0, 0, 4096, 4096), "4096pt", "100pt")});
+        entries.push_back(
+            {pageName(page), svgPage(imageElement("background", name, 0, 0, 4096, 4096), "4096pt", "100pt")});
         entries.push_back(
             {name, withChunks(picture, pngChunk("tEXt", QByteArray("n\0", 2) + QByteArray::number(page)))});
     }

@@ -7,6 +7,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -25,13 +26,14 @@ public:
     explicit GeneratorConversion(const QString& assetFolder) : _assets(assetFolder), _host(getRuntime(), _assets) {}
     QCoro::Task<> prepare() override { return _host.init(); }
 
-    QCoro::Task<QByteArray> convert(QStringList inputs) override
+    QCoro::Task<std::vector<QByteArray>> convert(QStringList inputs) override
     {
         if (inputs.size() != 1)
             throw std::invalid_argument("the generator takes one model JSON");
         // The file's bytes go before the conversion starts.
         QString json = QString::fromUtf8(readInput(inputs.front()));
-        return _host.convert(std::move(json));
+        auto converting = _host.convert(std::move(json));
+        co_return std::vector<QByteArray>{co_await converting};
     }
 
 private:
@@ -54,29 +56,81 @@ public:
         co_await initializing;
     }
 
-    QCoro::Task<QByteArray> convert(QStringList inputs) override
+    QCoro::Task<std::vector<QByteArray>> convert(QStringList inputs) override
     {
+        std::vector<QByteArray> presentations;
+        int held = 0;
         for (const QString& file : inputs) {
-            try {
-                auto parsing = _converter->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(readInput(file)));
-                co_await parsing;
-            } catch (const Twx2Exception& refused) {
-                std::fprintf(stderr, "%s\n", refused.what());
+            auto adding = add(file);
+            if (co_await adding) {
+                ++held;
+                continue;
             }
+            if (!_full)
+                continue;
+            // A full presentation is written and the file starts the next, with a fresh converter.
+            auto converting = convertHeld();
+            presentations.push_back(co_await converting);
+            replaceConverter();
+            auto starting = _converter->init(PresentationParam::convert());
+            co_await starting;
+            auto again = add(file);
+            held = co_await again ? 1 : 0;
+            _leftOut += held == 0 && _full;
         }
+        if (held > 0 || presentations.empty()) {
+            auto converting = convertHeld();
+            presentations.push_back(co_await converting);
+        }
+        co_return presentations;
+    }
+
+    int filesLeftOut() const override { return _leftOut; }
+
+    qint64 workerPeakResidentKiB() override { return std::max(_peakKiB, peakOf(*_converter)); }
+
+private:
+    static qint64 peakOf(PresentationConverterIF& converter)
+    {
+        auto* worker = dynamic_cast<WorkerPresentationConverter*>(&converter);
+        return worker ? worker->peakWorkerResidentKiB() : 0;
+    }
+
+    // True when the file is in the presentation; a refusal is named on the error output.
+    QCoro::Task<bool> add(const QString& file)
+    {
+        _full = false;
+        try {
+            auto parsing = _converter->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(readInput(file)));
+            co_await parsing;
+            co_return true;
+        } catch (const PresentationFullError& full) {
+            std::fprintf(stderr, "%s\n", full.what());
+            _full = true;
+        } catch (const Twx2Exception& refused) {
+            std::fprintf(stderr, "%s\n", refused.what());
+            ++_leftOut;
+        }
+        co_return false;
+    }
+
+    QCoro::Task<QByteArray> convertHeld()
+    {
         auto converting = _converter->convert(PresentationParam::convert());
         PresentationResult result = co_await converting;
         co_return std::move(result.presentationData);
     }
 
-    qint64 workerPeakResidentKiB() override
+    void replaceConverter()
     {
-        auto* worker = dynamic_cast<WorkerPresentationConverter*>(_converter.get());
-        return worker ? worker->peakWorkerResidentKiB() : 0;
+        _peakKiB = std::max(_peakKiB, peakOf(*_converter));
+        _converter = Twx2Convert::createPresentationConverter();
     }
 
-private:
     std::unique_ptr<PresentationConverterIF> _converter;
+    qint64 _peakKiB = 0;
+    int _leftOut = 0;
+    bool _full = false;
 };
 
 } // namespace

@@ -6,14 +6,19 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 // One way of turning benchmark input files into PPTX bytes inside this process. Each file is
 // read when it is handed over, as the application reads a stored file.
 class PresentationConversion {
 public:
     virtual ~PresentationConversion() = default;
-    virtual QCoro::Task<> prepare() = 0;                             // not timed: engine start, script load
-    virtual QCoro::Task<QByteArray> convert(QStringList inputs) = 0; // timed
+    virtual QCoro::Task<> prepare() = 0; // not timed: engine start, script load
+    // Timed. The presentations made, in order: files that fill one start the next, as in the
+    // application.
+    virtual QCoro::Task<std::vector<QByteArray>> convert(QStringList inputs) = 0;
+    // The files left out of every presentation.
+    virtual int filesLeftOut() const { return 0; }
     // The peak resident memory of the worker programs it ran, in KiB; none by default.
     virtual qint64 workerPeakResidentKiB() { return 0; }
 };
