@@ -33,7 +33,9 @@ public:
         // The file's bytes go before the conversion starts.
         QString json = QString::fromUtf8(readInput(inputs.front()));
         auto converting = _host.convert(std::move(json));
-        co_return std::vector<QByteArray>{co_await converting};
+        std::vector<QByteArray> presentations;
+        presentations.push_back(co_await converting);
+        co_return presentations;
     }
 
 private:
