@@ -51,13 +51,14 @@ protected:
     void TearDown() override { Logger::setSink({}); }
 
     // selfSigned: a certificate no trusted root vouches for.
-    std::unique_ptr<ProjectorSimulator> projector(bool selfSigned, QByteArray algorithm = "SHA-256")
+    std::unique_ptr<ProjectorSimulator> projector(bool selfSigned, QByteArray algorithm = "SHA-256",
+                                                  int slowMs = 1500 * kTestTimeScale)
     {
         ProjectorSimulator::Options options;
         options.certificate = selfSigned ? certificates->selfSignedCertificate : certificates->serverCertificate;
         options.key = selfSigned ? certificates->selfSignedKey : certificates->serverKey;
         options.algorithm = algorithm;
-        options.slowMs = 1500 * kTestTimeScale;
+        options.slowMs = slowMs;
         return std::make_unique<ProjectorSimulator>(options);
     }
 
@@ -140,16 +141,18 @@ TEST_F(HttpsWebApiClientTest, ANewClientMeetsAFreshChallenge)
     EXPECT_EQ(p->log()[2].status, 401);
 }
 
+// The request's 400 ms time-out against an answer that comes after 10 s: it ends five times
+// sooner than the bound, and a request that waited for the answer five times later.
 TEST_F(HttpsWebApiClientTest, ASlowAnswerTimesOutAndTheNextRequestGoesThrough)
 {
-    auto p = projector(false);
+    auto p = projector(false, "SHA-256", 10'000 * kTestTimeScale);
     p->addFault(ProjectorSimulator::Command::check, ProjectorSimulator::Fault::slow);
     auto c = client();
     QElapsedTimer timer;
     timer.start();
     EXPECT_THROW(waitForTask(c->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 400ms * kTestTimeScale)),
                  WebApiTimeout);
-    EXPECT_LT(timer.elapsed(), 1400 * kTestTimeScale);
+    EXPECT_LT(timer.elapsed(), 2000 * kTestTimeScale);
     EXPECT_EQ(waitForTask(c->requestNoHeader(url(*p, ProjectorSimulator::kCheckPath), 5s)).status, 200);
 }
 
