@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -28,7 +29,6 @@
 #include <cstdio>
 #include <map>
 #include <sstream>
-#include <thread>
 
 namespace {
 
@@ -337,7 +337,8 @@ void printComparison()
                         f.longestGapMs, run.slides, f.presentations, f.filesLeftOut);
         }
     }
-    std::printf("cores: %u\n", std::thread::hardware_concurrency());
+    // The cores this process may run on (taskset), not the machine's.
+    std::printf("cores: %d\n", QThread::idealThreadCount());
     const auto whole = figures().find(kConverterSide);
     if (node == figures().end() || whole == figures().end())
         return;

@@ -61,12 +61,14 @@ WorkerLimits defaultWorkerLimits()
     // CPU time of all the worker's threads, Release, at load 9 to 11 on 8 cores: a start takes
     // 60 to 140 ms; reading a file 60 to 100 ms for the bench's files of 1.5 MiB, 0.3 to 0.6 s
     // for a heavy meeting's files of 110 KB (2,000 strokes), 1.5 s for one file of 100 pages of
-    // 400 strokes (2.2 MiB), 4.6 s for the slowest hostile file (600 KB of transform pieces); a
+    // 400 strokes (2.2 MiB), 4.6 s for the slowest hostile file (600 KB of transform pieces), 4.9 s
+    // for 40 pictures of 1 x 1,000,000 pixels on 8 cores (their decodes' page faults cost more
+    // system time the more threads share them), so a file's base is twice that; a
     // conversion 0.6 to 1.1 s for the bench's 20 files, 1.2 s for a heavy meeting, 6.4 s when a
     // picture does not decode and every slide is built again (2.1 MiB), 4.6 s for 28 shown
     // pictures of 4096 x 4096 (0.34 MiB).
     limits.startCpu = milliseconds(2000 * slower);
-    limits.fileCpu = milliseconds(5000 * slower);
+    limits.fileCpu = milliseconds(10000 * slower);
     limits.fileCpuPerMiB = milliseconds(5000 * slower);
     limits.conversionCpu = milliseconds(20000 * slower);
     limits.conversionCpuPerMiB = milliseconds(8000 * slower);
