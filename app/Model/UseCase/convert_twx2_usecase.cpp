@@ -112,6 +112,10 @@ QCoro::Task<> ConvertTwx2UseCase::output()
     _carried = 0;
     _addedAfterCarried.clear();
     co_await addWaiting();
+    // The files that waited may fill the next presentation too: it is written now, not when
+    // another file comes, which may be never.
+    if (isDue())
+        co_await output();
 }
 
 QCoro::Task<> ConvertTwx2UseCase::dropCarriedPages()

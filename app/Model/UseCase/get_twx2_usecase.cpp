@@ -104,7 +104,7 @@ QCoro::Task<> GetTwx2Usecase::startPolling()
     _twx2Receiver->dispose();
 
     if (run->isEnd) {
-        co_await outputPptx();
+        co_await outputAll();
         run->isTerminated = true;
         call(_callbacks.pollingEnd);
     } else {
@@ -188,11 +188,11 @@ QCoro::Task<> GetTwx2Usecase::receiveFile()
         co_await outputPptx();
 }
 
-QCoro::Task<> GetTwx2Usecase::outputPptx()
+QCoro::Task<bool> GetTwx2Usecase::outputPptx()
 {
     if (_convertTwx2Usecase->slideNum() == 0) {
         _logger.info("No received file pending for a presentation");
-        co_return;
+        co_return true;
     }
     call(_callbacks.pptxConverting);
     std::optional<std::string> failure;
@@ -204,9 +204,20 @@ QCoro::Task<> GetTwx2Usecase::outputPptx()
     if (failure) {
         _logger.error("Failed to output pptx: " + *failure);
         call(_callbacks.pptxConvertFailed);
-    } else {
-        call(_callbacks.pptxConvertComplete);
+        co_return false;
     }
+    call(_callbacks.pptxConvertComplete);
+    co_return true;
+}
+
+QCoro::Task<> GetTwx2Usecase::outputAll()
+{
+    // Files that waited for room are pending once the presentation before them is written.
+    do {
+        auto writing = outputPptx();
+        if (!co_await writing)
+            co_return;
+    } while (_convertTwx2Usecase->slideNum() > 0);
 }
 
 void GetTwx2Usecase::endPolling()
@@ -231,7 +242,7 @@ QCoro::Task<> GetTwx2Usecase::finishWithoutLoop(std::shared_ptr<Run> run)
     // Takes the loop's place: a loop still finishing goes first, and one about to start sees the end.
     const auto loop = co_await _loop.lock();
     const Finish finish{run};
-    co_await outputPptx();
+    co_await outputAll();
     run->isTerminated = true;
     call(_callbacks.pollingEnd);
 }

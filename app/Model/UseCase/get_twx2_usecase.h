@@ -68,7 +68,10 @@ private:
     QCoro::Task<> receiveFile();
     StoreFailure storeFailure(std::exception_ptr error) const;
     QCoro::Task<> reportStoreFailure(StoreFailure failure);
-    QCoro::Task<> outputPptx();
+    // Writes the pending files into a presentation; false when that failed.
+    QCoro::Task<bool> outputPptx();
+    // At the end of a run: writes until no file is pending, or a write fails.
+    QCoro::Task<> outputAll();
     QCoro::Task<> finishWithoutLoop(std::shared_ptr<Run> run);
     QCoro::Task<> changeConverterFolder(QString folder);
     static void call(const std::function<void()>& callback);

@@ -183,9 +183,10 @@ TEST(ConvertTwx2UseCase, AFileThatDoesNotFitBesideThePendingOnesStartsTheNextPre
     EXPECT_EQ(f.add(6), (QList<int>{3, 4, 5, 6}));
     EXPECT_EQ(f.converter->pending, files(1, 2));
     EXPECT_EQ(f.useCase.slideNum(), 2);
+    // The files that waited fill the next presentation as they are handed over: it is written at
+    // once, and the last two wait in the one after.
     waitForTask(f.useCase.outputPptx());
-    EXPECT_EQ(f.converter->pending, files(3, 4));
-    waitForTask(f.useCase.outputPptx());
+    EXPECT_EQ(f.converter->built, (QList<QList<QByteArray>>{files(1, 2), files(3, 4)}));
     EXPECT_EQ(f.converter->pending, files(5, 6));
     EXPECT_EQ(f.add(1), QList<int>{7});
     waitForTask(f.useCase.outputPptx());

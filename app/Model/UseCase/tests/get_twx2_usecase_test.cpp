@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <deque>
 
 namespace get_twx2_usecase_test {
@@ -162,7 +164,7 @@ public:
         co_await workerTurn();
         if (failOutput)
             throw std::runtime_error("Failed to convert PPTX");
-        pending = 0;
+        pending = std::exchange(waitedForRoom, 0);
     }
     QCoro::Task<bool> updateSaveFolderPath(QString path) override
     {
@@ -174,6 +176,8 @@ public:
     int slideNum() const override { return pending; }
 
     int pending = 0;
+    // Files that waited for room: pending once the next presentation is written.
+    int waitedForRoom = 0;
     int foldersMoved = 0;
     bool failOutput = false;
 
@@ -385,6 +389,20 @@ TEST(GetTwx2Usecase, EndBeforeTheLoopEndsTheRunOnceItsLastPresentationIsWritten)
     f.run.endPolling();
     waitForTask(f.run.waitUntilEnd(false));
     EXPECT_EQ(f.journal, (Journal{"cb pptxConverting", "output 2", "cb pptxConvertComplete", "cb pollingEnd"}));
+    EXPECT_EQ(f.convert->pending, 0);
+}
+
+// A file that waited for room is pending once the run's last presentation is written: it is
+// written too, in one of its own, and not left behind when the run ends.
+TEST(GetTwx2Usecase, TheEndOfARunWritesTheFilesThatWaitedForRoomToo)
+{
+    Fixture f;
+    f.convert->pending = 2;
+    f.convert->waitedForRoom = 1;
+    f.run.endPolling();
+    waitForTask(f.run.waitUntilEnd(false));
+    EXPECT_EQ(f.journal, (Journal{"cb pptxConverting", "output 2", "cb pptxConvertComplete", "cb pptxConverting",
+                                  "output 1", "cb pptxConvertComplete", "cb pollingEnd"}));
     EXPECT_EQ(f.convert->pending, 0);
 }
 
