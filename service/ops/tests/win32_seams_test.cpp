@@ -367,11 +367,26 @@ TEST(Win32Devices, DeviceWalksEndCleanlyWithoutTheMakersDevices)
     }
 }
 
+// Wine's mount manager names the drives once its driver has started, which may be after the
+// session's first programs run: the drive tests wait for drive C:'s entry, up to a minute.
+::testing::AssertionResult MountManagerHasDriveC()
+{
+    for (int waited = 0; waited < 60000; waited += 50) {
+        if (RegGetValueA(HKEY_LOCAL_MACHINE, "SYSTEM\\MountedDevices", "\\DosDevices\\C:", RRF_RT_REG_BINARY, nullptr,
+                         nullptr, nullptr) == ERROR_SUCCESS) {
+            return ::testing::AssertionSuccess();
+        }
+        Sleep(50);
+    }
+    return ::testing::AssertionFailure() << "the mount manager named no drive C: within a minute";
+}
+
 TEST(Win32DeviceArrival, DrivesAndFoldersOfThePc)
 {
+    ASSERT_TRUE(MountManagerHasDriveC());
     auto system = CreateWin32DeviceArrivalSystem();
     const DWORD drives = system->LogicalDrives();
-    EXPECT_NE(drives & (1u << ('C' - 'A')), 0u);
+    EXPECT_NE(drives & (1u << ('C' - 'A')), 0u) << "drives 0x" << std::hex << drives;
     EXPECT_EQ(system->DriveType("C:\\"), static_cast<UINT>(DRIVE_FIXED));
     EXPECT_TRUE(system->FolderExists("C:\\windows"));
     EXPECT_FALSE(system->FolderExists("C:\\windows\\notepad.exe")) << "a file is not a folder";
@@ -541,6 +556,7 @@ private:
 
 TEST(Win32DeviceArrival, DriveToVolumeMapNamesTheVolumeOfALetter)
 {
+    ASSERT_TRUE(MountManagerHasDriveC());
     auto system = CreateWin32DeviceArrivalSystem();
     // Wine maps C: to a volume: a "\??\Volume{...}" entry holds the same data as "\DosDevices\C:".
     const auto drive = system->MountedDeviceData('C');
