@@ -11,6 +11,7 @@
 //   convert-hold  holds and touches kHeldPerFile for each file of a presentation it converts
 //                 (no file named) for a second, then converts it
 //   slow-start    takes 3 s more to start (no file named)
+//   uncontainable is refused, from its start, the calls that shut a worker in (no file named)
 // and, to show what CPU time the limits count:
 //   spin          burns kSpin of CPU time, then reads the file
 //   convert-spin  burns kSpin of CPU time when it converts a presentation that holds the file
@@ -35,6 +36,8 @@
 #include "worker/tests/containment_probes.h"
 #include "worker/worker_limits.h"
 #include "worker/worker_session.h"
+
+#include <seccomp.h>
 
 #include <QByteArray>
 #include <QDir>
@@ -187,6 +190,17 @@ void readOddly(const std::string& action, const std::string& name)
     }
 }
 
+// A filter that refuses the worker every further filter, as a kernel without seccomp would.
+void refuseContainment()
+{
+    scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
+    if (!filter || seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(seccomp), 0) < 0 ||
+        seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(prctl), 1, SCMP_A0(SCMP_CMP_EQ, PR_SET_SECCOMP)) < 0 ||
+        ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || seccomp_load(filter) < 0)
+        std::_Exit(4);
+    seccomp_release(filter);
+}
+
 // The descriptor that reads the parent's spool, as the worker's arguments name it; -1 without.
 int spoolOf(int argc, char** argv)
 {
@@ -212,9 +226,14 @@ int main(int argc, char** argv)
         else
             actions.emplace_back(hook.left(colon).toStdString(), hook.mid(colon + 1).toStdString());
     }
+    const auto asked = [&actions](std::string_view name) {
+        return std::any_of(actions.begin(), actions.end(), [name](const auto& hook) { return hook.first == name; });
+    };
+    if (asked("uncontainable"))
+        refuseContainment();
     // Started before the worker is shut in, as the library's threads are.
     std::shared_ptr<ContainmentProbes> probes;
-    if (std::any_of(actions.begin(), actions.end(), [](const auto& hook) { return hook.first == "contain-probe"; }))
+    if (asked("contain-probe"))
         probes = std::make_shared<ContainmentProbes>(spoolOf(argc, argv));
     WorkerHooks hooks;
     hooks.beforeReady = [actions] {

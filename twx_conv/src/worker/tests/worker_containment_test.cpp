@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -213,6 +214,18 @@ TEST_F(WorkerContainmentTest, AHostileFileIsRefusedEverythingOutsideAndTheKeptFi
 
 // The shipped worker, shut in before its first file, reads, checks and cuts pictures and writes
 // the presentation on its threads and script engines, and is still shut in while it does.
+// A worker that cannot shut itself in takes no file: each is refused with the reason, and so is
+// the presentation.
+TEST_F(WorkerContainmentTest, AWorkerThatCannotBeShutInTakesNoFile)
+{
+    qputenv("TWX_CONV_TEST_WORKER", "uncontainable");
+    WorkerPresentationConverter converter(TWX_CONV_TEST_WORKER, TWX_CONV_TEST_ASSET_DIR, defaultWorkerLimits());
+    waitForTask(converter.init({}));
+    for (const char* name : {"a.twx2", "b.twx2"})
+        EXPECT_THAT(refusalOf(converter, name, 1), ::testing::HasSubstr("could not be shut in")) << name;
+    EXPECT_THROW(presentationOf(converter), Twx2Exception);
+}
+
 TEST_F(WorkerContainmentTest, TheShippedWorkerIsShutInAndConverts)
 {
     WorkerPresentationConverter converter(TWX_CONV_WORKER, TWX_CONV_TEST_ASSET_DIR, defaultWorkerLimits());
