@@ -473,16 +473,26 @@ private:
 
 TEST(Win32DeviceArrival, HidWalkVisitsEveryReadableInterfaceOnceAndStopsWhenAsked)
 {
-    const auto expected = ReadableHidInterfaces();
+    auto system = CreateWin32DeviceArrivalSystem();
+    // Compared only while the system's devices stay the same around the walk: Wine's bus driver
+    // may still be adding its own when the test starts.
+    std::vector<std::string> expected;
+    std::vector<std::string> paths;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        expected = ReadableHidInterfaces();
+        paths.clear();
+        system->ForEachHidInterface([&paths](const std::string& path, uint16_t, uint16_t) {
+            paths.push_back(path);
+            return true;
+        });
+        if (ReadableHidInterfaces() == expected) {
+            break;
+        }
+        Sleep(100);
+    }
     if (expected.empty()) {
         GTEST_SKIP() << "no readable HID interface on this system";
     }
-    auto system = CreateWin32DeviceArrivalSystem();
-    std::vector<std::string> paths;
-    system->ForEachHidInterface([&paths](const std::string& path, uint16_t, uint16_t) {
-        paths.push_back(path);
-        return true;
-    });
     std::sort(paths.begin(), paths.end());
     EXPECT_EQ(paths, expected);
 
