@@ -117,6 +117,9 @@ protected:
 };
 
 const std::string kRect = testfiles::rect();
+// A 4 x 4 picture, p.png, on the page.
+const std::string kPhoto =
+    R"~(<image id="photo" x="1" y="1" width="4" height="4" xlink:href="p.png" transform="matrix(1,0,0,1,0,0)"/>)~";
 
 TEST_F(PresentationConverterTest, CreationLogsTheLibrary)
 {
@@ -525,13 +528,11 @@ TEST_F(PresentationConverterTest, SlidesAreHandedOverFileByFileWhileFilesAreRead
 {
     host.stages = true;
     const QByteArray shared = testfiles::pngPicture(4, 4);
-    const std::string photo =
-        R"~(<image id="photo" x="1" y="1" width="4" height="4" xlink:href="p.png" transform="matrix(1,0,0,1,0,0)"/>)~";
     const std::string stroke =
         R"~(<polyline points="1,1 5,5 9,1" stroke="#000000" stroke-linecap="round" stroke-linejoin="round" fill="none" transform="matrix(1,0,0,1,0,0)"/>)~";
-    parse(makeZip({{"page_1.svg", svgPage(photo + stroke)}, {"page_2.svg", svgPage(kRect)}, {"p.png", shared}}));
+    parse(makeZip({{"page_1.svg", svgPage(kPhoto + stroke)}, {"page_2.svg", svgPage(kRect)}, {"p.png", shared}}));
     EXPECT_EQ(host.stagedParts.size(), 1u);
-    parse(makeZip({{"page_1.svg", svgPage(stroke + photo)}, {"p.png", shared}}));
+    parse(makeZip({{"page_1.svg", svgPage(stroke + kPhoto)}, {"p.png", shared}}));
     ASSERT_EQ(host.stagedParts.size(), 2u);
 
     EXPECT_EQ(convert().presentationData, QByteArray("STAGED"));
@@ -566,9 +567,7 @@ TEST_F(PresentationConverterTest, SlidesAreHandedOverFileByFileWhileFilesAreRead
 // a picture out, that write is dropped and the files staged again without it.
 TEST_F(PresentationConverterTest, StagedSlidesAreWrittenWhileTheLastPicturesAreChecked)
 {
-    const std::string photo =
-        R"~(<image id="photo" x="1" y="1" width="4" height="4" xlink:href="p.png" transform="matrix(1,0,0,1,0,0)"/>)~";
-    const QByteArray file = makeZip({{"page_1.svg", svgPage(photo + kRect)}, {"p.png", testfiles::pngPicture(4, 4)}});
+    const QByteArray file = makeZip({{"page_1.svg", svgPage(kPhoto + kRect)}, {"p.png", testfiles::pngPicture(4, 4)}});
     for (const bool fails : {false, true}) {
         SCOPED_TRACE(fails ? "the check fails" : "the check passes");
         LogCapture quiet;
@@ -607,11 +606,9 @@ QCoro::Task<> parseAndNote(PresentationConverter& subject, QByteArray file, bool
 
 TEST_F(PresentationConverterTest, AFileIsAnsweredOnceItsPicturesAreChecked)
 {
-    const std::string photo =
-        R"~(<image id="photo" x="1" y="1" width="4" height="4" xlink:href="p.png" transform="matrix(1,0,0,1,0,0)"/>)~";
     // Its check takes 64 MiB.
     const QByteArray file =
-        makeZip({{"page_1.svg", svgPage(photo + kRect)}, {"p.png", testfiles::kindPng(4096, 4096, 8, 6, true)}});
+        makeZip({{"page_1.svg", svgPage(kPhoto + kRect)}, {"p.png", testfiles::kindPng(4096, 4096, 8, 6, true)}});
     for (const bool fails : {false, true}) {
         SCOPED_TRACE(fails ? "the check fails" : "the check passes");
         LogCapture quiet;

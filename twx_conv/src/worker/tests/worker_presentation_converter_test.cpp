@@ -5,6 +5,7 @@
 #include "test_twx2_files.h"
 #include "twx_conv/exceptions.h"
 #include "wait_for_task.h"
+#include "closing_watch.h"
 #include "roomy_worker_limits.h"
 #include "worker/worker_limits.h"
 
@@ -449,21 +450,7 @@ TEST_F(WorkerConverterTest, AWorkerThatCannotStartRefusesTheFileByName)
     }
 }
 
-struct Chain {
-    bool ended = false;
-    bool closed = false;
-};
-
-QCoro::Task<> startWorker(WorkerPresentationConverter& converter, Chain& chain)
-{
-    try {
-        co_await converter.init({});
-    } catch (const ConverterClosedError&) {
-        chain.closed = true;
-    }
-}
-
-QCoro::Task<> addAndConvert(WorkerPresentationConverter& converter, const Files& files, Chain& chain)
+QCoro::Task<> addAndConvert(WorkerPresentationConverter& converter, const Files& files, ClosingWatch& chain)
 {
     try {
         for (const auto& [name, bytes] : files.files) {
@@ -500,9 +487,9 @@ TEST_F(WorkerConverterTest, ClosingAtAnyMomentEndsTheWorkerAndTheWorkInFlightAtO
         auto made =
             std::make_unique<WorkerPresentationConverter>(TWX_CONV_TEST_WORKER, TWX_CONV_TEST_ASSET_DIR, limits);
         // The files are asked for while the worker starts, and wait for it.
-        Chain starting;
-        QCoro::Task<> start = startWorker(*made, starting);
-        Chain chain;
+        ClosingWatch starting;
+        QCoro::Task<> start = watchedStart(*made, starting);
+        ClosingWatch chain;
         QCoro::Task<> task = addAndConvert(*made, files, chain);
         QEventLoop loop;
         QTimer::singleShot(delay(random), &loop, &QEventLoop::quit);

@@ -4,6 +4,7 @@
 // dies on one or the time runs out.
 #include "worker/worker_process.h"
 
+#include "closing_watch.h"
 #include "roomy_worker_limits.h"
 #include "test_twx2_files.h"
 #include "twx_conv/exceptions.h"
@@ -245,22 +246,7 @@ TEST_F(WorkerProcessTest, ClosingKillsAndReapsAWorkerThatIgnoresSigterm)
     EXPECT_TRUE(gone(pid)) << "state " << processState(pid);
 }
 
-struct Waiter {
-    bool ended = false;
-    bool closed = false;
-};
-
-QCoro::Task<> initialize(WorkerPresentationConverter& converter, Waiter& waiter)
-{
-    try {
-        co_await converter.init({});
-    } catch (const ConverterClosedError&) {
-        waiter.closed = true;
-    }
-    waiter.ended = true;
-}
-
-QCoro::Task<> add(WorkerPresentationConverter& converter, QByteArray file, Waiter& waiter)
+QCoro::Task<> add(WorkerPresentationConverter& converter, QByteArray file, ClosingWatch& waiter)
 {
     try {
         co_await converter.parseTwx2FileFromBytes(PresentationParam::parseFromBytes(file, "a.twx2"));
@@ -279,9 +265,9 @@ TEST(WorkerConverterClosing, ClosingRightAfterTheStartEndsTheFilesWaitingForIt)
         SCOPED_TRACE(round);
         auto made = std::make_unique<WorkerPresentationConverter>(TWX_CONV_TEST_WORKER, TWX_CONV_TEST_ASSET_DIR,
                                                                   roomyWorkerLimits());
-        Waiter starting;
-        QCoro::Task<> start = initialize(*made, starting);
-        Waiter adding;
+        ClosingWatch starting;
+        QCoro::Task<> start = watchedStart(*made, starting);
+        ClosingWatch adding;
         QCoro::Task<> file = add(*made, aFile(), adding);
         // One pass of the event loop at a time: what the start's end posts is not yet delivered.
         QElapsedTimer waited;
