@@ -3,7 +3,7 @@
 #include "presentation/pptxgenjs_script_host.h"
 #include "twx_conv/exceptions.h"
 #include "twx_conv/twx2_convert.h"
-#include "worker/worker_presentation_converter.h"
+#include "worker/parent/worker_presentation_converter.h"
 
 #include <QFile>
 

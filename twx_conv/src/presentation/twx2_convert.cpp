@@ -1,7 +1,7 @@
 #include "twx_conv/twx2_convert.h"
 
 #include "runtime/asset_folder.h"
-#include "worker/worker_presentation_converter.h"
+#include "worker/parent/worker_presentation_converter.h"
 
 #include <QDir>
 

@@ -1,10 +1,10 @@
-#include "worker/worker_presentation_converter.h"
+#include "worker/parent/worker_presentation_converter.h"
 
 #include "common/log.h"
 #include "common/xml_element.h"
 #include "twx_conv/exceptions.h"
 #include "runtime/thread_answer.h"
-#include "worker/worker_process.h"
+#include "worker/parent/worker_process.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 // The spool gives back what was put, leaves no name on disk, answers nothing for a place it
 // never gave, and lets a worker read it but not write it.
-#include "worker/file_spool.h"
+#include "worker/parent/file_spool.h"
 
 #include <QDir>
 #include <QTemporaryDir>

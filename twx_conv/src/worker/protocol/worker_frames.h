@@ -28,6 +28,13 @@ enum class WorkerFrameKind : std::uint32_t {
     convertFailed = 21 // failure kind, reason
 };
 
+// What each side takes: any other kind breaks the stream.
+inline const std::vector<WorkerFrameKind> kFramesToWorker = {WorkerFrameKind::addFile, WorkerFrameKind::addSpooledFile,
+                                                             WorkerFrameKind::convert};
+inline const std::vector<WorkerFrameKind> kFramesToParent = {
+    WorkerFrameKind::ready,   WorkerFrameKind::startFailed,  WorkerFrameKind::accepted,
+    WorkerFrameKind::refused, WorkerFrameKind::presentation, WorkerFrameKind::convertFailed};
+
 // How a failure reached the worker, so that the parent raises the same kind.
 // `memory`: the kernel refused the worker an allocation; the parent raises it as twx2.
 // `presentationFull`: the file fits a presentation of its own (PresentationFullError).

@@ -1,4 +1,4 @@
-#include "worker/tests/containment_probes.h"
+#include "worker/child/tests/containment_probes.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "worker/worker_containment.h"
+#include "worker/child/worker_containment.h"
 
 #include <seccomp.h>
 

@@ -1,4 +1,4 @@
-#include "worker/worker_process.h"
+#include "worker/parent/worker_process.h"
 
 #include "runtime/thread_answer.h"
 #include "twx_conv/exceptions.h"

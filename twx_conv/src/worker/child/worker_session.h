@@ -1,6 +1,6 @@
 #pragma once
 
-#include "worker/worker_frames.h"
+#include "worker/protocol/worker_frames.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -44,7 +44,7 @@ private:
     const int _output;
     const int _spool;
     WorkerHooks _hooks;
-    WorkerFrameReader _reader{{WorkerFrameKind::addFile, WorkerFrameKind::addSpooledFile, WorkerFrameKind::convert}};
+    WorkerFrameReader _reader{kFramesToWorker};
     bool _inputEnded = false;
     QObject _context;
     QSocketNotifier _input;

@@ -1,4 +1,4 @@
-#include "worker/worker_limits.h"
+#include "worker/parent/worker_limits.h"
 
 #include "twx2/twx2_limits.h"
 

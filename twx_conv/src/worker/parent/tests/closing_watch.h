@@ -1,7 +1,7 @@
 #pragma once
 
 #include "twx_conv/exceptions.h"
-#include "worker/worker_presentation_converter.h"
+#include "worker/parent/worker_presentation_converter.h"
 
 #include <qcorotask.h>
 

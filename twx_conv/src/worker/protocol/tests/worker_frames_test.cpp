@@ -1,6 +1,6 @@
 // The frames between the parent and its worker: neither side takes more than a frame's kind
 // allows, nor a payload not of its form.
-#include "worker/worker_frames.h"
+#include "worker/protocol/worker_frames.h"
 
 #include <QtEndian>
 

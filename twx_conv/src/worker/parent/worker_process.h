@@ -1,8 +1,8 @@
 #pragma once
 
-#include "worker/worker_frames.h"
-#include "worker/worker_limits.h"
-#include "worker/worker_pipes.h"
+#include "worker/protocol/worker_frames.h"
+#include "worker/parent/worker_limits.h"
+#include "worker/parent/worker_pipes.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
@@ -86,9 +86,7 @@ private:
     void kill();
 
     const WorkerLimits _limits;
-    WorkerFrameReader _reader{{WorkerFrameKind::ready, WorkerFrameKind::startFailed, WorkerFrameKind::accepted,
-                               WorkerFrameKind::refused, WorkerFrameKind::presentation,
-                               WorkerFrameKind::convertFailed}};
+    WorkerFrameReader _reader{kFramesToParent};
     std::string _endedBecause; // why the worker ended; empty while it runs
     bool _pastResidentBound = false;
     const bool _readsSpool;

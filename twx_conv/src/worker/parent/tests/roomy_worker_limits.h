@@ -1,6 +1,6 @@
 #pragma once
 
-#include "worker/worker_limits.h"
+#include "worker/parent/worker_limits.h"
 
 #include <chrono>
 

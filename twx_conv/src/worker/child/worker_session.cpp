@@ -1,11 +1,11 @@
-#include "worker/worker_session.h"
+#include "worker/child/worker_session.h"
 
 #include "common/xml_element.h"
 #include "presentation/pptxgenjs_script_host_factory.h"
 #include "runtime/thread_answer.h"
 #include "twx_conv/exceptions.h"
 #include "twx_conv/presentation_converter.h"
-#include "worker/worker_containment.h"
+#include "worker/child/worker_containment.h"
 
 #include <QCoreApplication>
 

@@ -1,12 +1,12 @@
 // The worker is shut in before it reads a file: what a hostile file makes it try outside (the
 // network, other programs, other processes, files, the parent's spool) is refused, its
 // environment holds only what it needs, and the shipped worker still converts.
-#include "worker/worker_presentation_converter.h"
+#include "worker/parent/worker_presentation_converter.h"
 
 #include "test_twx2_files.h"
 #include "twx_conv/exceptions.h"
 #include "wait_for_task.h"
-#include "worker/worker_limits.h"
+#include "worker/parent/worker_limits.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "worker/worker_pipes.h"
+#include "worker/parent/worker_pipes.h"
 
 #include <cerrno>
 #include <csignal>

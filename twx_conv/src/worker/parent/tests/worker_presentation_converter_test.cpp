@@ -1,13 +1,13 @@
 // The converter run in the test worker, which misbehaves on the file that TWX_CONV_TEST_WORKER
 // names: each hard limit refuses that file by name and the presentation holds the others.
-#include "worker/worker_presentation_converter.h"
+#include "worker/parent/worker_presentation_converter.h"
 
 #include "test_twx2_files.h"
 #include "twx_conv/exceptions.h"
 #include "wait_for_task.h"
 #include "closing_watch.h"
 #include "roomy_worker_limits.h"
-#include "worker/worker_limits.h"
+#include "worker/parent/worker_limits.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

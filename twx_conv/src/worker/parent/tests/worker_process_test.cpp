@@ -2,15 +2,15 @@
 // says): what it inherits and runs under, how its output is read, and how it is ended. Then the
 // converter over it: closing while files wait for the start, and the kept files when a worker
 // dies on one or the time runs out.
-#include "worker/worker_process.h"
+#include "worker/parent/worker_process.h"
 
 #include "closing_watch.h"
 #include "roomy_worker_limits.h"
 #include "test_twx2_files.h"
 #include "twx_conv/exceptions.h"
 #include "wait_for_task.h"
-#include "worker/file_spool.h"
-#include "worker/worker_presentation_converter.h"
+#include "worker/parent/file_spool.h"
+#include "worker/parent/worker_presentation_converter.h"
 
 #include <QCoreApplication>
 #include <QDir>

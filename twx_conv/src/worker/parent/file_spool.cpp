@@ -1,4 +1,4 @@
-#include "worker/file_spool.h"
+#include "worker/parent/file_spool.h"
 
 #include <fcntl.h>
 #include <unistd.h>

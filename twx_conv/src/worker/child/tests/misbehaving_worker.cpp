@@ -33,9 +33,9 @@
 //   contain-probe tries each thing its containment refuses, on a thread started before it was
 //                 shut in, and refuses the file with what happened to each (ContainmentProbes)
 #include "twx_conv/exceptions.h"
-#include "worker/tests/containment_probes.h"
-#include "worker/worker_limits.h"
-#include "worker/worker_session.h"
+#include "worker/child/tests/containment_probes.h"
+#include "worker/parent/worker_limits.h"
+#include "worker/child/worker_session.h"
 
 #include <seccomp.h>
 

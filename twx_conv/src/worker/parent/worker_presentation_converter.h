@@ -1,9 +1,9 @@
 #pragma once
 
 #include "twx_conv/presentation_converter_if.h"
-#include "worker/file_spool.h"
-#include "worker/worker_frames.h"
-#include "worker/worker_limits.h"
+#include "worker/parent/file_spool.h"
+#include "worker/protocol/worker_frames.h"
+#include "worker/parent/worker_limits.h"
 
 #include <QObject>
 #include <QString>

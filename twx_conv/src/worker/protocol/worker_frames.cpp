@@ -1,4 +1,4 @@
-#include "worker/worker_frames.h"
+#include "worker/protocol/worker_frames.h"
 
 #include <QtEndian>
 
