@@ -47,6 +47,9 @@ int main(int argc, char* argv[])
     const QCommandLineOption portOption("port", "Loopback port (0: any free one).", "port", "0");
     const QCommandLineOption slowOption("slow-ms", "Delay of a slow answer.", "ms", "6000");
     const QCommandLineOption hugeOption("huge-mib", "Size of the body that fetch:huge answers.", "MiB", "3000");
+    const QCommandLineOption largeFirstOption(
+        "large-first-mib", "A whiteboard file of this many generated MiB waits first, before the folder's files.",
+        "MiB");
     const QCommandLineOption faultOption(
         "fault",
         "check|fetch|delete : status|body|slow|unauthorized|drop|huge (repeatable, in order); "
@@ -58,7 +61,7 @@ int main(int argc, char* argv[])
     const QCommandLineOption controlFaultOption("control-fault", "silent|short|garbled|split", "fault");
     parser.addOptions({controlPortOption, serialOption, controlFaultOption});
     parser.addOptions({portOption, certOption, keyOption, filesOption, algorithmOption, userOption, passwordOption,
-                       slowOption, hugeOption, faultOption});
+                       slowOption, hugeOption, largeFirstOption, faultOption});
     parser.process(app);
 
     QTemporaryDir certificateFolder;
@@ -89,6 +92,8 @@ int main(int argc, char* argv[])
         }
         projector.addFault(fault->first, fault->second);
     }
+    if (parser.isSet(largeFirstOption))
+        projector.enqueueGeneratedFile(parser.value(largeFirstOption).toLongLong() * 1024 * 1024);
     if (parser.isSet(filesOption)) {
         const QDir folder(parser.value(filesOption));
         for (const QString& name : folder.entryList(QDir::Files, QDir::Name)) {

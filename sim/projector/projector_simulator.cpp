@@ -94,8 +94,10 @@ HttpsTestServer::Response ProjectorSimulator::serve(Command command)
     switch (command) {
     case Command::check: response.body = _files.empty() ? "00" : "01"; break;
     case Command::fetch:
-        if (!_files.empty())
-            response.body = _files.front();
+        if (!_files.empty()) {
+            response.body = _files.front().bytes;
+            response.generatedBodySize = _files.front().generatedSize;
+        }
         break;
     case Command::remove:
         if (!_files.empty())

@@ -1,6 +1,11 @@
 #include "Model/Driver/twx2_receiver.h"
 
+#include "Model/Driver/disk_free_space.h"
+
 #include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -12,8 +17,13 @@ constexpr const char* kCheckPath = "/api/app/internal?cmd=CHECKTWX";
 } // namespace
 
 Twx2Receiver::Twx2Receiver(Logger logger, std::shared_ptr<WebApiClientIf> webApiClient,
-                           std::chrono::milliseconds timeout, quint16 webPort)
-    : _logger(std::move(logger)), _webApiClient(std::move(webApiClient)), _timeout(timeout), _webPort(webPort)
+                           std::chrono::milliseconds timeout, quint16 webPort, Twx2StoringBound bound)
+    : _logger(std::move(logger)),
+      _webApiClient(std::move(webApiClient)),
+      _timeout(timeout),
+      _webPort(webPort),
+      _maxStoredBytes(bound.maxBytes),
+      _freeSpace(bound.freeSpace ? std::move(bound.freeSpace) : StorageCheck::FreeSpaceQuery(diskFreeBytesAvailable))
 {
 }
 
@@ -56,22 +66,40 @@ QCoro::Task<CheckTwx2Response> Twx2Receiver::checkTwx2()
     co_return CheckTwx2Response::checkFailed;
 }
 
-QCoro::Task<bool> Twx2Receiver::requestTwx2(QString path)
+qint64 Twx2Receiver::storingBound(const QString& path) const
 {
+    std::uint64_t freeBytes = 0;
+    try {
+        freeBytes = _freeSpace(QFileInfo(path).absolutePath().toStdU16String());
+    } catch (const DiskFreeSpaceError& e) {
+        // The save's own check let the file come; a full volume still ends its writing.
+        _logger.error("The free space for the file cannot be read (error " + std::to_string(e.code()) + ")");
+        return _maxStoredBytes;
+    }
+    const std::uint64_t margin = StorageCheck::kMinimumFreeBytes;
+    const std::uint64_t room = freeBytes > margin ? freeBytes - margin : 0;
+    return static_cast<qint64>(std::min<std::uint64_t>(room, static_cast<std::uint64_t>(_maxStoredBytes)));
+}
+
+QCoro::Task<FetchTwx2Result> Twx2Receiver::requestTwx2(QString path)
+{
+    FetchTwx2Result result = FetchTwx2Result::failed;
     try {
         const QString fileUrl = url(kFilePath);
         QMap<QByteArray, QByteArray> headers;
         headers.insert("Referer", fileUrl.toUtf8());
+        const qint64 bound = storingBound(path);
         const WebApiFileResponse response =
-            co_await _webApiClient->requestToFile(fileUrl, headers, _timeout, path, kMaxFileBytes);
+            co_await _webApiClient->requestToFile(fileUrl, headers, _timeout, path, bound);
         if (response.status != 200) {
             _logger.error("Receive Failed, Status Code: " + std::to_string(response.status));
         } else if (response.size > 0) {
             _logger.debug("Received file of " + std::to_string(response.size) + " bytes");
-            co_return true;
+            co_return FetchTwx2Result::received;
         }
     } catch (const WebApiBodyTooLarge& e) {
         _logger.error(std::string("Receive refused, it stays on the projector: ") + e.what());
+        result = FetchTwx2Result::tooLarge;
     } catch (const WebApiTimeout& e) {
         _logger.error(std::string("Receive timed out: ") + e.what());
     } catch (const std::exception& e) {
@@ -79,7 +107,7 @@ QCoro::Task<bool> Twx2Receiver::requestTwx2(QString path)
     }
     // An error page or an empty answer is not a whiteboard file.
     QFile::remove(path);
-    co_return false;
+    co_return result;
 }
 
 QCoro::Task<FileReceiveResult> Twx2Receiver::notifyReceivedEnd()

@@ -7,6 +7,14 @@ enum class CheckTwx2Response { fileExist, fileNotFound, checkFailed };
 
 enum class FileReceiveResult { succeeded, failed };
 
+// What became of a fetch. Only a received file is left at the path it was fetched into.
+enum class FetchTwx2Result {
+    received,
+    // Past the receiver's storing bound: refused, it stays on the projector.
+    tooLarge,
+    failed,
+};
+
 // The projector's whiteboard-file requests. They never fail: every failure is a failed case.
 class Twx2ReceiverIF {
 public:
@@ -16,9 +24,8 @@ public:
     virtual QCoro::Task<> init(QString ipAddr) = 0;
     virtual QCoro::Task<CheckTwx2Response> checkTwx2() = 0;
     // Fetches the offered file into the file at `path`, written as it arrives; a file past the
-    // receiver's bound is refused. True when the file at `path` holds it; otherwise no file is
-    // left there.
-    virtual QCoro::Task<bool> requestTwx2(QString path) = 0;
+    // receiver's storing bound is refused.
+    virtual QCoro::Task<FetchTwx2Result> requestTwx2(QString path) = 0;
     // Asks the projector to delete the file it offered.
     virtual QCoro::Task<FileReceiveResult> notifyReceivedEnd() = 0;
     virtual void dispose() = 0;

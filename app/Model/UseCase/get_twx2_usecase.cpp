@@ -2,19 +2,20 @@
 
 #include "Entity/pj_param.h"
 
-#include <QCoroTimer>
 #include <QFileInfo>
 
 GetTwx2Usecase::GetTwx2Usecase(std::shared_ptr<Twx2ReceiverIF> receiver, std::shared_ptr<SaveTwx2UsecaseIF> saveUsecase,
                                std::shared_ptr<ConvertTwx2UsecasaeIF> convertUsecase, Logger logger,
                                std::chrono::milliseconds pause,
-                               std::shared_ptr<CertificateKeyChangePromptIF> keyChangePrompt)
+                               std::shared_ptr<CertificateKeyChangePromptIF> keyChangePrompt,
+                               std::shared_ptr<Clock> clock)
     : _twx2Receiver(std::move(receiver)),
       _saveTwx2Usecase(std::move(saveUsecase)),
       _convertTwx2Usecase(std::move(convertUsecase)),
       _keyChangePrompt(std::move(keyChangePrompt)),
       _logger(std::move(logger)),
-      _pause(pause)
+      _pause(pause),
+      _clock(std::move(clock))
 {
 }
 
@@ -36,7 +37,7 @@ QCoro::Task<> GetTwx2Usecase::init(QString ipAddr)
     if (_run)
         _run->isPolling = false;
     // From here on an end request ends this run, even while it is being prepared.
-    const auto run = std::make_shared<Run>();
+    const auto run = std::make_shared<Run>(_pause);
     run->ipAddr = std::move(ipAddr);
     _run = run;
     if (_keyChangePrompt)
@@ -90,16 +91,19 @@ QCoro::Task<> GetTwx2Usecase::startPolling()
     while (run->isPolling) {
         call(_callbacks.polling);
         const CheckTwx2Response check = co_await _twx2Receiver->checkTwx2();
-        if (check == CheckTwx2Response::fileExist) {
+        if (check == CheckTwx2Response::fileExist && run->backoff.due(_clock->monotonicNow())) {
             _logger.debug("A whiteboard file is waiting");
             call(_callbacks.fileReceiving);
-            co_await receiveFile();
+            co_await receiveFile(*run);
+        } else if (check == CheckTwx2Response::fileExist) {
+            _logger.debug("The waiting file was too large to store; it is not fetched yet");
         } else if (check == CheckTwx2Response::fileNotFound) {
             _logger.debug("No whiteboard file waiting");
+            run->backoff.reset();
         } else {
             _logger.error("Failed to check for a waiting file");
         }
-        co_await QCoro::sleepFor(_pause);
+        co_await _clock->sleepFor(_pause);
     }
     _twx2Receiver->dispose();
 
@@ -143,7 +147,7 @@ QCoro::Task<> GetTwx2Usecase::reportStoreFailure(StoreFailure failure)
     }
 }
 
-QCoro::Task<> GetTwx2Usecase::receiveFile()
+QCoro::Task<> GetTwx2Usecase::receiveFile(Run& run)
 {
     std::optional<StoreFailure> failure;
     QString receivingPath;
@@ -158,11 +162,19 @@ QCoro::Task<> GetTwx2Usecase::receiveFile()
     }
 
     // The file goes to disk as it arrives; a refused or broken one leaves nothing there.
-    const bool received = co_await _twx2Receiver->requestTwx2(receivingPath);
-    if (!received) {
+    const FetchTwx2Result fetched = co_await _twx2Receiver->requestTwx2(receivingPath);
+    if (fetched == FetchTwx2Result::tooLarge) {
+        // Fetched again only after a wait that grows, not at every pass.
+        const auto wait = run.backoff.refused(_clock->monotonicNow());
+        _logger.error("The waiting file is too large to store; it stays on the projector and is fetched again in " +
+                      std::to_string(wait.count()) + " ms at the earliest");
+        co_return;
+    }
+    if (fetched == FetchTwx2Result::failed) {
         _logger.error("Failed to fetch the waiting file");
         co_return;
     }
+    run.backoff.reset();
 
     call(_callbacks.fileSaving);
     StoredTwx2File stored;

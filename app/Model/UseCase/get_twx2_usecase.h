@@ -4,10 +4,12 @@
 #include "Model/DriverInterface/twx2_receiver_if.h"
 #include "Model/UseCaseInterface/convert_twx2_usecase_if.h"
 #include "Model/UseCaseInterface/get_twx2_usecase_if.h"
+#include "Model/UseCase/fetch_backoff.h"
 #include "Model/UseCaseInterface/save_twx2_usecase_if.h"
 #include "Utility/async_event.h"
 #include "Utility/async_mutex.h"
 #include "Utility/background_tasks.h"
+#include "Utility/clock.h"
 #include "Utility/logger.h"
 
 #include <chrono>
@@ -23,7 +25,8 @@ public:
     GetTwx2Usecase(std::shared_ptr<Twx2ReceiverIF> receiver, std::shared_ptr<SaveTwx2UsecaseIF> saveUsecase,
                    std::shared_ptr<ConvertTwx2UsecasaeIF> convertUsecase, Logger logger,
                    std::chrono::milliseconds pause = kPause,
-                   std::shared_ptr<CertificateKeyChangePromptIF> keyChangePrompt = nullptr);
+                   std::shared_ptr<CertificateKeyChangePromptIF> keyChangePrompt = nullptr,
+                   std::shared_ptr<Clock> clock = systemClock());
 
     // The address a run polls: the projector's own when it was found on the PC's network, else
     // its address on its own access point.
@@ -42,6 +45,8 @@ private:
     // One run, from its init to its end. An end request belongs to the run it was made for:
     // a later init starts a run of its own and leaves the earlier run's end as it was.
     struct Run {
+        explicit Run(std::chrono::milliseconds pause) : backoff(pause) {}
+
         QString ipAddr;
         bool isPolling = false;
         bool isEnd = false;
@@ -51,6 +56,8 @@ private:
         bool isTerminated = true;
         // Set once the run's loop, or its last presentation without a loop, has finished.
         AsyncEvent finished;
+        // Paces the fetches of a file too large to store.
+        FetchBackoff backoff;
     };
     // Marks the run finished however its loop or last presentation ends.
     struct Finish {
@@ -65,7 +72,7 @@ private:
 
     // Receives the waiting file into the cache folder, stores it, and only then deletes it on
     // the projector.
-    QCoro::Task<> receiveFile();
+    QCoro::Task<> receiveFile(Run& run);
     StoreFailure storeFailure(std::exception_ptr error) const;
     QCoro::Task<> reportStoreFailure(StoreFailure failure);
     // Writes the pending files into a presentation; false when that failed.
@@ -83,6 +90,8 @@ private:
     std::shared_ptr<CertificateKeyChangePromptIF> _keyChangePrompt;
     Logger _logger;
     std::chrono::milliseconds _pause;
+    // The passes' waits and the backoff's moments.
+    std::shared_ptr<Clock> _clock;
     GetTwx2Callbacks _callbacks;
     QString _tag;
     // The run of the last init; none before the first.

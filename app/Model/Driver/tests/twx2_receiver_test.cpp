@@ -1,5 +1,5 @@
 // The receiver's fetch against the test projector on loopback: the file goes to its path as it
-// arrives, and a body past the bound is refused and leaves nothing behind.
+// arrives, and a body past the storing bound is refused and leaves nothing behind.
 #include "Model/Driver/https_web_api_client.h"
 #include "Model/Driver/twx2_receiver.h"
 #include "projector_simulator.h"
@@ -41,22 +41,28 @@ class Twx2ReceiverTest : public ::testing::Test {
 protected:
     Twx2ReceiverTest()
     {
+        projector = std::make_unique<ProjectorSimulator>(projectorOptions());
+        receiver = makeReceiver({});
+    }
+    ~Twx2ReceiverTest() override { receiver->dispose(); }
+
+    static ProjectorSimulator::Options projectorOptions()
+    {
         ProjectorSimulator::Options options;
         options.certificate = TestCertificates::shared().selfSignedCertificate;
         options.key = TestCertificates::shared().selfSignedKey;
-        projector = std::make_unique<ProjectorSimulator>(options);
-        auto client = std::make_shared<HttpsWebApiClient>(
-            Logger("web"),
-            []() -> QCoro::Task<DigestCredentials> {
-                co_return DigestCredentials{"ZELVOINTAPP", "Qw3rT8#pLm2Zv9!kBn4Xc7&dHs6Ag1Ue"};
-            },
-            std::make_shared<FakeCertificatePinStore>());
+        return options;
+    }
+
+    std::unique_ptr<Twx2Receiver> makeReceiver(Twx2StoringBound bound)
+    {
         // Long enough for the bound's worth of bytes on a loaded machine: a refusal here is the
         // bound's, never the time-out's.
-        receiver = std::make_unique<Twx2Receiver>(Logger("receiver"), client, 120s * kTestTimeScale);
-        waitForTask(receiver->init(QStringLiteral("127.0.0.1:%1").arg(projector->port())));
+        auto made =
+            std::make_unique<Twx2Receiver>(Logger("receiver"), client, 120s * kTestTimeScale, 0, std::move(bound));
+        waitForTask(made->init(QStringLiteral("127.0.0.1:%1").arg(projector->port())));
+        return made;
     }
-    ~Twx2ReceiverTest() override { receiver->dispose(); }
 
     int requests(Command command) const
     {
@@ -75,6 +81,12 @@ protected:
     ErrorLogCapture errors;
     QTemporaryDir folder;
     const QString path = folder.filePath("receiving.part");
+    std::shared_ptr<HttpsWebApiClient> client = std::make_shared<HttpsWebApiClient>(
+        Logger("web"),
+        []() -> QCoro::Task<DigestCredentials> {
+            co_return DigestCredentials{"ZELVOINTAPP", "Qw3rT8#pLm2Zv9!kBn4Xc7&dHs6Ag1Ue"};
+        },
+        std::make_shared<FakeCertificatePinStore>());
     std::unique_ptr<ProjectorSimulator> projector;
     std::unique_ptr<Twx2Receiver> receiver;
 };
@@ -91,7 +103,7 @@ TEST_F(Twx2ReceiverTest, TheFileLandsByteForByteInItsPathReplacingAnEarlierOne)
     stale.write(QByteArray(sent.size() + 1000, 'x'));
     stale.close();
 
-    ASSERT_TRUE(waitForTask(receiver->requestTwx2(path)));
+    ASSERT_EQ(waitForTask(receiver->requestTwx2(path)), FetchTwx2Result::received);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll() == sent);
@@ -100,31 +112,51 @@ TEST_F(Twx2ReceiverTest, TheFileLandsByteForByteInItsPathReplacingAnEarlierOne)
     EXPECT_EQ(projector->waitingFiles(), 1u);
 }
 
-TEST_F(Twx2ReceiverTest, ABodyPastTheBoundIsRefusedAndLeavesNoFile)
+// The storing bound is the lower of its own bound and the free space less what the save keeps
+// free; a body past it is refused, leaves no file, and stays on the projector.
+TEST_F(Twx2ReceiverTest, ABodyPastTheStoringBoundIsRefusedAndLeavesNoFile)
 {
+    constexpr qint64 kMiB = 1024 * 1024;
+    constexpr std::uint64_t kPlenty = 10'000ULL * kMiB;
+    constexpr std::uint64_t kKept = StorageCheck::kMinimumFreeBytes;
     const struct {
+        const char* name;
+        qint64 maxBytes;
+        std::uint64_t freeBytes;
         qint64 size;
-        bool received;
-    } cases[] = {{Twx2Receiver::kMaxFileBytes, true}, {Twx2Receiver::kMaxFileBytes + 1, false}};
+        const char* refusal; // empty: received
+    } cases[] = {
+        {"at its own bound", kMiB, kPlenty, kMiB, ""},
+        {"past its own bound", kMiB, kPlenty, kMiB + 1, "the answer's body is larger than 1048576 bytes"},
+        {"at the free space less the kept space", Twx2StoringBound::kMaxBytes, kKept + 4096, 4096, ""},
+        {"past the free space less the kept space", Twx2StoringBound::kMaxBytes, kKept + 4096, 4097,
+         "the answer's body is larger than 4096 bytes"},
+        {"with less free space than is kept", Twx2StoringBound::kMaxBytes, kKept - 1, 1,
+         "the answer's body is larger than 0 bytes"},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.size);
-        ProjectorSimulator::Options options;
-        options.certificate = TestCertificates::shared().selfSignedCertificate;
-        options.key = TestCertificates::shared().selfSignedKey;
+        SCOPED_TRACE(c.name);
+        ProjectorSimulator::Options options = projectorOptions();
         options.hugeBodyBytes = c.size;
         projector = std::make_unique<ProjectorSimulator>(options);
-        waitForTask(receiver->init(QStringLiteral("127.0.0.1:%1").arg(projector->port())));
+        std::vector<std::u16string> asked;
+        receiver = makeReceiver({c.maxBytes, [&asked, &c](const std::u16string& folder) {
+                                     asked.push_back(folder);
+                                     return c.freeBytes;
+                                 }});
         projector->enqueueFile("waiting");
         projector->addFault(Command::fetch, Fault::hugeBody);
         errors.lines.clear();
 
-        EXPECT_EQ(waitForTask(receiver->requestTwx2(path)), c.received);
-        if (c.received) {
+        const bool received = std::string(c.refusal).empty();
+        EXPECT_EQ(waitForTask(receiver->requestTwx2(path)),
+                  received ? FetchTwx2Result::received : FetchTwx2Result::tooLarge);
+        EXPECT_EQ(asked, std::vector<std::u16string>{folder.path().toStdU16String()});
+        if (received) {
             EXPECT_TRUE(holdsGeneratedBody(path, c.size));
         } else {
             EXPECT_FALSE(QFileInfo::exists(path));
-            EXPECT_TRUE(loggedError("Receive refused, it stays on the projector: the answer's body is larger than "
-                                    "67108864 bytes"));
+            EXPECT_TRUE(loggedError(std::string("Receive refused, it stays on the projector: ") + c.refusal));
         }
         EXPECT_EQ(requests(Command::remove), 0);
         EXPECT_EQ(projector->waitingFiles(), 1u);
@@ -139,7 +171,7 @@ TEST_F(Twx2ReceiverTest, AnAnswerThatIsNoFileLeavesNoFile)
         SCOPED_TRACE(static_cast<int>(fault));
         // libcurl sends a request again once when a reused connection drops it.
         projector->addFault(Command::fetch, fault, fault == Fault::dropConnection ? 2 : 1);
-        EXPECT_FALSE(waitForTask(receiver->requestTwx2(path)));
+        EXPECT_EQ(waitForTask(receiver->requestTwx2(path)), FetchTwx2Result::failed);
         EXPECT_FALSE(QFileInfo::exists(path));
     }
 }

@@ -4,6 +4,7 @@
 #include "Model/Driver/certificate_key_change_prompt.h"
 #include "Model/UseCase/get_twx2_usecase.h"
 #include "Utility/background_tasks.h"
+#include "testing/manual_clock.h"
 #include "wait_for_task.h"
 
 #include <QCoreApplication>
@@ -50,21 +51,25 @@ public:
             if (!accepted)
                 co_return CheckTwx2Response::checkFailed;
         }
-        const CheckTwx2Response r = checks.empty() ? CheckTwx2Response::fileNotFound : checks.front();
+        const CheckTwx2Response r = checks.empty() ? afterChecks : checks.front();
         if (!checks.empty())
             checks.pop_front();
         if (afterCheck)
             afterCheck();
         co_return r;
     }
-    QCoro::Task<bool> requestTwx2(QString path) override
+    QCoro::Task<FetchTwx2Result> requestTwx2(QString path) override
     {
         _journal.push_back("fetch into " + path.toStdString());
+        if (onFetch)
+            onFetch();
         co_await workerTurn();
-        if (failFetch)
-            co_return false;
-        _disk[path] = "file" + QByteArray::number(++_files);
-        co_return true;
+        const FetchTwx2Result r = fetches.empty() ? afterFetches : fetches.front();
+        if (!fetches.empty())
+            fetches.pop_front();
+        if (r == FetchTwx2Result::received)
+            _disk[path] = "file" + QByteArray::number(++_files);
+        co_return r;
     }
     QCoro::Task<FileReceiveResult> notifyReceivedEnd() override
     {
@@ -74,11 +79,15 @@ public:
     }
     void dispose() override { _journal.push_back("dispose"); }
 
+    // Answered in turn, then the `after` answer.
     std::deque<CheckTwx2Response> checks;
+    CheckTwx2Response afterChecks = CheckTwx2Response::fileNotFound;
+    std::deque<FetchTwx2Result> fetches;
+    FetchTwx2Result afterFetches = FetchTwx2Result::received;
     std::function<void()> duringInit;
     std::function<void()> afterCheck;
+    std::function<void()> onFetch;
     std::shared_ptr<CertificateKeyChangePromptIF> keyChangePrompt;
-    bool failFetch = false;
 
 private:
     Journal& _journal;
@@ -202,7 +211,9 @@ bool endsInTime(QCoro::Task<> task)
 }
 
 struct Fixture {
-    Fixture()
+    explicit Fixture(std::shared_ptr<Clock> clock = systemClock(),
+                     std::chrono::milliseconds pause = std::chrono::milliseconds(1))
+        : run{receiver, save, convert, Logger("run"), pause, nullptr, std::move(clock)}
     {
         GetTwx2Callbacks& c = callbacks;
         const auto note = [this](const char* name) {
@@ -258,7 +269,7 @@ struct Fixture {
     std::shared_ptr<FakeReceiver> receiver = std::make_shared<FakeReceiver>(journal, disk);
     std::shared_ptr<FakeSave> save = std::make_shared<FakeSave>(journal, disk);
     std::shared_ptr<FakeConvert> convert = std::make_shared<FakeConvert>(journal);
-    GetTwx2Usecase run{receiver, save, convert, Logger("run"), std::chrono::milliseconds(1)};
+    GetTwx2Usecase run;
     BackgroundTasks tasks{Logger("tasks")};
 };
 
@@ -349,11 +360,116 @@ TEST(GetTwx2Usecase, AFullDiskFetchesNothingWritesThePendingPagesAndKeepsTheFile
 TEST(GetTwx2Usecase, AFailedFetchOrCheckGoesOnWithTheNextPass)
 {
     Fixture f;
-    f.receiver->failFetch = true;
+    f.receiver->afterFetches = FetchTwx2Result::failed;
     f.receiver->checks = {CheckTwx2Response::checkFailed, CheckTwx2Response::fileExist};
     f.runChecks(3);
     EXPECT_EQ(f.without({"cb polling"}), (Journal{"init 127.0.0.5", "check", "check", "cb fileReceiving", "prepare",
                                                   kFetch, "check", "dispose", "cb pollingEnd"}));
+}
+
+// Counts the loop's waits between passes, so that a test moves the time on once the loop waits.
+class PassClock : public ManualClock {
+public:
+    QCoro::Task<> sleepFor(std::chrono::milliseconds duration) override
+    {
+        ++waits;
+        co_await ManualClock::sleepFor(duration);
+    }
+
+    int waits = 0;
+};
+
+// Runs the event loop until done() holds; false when five seconds passed first.
+bool holdsInTime(const std::function<bool()>& done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+// A run whose passes are one second apart on a clock that the test moves on; the projector
+// offers a file at every pass that is too large to store, unless a case says otherwise.
+struct PacedRun {
+    static constexpr std::chrono::seconds kPass{1};
+
+    PacedRun()
+    {
+        f.receiver->afterChecks = CheckTwx2Response::fileExist;
+        f.receiver->afterFetches = FetchTwx2Result::tooLarge;
+        f.receiver->onFetch = [this] {
+            fetchedAt.push_back(std::chrono::duration_cast<std::chrono::seconds>(clock->monotonicNow()).count());
+        };
+    }
+    // Lets the loop make this many passes, then ends the run.
+    void runPasses(int passes)
+    {
+        const int waitsBefore = clock->waits;
+        int seen = 0;
+        f.receiver->afterCheck = [this, &seen, passes] {
+            if (++seen == passes)
+                f.run.endPolling();
+        };
+        f.startLoop();
+        for (int pass = 1; pass <= passes; ++pass) {
+            ASSERT_TRUE(holdsInTime([&] { return clock->waits >= waitsBefore + pass; })) << "pass " << pass;
+            clock->advance(kPass);
+        }
+        waitForTask(f.run.waitUntilEnd(false));
+        f.receiver->afterCheck = nullptr;
+    }
+
+    std::shared_ptr<PassClock> clock = std::make_shared<PassClock>();
+    Fixture f{clock, kPass};
+    // The seconds of the clock at which the file was fetched.
+    std::vector<long> fetchedAt;
+};
+
+TEST(GetTwx2Usecase, AFileTooLargeToStoreIsFetchedAgainOnlyAfterAWaitThatDoublesUntilTheOfferChanges)
+{
+    const auto E = CheckTwx2Response::fileExist;
+    const auto N = CheckTwx2Response::fileNotFound;
+    const auto large = FetchTwx2Result::tooLarge;
+    const auto received = FetchTwx2Result::received;
+    const struct {
+        const char* name;
+        std::deque<CheckTwx2Response> checks;
+        std::deque<FetchTwx2Result> fetches;
+        int passes;
+        std::vector<long> fetchedAt;
+    } cases[] = {
+        // Waits of 2, 4, 8 and 16 passes; every pass still checks.
+        {"offered at every pass", {}, {}, 31, {0, 2, 6, 14, 30}},
+        // The wait was 4 s from second 2; no file at second 3 starts it over.
+        {"gone from the projector for a pass", {E, E, E, N}, {}, 7, {0, 2, 4, 6}},
+        // A file received at second 2: the next refusal waits 2 s again, not 4.
+        {"followed by a file that is received", {}, {large, received}, 6, {0, 2, 3, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PacedRun paced;
+        paced.f.receiver->checks = c.checks;
+        paced.f.receiver->fetches = c.fetches;
+        paced.runPasses(c.passes);
+        EXPECT_EQ(paced.fetchedAt, c.fetchedAt);
+        EXPECT_EQ(std::count(paced.f.journal.begin(), paced.f.journal.end(), "check"), c.passes);
+        // A file too large to store is never deleted on the projector.
+        EXPECT_EQ(std::count(paced.f.journal.begin(), paced.f.journal.end(), "delete"),
+                  std::count(c.fetches.begin(), c.fetches.end(), received));
+    }
+}
+
+TEST(GetTwx2Usecase, ANewRunFetchesAFileTooLargeToStoreAtItsFirstPass)
+{
+    PacedRun paced;
+    // Refused at seconds 0 and 2: not fetched again before second 6 in this run.
+    paced.runPasses(3);
+    ASSERT_EQ(paced.fetchedAt, (std::vector<long>{0, 2}));
+
+    waitForTask(paced.f.run.init("127.0.0.6"));
+    paced.runPasses(1);
+    EXPECT_EQ(paced.fetchedAt, (std::vector<long>{0, 2, 3}));
 }
 
 TEST(GetTwx2Usecase, TheTwentiethFileIsWrittenInItsOwnPass)

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -44,23 +45,30 @@ protected:
         projector = std::make_unique<ProjectorSimulator>(options);
         settings->values["AnnotationFileFolderPath"] = base();
 
+        auto files = std::make_shared<FileService>(Logger("files"));
+        auto storage =
+            std::make_shared<StorageCheck>(Logger("storage"), [this](const std::u16string&) { return freeBytes; });
+        save = std::make_shared<SaveTwx2Usecase>(files, storage, std::make_shared<FakePersistenceService>(settings),
+                                                 Logger("save"));
+        convert = std::make_shared<ConvertTwx2UseCase>(std::make_shared<FakeTwx2Converter>(converter), files,
+                                                       Logger("convert"));
+        makeRun(400ms * kTestTimeScale);
+        stateSubscription = state.addListener([this](const FileReceiveState& s) { states.push_back(s); });
+    }
+    void makeRun(std::chrono::milliseconds requestTimeout)
+    {
         auto client = std::make_shared<HttpsWebApiClient>(
             Logger("web"),
             []() -> QCoro::Task<DigestCredentials> {
                 co_return DigestCredentials{"ZELVOINTAPP", "Qw3rT8#pLm2Zv9!kBn4Xc7&dHs6Ag1Ue"};
             },
             pins);
-        auto files = std::make_shared<FileService>(Logger("files"));
-        auto storage =
-            std::make_shared<StorageCheck>(Logger("storage"), [this](const std::u16string&) { return freeBytes; });
-        save = std::make_shared<SaveTwx2Usecase>(files, storage, std::make_shared<FakePersistenceService>(settings),
-                                                 Logger("save"));
-        auto convert = std::make_shared<ConvertTwx2UseCase>(std::make_shared<FakeTwx2Converter>(converter), files,
-                                                            Logger("convert"));
+        // The free space is the storage check's, so the storing bound is its own 1 GiB.
         run = std::make_unique<GetTwx2Usecase>(
-            std::make_shared<Twx2Receiver>(Logger("receiver"), client, 400ms * kTestTimeScale), save, convert,
-            Logger("run"), 10ms);
-        stateSubscription = state.addListener([this](const FileReceiveState& s) { states.push_back(s); });
+            std::make_shared<Twx2Receiver>(
+                Logger("receiver"), client, requestTimeout, 0,
+                Twx2StoringBound{Twx2StoringBound::kMaxBytes, [this](const std::u16string&) { return freeBytes; }}),
+            save, convert, Logger("run"), 10ms);
     }
 
     QString base() const { return root.filePath("base"); }
@@ -113,6 +121,7 @@ protected:
     std::shared_ptr<FakeConverterState> converter = std::make_shared<FakeConverterState>();
     std::uint64_t freeBytes = 500'000'000;
     std::shared_ptr<SaveTwx2Usecase> save;
+    std::shared_ptr<ConvertTwx2UseCase> convert;
     std::unique_ptr<GetTwx2Usecase> run;
     BackgroundTasks tasks{Logger("tasks")};
     FileReceiveStateNotifier state;
@@ -172,6 +181,34 @@ TEST_F(ReceiveRunTest, FilesArriveByteIdenticalAndPresentationsFollowTheTwentiet
     EXPECT_TRUE(std::equal(firstFile.begin(), firstFile.end(), states.begin()));
 }
 
+// The oldest file on the projector is one the converter does not take (past 64 MiB): it is
+// stored and deleted like any other, handed on by name to be left out, and the files behind it
+// arrive.
+TEST_F(ReceiveRunTest, AFilePastTheConvertersBoundFirstInTheQueueIsStoredAndTheFilesBehindItArrive)
+{
+    constexpr qint64 kLarge = 70LL * 1024 * 1024;
+    // Long enough for its 70 MiB on a loaded machine under the sanitizers.
+    makeRun(120s * kTestTimeScale);
+    freeBytes = 2'000'000'000;
+    converter->room = 64 * 1024 * 1024;
+    projector->enqueueGeneratedFile(kLarge);
+    projector->enqueueFile("second");
+    projector->enqueueFile("third");
+
+    start();
+    ASSERT_TRUE(runUntil([&] { return projector->waitingFiles() == 0; }, 120000 * kTestTimeScale));
+    disconnect();
+
+    EXPECT_EQ(requests(Command::fetch), 3);
+    EXPECT_EQ(requests(Command::remove), 3);
+    const QStringList names = stored();
+    ASSERT_EQ(names.size(), 3);
+    ASSERT_EQ(converter->names.size(), 3);
+    EXPECT_EQ(QFileInfo(QDir(cache()).filePath(converter->names[0])).size(), kLarge);
+    ASSERT_EQ(converter->built.size(), 1);
+    EXPECT_EQ(converter->built[0], (QList<QByteArray>{"second", "third"}));
+}
+
 TEST_F(ReceiveRunTest, FaultsOfTheProjectorCostAPassAndTheRunGoesOn)
 {
     projector->enqueueFile("first");
@@ -216,7 +253,8 @@ TEST_F(ReceiveRunTest, AFullDiskKeepsTheFileOnTheProjectorUntilThereIsRoom)
 {
     freeBytes = 104'857'599;
     projector->enqueueFile("file");
-    notices.onStorageFull = [this] { freeBytes = 104'857'600; };
+    // Room for the file beside the free space that the save keeps.
+    notices.onStorageFull = [this] { freeBytes = 104'857'600 + 1'000'000; };
     start();
     ASSERT_TRUE(runUntil([&] { return projector->waitingFiles() == 0; }));
     disconnect();
