@@ -83,18 +83,27 @@ WorkerProcess::WorkerProcess(const QString& program, const QString& assetFolder,
     _process->setProcessChannelMode(QProcess::ForwardedChannels);
     _pipes = WorkerPipes::open();
     if (_pipes) {
-        _process->setChildProcessModifier(
-            [limits, spool, input = _pipes->workerInput.get(), output = _pipes->workerOutput.get()] {
-                applyWorkerLimits(limits);
-                // The spool's descriptor alone outlives the exec besides the standard ones; it only reads.
-                putWorkerEnds(input, output, spool.value_or(-1));
-            });
+        // The worker's error output is a pipe of ours too: the application's, a file perhaps, is
+        // not the worker's to write (RLIMIT_FSIZE would refuse it anyway) nor to cut short.
+        _process->setChildProcessModifier([limits, spool, input = _pipes->workerInput.get(),
+                                           output = _pipes->workerOutput.get(), errors = _pipes->workerErrors.get()] {
+            applyWorkerLimits(limits);
+            // The spool's descriptor alone outlives the exec besides the standard ones; it only reads.
+            putWorkerEnds(input, output, errors, spool.value_or(-1));
+        });
         _output = std::make_unique<QSocketNotifier>(_pipes->fromWorker.get(), QSocketNotifier::Read);
         _input = std::make_unique<QSocketNotifier>(_pipes->toWorker.get(), QSocketNotifier::Write);
         _input->setEnabled(false);
         QObject::connect(_output.get(), &QSocketNotifier::activated, &_context, [this] { readOutput(); });
         QObject::connect(_input.get(), &QSocketNotifier::activated, &_context, [this] { writeInput(); });
+        _errors = std::make_unique<QSocketNotifier>(_pipes->errorsFromWorker.get(), QSocketNotifier::Read);
+        QObject::connect(_errors.get(), &QSocketNotifier::activated, &_context, [this] { readErrors(); });
     }
+    _errorsPaused.setSingleShot(true);
+    QObject::connect(&_errorsPaused, &QTimer::timeout, &_context, [this] {
+        _errors->setEnabled(true);
+        readErrors();
+    });
     _wallLimit.setSingleShot(true);
     _watch.setInterval(kWatchPeriod);
     QObject::connect(_process.get(), &QProcess::finished, &_context,
@@ -115,15 +124,25 @@ WorkerProcess::WorkerProcess(const QString& program, const QString& assetFolder,
         arguments << QStringLiteral("--spool=%1").arg(*spool);
     _process->start(program, arguments);
     _pid = _process->processId();
+    _errorLines.emplace(_pid);
     // The worker's ends are its own now.
     _pipes->workerInput.reset();
     _pipes->workerOutput.reset();
+    _pipes->workerErrors.reset();
 }
 
 WorkerProcess::~WorkerProcess()
 {
     QObject::disconnect(_process.get(), nullptr, &_context, nullptr);
     kill();
+    // The worker's last words; what the bounds do not take is left out, and said.
+    readErrors();
+    if (_errorLines) {
+        int unread = 0;
+        if (::ioctl(_pipes->errorsFromWorker.get(), FIONREAD, &unread) == 0)
+            _errorLines->leaveOut(unread);
+        _errorLines->end();
+    }
     if (_process->state() != QProcess::NotRunning) {
         // Still held by the kernel: reaped when it goes, which the event loop hears of.
         QProcess* const killed = _process.release();
@@ -275,6 +294,37 @@ void WorkerProcess::readOutput()
     }
 }
 
+void WorkerProcess::readErrors()
+{
+    if (!_errorLines)
+        return;
+    const int pipe = _pipes->errorsFromWorker.get();
+    char chunk[16 * 1024];
+    while (true) {
+        const WorkerErrorLines::Clock::time_point now = WorkerErrorLines::Clock::now();
+        const std::int64_t room = _errorLines->room(now);
+        if (room <= 0) {
+            _errors->setEnabled(false);
+            _errorsPaused.start(std::chrono::ceil<milliseconds>(_errorLines->resumeAt() - now));
+            return;
+        }
+        const ssize_t got = ::read(pipe, chunk, static_cast<size_t>(std::min<std::int64_t>(sizeof chunk, room)));
+        if (got > 0) {
+            _errorLines->take({chunk, static_cast<size_t>(got)});
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && errno == EAGAIN)
+            return;
+        // Ended: the worker, and whatever it left running, are gone.
+        _errors->setEnabled(false);
+        _errorLines->end();
+        _errorLines.reset();
+        return;
+    }
+}
+
 void WorkerProcess::watch()
 {
     const auto [resident, peak] = residentKiB(_pid);
@@ -332,5 +382,7 @@ void WorkerProcess::end(const std::string& reason)
     }
     _unwritten.clear();
     kill();
+    // Its last words (a sanitizer's report, say) come before the news of its end.
+    readErrors();
     answer({std::nullopt, _endedBecause});
 }
