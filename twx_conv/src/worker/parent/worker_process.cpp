@@ -2,8 +2,8 @@
 
 #include "runtime/thread_answer.h"
 #include "twx_conv/exceptions.h"
+#include "worker/parent/worker_usage.h"
 
-#include <QFile>
 #include <QProcessEnvironment>
 
 #include <cerrno>
@@ -19,44 +19,6 @@ constexpr milliseconds kWatchPeriod{10};
 // The most of the time between two looks that counts towards a stall: while this event loop
 // stalls, a worker may be waiting on it (its output unread), and is not to blame.
 constexpr milliseconds kMostOfALook{100};
-
-// The worker's resident and peak resident memory in KiB, from /proc; zero once it is gone.
-std::pair<qint64, qint64> residentKiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return {0, 0};
-    qint64 resident = 0;
-    qint64 peak = 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            resident = line.mid(6).trimmed().split(' ').front().toLongLong();
-        else if (line.startsWith("VmHWM:"))
-            peak = line.mid(6).trimmed().split(' ').front().toLongLong();
-    }
-    return {resident, peak};
-}
-
-// The CPU time of all the worker's threads (utime and stime) from /proc; none once it is gone.
-std::optional<milliseconds> cpuTime(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray line = stat.readAll();
-    // The program's name, in parentheses, may hold spaces; the fields after it do not. utime
-    // and stime are the 14th and 15th fields, the 12th and 13th after the name.
-    const qsizetype nameEnd = line.lastIndexOf(')');
-    if (nameEnd < 0)
-        return std::nullopt;
-    const QList<QByteArray> fields = line.mid(nameEnd + 2).split(' ');
-    // A worker that has ended (a zombie until it is reaped) is over its wait: how it ended says why.
-    if (fields.size() < 13 || fields[0] == "Z")
-        return std::nullopt;
-    static const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
-    const qint64 ticks = fields[11].toLongLong() + fields[12].toLongLong();
-    return milliseconds(ticks * 1000 / ticksPerSecond);
-}
 
 } // namespace
 
@@ -157,8 +119,7 @@ void WorkerProcess::kill()
     if (_killed || _process->state() == QProcess::NotRunning)
         return;
     _killed = true;
-    if (_pid > 0)
-        _peakKiB = std::max(_peakKiB, residentKiB(_pid).second);
+    _peakKiB = std::max<qint64>(_peakKiB, workerMemoryKiB(_pid).peak);
     // No grace: a hostile file gets no chance to run on. A killed worker is nearly always reaped
     // within the wait; one the kernel holds longer is not waited for.
     _process->kill();
@@ -168,7 +129,7 @@ void WorkerProcess::kill()
 qint64 WorkerProcess::peakResidentKiB()
 {
     if (_process->state() != QProcess::NotRunning)
-        _peakKiB = std::max(_peakKiB, residentKiB(_pid).second);
+        _peakKiB = std::max<qint64>(_peakKiB, workerMemoryKiB(_pid).peak);
     return _peakKiB;
 }
 
@@ -222,7 +183,7 @@ QCoro::Task<WorkerFrame> WorkerProcess::next(milliseconds cpu)
     // The wait's budget counts from the CPU time the worker has now: what it used before is not
     // taken from it. The kernel holds it too, in case this event loop stalls.
     _cpuBudget = std::max(cpu, milliseconds(1));
-    _cpuAtWait = cpuTime(_pid).value_or(milliseconds(0));
+    _cpuAtWait = workerCpuTime(_pid).value_or(milliseconds(0));
     _cpuSeen = _cpuAtWait;
     allowWorkerCpu(_pid, _cpuAtWait, _cpuBudget, _limits);
     _stalled = milliseconds(0);
@@ -327,16 +288,20 @@ void WorkerProcess::readErrors()
 
 void WorkerProcess::watch()
 {
-    const auto [resident, peak] = residentKiB(_pid);
-    _peakKiB = std::max(_peakKiB, peak);
-    if (_limits.residentBytes > 0 && static_cast<std::uint64_t>(resident) * 1024 > _limits.residentBytes) {
+    const WorkerMemoryKiB memory = workerMemoryKiB(_pid);
+    _peakKiB = std::max<qint64>(_peakKiB, memory.peak);
+    if (_limits.residentBytes > 0 && static_cast<std::uint64_t>(memory.resident) * 1024 > _limits.residentBytes) {
         _pastResidentBound = true;
         end("used more than " + std::to_string(_limits.residentBytes / (1024 * 1024)) + " MiB of memory");
         return;
     }
-    const std::optional<milliseconds> cpu = cpuTime(_pid);
-    if (!cpu)
+    const std::optional<milliseconds> cpu = workerCpuTime(_pid);
+    if (!cpu) {
+        // Its other threads would run on, unseen, until the wall clock ends the wait.
+        if (workerMainThreadEnded(_pid))
+            end("ended its main thread while its other threads ran on");
         return;
+    }
     if (*cpu - _cpuAtWait > _cpuBudget) {
         end("used more than " + std::to_string(_cpuBudget.count()) + " ms of CPU time");
         return;

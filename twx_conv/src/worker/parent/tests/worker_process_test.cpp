@@ -352,6 +352,37 @@ TEST_F(WorkerProcessTest, AWorkerFloodingItsErrorOutputGetsABoundedShareOfTheLog
     EXPECT_GT(leftOut, 0);
 }
 
+// A worker whose main thread ends while another thread holds memory and spins: its leader, a
+// zombie, shows neither, but the parent sees its memory in the thread that runs on, and a wait
+// on it ends at once, naming why, not at the wall clock.
+TEST_F(WorkerProcessTest, AWorkerWhoseMainThreadEndsIsSeenWholeAndEndedAtOnce)
+{
+    WorkerLimits limits = roomyWorkerLimits();
+    limits.wall = 20s;
+    auto worker = ready("main-exit:a.twx2", limits);
+    const QByteArray file = aFile();
+    // Not waited for: nothing watches the worker as its main thread ends.
+    worker->send(WorkerFrames::addFileHead("a.twx2", file.size()));
+    worker->send(file);
+    QElapsedTimer waited;
+    waited.start();
+    while (processState(worker->pid()) != 'Z' && waited.elapsed() < 60000)
+        turnFor(10ms);
+    ASSERT_EQ(processState(worker->pid()), 'Z');
+    // The test worker's other thread holds 128 MiB by then.
+    EXPECT_GE(worker->peakResidentKiB(), 128 * 1024);
+
+    waited.restart();
+    try {
+        waitForTask(worker->next(kAnswer));
+        ADD_FAILURE() << "the worker answered";
+    } catch (const WorkerEnded& e) {
+        EXPECT_STREQ(e.what(), "the converter's worker ended its main thread while its other threads ran on");
+    }
+    // One look of the watch; the wall clock would take 20 s.
+    EXPECT_LT(waited.elapsed(), 4000);
+}
+
 // The worker leaves no core file, and dies with its parent.
 TEST_F(WorkerProcessTest, TheWorkerRunsWithoutCoreFilesAndDiesWithItsParent)
 {
@@ -470,6 +501,20 @@ TEST_F(WorkerConverterKeptFiles, TheSearchForTheFailingFileLeavesOutASpinningOne
         SCOPED_TRACE(conversion);
         EXPECT_EQ(writtenSlides(waitForTask(made->convert({})).presentationData), 1);
     }
+}
+
+// A worker that ends its main thread on b.twx2 is ended like one that fails on it: b.twx2 is left
+// out by name, and a fresh worker goes on with the others.
+TEST_F(WorkerConverterKeptFiles, AFileOnWhichTheWorkerEndsItsMainThreadIsLeftOutByName)
+{
+    WorkerLimits limits = roomyWorkerLimits();
+    limits.wall = 20s;
+    auto made = converter("main-exit:b.twx2", limits);
+    const auto refused = addAll(*made, {"a.twx2", "b.twx2", "c.twx2"});
+    ASSERT_EQ(refused.size(), 1u) << refused.begin()->second;
+    EXPECT_EQ(refused.at("b.twx2"),
+              "b.twx2 left out: the converter's worker ended its main thread while its other threads ran on");
+    EXPECT_EQ(writtenSlides(waitForTask(made->convert({})).presentationData), 2);
 }
 
 // Dropping the latest files from a conversion past the worker's memory meets c.twx2, which spins:
