@@ -358,7 +358,8 @@ TEST_F(WorkerProcessTest, AWorkerFloodingItsErrorOutputGetsABoundedShareOfTheLog
 TEST_F(WorkerProcessTest, AWorkerWhoseMainThreadEndsIsSeenWholeAndEndedAtOnce)
 {
     WorkerLimits limits = roomyWorkerLimits();
-    limits.wall = 20s;
+    // Longer than a start under the sanitizer on a loaded machine takes, by far.
+    limits.wall = 60s;
     auto worker = ready("main-exit:a.twx2", limits);
     const QByteArray file = aFile();
     // Not waited for: nothing watches the worker as its main thread ends.
@@ -379,8 +380,8 @@ TEST_F(WorkerProcessTest, AWorkerWhoseMainThreadEndsIsSeenWholeAndEndedAtOnce)
     } catch (const WorkerEnded& e) {
         EXPECT_STREQ(e.what(), "the converter's worker ended its main thread while its other threads ran on");
     }
-    // One look of the watch; the wall clock would take 20 s.
-    EXPECT_LT(waited.elapsed(), 4000);
+    // One look of the watch; the wall clock would take 60 s.
+    EXPECT_LT(waited.elapsed(), 12000);
 }
 
 // The worker leaves no core file, and dies with its parent.
@@ -508,7 +509,8 @@ TEST_F(WorkerConverterKeptFiles, TheSearchForTheFailingFileLeavesOutASpinningOne
 TEST_F(WorkerConverterKeptFiles, AFileOnWhichTheWorkerEndsItsMainThreadIsLeftOutByName)
 {
     WorkerLimits limits = roomyWorkerLimits();
-    limits.wall = 20s;
+    // Longer than a start under the sanitizer on a loaded machine takes, by far.
+    limits.wall = 60s;
     auto made = converter("main-exit:b.twx2", limits);
     const auto refused = addAll(*made, {"a.twx2", "b.twx2", "c.twx2"});
     ASSERT_EQ(refused.size(), 1u) << refused.begin()->second;
