@@ -214,7 +214,7 @@ QCoro::Task<int> WorkerSession::run()
 int runConverterWorker(int argc, char** argv, WorkerHooks hooks)
 {
     // The protocol keeps standard output to itself; whatever else writes there (a library's
-    // message) goes to the error output instead.
+    // message) goes to the error output instead, a pipe the parent reads into its log.
     const int output = ::dup(STDOUT_FILENO);
     if (output < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
         return 3;

@@ -60,6 +60,7 @@ std::optional<WorkerPipes> WorkerPipes::open()
 {
     int input[2];
     int output[2];
+    int errors[2];
     if (::pipe2(input, O_CLOEXEC) != 0)
         return std::nullopt;
     if (::pipe2(output, O_CLOEXEC) != 0) {
@@ -67,23 +68,31 @@ std::optional<WorkerPipes> WorkerPipes::open()
         ::close(input[1]);
         return std::nullopt;
     }
-    WorkerPipes pipes{OwnedFd(aboveStandard(input[1])), OwnedFd(aboveStandard(output[0])),
-                      OwnedFd(aboveStandard(input[0])), OwnedFd(aboveStandard(output[1]))};
-    for (const OwnedFd* end : {&pipes.toWorker, &pipes.fromWorker, &pipes.workerInput, &pipes.workerOutput}) {
+    if (::pipe2(errors, O_CLOEXEC) != 0) {
+        for (const int end : {input[0], input[1], output[0], output[1]})
+            ::close(end);
+        return std::nullopt;
+    }
+    WorkerPipes pipes{OwnedFd(aboveStandard(input[1])),  OwnedFd(aboveStandard(output[0])),
+                      OwnedFd(aboveStandard(errors[0])), OwnedFd(aboveStandard(input[0])),
+                      OwnedFd(aboveStandard(output[1])), OwnedFd(aboveStandard(errors[1]))};
+    for (const OwnedFd* end : {&pipes.toWorker, &pipes.fromWorker, &pipes.errorsFromWorker, &pipes.workerInput,
+                               &pipes.workerOutput, &pipes.workerErrors}) {
         if (end->get() < 0)
             return std::nullopt;
     }
-    for (const OwnedFd* end : {&pipes.toWorker, &pipes.fromWorker}) {
+    for (const OwnedFd* end : {&pipes.toWorker, &pipes.fromWorker, &pipes.errorsFromWorker})
         ::fcntl(end->get(), F_SETFL, ::fcntl(end->get(), F_GETFL) | O_NONBLOCK);
+    for (const OwnedFd* end : {&pipes.toWorker, &pipes.fromWorker})
         ::fcntl(end->get(), F_SETPIPE_SZ, 1 << 20);
-    }
     return pipes;
 }
 
-void putWorkerEnds(int input, int output, int keep)
+void putWorkerEnds(int input, int output, int errors, int keep)
 {
     ::dup2(input, STDIN_FILENO);
     ::dup2(output, STDOUT_FILENO);
+    ::dup2(errors, STDERR_FILENO);
     closeAtExecFromThree();
     if (keep >= 0)
         ::fcntl(keep, F_SETFD, 0);

@@ -2,8 +2,8 @@
 
 #include "runtime/thread_answer.h"
 #include "twx_conv/exceptions.h"
+#include "worker/parent/worker_usage.h"
 
-#include <QFile>
 #include <QProcessEnvironment>
 
 #include <cerrno>
@@ -19,44 +19,6 @@ constexpr milliseconds kWatchPeriod{10};
 // The most of the time between two looks that counts towards a stall: while this event loop
 // stalls, a worker may be waiting on it (its output unread), and is not to blame.
 constexpr milliseconds kMostOfALook{100};
-
-// The worker's resident and peak resident memory in KiB, from /proc; zero once it is gone.
-std::pair<qint64, qint64> residentKiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return {0, 0};
-    qint64 resident = 0;
-    qint64 peak = 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            resident = line.mid(6).trimmed().split(' ').front().toLongLong();
-        else if (line.startsWith("VmHWM:"))
-            peak = line.mid(6).trimmed().split(' ').front().toLongLong();
-    }
-    return {resident, peak};
-}
-
-// The CPU time of all the worker's threads (utime and stime) from /proc; none once it is gone.
-std::optional<milliseconds> cpuTime(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray line = stat.readAll();
-    // The program's name, in parentheses, may hold spaces; the fields after it do not. utime
-    // and stime are the 14th and 15th fields, the 12th and 13th after the name.
-    const qsizetype nameEnd = line.lastIndexOf(')');
-    if (nameEnd < 0)
-        return std::nullopt;
-    const QList<QByteArray> fields = line.mid(nameEnd + 2).split(' ');
-    // A worker that has ended (a zombie until it is reaped) is over its wait: how it ended says why.
-    if (fields.size() < 13 || fields[0] == "Z")
-        return std::nullopt;
-    static const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
-    const qint64 ticks = fields[11].toLongLong() + fields[12].toLongLong();
-    return milliseconds(ticks * 1000 / ticksPerSecond);
-}
 
 } // namespace
 
@@ -83,18 +45,27 @@ WorkerProcess::WorkerProcess(const QString& program, const QString& assetFolder,
     _process->setProcessChannelMode(QProcess::ForwardedChannels);
     _pipes = WorkerPipes::open();
     if (_pipes) {
-        _process->setChildProcessModifier(
-            [limits, spool, input = _pipes->workerInput.get(), output = _pipes->workerOutput.get()] {
-                applyWorkerLimits(limits);
-                // The spool's descriptor alone outlives the exec besides the standard ones; it only reads.
-                putWorkerEnds(input, output, spool.value_or(-1));
-            });
+        // The worker's error output is a pipe of ours too: the application's, a file perhaps, is
+        // not the worker's to write (RLIMIT_FSIZE would refuse it anyway) nor to cut short.
+        _process->setChildProcessModifier([limits, spool, input = _pipes->workerInput.get(),
+                                           output = _pipes->workerOutput.get(), errors = _pipes->workerErrors.get()] {
+            applyWorkerLimits(limits);
+            // The spool's descriptor alone outlives the exec besides the standard ones; it only reads.
+            putWorkerEnds(input, output, errors, spool.value_or(-1));
+        });
         _output = std::make_unique<QSocketNotifier>(_pipes->fromWorker.get(), QSocketNotifier::Read);
         _input = std::make_unique<QSocketNotifier>(_pipes->toWorker.get(), QSocketNotifier::Write);
         _input->setEnabled(false);
         QObject::connect(_output.get(), &QSocketNotifier::activated, &_context, [this] { readOutput(); });
         QObject::connect(_input.get(), &QSocketNotifier::activated, &_context, [this] { writeInput(); });
+        _errors = std::make_unique<QSocketNotifier>(_pipes->errorsFromWorker.get(), QSocketNotifier::Read);
+        QObject::connect(_errors.get(), &QSocketNotifier::activated, &_context, [this] { readErrors(); });
     }
+    _errorsPaused.setSingleShot(true);
+    QObject::connect(&_errorsPaused, &QTimer::timeout, &_context, [this] {
+        _errors->setEnabled(true);
+        readErrors();
+    });
     _wallLimit.setSingleShot(true);
     _watch.setInterval(kWatchPeriod);
     QObject::connect(_process.get(), &QProcess::finished, &_context,
@@ -115,15 +86,25 @@ WorkerProcess::WorkerProcess(const QString& program, const QString& assetFolder,
         arguments << QStringLiteral("--spool=%1").arg(*spool);
     _process->start(program, arguments);
     _pid = _process->processId();
+    _errorLines.emplace(_pid);
     // The worker's ends are its own now.
     _pipes->workerInput.reset();
     _pipes->workerOutput.reset();
+    _pipes->workerErrors.reset();
 }
 
 WorkerProcess::~WorkerProcess()
 {
     QObject::disconnect(_process.get(), nullptr, &_context, nullptr);
     kill();
+    // The worker's last words; what the bounds do not take is left out, and said.
+    readErrors();
+    if (_errorLines) {
+        int unread = 0;
+        if (::ioctl(_pipes->errorsFromWorker.get(), FIONREAD, &unread) == 0)
+            _errorLines->leaveOut(unread);
+        _errorLines->end();
+    }
     if (_process->state() != QProcess::NotRunning) {
         // Still held by the kernel: reaped when it goes, which the event loop hears of.
         QProcess* const killed = _process.release();
@@ -138,8 +119,7 @@ void WorkerProcess::kill()
     if (_killed || _process->state() == QProcess::NotRunning)
         return;
     _killed = true;
-    if (_pid > 0)
-        _peakKiB = std::max(_peakKiB, residentKiB(_pid).second);
+    _peakKiB = std::max<qint64>(_peakKiB, workerMemoryKiB(_pid).peak);
     // No grace: a hostile file gets no chance to run on. A killed worker is nearly always reaped
     // within the wait; one the kernel holds longer is not waited for.
     _process->kill();
@@ -149,7 +129,7 @@ void WorkerProcess::kill()
 qint64 WorkerProcess::peakResidentKiB()
 {
     if (_process->state() != QProcess::NotRunning)
-        _peakKiB = std::max(_peakKiB, residentKiB(_pid).second);
+        _peakKiB = std::max<qint64>(_peakKiB, workerMemoryKiB(_pid).peak);
     return _peakKiB;
 }
 
@@ -203,7 +183,7 @@ QCoro::Task<WorkerFrame> WorkerProcess::next(milliseconds cpu)
     // The wait's budget counts from the CPU time the worker has now: what it used before is not
     // taken from it. The kernel holds it too, in case this event loop stalls.
     _cpuBudget = std::max(cpu, milliseconds(1));
-    _cpuAtWait = cpuTime(_pid).value_or(milliseconds(0));
+    _cpuAtWait = workerCpuTime(_pid).value_or(milliseconds(0));
     _cpuSeen = _cpuAtWait;
     allowWorkerCpu(_pid, _cpuAtWait, _cpuBudget, _limits);
     _stalled = milliseconds(0);
@@ -275,18 +255,53 @@ void WorkerProcess::readOutput()
     }
 }
 
+void WorkerProcess::readErrors()
+{
+    if (!_errorLines)
+        return;
+    const int pipe = _pipes->errorsFromWorker.get();
+    char chunk[16 * 1024];
+    while (true) {
+        const WorkerErrorLines::Clock::time_point now = WorkerErrorLines::Clock::now();
+        const std::int64_t room = _errorLines->room(now);
+        if (room <= 0) {
+            _errors->setEnabled(false);
+            _errorsPaused.start(std::chrono::ceil<milliseconds>(_errorLines->resumeAt() - now));
+            return;
+        }
+        const ssize_t got = ::read(pipe, chunk, static_cast<size_t>(std::min<std::int64_t>(sizeof chunk, room)));
+        if (got > 0) {
+            _errorLines->take({chunk, static_cast<size_t>(got)});
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && errno == EAGAIN)
+            return;
+        // Ended: the worker, and whatever it left running, are gone.
+        _errors->setEnabled(false);
+        _errorLines->end();
+        _errorLines.reset();
+        return;
+    }
+}
+
 void WorkerProcess::watch()
 {
-    const auto [resident, peak] = residentKiB(_pid);
-    _peakKiB = std::max(_peakKiB, peak);
-    if (_limits.residentBytes > 0 && static_cast<std::uint64_t>(resident) * 1024 > _limits.residentBytes) {
+    const WorkerMemoryKiB memory = workerMemoryKiB(_pid);
+    _peakKiB = std::max<qint64>(_peakKiB, memory.peak);
+    if (_limits.residentBytes > 0 && static_cast<std::uint64_t>(memory.resident) * 1024 > _limits.residentBytes) {
         _pastResidentBound = true;
         end("used more than " + std::to_string(_limits.residentBytes / (1024 * 1024)) + " MiB of memory");
         return;
     }
-    const std::optional<milliseconds> cpu = cpuTime(_pid);
-    if (!cpu)
+    const std::optional<milliseconds> cpu = workerCpuTime(_pid);
+    if (!cpu) {
+        // Its other threads would run on, unseen, until the wall clock ends the wait.
+        if (workerMainThreadEnded(_pid))
+            end("ended its main thread while its other threads ran on");
         return;
+    }
     if (*cpu - _cpuAtWait > _cpuBudget) {
         end("used more than " + std::to_string(_cpuBudget.count()) + " ms of CPU time");
         return;
@@ -332,5 +347,7 @@ void WorkerProcess::end(const std::string& reason)
     }
     _unwritten.clear();
     kill();
+    // Its last words (a sanitizer's report, say) come before the news of its end.
+    readErrors();
     answer({std::nullopt, _endedBecause});
 }

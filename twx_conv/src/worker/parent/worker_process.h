@@ -1,8 +1,9 @@
 #pragma once
 
-#include "worker/protocol/worker_frames.h"
+#include "worker/parent/worker_error_lines.h"
 #include "worker/parent/worker_limits.h"
 #include "worker/parent/worker_pipes.h"
+#include "worker/protocol/worker_frames.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
@@ -27,11 +28,13 @@ public:
 };
 
 // One run of the worker program, started with the kernel's limits set, on pipes of its own: the
-// worker inherits no other descriptor of the parent but its error output and the spool. Its
-// output is read as far as the frame under way needs, and no further until that frame is taken,
-// so a worker that writes without pause fills its pipe, not the parent's memory. Waiting for a
-// frame, the parent watches the worker's resident memory, the CPU time the wait has taken (all
-// its threads), whether that CPU time still moves, and the wall clock.
+// worker inherits no other descriptor of the parent but the spool, not even the application's
+// error output. Its output is read as far as the frame under way needs, and no further until
+// that frame is taken, so a worker that writes without pause fills its pipe, not the parent's
+// memory. Its error output is read as it comes into the converter's log, within the bounds of
+// WorkerErrorLines. Waiting for a frame, the parent watches the worker's resident memory, the
+// CPU time the wait has taken (all its threads), whether that CPU time still moves, and the wall
+// clock.
 class WorkerProcess {
 public:
     // Starts the program with the asset folder in its environment, and with `spool` (a
@@ -78,6 +81,9 @@ private:
     bool takeOutput();
     void readOutput();
     void writeInput();
+    // Reads the error output into the log, up to this second's bytes; reading then pauses until
+    // the next second, and the worker's pipe fills meanwhile.
+    void readErrors();
     // Ends a worker past its resident bound, its wait's CPU time or the stall limit.
     void watch();
     void finished(int exitCode, QProcess::ExitStatus status);
@@ -94,9 +100,12 @@ private:
     qint64 _peakKiB = 0;
     QObject _context;
     std::optional<WorkerPipes> _pipes;
-    std::unique_ptr<QSocketNotifier> _output; // the worker's output can be read
-    std::unique_ptr<QSocketNotifier> _input;  // the worker's input takes more
-    std::deque<QByteArray> _unwritten;        // what the worker's input has not taken yet
+    std::unique_ptr<QSocketNotifier> _output;    // the worker's output can be read
+    std::unique_ptr<QSocketNotifier> _input;     // the worker's input takes more
+    std::unique_ptr<QSocketNotifier> _errors;    // the worker's error output can be read
+    QTimer _errorsPaused;                        // reading the error output resumes as it times out
+    std::optional<WorkerErrorLines> _errorLines; // until the error output ends
+    std::deque<QByteArray> _unwritten;           // what the worker's input has not taken yet
     qsizetype _frontWritten = 0;
     bool _outputEnded = false;
     std::unique_ptr<QProcess> _process = std::make_unique<QProcess>();

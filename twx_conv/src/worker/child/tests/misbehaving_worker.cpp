@@ -32,6 +32,12 @@
 // and, to show what the worker is kept from:
 //   contain-probe tries each thing its containment refuses, on a thread started before it was
 //                 shut in, and refuses the file with what happened to each (ContainmentProbes)
+// and, on its error output and its threads:
+//   error-output  cuts its error output to nothing (ftruncate), then writes to it a Qt message, a C
+//                 library's, a raw write and a line of 5,000 bytes, as it reads the file
+//   error-flood   writes lines to its error output without pause as it reads the file
+//   main-exit     ends its main thread as it reads the file, once another thread has allocated
+//                 and touched kHeldAfterMain; that thread then spins until it is stopped
 #include "twx_conv/exceptions.h"
 #include "worker/child/tests/containment_probes.h"
 #include "worker/parent/worker_limits.h"
@@ -42,8 +48,10 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QtGlobal>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +64,7 @@
 #include <string_view>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -167,6 +176,49 @@ void startOddly(const std::string& action)
         std::signal(SIGTERM, SIG_IGN);
 }
 
+const std::size_t kHeldAfterMain = 128 * 1024 * 1024;
+
+void writeErrors(const std::string& text)
+{
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
+}
+
+// Actions on the error output and the threads, as the worker reads a file.
+void readWithOddThreads(const std::string& action)
+{
+    if (action == "error-output") {
+        // Were its error output the application's log file, it would be gone.
+        [[maybe_unused]] const int truncated = ::ftruncate(STDERR_FILENO, 0);
+        qWarning("a Qt message");
+        std::fprintf(stderr, "a C library's message\n");
+        std::fflush(stderr);
+        writeErrors("a raw write\n");
+        writeErrors(std::string(5000, 'x') + '\n');
+    }
+    if (action == "error-flood") {
+        std::string lines;
+        while (lines.size() < 64 * 1024)
+            lines += "the same line again, and again\n";
+        while (true)
+            writeErrors(lines);
+    }
+    if (action == "main-exit") {
+        static std::atomic<bool> held{false};
+        std::thread([] {
+            const auto memory = std::make_unique<char[]>(kHeldAfterMain);
+            std::memset(memory.get(), 1, kHeldAfterMain);
+            held = true;
+            volatile unsigned long long spins = 0;
+            while (true)
+                spins = spins + 1;
+        }).detach();
+        while (!held)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // The thread alone ends, not the process: the others run on.
+        ::syscall(SYS_exit, 0);
+    }
+}
+
 // Actions on the descriptors and what the worker runs under, as it reads a file.
 void readOddly(const std::string& action, const std::string& name)
 {
@@ -188,6 +240,7 @@ void readOddly(const std::string& action, const std::string& name)
         throw Twx2Exception("pdeathsig=" + std::to_string(deathSignal) + " core=" + std::to_string(core.rlim_cur) +
                             "/" + std::to_string(core.rlim_max));
     }
+    readWithOddThreads(action);
 }
 
 // A filter that refuses the worker every further filter, as a kernel without seccomp would.

@@ -1,10 +1,11 @@
 // One worker run as the parent sees it (the test worker, which misbehaves as TWX_CONV_TEST_WORKER
-// says): what it inherits and runs under, how its output is read, and how it is ended. Then the
-// converter over it: closing while files wait for the start, and the kept files when a worker
-// dies on one or the time runs out.
+// says): what it inherits and runs under, how its output and error output are read, and how it
+// is ended. Then the converter over it: closing while files wait for the start, and the kept
+// files when a worker dies on one or the time runs out.
 #include "worker/parent/worker_process.h"
 
 #include "closing_watch.h"
+#include "common/tests/log_capture.h"
 #include "roomy_worker_limits.h"
 #include "test_twx2_files.h"
 #include "twx_conv/exceptions.h"
@@ -17,7 +18,10 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QTemporaryFile>
 #include <QTimer>
+
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +94,54 @@ qint64 ownResidentKiB()
     }
     return 0;
 }
+
+// The bytes this process has read (rchar of /proc/self/io), from any descriptor.
+qint64 ownReadBytes()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return 0;
+}
+
+// The lines of the worker `pid`'s error output in the log's records (a Qt message handler's
+// lines, one record each, the record's JSON after its category and time), and whether each was
+// cut; but for the worker's own log, which a debug build writes there too.
+std::vector<std::pair<std::string, bool>> workerLines(const QByteArray& log, qint64 pid)
+{
+    std::vector<std::pair<std::string, bool>> lines;
+    for (const QByteArray& record : log.split('\n')) {
+        const qsizetype json = record.indexOf('{');
+        if (json < 0)
+            continue;
+        const nlohmann::json parsed = nlohmann::json::parse(record.mid(json).toStdString(), nullptr, false);
+        if (parsed.is_discarded() || !parsed.contains("data") || !parsed["data"].contains("line"))
+            continue;
+        const std::string line = parsed["data"]["line"];
+        if (parsed["data"]["worker"] == pid && !line.starts_with("Twx2Convert."))
+            lines.emplace_back(parsed["data"]["line"], parsed["data"].value("cut", false));
+    }
+    return lines;
+}
+
+// This process's error output, where the default Qt message handler writes the log, is a
+// regular file while it lives.
+class ErrorOutputToFile {
+public:
+    explicit ErrorOutputToFile(int file) : _saved(::dup(STDERR_FILENO)) { ::dup2(file, STDERR_FILENO); }
+    ~ErrorOutputToFile()
+    {
+        ::dup2(_saved, STDERR_FILENO);
+        ::close(_saved);
+    }
+
+private:
+    const int _saved;
+};
 
 class WorkerProcessTest : public ::testing::Test {
 protected:
@@ -226,6 +278,112 @@ TEST_F(WorkerProcessTest, WhatALibraryWritesToStandardOutputDoesNotReachTheProto
     EXPECT_EQ(give(*worker, "c.twx2", aFile()).kind, WorkerFrameKind::accepted);
 }
 
+// The application's log is a file (`app 2>log`): the worker can neither cut it short nor lose its
+// messages to it (RLIMIT_FSIZE refuses the worker every write to a file). Its Qt message, a C
+// library's and a raw write reach the log as records naming the worker, a line past the bound
+// cut and marked; its last words too, when it dies before the event loop turns again.
+TEST_F(WorkerProcessTest, WhatTheWorkerWritesToItsErrorOutputIsLoggedAndTheApplicationsLogFileIsNotItsToCut)
+{
+    QTemporaryFile logFile;
+    ASSERT_TRUE(logFile.open());
+    const QByteArray before = "the application's log so far\n";
+    ASSERT_EQ(logFile.write(before), before.size());
+    ASSERT_TRUE(logFile.flush());
+    qint64 pid = 0;
+    {
+        const ErrorOutputToFile toFile(logFile.handle());
+        auto worker = ready("error-output:a.twx2,crash:a.twx2");
+        pid = worker->pid();
+        const QByteArray file = aFile();
+        worker->send(WorkerFrames::addFileHead("a.twx2", file.size()));
+        worker->send(file);
+        QElapsedTimer waited;
+        waited.start();
+        while (processState(pid) != 'Z' && waited.elapsed() < 60000)
+            std::this_thread::sleep_for(10ms);
+        // Ending the worker reads the last of its error output.
+    }
+    QFile written(logFile.fileName());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray log = written.readAll();
+    EXPECT_TRUE(log.startsWith(before)) << log.left(200).toStdString();
+    const std::vector<std::pair<std::string, bool>> expected{{"a Qt message", false},
+                                                             {"a C library's message", false},
+                                                             {"a raw write", false},
+                                                             {std::string(WorkerErrorLines::kLongestLine, 'x'), true}};
+    EXPECT_EQ(workerLines(log, pid), expected);
+}
+
+// A worker that writes to its error output without pause has a few hundred of its lines logged
+// each second, and the rest said to be left out: the parent reads a bounded share of what it
+// writes, and the worker's pipe, full, holds it back.
+TEST_F(WorkerProcessTest, AWorkerFloodingItsErrorOutputGetsABoundedShareOfTheLogAndOfTheParent)
+{
+    LogCapture capture;
+    auto worker = ready("error-flood:a.twx2");
+    const QByteArray file = aFile();
+    const qint64 readBefore = ownReadBytes();
+    // Not waited for: the flood runs, nothing ends it.
+    worker->send(WorkerFrames::addFileHead("a.twx2", file.size()));
+    worker->send(file);
+    QElapsedTimer flooding;
+    flooding.start();
+    turnFor(2500ms);
+    const qint64 read = ownReadBytes() - readBefore;
+    const qint64 seconds = flooding.elapsed() / 1000 + 2; // each second begun, and the drain at the end
+    const qint64 pid = worker->pid();
+    worker.reset();
+    // Unbounded, the parent read all the worker wrote: 0.9 GB in those 2.5 s on a loaded machine.
+    EXPECT_LE(read, seconds * WorkerErrorLines::kMostBytesPerSecond);
+    qint64 lines = 0;
+    qint64 leftOut = 0;
+    for (const LogCapture::Record& record : capture.records) {
+        const nlohmann::json data = nlohmann::json::parse(record.json)["data"];
+        if (!data.contains("worker") || data["worker"] != pid)
+            continue;
+        if (data.contains("line")) {
+            lines += data["line"] == "the same line again, and again" ? 1 : 0;
+        } else {
+            leftOut += data["leftOutBytes"].get<qint64>();
+        }
+    }
+    EXPECT_GT(lines, 0);
+    EXPECT_LE(lines, seconds * WorkerErrorLines::kMostLinesPerSecond);
+    EXPECT_GT(leftOut, 0);
+}
+
+// A worker whose main thread ends while another thread holds memory and spins: its leader, a
+// zombie, shows neither, but the parent sees its memory in the thread that runs on, and a wait
+// on it ends at once, naming why, not at the wall clock.
+TEST_F(WorkerProcessTest, AWorkerWhoseMainThreadEndsIsSeenWholeAndEndedAtOnce)
+{
+    WorkerLimits limits = roomyWorkerLimits();
+    // Longer than a start under the sanitizer on a loaded machine takes, by far.
+    limits.wall = 60s;
+    auto worker = ready("main-exit:a.twx2", limits);
+    const QByteArray file = aFile();
+    // Not waited for: nothing watches the worker as its main thread ends.
+    worker->send(WorkerFrames::addFileHead("a.twx2", file.size()));
+    worker->send(file);
+    QElapsedTimer waited;
+    waited.start();
+    while (processState(worker->pid()) != 'Z' && waited.elapsed() < 60000)
+        turnFor(10ms);
+    ASSERT_EQ(processState(worker->pid()), 'Z');
+    // The test worker's other thread holds 128 MiB by then.
+    EXPECT_GE(worker->peakResidentKiB(), 128 * 1024);
+
+    waited.restart();
+    try {
+        waitForTask(worker->next(kAnswer));
+        ADD_FAILURE() << "the worker answered";
+    } catch (const WorkerEnded& e) {
+        EXPECT_STREQ(e.what(), "the converter's worker ended its main thread while its other threads ran on");
+    }
+    // One look of the watch; the wall clock would take 60 s.
+    EXPECT_LT(waited.elapsed(), 12000);
+}
+
 // The worker leaves no core file, and dies with its parent.
 TEST_F(WorkerProcessTest, TheWorkerRunsWithoutCoreFilesAndDiesWithItsParent)
 {
@@ -344,6 +502,21 @@ TEST_F(WorkerConverterKeptFiles, TheSearchForTheFailingFileLeavesOutASpinningOne
         SCOPED_TRACE(conversion);
         EXPECT_EQ(writtenSlides(waitForTask(made->convert({})).presentationData), 1);
     }
+}
+
+// A worker that ends its main thread on b.twx2 is ended like one that fails on it: b.twx2 is left
+// out by name, and a fresh worker goes on with the others.
+TEST_F(WorkerConverterKeptFiles, AFileOnWhichTheWorkerEndsItsMainThreadIsLeftOutByName)
+{
+    WorkerLimits limits = roomyWorkerLimits();
+    // Longer than a start under the sanitizer on a loaded machine takes, by far.
+    limits.wall = 60s;
+    auto made = converter("main-exit:b.twx2", limits);
+    const auto refused = addAll(*made, {"a.twx2", "b.twx2", "c.twx2"});
+    ASSERT_EQ(refused.size(), 1u) << refused.begin()->second;
+    EXPECT_EQ(refused.at("b.twx2"),
+              "b.twx2 left out: the converter's worker ended its main thread while its other threads ran on");
+    EXPECT_EQ(writtenSlides(waitForTask(made->convert({})).presentationData), 2);
 }
 
 // Dropping the latest files from a conversion past the worker's memory meets c.twx2, which spins:

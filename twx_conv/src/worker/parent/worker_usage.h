@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
+// What /proc shows of a running worker, for the parent's watch. `proc` is where it is mounted.
+
+struct WorkerMemoryKiB {
+    std::int64_t resident = 0;
+    std::int64_t peak = 0; // VmHWM
+};
+
+// The worker's resident and peak resident memory; zero once it is gone. Once its main thread has
+// ended, whose status then shows no memory, it is read from a thread that runs on: the memory is
+// the same for all.
+WorkerMemoryKiB workerMemoryKiB(std::int64_t pid, const QString& proc = QStringLiteral("/proc"));
+
+// The CPU time of all the worker's threads (utime and stime); none once it is gone, or once its
+// main thread has ended (a zombie until the process is reaped).
+std::optional<std::chrono::milliseconds> workerCpuTime(std::int64_t pid);
+
+// The worker's main thread has ended while another of its threads runs on, not on its way out
+// with the whole process. Such a worker answers nothing more (its event loop was on that
+// thread), but its other threads may still use memory and CPU time.
+bool workerMainThreadEnded(std::int64_t pid, const QString& proc = QStringLiteral("/proc"));
