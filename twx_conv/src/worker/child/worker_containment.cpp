@@ -2,6 +2,7 @@
 
 #include "common/log.h"
 #include "worker/child/worker_landlock.h"
+#include "worker/parent/worker_limits.h"
 
 #include <seccomp.h>
 
@@ -14,6 +15,7 @@
 #include <sched.h>
 #include <stdexcept>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 #include <vector>
@@ -53,6 +55,11 @@ const char* const kReadable[] = {"/usr",
                                  "/proc/self",
                                  "/sys/devices/system/cpu",
                                  "/proc/sys/vm/overcommit_memory"};
+
+// The AddressSanitizer build's runtime besides: each thread's signal stack and its own CPUs by
+// its thread id, the terminal check of its reports, pipes to test whether memory can be read,
+// and its own /proc entries opened by the older call.
+constexpr const char* kAllowedUnderSanitizer[] = {"sigaltstack", "sched_getaffinity", "pipe2"};
 
 using Filter = std::unique_ptr<void, decltype(&seccomp_release)>;
 
@@ -109,6 +116,12 @@ Filter buildFilter()
     for (const scmp_datum_t option : {scmp_datum_t(PR_SET_NAME), scmp_datum_t(PR_GET_PDEATHSIG)})
         allow(filter.get(), "prctl", {SCMP_A0(SCMP_CMP_EQ, option)});
     allowOnItself(filter.get());
+    if (workerUnderAddressSanitizer()) {
+        for (const char* name : kAllowedUnderSanitizer)
+            allow(filter.get(), name);
+        allow(filter.get(), "ioctl", {SCMP_A1(SCMP_CMP_EQ, TCGETS)});
+        allow(filter.get(), "open", {SCMP_A1(SCMP_CMP_MASKED_EQ, kWritingOpenFlags, 0)});
+    }
     return filter;
 }
 
