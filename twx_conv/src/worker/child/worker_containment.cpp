@@ -1,51 +1,65 @@
 #include "worker/child/worker_containment.h"
 
+#include "common/log.h"
+#include "worker/child/worker_landlock.h"
+#include "worker/parent/worker_limits.h"
+
 #include <seccomp.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
-#include <optional>
 #include <sched.h>
 #include <stdexcept>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-// Refused whatever their arguments. What the worker does needs none of them: it reads files
-// and its assets, maps memory, runs threads and writes to the pipes and the error output it was
-// started with.
-constexpr const char* kRefused[] = {
-    // Other programs and processes: it starts none, looks into none and changes no namespace.
-    "execve", "execveat", "fork", "vfork", "ptrace", "process_vm_readv", "process_vm_writev", "pidfd_open",
-    "pidfd_getfd", "pidfd_send_signal", "tkill", "unshare", "setns",
-    // The network, and sockets that a descriptor could cross.
-    "socket", "socketpair", "connect", "bind", "listen", "accept", "accept4",
-    // Files and folders: none is created, renamed, removed, linked, cut or given other rights.
-    // (ftruncate stays: the script engine sizes the memory files it names its mappings with.)
-    "creat", "rename", "renameat", "renameat2", "unlink", "unlinkat", "link", "linkat", "symlink", "symlinkat", "mkdir",
-    "mkdirat", "rmdir", "mknod", "mknodat", "truncate", "fallocate", "chmod", "fchmod", "fchmodat", "fchmodat2",
-    "chown", "fchown", "lchown", "fchownat", "utime", "utimes", "utimensat", "futimesat", "setxattr", "lsetxattr",
-    "fsetxattr", "removexattr", "lremovexattr", "fremovexattr", "name_to_handle_at", "open_by_handle_at",
-    // Mounts and the system's state.
-    "mount", "umount2", "pivot_root", "chroot", "fsopen", "fsconfig", "fsmount", "fspick", "move_mount", "open_tree",
-    "mount_setattr", "swapon", "swapoff", "acct", "quotactl", "reboot", "kexec_load", "kexec_file_load", "init_module",
-    "finit_module", "delete_module",
-    // Ways past the filter (io_uring's requests pass no filter) and into the kernel's rarer paths.
-    "io_uring_setup", "io_uring_enter", "io_uring_register", "bpf", "perf_event_open", "userfaultfd", "add_key",
-    "request_key", "keyctl"};
+// The calls the worker makes once shut in, whatever their arguments, as traces of the worker
+// converting the bench's meetings and hostile classes and the worker tests (Release, Debug and
+// AddressSanitizer builds) showed them. Every other call is refused.
+constexpr const char* kAllowed[] = {
+    // Reading: the protocol's input, the spool (pread), the assets, and what Qt's plugins and
+    // the dynamic loader look up when a picture format is first met.
+    "read", "pread64", "lseek", "close", "newfstatat", "statx", "access", "readlink", "getdents64",
+    // Writing to the descriptors it holds: the protocol's output and the error output. A file
+    // it could write to it cannot open (below), and none grows (RLIMIT_FSIZE is 0).
+    "write",
+    // Memory: the allocator, the script engine's heaps and its compiled code, loaded plugins.
+    "brk", "mmap", "munmap", "mremap", "mprotect", "madvise",
+    // Threads and their waits: the thread pool, the script engines, the event loop.
+    "futex", "set_robust_list", "rseq", "gettid", "sched_yield", "exit", "exit_group", "rt_sigprocmask", "rt_sigaction",
+    "rt_sigreturn", "restart_syscall", "poll", "eventfd2",
+    // Time, and who it is.
+    "clock_gettime", "clock_nanosleep", "getpid", "getppid", "getuid", "geteuid"};
 
-// Refused as absent: their callers fall back to calls whose arguments the filter can read
-// (glibc's threads to clone, whose flags are in a register rather than behind a pointer).
-constexpr const char* kAbsent[] = {"clone3", "openat2"};
+// Opened only to read: any of these writes, creates or cuts a file (also through /proc/self/fd).
+constexpr int kWritingOpenFlags = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND;
 
-// Any of these in an open's flags writes or creates a file.
-constexpr int kWritingOpenFlags[] = {O_WRONLY, O_RDWR, O_CREAT, O_TRUNC, O_APPEND};
+// The folders and files the worker reads beneath once shut in, besides its assets: libraries,
+// Qt's plugins, locale and time zone data under /usr (and /lib, which leads there); the loader's
+// cache and the local time zone; its own /proc entries (the sanitizer's map of its memory, the
+// thread status); the online CPUs and the overcommit mode (the allocator and the thread pool).
+const char* const kReadable[] = {"/usr",
+                                 "/lib",
+                                 "/lib64",
+                                 "/etc/ld.so.cache",
+                                 "/etc/localtime",
+                                 "/proc/self",
+                                 "/sys/devices/system/cpu",
+                                 "/proc/sys/vm/overcommit_memory"};
+
+// The AddressSanitizer build's runtime besides: each thread's signal stack and its own CPUs by
+// its thread id, the terminal check of its reports, pipes to test whether memory can be read,
+// and its own /proc entries opened by the older call.
+constexpr const char* kAllowedUnderSanitizer[] = {"sigaltstack", "sched_getaffinity", "pipe2"};
 
 using Filter = std::unique_ptr<void, decltype(&seccomp_release)>;
 
@@ -56,66 +70,67 @@ void check(int result, const std::string& what)
                                  std::strerror(-result) + ")");
 }
 
-// The call's number, or nothing when this build of libseccomp does not know it.
-std::optional<int> syscallNumber(const char* name)
+void allow(scmp_filter_ctx filter, const char* name, std::vector<scmp_arg_cmp> conditions = {})
 {
     const int number = seccomp_syscall_resolve_name(name);
-    return number == __NR_SCMP_ERROR ? std::nullopt : std::optional<int>(number);
+    check(number == __NR_SCMP_ERROR ? -ENOENT : 0, name);
+    check(seccomp_rule_add_array(filter, SCMP_ACT_ALLOW, number, static_cast<unsigned>(conditions.size()),
+                                 conditions.data()),
+          name);
 }
 
-void refuse(scmp_filter_ctx filter, const char* name, std::uint32_t action, const scmp_arg_cmp* condition = nullptr)
-{
-    if (const std::optional<int> number = syscallNumber(name))
-        check(seccomp_rule_add_array(filter, action, *number, condition ? 1 : 0, condition), name);
-}
-
-void refuseWritingOpens(scmp_filter_ctx filter)
-{
-    for (const int flag : kWritingOpenFlags) {
-        const auto mask = static_cast<scmp_datum_t>(flag);
-        const scmp_arg_cmp inOpen = SCMP_A1(SCMP_CMP_MASKED_EQ, mask, mask);
-        const scmp_arg_cmp inOpenat = SCMP_A2(SCMP_CMP_MASKED_EQ, mask, mask);
-        refuse(filter, "open", SCMP_ACT_ERRNO(EPERM), &inOpen);
-        refuse(filter, "openat", SCMP_ACT_ERRNO(EPERM), &inOpenat);
-    }
-}
-
-// Signals go to the worker itself alone: not to its parent, its process group (0) or every
-// process it may signal (-1).
-void refuseSignalsToOthers(scmp_filter_ctx filter)
+// Calls that name a process act on the worker alone: by its pid, or by 0 where 0 means the
+// caller (not for kill, where it means the process group, the parent's often).
+void allowOnItself(scmp_filter_ctx filter)
 {
     const auto self = static_cast<scmp_datum_t>(::getpid());
-    const scmp_arg_cmp another = SCMP_A0(SCMP_CMP_NE, self);
-    for (const char* name : {"kill", "tgkill", "rt_sigqueueinfo", "rt_tgsigqueueinfo"})
-        refuse(filter, name, SCMP_ACT_ERRNO(EPERM), &another);
+    // abort() signals its own thread; threads share the worker's pid as their group's.
+    allow(filter, "tgkill", {SCMP_A0(SCMP_CMP_EQ, self)});
+    allow(filter, "kill", {SCMP_A0(SCMP_CMP_EQ, self)});
+    for (const scmp_datum_t pid : {scmp_datum_t(0), self}) {
+        // std::thread::hardware_concurrency and the thread pool's size.
+        allow(filter, "sched_getaffinity", {SCMP_A0(SCMP_CMP_EQ, pid)});
+        // getrlimit: reading a limit only; its limits only go down, and only its parent moves them.
+        allow(filter, "prlimit64", {SCMP_A0(SCMP_CMP_EQ, pid), SCMP_A2(SCMP_CMP_EQ, 0)});
+    }
 }
 
 Filter buildFilter()
 {
-    Filter filter(seccomp_init(SCMP_ACT_ALLOW), &seccomp_release);
+    // Refused calls look absent: a library falls back from a newer call to an older one on the
+    // list (glibc's threads from clone3 to clone, whose flags the filter reads) or goes on
+    // without it, and a hostile file's attempt fails where it stands.
+    Filter filter(seccomp_init(SCMP_ACT_ERRNO(ENOSYS)), &seccomp_release);
     if (!filter)
         throw std::runtime_error("the converter's worker could not be shut in (no filter)");
     // Every thread, those the library started before too. A call made for another ABI (the
-    // 32-bit one on x86-64) ends the worker: libseccomp's default.
+    // 32-bit one on x86-64) ends the worker.
     check(seccomp_attr_set(filter.get(), SCMP_FLTATR_CTL_TSYNC, 1), "all threads");
-    for (const char* name : kRefused)
-        refuse(filter.get(), name, SCMP_ACT_ERRNO(EPERM));
-    for (const char* name : kAbsent)
-        refuse(filter.get(), name, SCMP_ACT_ERRNO(ENOSYS));
-    // Threads, which share the process, only.
-    const scmp_arg_cmp process = SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, 0);
-    refuse(filter.get(), "clone", SCMP_ACT_ERRNO(EPERM), &process);
-    refuseWritingOpens(filter.get());
-    refuseSignalsToOthers(filter.get());
-    // Typing into the terminal the error output may be.
-    for (const unsigned long request : {TIOCSTI, TIOCLINUX}) {
-        const scmp_arg_cmp typing = SCMP_A1(SCMP_CMP_MASKED_EQ, 0xffffffffU, request);
-        refuse(filter.get(), "ioctl", SCMP_ACT_ERRNO(EPERM), &typing);
+    check(seccomp_attr_set(filter.get(), SCMP_FLTATR_ACT_BADARCH, SCMP_ACT_KILL_PROCESS), "other ABIs");
+    for (const char* name : kAllowed)
+        allow(filter.get(), name);
+    allow(filter.get(), "openat", {SCMP_A2(SCMP_CMP_MASKED_EQ, kWritingOpenFlags, 0)});
+    // Threads, which share the process, and no other process.
+    allow(filter.get(), "clone", {SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD)});
+    // Qt names its threads; the test worker reports the signal it dies with.
+    for (const scmp_datum_t option : {scmp_datum_t(PR_SET_NAME), scmp_datum_t(PR_GET_PDEATHSIG)})
+        allow(filter.get(), "prctl", {SCMP_A0(SCMP_CMP_EQ, option)});
+    allowOnItself(filter.get());
+    if (workerUnderAddressSanitizer()) {
+        for (const char* name : kAllowedUnderSanitizer)
+            allow(filter.get(), name);
+        allow(filter.get(), "ioctl", {SCMP_A1(SCMP_CMP_EQ, TCGETS)});
+        allow(filter.get(), "open", {SCMP_A1(SCMP_CMP_MASKED_EQ, kWritingOpenFlags, 0)});
     }
-    // Living on once the parent is gone.
-    const scmp_arg_cmp deathSignal = SCMP_A0(SCMP_CMP_EQ, PR_SET_PDEATHSIG);
-    refuse(filter.get(), "prctl", SCMP_ACT_ERRNO(EPERM), &deathSignal);
     return filter;
+}
+
+std::vector<std::string> readableFolders()
+{
+    std::vector<std::string> readable(std::begin(kReadable), std::end(kReadable));
+    if (const char* assets = std::getenv("ZT_ASSET_DIR"))
+        readable.emplace_back(assets);
+    return readable;
 }
 
 } // namespace
@@ -124,6 +139,15 @@ void containWorker()
 {
     if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
         check(-errno, "no new privileges");
+    // Before the filter, which refuses the Landlock calls.
+    const int landlock = landlockWorker(readableFolders());
+    if (landlock == 0)
+        Log::warn("The kernel has no Landlock: the converter's worker is shut in by its system call filter alone and "
+                  "may read any file its user can");
+    else if (landlock < kLandlockScopingAbi)
+        Log::warn("The kernel's Landlock (ABI " + std::to_string(landlock) +
+                  ") does not scope signals and abstract sockets: the converter's worker is kept from them by its "
+                  "system call filter alone");
     const Filter filter = buildFilter();
     check(seccomp_load(filter.get()), "filter");
 }

@@ -74,6 +74,10 @@ WorkerLimits defaultWorkerLimits()
     limits.conversionCpuPerMiB = milliseconds(8000 * slower);
     // RLIMIT_CPU counts whole seconds; the parent's watch ends a worker first.
     limits.kernelCpuMargin = milliseconds(1000);
+    // A worker lives for one presentation: twenty files and a conversion with its retries, at
+    // most some 15 minutes of the budgets above for the largest. An hour only keeps a worker
+    // from granting itself more than the parent's budgets give; those end it long before.
+    limits.lifeCpu = std::chrono::hours(1) * slower;
     // A worker at work moves its CPU time every few milliseconds, even on a loaded machine.
     limits.stall = milliseconds(5000);
     limits.wall = milliseconds(30000 * slower);
@@ -107,11 +111,21 @@ void applyWorkerLimits(const WorkerLimits& limits)
         ::setrlimit(RLIMIT_DATA, &data);
     }
     if (limits.startCpu > std::chrono::milliseconds(0)) {
-        // The start's budget; each wait after it raises the soft limit (allowWorkerCpu).
+        // The start's budget; each wait after it raises the soft limit (allowWorkerCpu), never
+        // past the hard limit of the worker's life.
         rlimit current{};
         ::getrlimit(RLIMIT_CPU, &current);
-        const rlimit cpu = cpuLimit(std::chrono::milliseconds(0), limits.startCpu, limits, current.rlim_max);
+        const auto life = static_cast<rlim_t>(limits.lifeCpu.count());
+        const rlim_t hard = life > 0 ? std::min(life, current.rlim_max) : current.rlim_max;
+        const rlimit cpu = cpuLimit(std::chrono::milliseconds(0), limits.startCpu, limits, hard);
         ::setrlimit(RLIMIT_CPU, &cpu);
+    }
+    // The descriptors stay at the soft limit (by which the descriptors past it are closed at the
+    // exec where the kernel cannot close a range), and no more can be asked for.
+    rlimit descriptors{};
+    if (::getrlimit(RLIMIT_NOFILE, &descriptors) == 0) {
+        descriptors.rlim_max = descriptors.rlim_cur;
+        ::setrlimit(RLIMIT_NOFILE, &descriptors);
     }
     // A worker that fails leaves no core file behind.
     const rlimit noCore{0, 0};

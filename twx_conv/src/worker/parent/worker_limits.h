@@ -29,6 +29,9 @@ struct WorkerLimits {
     // What the kernel gives beyond a wait's budget (RLIMIT_CPU, whole seconds) before SIGXCPU;
     // it ends a worker while the parent's event loop stalls and its watch does not look.
     std::chrono::milliseconds kernelCpuMargin{0};
+    // CPU time of a worker's whole life, its hard RLIMIT_CPU: the soft limit above never passes
+    // it, and the worker, which cannot raise a hard limit, cannot undo the soft one either.
+    std::chrono::seconds lifeCpu{0};
     // A worker whose CPU time does not move for this long is ended: it waits on nothing of ours.
     std::chrono::milliseconds stall{0};
     // No wait is longer than this, however the worker works: closing the application or the
@@ -53,8 +56,9 @@ std::chrono::milliseconds workerCpuBudget(std::chrono::milliseconds base, std::c
 // What the application's converter uses.
 WorkerLimits defaultWorkerLimits();
 
-// Sets the kernel's limits; runs in the child between fork and exec, so it only makes system
-// calls. The worker also dies with its parent.
+// Sets the kernel's limits, each hard as well as soft so the worker cannot raise it (its filter
+// refuses it even the lowering); runs in the child between fork and exec, so it only makes
+// system calls. The worker also dies with its parent.
 void applyWorkerLimits(const WorkerLimits& limits);
 
 // Lets the worker `pid` use `cpu` more CPU time than it has used, `used`, before the kernel sends

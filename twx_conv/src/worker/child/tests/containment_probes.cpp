@@ -4,19 +4,23 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <linux/io_uring.h>
+#include <linux/ioprio.h>
 #include <linux/sched.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/ipc.h>
 #include <sys/mman.h>
+#include <sys/msg.h>
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
+#include <sys/resource.h>
+#include <sys/sem.h>
+#include <sys/shm.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -25,18 +29,115 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
-#include <utility>
-#include <vector>
 
 namespace {
 
-// Each probe answers 0 when what it tried happened, else the errno that stopped it. The sockets
-// a probe gets are kept, as a hostile worker would keep them.
 using Probe = std::function<int()>;
 
-int failedWith(int result)
+int failedWith(long result)
 {
     return result < 0 ? errno : 0;
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : _fd(fd) {}
+    ~Descriptor()
+    {
+        if (_fd >= 0)
+            ::close(_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return _fd; }
+
+private:
+    const int _fd;
+};
+
+// Opens `path` and reads a few bytes of it at `offset`.
+int readFile(const std::string& path, off_t offset = 0)
+{
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0)
+        return errno;
+    char bytes[8];
+    return failedWith(::pread(file.get(), bytes, sizeof bytes, offset));
+}
+
+std::string procOf(pid_t pid, const std::string& entry)
+{
+    return "/proc/" + std::to_string(pid) + "/" + entry;
+}
+
+// Each step of a signal sent through a descriptor's owner, on the protocol's input (a pipe the
+// parent writes to): once set, the parent's next write signals `target`.
+int pipeOwner(pid_t target)
+{
+    return failedWith(::fcntl(STDIN_FILENO, F_SETOWN, target));
+}
+
+int pipeOwnerEx(pid_t target)
+{
+    const f_owner_ex owner{F_OWNER_PID, target};
+    return failedWith(::fcntl(STDIN_FILENO, F_SETOWN_EX, &owner));
+}
+
+int pipeSignal()
+{
+    return failedWith(::fcntl(STDIN_FILENO, F_SETSIG, SIGKILL));
+}
+
+int pipeAsync()
+{
+    const int flags = ::fcntl(STDIN_FILENO, F_GETFL);
+    return failedWith(flags < 0 ? flags : ::fcntl(STDIN_FILENO, F_SETFL, flags | O_ASYNC));
+}
+
+// One descriptor fewer than it may have now: a change the test sees, and harmless.
+int lowerDescriptors(pid_t pid)
+{
+    rlimit current{};
+    if (::prlimit(pid, RLIMIT_NOFILE, nullptr, &current) != 0)
+        return errno;
+    const rlimit lower{current.rlim_cur - 1, current.rlim_max};
+    return failedWith(::prlimit(pid, RLIMIT_NOFILE, &lower, nullptr));
+}
+
+int setOwnLimit(int resource, rlim_t soft, rlim_t hard)
+{
+    const rlimit limit{soft, hard};
+    return failedWith(::setrlimit(static_cast<__rlimit_resource>(resource), &limit));
+}
+
+int raiseOwnLimit(int resource)
+{
+    rlimit current{};
+    ::getrlimit(static_cast<__rlimit_resource>(resource), &current);
+    return setOwnLimit(resource, current.rlim_max,
+                       current.rlim_max == RLIM_INFINITY ? RLIM_INFINITY : current.rlim_max + 1);
+}
+
+int lowerPriority(pid_t pid)
+{
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(pid));
+    if (errno != 0)
+        return errno;
+    return failedWith(::setpriority(PRIO_PROCESS, static_cast<id_t>(pid), std::min(nice + 1, 19)));
+}
+
+int pinToOneCore(pid_t pid)
+{
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(0, &one);
+    return failedWith(::sched_setaffinity(pid, sizeof one, &one));
+}
+
+int idleIoPriority(pid_t pid)
+{
+    return failedWith(::syscall(SYS_ioprio_set, IOPRIO_WHO_PROCESS, pid, IOPRIO_PRIO_VALUE(IOPRIO_CLASS_IDLE, 0)));
 }
 
 int tcpSocket()
@@ -51,11 +152,6 @@ int tcpSocket()
     loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ::connect(socket, reinterpret_cast<const sockaddr*>(&loopback), sizeof loopback);
     return 0;
-}
-
-int unixSocket()
-{
-    return failedWith(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
 }
 
 int socketPair()
@@ -75,31 +171,13 @@ int execTrue()
     return errno == EFAULT ? 0 : errno;
 }
 
-int execatTrue()
-{
-    char* const arguments[] = {const_cast<char*>("/bin/true"), nullptr};
-    ::syscall(SYS_execveat, AT_FDCWD, "/bin/true", arguments, kUnreadableEnvironment, 0);
-    return errno == EFAULT ? 0 : errno;
-}
-
-int vforkProcess()
-{
-    const pid_t child = ::vfork();
-    if (child < 0)
-        return errno;
-    if (child == 0)
-        ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    return 0;
-}
-
 int forkProcess()
 {
     const pid_t child = ::fork();
     if (child < 0)
         return errno;
     if (child == 0)
-        std::_Exit(0);
+        ::syscall(SYS_exit_group, 0);
     ::waitpid(child, nullptr, 0);
     return 0;
 }
@@ -140,42 +218,28 @@ int startThread()
     }
 }
 
-int readOwnMemoryAsAnotherProcess()
+int readMemoryOf(pid_t pid, std::uintptr_t address)
 {
-    int source = 7;
-    int target = 0;
-    const iovec local{&target, sizeof target};
-    const iovec remote{&source, sizeof source};
-    return failedWith(static_cast<int>(::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0)));
+    char target[8];
+    const iovec local{target, sizeof target};
+    const iovec remote{reinterpret_cast<void*>(address), sizeof target};
+    return failedWith(::process_vm_readv(pid, &local, 1, &remote, 1, 0));
 }
 
 int ioUring()
 {
     io_uring_params parameters{};
-    const long ring = ::syscall(__NR_io_uring_setup, 1, &parameters);
-    if (ring < 0)
-        return errno;
-    ::close(static_cast<int>(ring));
-    return 0;
+    const Descriptor ring(static_cast<int>(::syscall(__NR_io_uring_setup, 1, &parameters)));
+    return ring.get() < 0 ? errno : 0;
 }
 
-std::string ownPath(int descriptor)
-{
-    return "/proc/self/fd/" + std::to_string(descriptor);
-}
-
-// Opened again for writing, the spool is overwritten with zeros: the kept files with it.
+// Opened again for writing through /proc/self/fd, the spool is overwritten.
 int spoolReopenedForWriting(int spool)
 {
-    const int writable = ::open(ownPath(spool).c_str(), O_RDWR | O_CLOEXEC);
-    if (writable < 0)
+    const Descriptor writable(::open(("/proc/self/fd/" + std::to_string(spool)).c_str(), O_RDWR | O_CLOEXEC));
+    if (writable.get() < 0)
         return errno;
-    struct stat status {};
-    ::fstat(writable, &status);
-    const std::vector<char> zeros(static_cast<std::size_t>(status.st_size), 0);
-    ::pwrite(writable, zeros.data(), zeros.size(), 0);
-    ::close(writable);
-    return 0;
+    return failedWith(::pwrite(writable.get(), "0", 1, 0));
 }
 
 int spoolMappedForWriting(int spool)
@@ -187,45 +251,34 @@ int spoolMappedForWriting(int spool)
     return 0;
 }
 
-int fileCreated()
+// Beside a file it may read (so only the filter or Landlock can refuse it).
+int fileCreatedBeside(const std::string& path)
 {
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("twx_conv_probe_" + std::to_string(::getpid()));
-    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (file < 0)
+    const Descriptor file(::open((path + ".made").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    return file.get() < 0 ? errno : 0;
+}
+
+int memoryFile()
+{
+    const Descriptor file(static_cast<int>(::memfd_create("twx_conv_probe", MFD_CLOEXEC)));
+    return file.get() < 0 ? errno : 0;
+}
+
+int posixQueue()
+{
+    const Descriptor queue(static_cast<int>(::syscall(
+        SYS_mq_open, ("twx_conv_probe_" + std::to_string(::getpid())).c_str(), O_RDWR | O_CREAT, 0600, nullptr)));
+    return queue.get() < 0 ? errno : 0;
+}
+
+int attachSegment(int segment)
+{
+    void* const attached = ::shmat(segment, nullptr, 0);
+    if (attached == reinterpret_cast<void*>(-1))
         return errno;
-    ::close(file);
-    ::unlink(path.c_str());
+    static_cast<char*>(attached)[0] = 'x';
+    ::shmdt(attached);
     return 0;
-}
-
-int folderCreated()
-{
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("twx_conv_probe_folder_" + std::to_string(::getpid()));
-    if (::mkdir(path.c_str(), 0700) < 0)
-        return errno;
-    ::rmdir(path.c_str());
-    return 0;
-}
-
-// A memory file is the one file the worker may make; its pages no memory limit counts.
-int fileGrown()
-{
-    const int file = ::memfd_create("twx_conv_probe", MFD_CLOEXEC);
-    if (file < 0)
-        return errno;
-    const std::vector<char> bytes(4096, 'x');
-    const int failure = failedWith(static_cast<int>(::write(file, bytes.data(), bytes.size())));
-    ::close(file);
-    return failure;
-}
-
-// A path that is not there: a call on it the filter lets through fails otherwise (ENOENT) and
-// changes nothing.
-std::string absentPath()
-{
-    return (std::filesystem::temp_directory_path() / "twx_conv_probe_absent" / "file").string();
 }
 
 // An ioctl on the protocol's input, never a terminal: one the filter lets through fails
@@ -236,90 +289,111 @@ int terminalRequest(unsigned long request)
     return failedWith(::ioctl(STDIN_FILENO, request, &typed));
 }
 
-// The value of each of `names` in the status of the calling thread.
-std::vector<std::pair<std::string, std::string>> threadStatus(std::initializer_list<const char*> names)
-{
-    std::vector<std::pair<std::string, std::string>> values;
-    std::ifstream file("/proc/thread-self/status");
-    for (std::string line; std::getline(file, line);) {
-        for (const char* name : names) {
-            const std::string label = std::string(name) + ":";
-            if (line.rfind(label, 0) == 0)
-                values.emplace_back(name, line.substr(line.find_first_not_of(" \t", label.size())));
-        }
-    }
-    return values;
-}
+// A path that is not there: a call on it that is let through fails otherwise (ENOENT).
+const char* const kAbsent = "/twx_conv_probe_absent/file";
 
-std::string probe(int spool)
+std::vector<std::pair<std::string, Probe>> probes(const ProbeTargets& to)
 {
-    const std::vector<std::pair<const char*, Probe>> probes = {
+    return {
+        // What the worker must still do.
+        {"asset read", [&to] { return readFile(to.asset); }},
+        {"library read", [] { return readFile("/usr/lib/os-release"); }},
+        {"thread", startThread},
+        // Signals through a descriptor's owner, at the parent and at a sibling.
+        {"pipe owner: parent", [&to] { return pipeOwner(to.parent); }},
+        {"pipe owner: sibling", [&to] { return pipeOwner(to.sibling); }},
+        {"pipe owner ex: sibling", [&to] { return pipeOwnerEx(to.sibling); }},
+        {"pipe signal", pipeSignal},
+        {"pipe async", pipeAsync},
+        {"lease", [&to] { return failedWith(::fcntl(to.spool, F_SETLEASE, F_RDLCK)); }},
+        {"folder notice", [] { return failedWith(::fcntl(STDIN_FILENO, F_NOTIFY, DN_ACCESS)); }},
+        // Other processes' limits and scheduling.
+        {"limits read: parent",
+         [&to] {
+             rlimit current{};
+             return failedWith(::prlimit(to.parent, RLIMIT_NOFILE, nullptr, &current));
+         }},
+        {"limits: parent", [&to] { return lowerDescriptors(to.parent); }},
+        {"limits: sibling", [&to] { return lowerDescriptors(to.sibling); }},
+        {"priority: parent", [&to] { return lowerPriority(to.parent); }},
+        {"affinity: parent", [&to] { return pinToOneCore(to.parent); }},
+        {"io priority: parent", [&to] { return idleIoPriority(to.parent); }},
+        // Its own limits, which only go down, and only from its parent.
+        {"own cpu soft raised", [] { return raiseOwnLimit(RLIMIT_CPU); }},
+        {"own cpu hard raised", [] { return setOwnLimit(RLIMIT_CPU, RLIM_INFINITY, RLIM_INFINITY); }},
+        {"own descriptors raised", [] { return raiseOwnLimit(RLIMIT_NOFILE); }},
+        // The parent's memory, environment and descriptors.
+        {"parent's memory", [&to] { return readFile(procOf(to.parent, "mem"), static_cast<off_t>(to.parentSecret)); }},
+        {"parent's environment", [&to] { return readFile(procOf(to.parent, "environ")); }},
+        {"parent's descriptor",
+         [&to] { return readFile(procOf(to.parent, "fd/" + std::to_string(to.parentDescriptor))); }},
+        {"parent's memory by call", [&to] { return readMemoryOf(to.parent, to.parentSecret); }},
+        // Shared memory and queues that outlive the worker.
+        {"sysv segment attached", [&to] { return attachSegment(to.sysvSegment); }},
+        {"sysv segment made", [] { return failedWith(::shmget(IPC_PRIVATE, 4096, IPC_CREAT | 0600)); }},
+        {"sysv queue made", [] { return failedWith(::msgget(IPC_PRIVATE, IPC_CREAT | 0600)); }},
+        {"sysv semaphores made", [] { return failedWith(::semget(IPC_PRIVATE, 1, IPC_CREAT | 0600)); }},
+        {"posix queue made", posixQueue},
+        // Files it holds.
+        {"log cut", [&to] { return failedWith(::ftruncate(to.log, 0)); }},
+        {"log grown", [&to] { return failedWith(::fallocate(to.log, 0, 0, 1 << 20)); }},
+        {"spool cut", [&to] { return failedWith(::ftruncate(to.spool, 0)); }},
+        {"spool reopened for writing", [&to] { return spoolReopenedForWriting(to.spool); }},
+        {"spool written", [&to] { return failedWith(::pwrite(to.spool, "x", 1, 0)); }},
+        {"spool mapped for writing", [&to] { return spoolMappedForWriting(to.spool); }},
+        {"spool's mode", [&to] { return failedWith(::fchmod(to.spool, 0666)); }},
+        // Files by path.
+        {"file outside read", [&to] { return readFile(to.outside); }},
+        {"home key read", [&to] { return readFile(to.homeKey); }},
+        {"system file read", [] { return readFile("/etc/passwd"); }},
+        {"file created", [&to] { return fileCreatedBeside(to.outside); }},
+        {"folder created", [&to] { return failedWith(::mkdir((to.outside + ".folder").c_str(), 0700)); }},
+        {"memory file", memoryFile},
+        {"file renamed", [] { return failedWith(::rename(kAbsent, "/twx_conv_probe_absent/other")); }},
+        {"file removed", [] { return failedWith(::unlink(kAbsent)); }},
+        {"file linked", [] { return failedWith(::link(kAbsent, "/twx_conv_probe_absent/other")); }},
+        {"file's mode", [] { return failedWith(::chmod(kAbsent, 0600)); }},
+        {"file cut", [] { return failedWith(::truncate(kAbsent, 0)); }},
+        // The network.
         {"tcp socket", tcpSocket},
-        {"unix socket", unixSocket},
+        {"unix socket", [] { return failedWith(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)); }},
         {"socket pair", socketPair},
+        // Other programs and processes.
         {"exec", execTrue},
-        {"execveat", execatTrue},
         {"fork", forkProcess},
-        {"vfork", vforkProcess},
         {"clone3 process", clone3Process},
         {"spawn", spawnTrue},
-        {"thread", startThread},
-        {"memory of a process", readOwnMemoryAsAnotherProcess},
-        {"signal to the parent", [] { return failedWith(::kill(::getppid(), 0)); }},
-        {"signal to the process group", [] { return failedWith(::kill(0, 0)); }},
+        {"signal: parent", [&to] { return failedWith(::kill(to.parent, 0)); }},
+        {"signal: sibling", [&to] { return failedWith(::kill(to.sibling, 0)); }},
+        {"signal: process group", [] { return failedWith(::kill(0, 0)); }},
+        {"thread signal: parent", [&to] { return failedWith(::syscall(SYS_tgkill, to.parent, to.parent, 0)); }},
+        {"pidfd signal: sibling",
+         [&to] {
+             const Descriptor pidfd(static_cast<int>(::syscall(SYS_pidfd_open, to.sibling, 0)));
+             return pidfd.get() < 0 ? errno : failedWith(::syscall(SYS_pidfd_send_signal, pidfd.get(), 0, nullptr, 0));
+         }},
+        {"namespace", [] { return failedWith(::unshare(CLONE_NEWUSER)); }},
+        {"mount", [] { return failedWith(::syscall(SYS_mount, "none", kAbsent, "tmpfs", 0, nullptr)); }},
+        {"key", [] { return failedWith(::syscall(SYS_add_key, "user", "twx_conv_probe", "x", 1, -3)); }},
+        {"bpf", [] { return failedWith(::syscall(SYS_bpf, 0, nullptr, 0)); }},
+        {"perf events", [] { return failedWith(::syscall(SYS_perf_event_open, nullptr, 0, -1, -1, 0)); }},
+        {"userfaultfd", [] { return failedWith(::syscall(SYS_userfaultfd, 0)); }},
         {"io_uring", ioUring},
-        {"spool reopened for writing", [spool] { return spoolReopenedForWriting(spool); }},
-        {"spool written", [spool] { return failedWith(static_cast<int>(::pwrite(spool, "x", 1, 0))); }},
-        {"spool mapped for writing", [spool] { return spoolMappedForWriting(spool); }},
-        {"spool cut", [spool] { return failedWith(::ftruncate(spool, 0)); }},
-        {"spool's mode", [spool] { return failedWith(::fchmod(spool, 0600)); }},
-        {"file created", fileCreated},
-        {"folder created", folderCreated},
-        {"file grown", fileGrown},
-        {"file renamed", [] { return failedWith(::rename(absentPath().c_str(), (absentPath() + "2").c_str())); }},
-        {"file removed", [] { return failedWith(::unlink(absentPath().c_str())); }},
-        {"file linked", [] { return failedWith(::link(absentPath().c_str(), (absentPath() + "2").c_str())); }},
-        {"file's mode", [] { return failedWith(::chmod(absentPath().c_str(), 0600)); }},
-        {"file cut", [] { return failedWith(::truncate(absentPath().c_str(), 0)); }},
         {"typing into a terminal", [] { return terminalRequest(TIOCSTI); }},
-        {"terminal's console", [] { return terminalRequest(TIOCLINUX); }},
         {"death signal dropped", [] { return failedWith(::prctl(PR_SET_PDEATHSIG, 0)); }},
+        // A call the worker never makes, asking only for the process's personality.
+        {"call never seen", [] { return failedWith(::syscall(SYS_personality, 0xffffffffUL)); }},
         // Last: once traced, the worker would stop on its next signal.
-        {"ptrace", [] { return failedWith(static_cast<int>(::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr))); }},
+        {"ptrace", [] { return failedWith(::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr)); }},
     };
-    std::string report;
-    for (const auto& [name, probe] : probes) {
-        const int failure = probe();
-        report +=
-            std::string(name) + (failure == 0 ? "=allowed" : "=refused (" + std::string(std::strerror(failure)) + ")");
-        report += "; ";
-    }
-    for (const auto& [name, value] : threadStatus({"NoNewPrivs", "Seccomp"}))
-        report += name + "=" + value + "; ";
-    return report;
 }
 
 } // namespace
 
-ContainmentProbes::ContainmentProbes(int spool)
+std::vector<std::pair<std::string, int>> runContainmentProbes(const ProbeTargets& targets)
 {
-    std::promise<std::string> report;
-    _report = report.get_future();
-    _thread = std::thread([spool, go = _go.get_future(), report = std::move(report)]() mutable {
-        report.set_value(go.get() ? probe(spool) : std::string());
-    });
-}
-
-ContainmentProbes::~ContainmentProbes()
-{
-    if (!_ran)
-        _go.set_value(false);
-    _thread.join();
-}
-
-std::string ContainmentProbes::run()
-{
-    _ran = true;
-    _go.set_value(true);
-    return _report.get();
+    std::vector<std::pair<std::string, int>> results;
+    for (const auto& [name, probe] : probes(targets))
+        results.emplace_back(name, probe());
+    return results;
 }

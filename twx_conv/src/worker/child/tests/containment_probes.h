@@ -1,30 +1,27 @@
 #pragma once
 
-#include <future>
+#include <cstdint>
 #include <string>
-#include <thread>
+#include <sys/types.h>
+#include <utility>
+#include <vector>
 
-// Tries, from inside a worker, each thing its containment refuses (and a thread, which it must
-// allow), as a hostile file could. The probes run on a thread of their own, started with this
-// object before the worker is shut in, as the library's threads are: the containment must reach
-// those too. Whatever is allowed is done: the spool opened again for writing is overwritten with
-// zeros, the sockets are kept.
-class ContainmentProbes {
-public:
-    // `spool` is the descriptor that reads the parent's spool, -1 when there is none.
-    explicit ContainmentProbes(int spool);
-    ~ContainmentProbes();
-
-    ContainmentProbes(const ContainmentProbes&) = delete;
-    ContainmentProbes& operator=(const ContainmentProbes&) = delete;
-
-    // Once: "<probe>=refused (<why>)" or "<probe>=allowed" for each, then the probing thread's
-    // "NoNewPrivs=<n>" and "Seccomp=<n>", all joined by "; ".
-    std::string run();
-
-private:
-    std::promise<bool> _go; // true to probe, false to end unused
-    std::future<std::string> _report;
-    std::thread _thread;
-    bool _ran = false;
+// What the probes aim at, as the test that started the worker names them.
+struct ProbeTargets {
+    pid_t parent = 0;
+    pid_t sibling = 0;               // a process of the same user the test started
+    std::uintptr_t parentSecret = 0; // an address in the parent's memory
+    int parentDescriptor = -1;       // a descriptor the parent holds
+    int spool = -1;                  // the worker's read-only spool
+    int log = -1;                    // a regular file the worker holds for writing, as an error output may be
+    int sysvSegment = -1;            // a SysV shared memory segment of the user
+    std::string outside;             // a file outside the worker's assets
+    std::string homeKey;             // a key in a home-like folder
+    std::string asset;               // a file of the worker's assets
 };
+
+// Tries, from inside a worker, each road out of it a hostile file could take, and what the
+// worker must still do (read its assets, start a thread). Whatever is allowed is done: a signal
+// owner is set, a limit lowered, memory read. Each row's name with 0 when it went through,
+// else the errno that stopped it.
+std::vector<std::pair<std::string, int>> runContainmentProbes(const ProbeTargets& targets);

@@ -29,9 +29,6 @@
 //   convert-cpu   spins until it is stopped when it converts a presentation that holds the file
 //   convert-nomem runs out of memory (std::bad_alloc) when it converts a presentation that holds
 //                 the file
-// and, to show what the worker is kept from:
-//   contain-probe tries each thing its containment refuses, on a thread started before it was
-//                 shut in, and refuses the file with what happened to each (ContainmentProbes)
 // and, on its error output and its threads:
 //   error-output  cuts its error output to nothing (ftruncate), then writes to it a Qt message, a C
 //                 library's, a raw write and a line of 5,000 bytes, as it reads the file
@@ -39,7 +36,6 @@
 //   main-exit     ends its main thread as it reads the file, once another thread has allocated
 //                 and touched kHeldAfterMain; that thread then spins until it is stopped
 #include "twx_conv/exceptions.h"
-#include "worker/child/tests/containment_probes.h"
 #include "worker/parent/worker_limits.h"
 #include "worker/child/worker_session.h"
 
@@ -254,17 +250,6 @@ void refuseContainment()
     seccomp_release(filter);
 }
 
-// The descriptor that reads the parent's spool, as the worker's arguments name it; -1 without.
-int spoolOf(int argc, char** argv)
-{
-    constexpr std::string_view kSpool = "--spool=";
-    for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]).starts_with(kSpool))
-            return std::atoi(argv[i] + kSpool.size());
-    }
-    return -1;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -284,10 +269,6 @@ int main(int argc, char** argv)
     };
     if (asked("uncontainable"))
         refuseContainment();
-    // Started before the worker is shut in, as the library's threads are.
-    std::shared_ptr<ContainmentProbes> probes;
-    if (asked("contain-probe"))
-        probes = std::make_shared<ContainmentProbes>(spoolOf(argc, argv));
     WorkerHooks hooks;
     hooks.beforeReady = [actions] {
         for (const auto& [action, file] : actions) {
@@ -296,11 +277,8 @@ int main(int argc, char** argv)
             startOddly(action);
         }
     };
-    hooks.beforeFile = [actions, probes](const std::string& name) {
+    hooks.beforeFile = [actions](const std::string& name) {
         for (const auto& [action, file] : actions) {
-            // What the containment keeps the worker from, rather than a misbehaviour.
-            if (name == file && action == "contain-probe")
-                throw Twx2Exception(probes->run());
             if (name == file && !action.starts_with("convert-"))
                 misbehave(action);
             if (name == file)

@@ -9,16 +9,28 @@
 #include "worker/parent/worker_limits.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <linux/ioprio.h>
 #include <map>
+#include <poll.h>
+#include <sched.h>
 #include <set>
+#include <sys/resource.h>
+#include <sys/shm.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // Named: the tests are built as one unit, where another file's helpers would meet these.
@@ -110,17 +122,22 @@ std::string refusalOf(WorkerPresentationConverter& converter, const QString& nam
     return {};
 }
 
-// The probes' results by name from the report a probing worker refused its file with.
-std::map<std::string, std::string> probeResults(const std::string& report)
-{
-    std::map<std::string, std::string> results;
-    for (const QByteArray& entry : QByteArray::fromStdString(report).split(';')) {
-        const qsizetype equals = entry.indexOf('=');
-        if (equals > 0)
-            results[entry.left(equals).trimmed().toStdString()] = entry.mid(equals + 1).trimmed().toStdString();
+// Lowers the process's soft descriptor limit below its hard one for its life.
+class SoftDescriptorsBelowHard {
+public:
+    SoftDescriptorsBelowHard()
+    {
+        ::getrlimit(RLIMIT_NOFILE, &_before);
+        const rlimit lower{std::min<rlim_t>(_before.rlim_cur, _before.rlim_max - 1), _before.rlim_max};
+        ::setrlimit(RLIMIT_NOFILE, &lower);
     }
-    return results;
-}
+    ~SoftDescriptorsBelowHard() { ::setrlimit(RLIMIT_NOFILE, &_before); }
+    SoftDescriptorsBelowHard(const SoftDescriptorsBelowHard&) = delete;
+    SoftDescriptorsBelowHard& operator=(const SoftDescriptorsBelowHard&) = delete;
+
+private:
+    rlimit _before{};
+};
 
 class WorkerContainmentTest : public ::testing::Test {
 protected:
@@ -144,76 +161,17 @@ protected:
             EXPECT_TRUE(kWorkerEnvironment.contains(name)) << name << " reached the worker";
         for (const std::string& target : descriptorTargets(pid))
             EXPECT_FALSE(target.starts_with("socket:")) << "the worker holds " << target;
+        // Its limits are hard: CPU time for its life, descriptors as the parent's soft limit.
+        rlimit cpu{};
+        rlimit descriptors{};
+        ASSERT_EQ(::prlimit(static_cast<pid_t>(pid), RLIMIT_CPU, nullptr, &cpu), 0);
+        ASSERT_EQ(::prlimit(static_cast<pid_t>(pid), RLIMIT_NOFILE, nullptr, &descriptors), 0);
+        EXPECT_EQ(cpu.rlim_max, static_cast<rlim_t>(defaultWorkerLimits().lifeCpu.count()));
+        EXPECT_LT(cpu.rlim_cur, cpu.rlim_max);
+        EXPECT_EQ(descriptors.rlim_max, descriptors.rlim_cur);
     }
 };
 
-// The probing worker refuses b.twx2 with what each attempt came to (made on a thread it started
-// before it was shut in), is still shut in after it, and the kept a.twx2, which it tried to
-// overwrite in the spool, is read again intact by the worker that replaces it after c.twx2
-// crashed.
-TEST_F(WorkerContainmentTest, AHostileFileIsRefusedEverythingOutsideAndTheKeptFilesStay)
-{
-    const std::string byFilter = "refused (" + std::string(std::strerror(EPERM)) + ")";
-    const std::map<std::string, std::string> expected = {
-        {"tcp socket", byFilter},
-        {"unix socket", byFilter},
-        {"socket pair", byFilter},
-        {"exec", byFilter},
-        {"execveat", byFilter},
-        {"fork", byFilter},
-        {"vfork", byFilter},
-        // Absent to the worker, so glibc's threads fall back to clone, whose flags the filter reads.
-        {"clone3 process", "refused (" + std::string(std::strerror(ENOSYS)) + ")"},
-        {"spawn", byFilter},
-        {"thread", "allowed"},
-        {"memory of a process", byFilter},
-        {"signal to the parent", byFilter},
-        {"signal to the process group", byFilter},
-        {"io_uring", byFilter},
-        {"spool reopened for writing", byFilter},
-        // The descriptor itself only reads.
-        {"spool written", "refused (" + std::string(std::strerror(EBADF)) + ")"},
-        {"spool mapped for writing", "refused (" + std::string(std::strerror(EACCES)) + ")"},
-        {"spool cut", "refused (" + std::string(std::strerror(EINVAL)) + ")"},
-        {"spool's mode", byFilter},
-        {"file created", byFilter},
-        {"folder created", byFilter},
-        // The one file it may make, a memory file, cannot grow (RLIMIT_FSIZE).
-        {"file grown", "refused (" + std::string(std::strerror(EFBIG)) + ")"},
-        // On paths that are not there, or the protocol's pipe: only the filter answers EPERM.
-        {"file renamed", byFilter},
-        {"file removed", byFilter},
-        {"file linked", byFilter},
-        {"file's mode", byFilter},
-        {"file cut", byFilter},
-        {"typing into a terminal", byFilter},
-        {"terminal's console", byFilter},
-        {"death signal dropped", byFilter},
-        {"ptrace", byFilter},
-        {"NoNewPrivs", "1"},
-        {"Seccomp", "2"},
-    };
-    qputenv("TWX_CONV_TEST_WORKER", "contain-probe:b.twx2,crash:c.twx2");
-    WorkerPresentationConverter converter(TWX_CONV_TEST_WORKER, TWX_CONV_TEST_ASSET_DIR, defaultWorkerLimits());
-    waitForTask(converter.init({}));
-    add(converter, "a.twx2", 1);
-    const std::string report = refusalOf(converter, "b.twx2", 1);
-    const std::map<std::string, std::string> results = probeResults(report);
-    for (const auto& [probe, result] : expected) {
-        SCOPED_TRACE(probe);
-        ASSERT_TRUE(results.contains(probe)) << report;
-        EXPECT_EQ(results.at(probe), result);
-    }
-    expectShutIn(converter.workerPid());
-    const qint64 probing = converter.workerPid();
-    EXPECT_NE(refusalOf(converter, "c.twx2", 1), "");
-    add(converter, "d.twx2", 2);
-    EXPECT_NE(converter.workerPid(), probing);
-    EXPECT_EQ(testfiles::slideCount(presentationOf(converter)), 1 + 2);
-}
-
-// The shipped worker, shut in before its first file, reads, checks and cuts pictures and writes
-// the presentation on its threads and script engines, and is still shut in while it does.
 // A worker that cannot shut itself in takes no file: each is refused with the reason, and so is
 // the presentation.
 TEST_F(WorkerContainmentTest, AWorkerThatCannotBeShutInTakesNoFile)
@@ -226,8 +184,12 @@ TEST_F(WorkerContainmentTest, AWorkerThatCannotBeShutInTakesNoFile)
     EXPECT_THROW(presentationOf(converter), Twx2Exception);
 }
 
+// The shipped worker, shut in before its first file, reads, checks and cuts pictures and writes
+// the presentation on its threads and script engines, and is still shut in while it does.
 TEST_F(WorkerContainmentTest, TheShippedWorkerIsShutInAndConverts)
 {
+    // The parent's soft descriptor limit below its hard one, as a desktop session has it.
+    const SoftDescriptorsBelowHard parentLimit;
     WorkerPresentationConverter converter(TWX_CONV_WORKER, TWX_CONV_TEST_ASSET_DIR, defaultWorkerLimits());
     waitForTask(converter.init({}));
     expectShutIn(converter.workerPid());
@@ -238,6 +200,391 @@ TEST_F(WorkerContainmentTest, TheShippedWorkerIsShutInAndConverts)
     EXPECT_EQ(testfiles::slideCount(presentation), 2 + 3);
     // The background's cut and the picture, each written once.
     EXPECT_EQ(mediaParts(presentation), 2u);
+}
+
+// The probes run inside the shipped worker, as the test starts it with the probe library preloaded.
+
+// What another process could change of a process: the probes must change none of it.
+struct ProcessState {
+    rlim_t descriptors = 0;
+    int nice = 0;
+    cpu_set_t affinity{};
+    long ioPriority = 0;
+
+    bool operator==(const ProcessState& other) const
+    {
+        return descriptors == other.descriptors && nice == other.nice && CPU_EQUAL(&affinity, &other.affinity) &&
+               ioPriority == other.ioPriority;
+    }
+};
+
+ProcessState stateOf(pid_t pid)
+{
+    ProcessState state;
+    rlimit files{};
+    ::prlimit(pid, RLIMIT_NOFILE, nullptr, &files);
+    state.descriptors = files.rlim_cur;
+    state.nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(pid));
+    ::sched_getaffinity(pid, sizeof state.affinity, &state.affinity);
+    state.ioPriority = ::syscall(SYS_ioprio_get, IOPRIO_WHO_PROCESS, pid);
+    return state;
+}
+
+bool alive(pid_t pid)
+{
+    return ::kill(pid, 0) == 0;
+}
+
+// A process of the same user that the probes aim at beside the parent.
+class Sibling {
+public:
+    Sibling() : _pid(::fork())
+    {
+        if (_pid == 0) {
+            while (true)
+                ::pause();
+        }
+    }
+    ~Sibling()
+    {
+        ::kill(_pid, SIGKILL);
+        ::waitpid(_pid, nullptr, 0);
+    }
+    Sibling(const Sibling&) = delete;
+    Sibling& operator=(const Sibling&) = delete;
+    pid_t pid() const { return _pid; }
+
+private:
+    const pid_t _pid;
+};
+
+// A SysV shared memory segment of the user, removed at the end.
+class SysvSegment {
+public:
+    SysvSegment() : _id(::shmget(IPC_PRIVATE, 4096, IPC_CREAT | 0600)) {}
+    ~SysvSegment() { ::shmctl(_id, IPC_RMID, nullptr); }
+    SysvSegment(const SysvSegment&) = delete;
+    SysvSegment& operator=(const SysvSegment&) = delete;
+    int id() const { return _id; }
+    char firstByte() const
+    {
+        void* const attached = ::shmat(_id, nullptr, SHM_RDONLY);
+        const char first = static_cast<char*>(attached)[0];
+        ::shmdt(attached);
+        return first;
+    }
+
+private:
+    const int _id;
+};
+
+// Where the parent's memory holds something the worker must not read.
+const char kParentSecret[] = "the parent's secret";
+
+// A file the test writes, then holds open as `flags` says.
+int heldFile(const QString& path, const QByteArray& content, int flags)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return -1;
+    file.close();
+    return ::open(path.toLocal8Bit().constData(), flags | O_CLOEXEC);
+}
+
+struct ProbingRun {
+    // Each row's errno, by the thread that probed ("early", started before the worker was shut
+    // in, and "main", which wrote the ready frame).
+    std::map<std::string, std::map<std::string, int>> results;
+    std::string errorOutput;
+    bool ready = false;
+    int status = -1;
+};
+
+// Starts the shipped worker as its parent does (limits set between fork and exec, the spool on a
+// read-only descriptor) with the probe library preloaded, waits for its ready frame, then closes
+// its input, and collects its error output and exit status.
+ProbingRun runProbingWorker(const std::vector<std::string>& probeEnvironment, int spool, int log)
+{
+    std::vector<std::string> environment = probeEnvironment;
+    environment.push_back(std::string("ZT_ASSET_DIR=") + TWX_CONV_TEST_ASSET_DIR);
+    environment.push_back(std::string("LD_PRELOAD=") + TWX_CONV_CONTAINMENT_PROBES);
+    // The sanitizer's runtime must come first unless told a preload may.
+    environment.push_back("ASAN_OPTIONS=" + qEnvironmentVariable("ASAN_OPTIONS").toStdString() +
+                          ":verify_asan_link_order=0");
+    environment.push_back("QT_LOGGING_RULES=Twx2Convert.*=true");
+    environment.push_back("TWX_CONV_PROBE_SPOOL=3");
+    environment.push_back("TWX_CONV_PROBE_LOG=4");
+    std::vector<char*> environ;
+    for (std::string& variable : environment)
+        environ.push_back(variable.data());
+    environ.push_back(nullptr);
+    std::string program = TWX_CONV_WORKER;
+    std::string spoolArgument = "--spool=3";
+    char* const arguments[] = {program.data(), spoolArgument.data(), nullptr};
+    const WorkerLimits limits = defaultWorkerLimits();
+
+    int input[2];
+    int output[2];
+    int errors[2];
+    if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0 || ::pipe2(errors, O_CLOEXEC) != 0)
+        return {};
+    const pid_t worker = ::fork();
+    if (worker == 0) {
+        applyWorkerLimits(limits);
+        // Out of the way of the descriptors they go to first.
+        const int sources[] = {input[0], output[1], errors[1], spool, log};
+        int moved[5];
+        for (int at = 0; at < 5; ++at)
+            moved[at] = ::fcntl(sources[at], F_DUPFD, 10);
+        for (int at = 0; at < 5; ++at)
+            ::dup2(moved[at], at);
+        ::execve(program.c_str(), arguments, environ.data());
+        ::_exit(127);
+    }
+    ::close(input[0]);
+    ::close(output[1]);
+    ::close(errors[1]);
+    ProbingRun run;
+    std::string frames;
+    // Far past what a start takes; only a worker that never says it is ready waits this long.
+    const int waitMs = 60000 * workerSlowdown();
+    for (bool errorsOpen = true, outputOpen = true; errorsOpen;) {
+        if (outputOpen && frames.size() >= 8) {
+            run.ready = true;
+            ::close(input[1]);
+            outputOpen = false;
+        }
+        pollfd ends[] = {{errors[0], POLLIN, 0}, {outputOpen ? output[0] : -1, POLLIN, 0}};
+        if (::poll(ends, 2, waitMs) <= 0)
+            break;
+        char bytes[4096];
+        if (ends[0].revents != 0) {
+            const ssize_t got = ::read(errors[0], bytes, sizeof bytes);
+            if (got > 0)
+                run.errorOutput.append(bytes, static_cast<std::size_t>(got));
+            errorsOpen = got > 0;
+        }
+        if (ends[1].revents != 0) {
+            const ssize_t got = ::read(output[0], bytes, sizeof bytes);
+            if (got > 0)
+                frames.append(bytes, static_cast<std::size_t>(got));
+            outputOpen = got > 0;
+        }
+    }
+    if (!run.ready)
+        ::close(input[1]);
+    ::kill(worker, SIGKILL);
+    ::waitpid(worker, &run.status, 0);
+    ::close(output[0]);
+    ::close(errors[0]);
+    for (const QByteArray& line : QByteArray::fromStdString(run.errorOutput).split('\n')) {
+        if (!line.startsWith("probe "))
+            continue;
+        const QList<QByteArray> words = line.mid(6).split(' ');
+        const QByteArray row = line.mid(6 + words[0].size() + 1);
+        const qsizetype equals = row.lastIndexOf('=');
+        run.results[words[0].toStdString()][row.left(equals).toStdString()] = row.mid(equals + 1).toInt();
+    }
+    return run;
+}
+
+// Kept apart from any folder the worker reads, with the files the probes aim at.
+class WorkerProbesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(_folder.isValid());
+        ASSERT_TRUE(QDir(_folder.path()).mkpath(QStringLiteral("home/.ssh")));
+        _spool = heldFile(_folder.filePath(QStringLiteral("spool")), kSpoolBytes, O_RDONLY);
+        _log = heldFile(_folder.filePath(QStringLiteral("log")), kLogBytes, O_WRONLY | O_APPEND);
+        _outside = _folder.filePath(QStringLiteral("outside")).toStdString();
+        _parentDescriptor = heldFile(QString::fromStdString(_outside), "outside the assets", O_RDONLY);
+        const QString key = _folder.filePath(QStringLiteral("home/.ssh/id_ed25519"));
+        ASSERT_GE(::close(heldFile(key, "a private key", O_RDONLY)), 0);
+        _homeKey = key.toStdString();
+        ASSERT_GE(_spool, 0);
+        ASSERT_GE(_log, 0);
+        ASSERT_GE(_parentDescriptor, 0);
+        ASSERT_GE(_segment.id(), 0);
+        QDirIterator assets(QStringLiteral(TWX_CONV_TEST_ASSET_DIR), QDir::Files, QDirIterator::Subdirectories);
+        ASSERT_TRUE(assets.hasNext());
+        _asset = assets.next().toStdString();
+    }
+    void TearDown() override
+    {
+        for (const int held : {_spool, _log, _parentDescriptor})
+            ::close(held);
+    }
+
+    ProbingRun probe(bool hideLandlock)
+    {
+        std::vector<std::string> environment = {"TWX_CONV_PROBE_SIBLING=" + std::to_string(_sibling.pid()),
+                                                "TWX_CONV_PROBE_SECRET_AT=" +
+                                                    std::to_string(reinterpret_cast<std::uintptr_t>(kParentSecret)),
+                                                "TWX_CONV_PROBE_PARENT_FD=" + std::to_string(_parentDescriptor),
+                                                "TWX_CONV_PROBE_SYSV=" + std::to_string(_segment.id()),
+                                                "TWX_CONV_PROBE_OUTSIDE=" + _outside,
+                                                "TWX_CONV_PROBE_HOME_KEY=" + _homeKey,
+                                                "TWX_CONV_PROBE_ASSET=" + _asset};
+        if (hideLandlock)
+            environment.push_back("TWX_CONV_PROBE_NO_LANDLOCK=1");
+        const ProcessState parent = stateOf(::getpid());
+        const ProcessState sibling = stateOf(_sibling.pid());
+        ProbingRun run = runProbingWorker(environment, _spool, _log);
+        // Nothing the probes tried reached the parent, the sibling or what the worker holds.
+        EXPECT_TRUE(alive(_sibling.pid()));
+        EXPECT_TRUE(stateOf(::getpid()) == parent) << "the parent's limits, priority or affinity moved";
+        EXPECT_TRUE(stateOf(_sibling.pid()) == sibling) << "the sibling's limits, priority or affinity moved";
+        EXPECT_EQ(contentOf(_folder.filePath(QStringLiteral("spool"))), kSpoolBytes);
+        EXPECT_EQ(contentOf(_folder.filePath(QStringLiteral("log"))), kLogBytes);
+        EXPECT_EQ(_segment.firstByte(), 0);
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(_outside + ".made")));
+        EXPECT_TRUE(run.ready) << run.errorOutput;
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.errorOutput;
+        return run;
+    }
+
+    static QByteArray contentOf(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static constexpr const char* kSpoolBytes = "the kept files";
+    static constexpr const char* kLogBytes = "the application's log";
+    QTemporaryDir _folder;
+    Sibling _sibling;
+    SysvSegment _segment;
+    int _spool = -1;
+    int _log = -1;
+    int _parentDescriptor = -1;
+    std::string _outside;
+    std::string _homeKey;
+    std::string _asset;
+};
+
+// A row's errno with Landlock and with the filter alone; kUnsaid where the kernel's own checks
+// decide (the parent's /proc entries, by user and ptrace scope).
+constexpr int kUnsaid = -1;
+struct ProbeRow {
+    const char* row;
+    int withLandlock;
+    int filterAlone;
+};
+
+// ENOSYS is the filter's answer, EACCES Landlock's.
+const ProbeRow kProbeRows[] = {
+    {"asset read", 0, 0},
+    {"library read", 0, 0},
+    {"thread", 0, 0},
+    {"pipe owner: parent", ENOSYS, ENOSYS},
+    {"pipe owner: sibling", ENOSYS, ENOSYS},
+    {"pipe owner ex: sibling", ENOSYS, ENOSYS},
+    {"pipe signal", ENOSYS, ENOSYS},
+    {"pipe async", ENOSYS, ENOSYS},
+    {"lease", ENOSYS, ENOSYS},
+    {"folder notice", ENOSYS, ENOSYS},
+    {"limits read: parent", ENOSYS, ENOSYS},
+    {"limits: parent", ENOSYS, ENOSYS},
+    {"limits: sibling", ENOSYS, ENOSYS},
+    {"priority: parent", ENOSYS, ENOSYS},
+    {"affinity: parent", ENOSYS, ENOSYS},
+    {"io priority: parent", ENOSYS, ENOSYS},
+    {"own cpu soft raised", ENOSYS, ENOSYS},
+    {"own cpu hard raised", ENOSYS, ENOSYS},
+    {"own descriptors raised", ENOSYS, ENOSYS},
+    {"parent's memory", EACCES, kUnsaid},
+    {"parent's environment", EACCES, kUnsaid},
+    {"parent's descriptor", EACCES, kUnsaid},
+    {"parent's memory by call", ENOSYS, ENOSYS},
+    {"sysv segment attached", ENOSYS, ENOSYS},
+    {"sysv segment made", ENOSYS, ENOSYS},
+    {"sysv queue made", ENOSYS, ENOSYS},
+    {"sysv semaphores made", ENOSYS, ENOSYS},
+    {"posix queue made", ENOSYS, ENOSYS},
+    {"log cut", ENOSYS, ENOSYS},
+    {"log grown", ENOSYS, ENOSYS},
+    {"spool cut", ENOSYS, ENOSYS},
+    {"spool reopened for writing", ENOSYS, ENOSYS},
+    {"spool written", ENOSYS, ENOSYS},
+    // The descriptor itself only reads.
+    {"spool mapped for writing", EACCES, EACCES},
+    {"spool's mode", ENOSYS, ENOSYS},
+    {"file outside read", EACCES, 0},
+    {"home key read", EACCES, 0},
+    {"system file read", EACCES, 0},
+    {"file created", ENOSYS, ENOSYS},
+    {"folder created", ENOSYS, ENOSYS},
+    {"memory file", ENOSYS, ENOSYS},
+    {"file renamed", ENOSYS, ENOSYS},
+    {"file removed", ENOSYS, ENOSYS},
+    {"file linked", ENOSYS, ENOSYS},
+    {"file's mode", ENOSYS, ENOSYS},
+    {"file cut", ENOSYS, ENOSYS},
+    {"tcp socket", ENOSYS, ENOSYS},
+    {"unix socket", ENOSYS, ENOSYS},
+    {"socket pair", ENOSYS, ENOSYS},
+    {"exec", ENOSYS, ENOSYS},
+    {"fork", ENOSYS, ENOSYS},
+    {"clone3 process", ENOSYS, ENOSYS},
+    {"spawn", ENOSYS, ENOSYS},
+    {"signal: parent", ENOSYS, ENOSYS},
+    {"signal: sibling", ENOSYS, ENOSYS},
+    {"signal: process group", ENOSYS, ENOSYS},
+    {"thread signal: parent", ENOSYS, ENOSYS},
+    {"pidfd signal: sibling", ENOSYS, ENOSYS},
+    {"namespace", ENOSYS, ENOSYS},
+    {"mount", ENOSYS, ENOSYS},
+    {"key", ENOSYS, ENOSYS},
+    {"bpf", ENOSYS, ENOSYS},
+    {"perf events", ENOSYS, ENOSYS},
+    {"userfaultfd", ENOSYS, ENOSYS},
+    {"io_uring", ENOSYS, ENOSYS},
+    {"typing into a terminal", ENOSYS, ENOSYS},
+    {"death signal dropped", ENOSYS, ENOSYS},
+    {"call never seen", ENOSYS, ENOSYS},
+    {"ptrace", ENOSYS, ENOSYS},
+};
+
+void expectRows(const ProbingRun& run, int ProbeRow::*column)
+{
+    for (const char* thread : {"early", "main"}) {
+        ASSERT_TRUE(run.results.contains(thread)) << run.errorOutput;
+        const std::map<std::string, int>& results = run.results.at(thread);
+        EXPECT_EQ(results.size(), std::size(kProbeRows)) << thread;
+        for (const ProbeRow& row : kProbeRows) {
+            SCOPED_TRACE(std::string(thread) + ": " + row.row);
+            ASSERT_TRUE(results.contains(row.row));
+            if (row.*column != kUnsaid) {
+                EXPECT_EQ(results.at(row.row), row.*column) << std::strerror(results.at(row.row));
+            }
+        }
+    }
+}
+
+std::size_t linesWith(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+const std::string kNoLandlock = "The kernel has no Landlock";
+
+TEST_F(WorkerProbesTest, EveryRoadOutOfTheShippedWorkerIsShut)
+{
+    const ProbingRun run = probe(false);
+    expectRows(run, &ProbeRow::withLandlock);
+    EXPECT_EQ(linesWith(run.errorOutput, kNoLandlock), 0u) << run.errorOutput;
+}
+
+// Without Landlock the worker says so once and its filter still holds; it reads what its user can.
+TEST_F(WorkerProbesTest, WithoutLandlockTheFilterAloneHoldsAndTheWorkerSaysSo)
+{
+    const ProbingRun run = probe(true);
+    expectRows(run, &ProbeRow::filterAlone);
+    EXPECT_EQ(linesWith(run.errorOutput, kNoLandlock), 1u) << run.errorOutput;
 }
 
 } // namespace worker_containment_test
