@@ -60,9 +60,7 @@ void WorkerPresentationConverter::startWorker()
 {
     dropWorker();
     _worker = std::make_unique<WorkerProcess>(_program, _assets, _limits, _spool.readOnlyHandle());
-    _ready = false;
-    _taken = 0;
-    _given = 0;
+    _state = State::loading;
 }
 
 bool WorkerPresentationConverter::give(const KeptFile& file)
@@ -96,6 +94,8 @@ WorkerPresentationConverter::KeptFile WorkerPresentationConverter::keep(std::str
 
 void WorkerPresentationConverter::dropWorker()
 {
+    _state = State::none;
+    _taken = 0;
     if (!_worker)
         return;
     _peakKiB = std::max(_peakKiB, _worker->peakResidentKiB());
@@ -106,10 +106,11 @@ QCoro::Task<> WorkerPresentationConverter::settle()
 {
     while (true) {
         // A worker that ended while idle (killed from outside) is replaced; no file is to blame.
-        if (!_worker || _worker->ended())
+        if (_state == State::none || _worker->ended())
             startWorker();
         try {
-            if (!_ready) {
+            if (_state == State::loading) {
+                _state = State::starting;
                 auto starting = _worker->next(_limits.startCpu);
                 const WorkerFrame frame = co_await starting;
                 if (frame.kind != WorkerFrameKind::ready) {
@@ -119,19 +120,16 @@ QCoro::Task<> WorkerPresentationConverter::settle()
                     dropWorker();
                     throw Twx2Exception("Failed to open library: " + reason);
                 }
-                _ready = true;
+                _state = State::taking;
             }
             while (_taken < _kept.size()) {
                 // One kept file at a time: only its bytes are out of the spool.
-                if (_given == _taken) {
-                    if (!give(_kept[_taken])) {
-                        Log::error("A kept file could not be read back; left out.", [&] {
-                            return Log::Data{{"file", _kept[_taken].name}};
-                        });
-                        _kept.erase(_kept.begin() + static_cast<std::ptrdiff_t>(_taken));
-                        continue;
-                    }
-                    ++_given;
+                if (!give(_kept[_taken])) {
+                    Log::error("A kept file could not be read back; left out.", [&] {
+                        return Log::Data{{"file", _kept[_taken].name}};
+                    });
+                    _kept.erase(_kept.begin() + static_cast<std::ptrdiff_t>(_taken));
+                    continue;
                 }
                 // Its whole budget again: it was read within it once.
                 auto taking = _worker->next(fileCpu(_kept[_taken].size()));
@@ -147,11 +145,11 @@ QCoro::Task<> WorkerPresentationConverter::settle()
                                      {"reason", WorkerFrames::readFailure(frame.payload).reason}};
                 });
                 _kept.erase(_kept.begin() + static_cast<std::ptrdiff_t>(_taken));
-                _given = _taken;
             }
+            _state = State::ready;
             co_return;
         } catch (const WorkerEnded& e) {
-            if (!_ready) {
+            if (_state == State::starting) {
                 dropWorker();
                 throw Twx2Exception(std::string("Failed to open library: ") + e.what());
             }
@@ -174,9 +172,8 @@ QCoro::Task<PresentationResult> WorkerPresentationConverter::init(PresentationPa
     // The worker starts and loads its library now, while the files are still on their way; a
     // file or a conversion asked for meanwhile waits for this. A worker that does not come up
     // is tried again, and refused by name, with the first file.
-    if (_starting)
+    if (starting())
         co_return PresentationResult::init();
-    _starting = true;
     try {
         auto settling = settle();
         co_await settling;
@@ -185,7 +182,6 @@ QCoro::Task<PresentationResult> WorkerPresentationConverter::init(PresentationPa
             return Log::Data{{"reason", e.what()}};
         });
     }
-    _starting = false;
     // Each stays listed until its waiter has resumed: closing before that resume (which is
     // queued on this converter) still ends the wait.
     for (const auto& waiting : _waitingForStart)
@@ -193,9 +189,15 @@ QCoro::Task<PresentationResult> WorkerPresentationConverter::init(PresentationPa
     co_return PresentationResult::init();
 }
 
+bool WorkerPresentationConverter::starting() const
+{
+    return _state == State::starting || _state == State::taking;
+}
+
 QCoro::Task<> WorkerPresentationConverter::afterStart()
 {
-    if (!_starting)
+    // Only init runs beside another operation: a start under way is its.
+    if (!starting())
         co_return;
     const auto started = std::make_shared<ThreadAnswer<bool>>(&_context);
     _waitingForStart.push_back(started);
@@ -226,7 +228,7 @@ QCoro::Task<PresentationResult> WorkerPresentationConverter::parseTwx2FileFromBy
     KeptFile file = keep(name, std::move(bytes));
     if (!give(file))
         throw Twx2Exception(name + " left out: the file could not be read back from where it was put aside");
-    ++_given;
+    _state = State::reading;
     try {
         auto reading = _worker->next(budget);
         const WorkerFrame frame = co_await reading;
@@ -234,10 +236,11 @@ QCoro::Task<PresentationResult> WorkerPresentationConverter::parseTwx2FileFromBy
             auto skipped = WorkerFrames::readSkipList(frame.payload);
             _kept.push_back(std::move(file));
             ++_taken;
+            _state = State::ready;
             co_return PresentationResult::parse(std::move(skipped));
         }
         if (frame.kind == WorkerFrameKind::refused) {
-            _given = _taken;
+            _state = State::ready;
             raise(WorkerFrames::readFailure(frame.payload));
         }
         throw WorkerProtocolError("an answer of the wrong kind to a file");
@@ -260,12 +263,14 @@ QCoro::Task<PresentationResult> WorkerPresentationConverter::parseTwx2FileFromBy
 QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter::convertKept()
 {
     _worker->send(WorkerFrames::encode(WorkerFrameKind::convert));
+    _state = State::converting;
     std::int64_t bytes = 0;
     for (const KeptFile& file : _kept)
         bytes += file.size();
     try {
         auto converting = _worker->next(workerCpuBudget(_limits.conversionCpu, _limits.conversionCpuPerMiB, bytes));
         WorkerFrame frame = co_await converting;
+        _state = State::ready;
         if (frame.kind == WorkerFrameKind::presentation)
             co_return Conversion{std::move(frame.payload), {}};
         if (frame.kind == WorkerFrameKind::convertFailed) {

@@ -60,11 +60,24 @@ private:
         bool pastMemory = false; // the worker passed its resident bound or ran out of memory
     };
 
+    // Where the worker is: each wait on it moves it on, and a failure leaves it `none` or `starting`.
+    enum class State {
+        none,       // no worker: the next wait starts one
+        loading,    // a worker loads its library, and nothing waits for it yet
+        starting,   // a wait is on the worker's start (init's, or the operation's that came first)
+        taking,     // the worker is up and takes the kept files again
+        ready,      // the worker holds every kept file
+        reading,    // a new file is with the worker
+        converting, // the worker writes the presentation
+    };
+
     // A fresh worker; settle gives it the kept files.
     void startWorker();
     // Gives a kept file to the worker; false when its bytes cannot be read back.
     bool give(const KeptFile& file);
     KeptFile keep(std::string name, QByteArray bytes);
+    // init waits for the worker's start and the kept files taken.
+    bool starting() const;
     // Returns once the start that init waits for is over.
     QCoro::Task<> afterStart();
     // Ends the worker after a failure.
@@ -87,12 +100,10 @@ private:
     FileSpool _spool;
     std::vector<KeptFile> _kept;
     std::unique_ptr<WorkerProcess> _worker;
-    bool _ready = false;    // the worker's library is up
-    std::size_t _taken = 0; // kept files the worker has taken
-    std::size_t _given = 0; // kept files given to the worker, its answer to the last awaited
+    State _state = State::none;
+    std::size_t _taken = 0; // kept files the worker holds
     int _filesHanded = 0;
     qint64 _peakKiB = 0;
-    bool _starting = false; // init waits for the worker's start
     QObject _context;
     std::vector<std::shared_ptr<ThreadAnswer<bool>>> _waitingForStart;
 };
