@@ -170,10 +170,12 @@ QCoro::Task<PresentationResult> PresentationConverter::parseTwx2FileFromBytes(Pr
             _parts->staged->stop();
             throw;
         }
+        const std::uint64_t charged = (read->budget.engineBytes - _parts->budget.engineBytes) +
+                                      (read->budget.shownPictureBytes - _parts->budget.shownPictureBytes);
         _parts->budget = std::move(read->budget);
         if (slides)
             _parts->staged->add(std::move(*slides));
-        co_return PresentationResult::parse(std::move(skipList));
+        co_return PresentationResult::parse(std::move(skipList), charged);
     } catch (const ConverterClosedError&) {
         throw;
     } catch (...) {

@@ -179,7 +179,7 @@ QCoro::Task<int> WorkerSession::run()
                 auto parsing = converter->parseTwx2FileFromBytes(
                     PresentationParam::parseFromBytes(std::move(file.bytes), QString::fromStdString(file.name)));
                 const PresentationResult result = co_await parsing;
-                send(WorkerFrames::skipList(result.skipElems));
+                send(WorkerFrames::accepted({result.skipElems, result.chargedBytes}));
                 names.push_back(file.name);
             } catch (...) {
                 failure = std::current_exception();

@@ -120,11 +120,13 @@ QByteArray failure(WorkerFrameKind kind, WorkerFailureKind failure, const std::s
     return encode(kind, payload);
 }
 
-QByteArray skipList(const std::map<std::string, std::vector<std::string>>& skipped)
+QByteArray accepted(const Accepted& file)
 {
     QByteArray payload;
-    putNumber(payload, static_cast<std::uint32_t>(skipped.size()));
-    for (const auto& [page, elements] : skipped) {
+    putNumber(payload, static_cast<std::uint32_t>(file.chargedBytes & 0xffffffffU));
+    putNumber(payload, static_cast<std::uint32_t>(file.chargedBytes >> 32));
+    putNumber(payload, static_cast<std::uint32_t>(file.skipList.size()));
+    for (const auto& [page, elements] : file.skipList) {
         putText(payload, page);
         putNumber(payload, static_cast<std::uint32_t>(elements.size()));
         for (const std::string& element : elements)
@@ -175,19 +177,21 @@ Failure readFailure(const QByteArray& payload)
     return failure;
 }
 
-std::map<std::string, std::vector<std::string>> readSkipList(const QByteArray& payload)
+Accepted readAccepted(const QByteArray& payload)
 {
     PayloadCursor cursor(payload);
-    std::map<std::string, std::vector<std::string>> skipped;
+    Accepted file;
+    const std::uint64_t low = cursor.number();
+    file.chargedBytes = std::uint64_t(cursor.number()) << 32 | low;
     // Each count is bounded by the payload's size, which its frame bounds.
     for (std::uint32_t pages = cursor.number(); pages > 0; --pages) {
         std::string page = cursor.text(kMaxSkipListBytes);
-        std::vector<std::string>& elements = skipped[std::move(page)];
+        std::vector<std::string>& elements = file.skipList[std::move(page)];
         for (std::uint32_t count = cursor.number(); count > 0; --count)
             elements.push_back(cursor.text(kMaxSkipListBytes));
     }
     cursor.end();
-    return skipped;
+    return file;
 }
 
 } // namespace WorkerFrames

@@ -22,7 +22,7 @@ enum class WorkerFrameKind : std::uint32_t {
     // Worker to parent.
     ready = 16,        // nothing: the library is up
     startFailed = 17,  // reason
-    accepted = 18,     // the file's skip list
+    accepted = 18,     // the file's charge and skip list
     refused = 19,      // failure kind, reason
     presentation = 20, // PPTX bytes
     convertFailed = 21 // failure kind, reason
@@ -76,7 +76,15 @@ QByteArray addFileHead(const std::string& name, qsizetype fileBytes);
 // A file that the worker reads from the spool the parent shares with it.
 QByteArray addSpooledFile(const std::string& name, qint64 offset, qint64 size);
 QByteArray failure(WorkerFrameKind kind, WorkerFailureKind failure, const std::string& reason);
-QByteArray skipList(const std::map<std::string, std::vector<std::string>>& skipped);
+
+// A file the worker took.
+struct Accepted {
+    std::map<std::string, std::vector<std::string>> skipList;
+    // What writing its pages is charged: where a presentation cannot be written, the heaviest
+    // file is the first suspect.
+    std::uint64_t chargedBytes = 0;
+};
+QByteArray accepted(const Accepted& file);
 
 struct AddedFile {
     std::string name;
@@ -96,7 +104,7 @@ struct Failure {
 AddedFile readAddFile(QByteArray payload);
 SpooledFile readAddSpooledFile(const QByteArray& payload);
 Failure readFailure(const QByteArray& payload);
-std::map<std::string, std::vector<std::string>> readSkipList(const QByteArray& payload);
+Accepted readAccepted(const QByteArray& payload);
 
 } // namespace WorkerFrames
 
