@@ -6,6 +6,7 @@
 #include "worker/parent/worker_presentation_converter.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstdio>
@@ -103,7 +104,9 @@ private:
     {
         _full = false;
         try {
-            auto parsing = _converter->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(readInput(file)));
+            // Named as the application names a stored file, by its name alone.
+            auto parsing = _converter->parseTwx2FileFromBytes(
+                PresentationParam::parseFromBytes(readInput(file), QFileInfo(file).fileName()));
             co_await parsing;
             co_return true;
         } catch (const PresentationFullError& full) {
@@ -120,6 +123,10 @@ private:
     {
         auto converting = _converter->convert(PresentationParam::convert());
         PresentationResult result = co_await converting;
+        // Files the conversion left out are named in its result, each once.
+        for (const LeftOutFile& file : result.leftOut)
+            std::fprintf(stderr, "%s left out: %s\n", file.name.c_str(), file.reason.c_str());
+        _leftOut += static_cast<int>(result.leftOut.size());
         co_return std::move(result.presentationData);
     }
 
