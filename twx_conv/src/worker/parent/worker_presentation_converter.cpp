@@ -19,7 +19,6 @@ using std::chrono::milliseconds;
     switch (failure.kind) {
     case WorkerFailureKind::twx2:
     case WorkerFailureKind::memory: throw Twx2Exception(failure.reason);
-    case WorkerFailureKind::presentationFull: throw PresentationFullError(failure.reason);
     case WorkerFailureKind::xmlParse: throw XmlParseError(failure.reason);
     case WorkerFailureKind::unsupportedContent: throw UnsupportedContentError(failure.reason);
     case WorkerFailureKind::other: break;
@@ -63,6 +62,9 @@ void WorkerPresentationConverter::startWorker()
     dropWorker();
     _worker = std::make_unique<WorkerProcess>(_program, _assets, _limits, _spool.readOnlyHandle());
     _state = State::loading;
+    // Read once its library is up, before any file.
+    if (_maxFiles)
+        _worker->send(WorkerFrames::fileBound(static_cast<std::uint32_t>(*_maxFiles)));
 }
 
 bool WorkerPresentationConverter::give(const KeptFile& file)
@@ -159,8 +161,10 @@ QCoro::Task<> WorkerPresentationConverter::settle()
     }
 }
 
-QCoro::Task<PresentationResult> WorkerPresentationConverter::init(PresentationParam)
+QCoro::Task<PresentationResult> WorkerPresentationConverter::init(PresentationParam param)
 {
+    if (param.maxFiles)
+        _maxFiles = std::max(*param.maxFiles, 1);
     // The worker starts and loads its library now, while the files are still on their way; a
     // file or a conversion asked for meanwhile waits for this. A worker that does not come up
     // is tried again, and refused by name, with the first file.
@@ -230,7 +234,12 @@ QCoro::Task<PresentationResult> WorkerPresentationConverter::parseTwx2FileFromBy
             _kept.push_back(std::move(file));
             ++_taken;
             _state = State::ready;
-            co_return PresentationResult::parse(std::move(accepted.skipList), accepted.chargedBytes);
+            co_return PresentationResult::parse(std::move(accepted.skipList), accepted.chargedBytes,
+                                                accepted.last ? FileAnswer::last : FileAnswer::added);
+        }
+        if (frame.kind == WorkerFrameKind::full) {
+            _state = State::ready;
+            co_return PresentationResult::full(WorkerFrames::readFull(frame.payload));
         }
         if (frame.kind == WorkerFrameKind::refused) {
             _state = State::ready;

@@ -112,6 +112,7 @@ private:
     State _state = State::none;
     std::size_t _taken = 0; // kept files the worker holds
     int _filesHanded = 0;
+    std::optional<int> _maxFiles; // as init was told, for each worker
     qint64 _peakKiB = 0;
     QObject _context;
     std::vector<std::shared_ptr<ThreadAnswer<bool>>> _waitingForStart;

@@ -16,6 +16,8 @@ std::uint32_t maxPayload(WorkerFrameKind kind)
     case WorkerFrameKind::addSpooledFile: return WorkerFrames::kMaxNameBytes + 4 + 12;
     case WorkerFrameKind::convert:
     case WorkerFrameKind::ready: return 0;
+    case WorkerFrameKind::fileBound: return 4;
+    case WorkerFrameKind::full: return WorkerFrames::kMaxReasonBytes + 4;
     case WorkerFrameKind::startFailed:
     case WorkerFrameKind::refused:
     case WorkerFrameKind::convertFailed: return WorkerFrames::kMaxReasonBytes + 8;
@@ -120,11 +122,26 @@ QByteArray failure(WorkerFrameKind kind, WorkerFailureKind failure, const std::s
     return encode(kind, payload);
 }
 
+QByteArray fileBound(std::uint32_t maxFiles)
+{
+    QByteArray payload;
+    putNumber(payload, maxFiles);
+    return encode(WorkerFrameKind::fileBound, payload);
+}
+
+QByteArray full(const std::string& reason)
+{
+    QByteArray payload;
+    putText(payload, reason.substr(0, kMaxReasonBytes));
+    return encode(WorkerFrameKind::full, payload);
+}
+
 QByteArray accepted(const Accepted& file)
 {
     QByteArray payload;
     putNumber(payload, static_cast<std::uint32_t>(file.chargedBytes & 0xffffffffU));
     putNumber(payload, static_cast<std::uint32_t>(file.chargedBytes >> 32));
+    putNumber(payload, file.last ? 1 : 0);
     putNumber(payload, static_cast<std::uint32_t>(file.skipList.size()));
     for (const auto& [page, elements] : file.skipList) {
         putText(payload, page);
@@ -170,11 +187,27 @@ Failure readFailure(const QByteArray& payload)
 {
     PayloadCursor cursor(payload);
     const std::uint32_t kind = cursor.number();
-    if (kind > static_cast<std::uint32_t>(WorkerFailureKind::presentationFull))
+    if (kind > static_cast<std::uint32_t>(WorkerFailureKind::memory))
         throw WorkerProtocolError("the worker named an unknown failure");
     Failure failure{static_cast<WorkerFailureKind>(kind), cursor.text(kMaxReasonBytes)};
     cursor.end();
     return failure;
+}
+
+std::uint32_t readFileBound(const QByteArray& payload)
+{
+    PayloadCursor cursor(payload);
+    const std::uint32_t maxFiles = cursor.number();
+    cursor.end();
+    return maxFiles;
+}
+
+std::string readFull(const QByteArray& payload)
+{
+    PayloadCursor cursor(payload);
+    std::string reason = cursor.text(kMaxReasonBytes);
+    cursor.end();
+    return reason;
 }
 
 Accepted readAccepted(const QByteArray& payload)
@@ -183,6 +216,7 @@ Accepted readAccepted(const QByteArray& payload)
     Accepted file;
     const std::uint64_t low = cursor.number();
     file.chargedBytes = std::uint64_t(cursor.number()) << 32 | low;
+    file.last = cursor.number() != 0;
     // Each count is bounded by the payload's size, which its frame bounds.
     for (std::uint32_t pages = cursor.number(); pages > 0; --pages) {
         std::string page = cursor.text(kMaxSkipListBytes);

@@ -361,25 +361,45 @@ TEST_F(WorkerConverterTest, AConversionsRetriesEachHaveTheirOwnBudget)
     EXPECT_EQ(writtenSlides(waitForTask(made->convert({})).presentationData), files.slidesOf({"a.twx2", "c.twx2"}));
 }
 
-// A file that does not fit beside the files before it is refused as full, across the worker's
-// frames; the presentation holds the others.
-TEST_F(WorkerConverterTest, AFileThatDoesNotFitBesideTheOthersIsRefusedAsFull)
+// The worker's converter decides that the presentation is full, by the bounds its files share or
+// by the file bound init was told, and the answer crosses the worker's frames as it is; the
+// presentation holds the others. The bound reaches each worker, a fresh one too.
+TEST_F(WorkerConverterTest, TheWorkersConverterAnswersWhenThePresentationIsFull)
 {
     testfiles::Entries entries{{"page_1.svg", testfiles::svgPage(testfiles::rect())}};
     for (int i = 0; i < 1'200; ++i)
         entries.push_back({std::to_string(i) + ".png", testfiles::pngPicture(1, 1)});
     const QByteArray pictures = testfiles::makeZip(entries);
     auto made = converter("", roomyWorkerLimits());
-    waitForTask(made->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(pictures, "a.twx2")));
-    try {
-        waitForTask(made->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(pictures, "b.twx2")));
-        ADD_FAILURE() << "b.twx2 was accepted";
-    } catch (const PresentationFullError& e) {
-        EXPECT_STREQ(e.what(), "b.twx2 starts the next presentation: the files of the presentation hold more than "
+    const auto add = [&](const QByteArray& bytes, const char* name) {
+        return waitForTask(made->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(bytes, name)));
+    };
+    add(pictures, "a.twx2");
+    const PresentationResult full = add(pictures, "b.twx2");
+    EXPECT_EQ(full.answer, FileAnswer::full);
+    EXPECT_EQ(full.fullReason, "b.twx2 starts the next presentation: the files of the presentation hold more than "
                                "2000 pictures");
-    }
     EXPECT_TRUE(addAll(*made, Files({"c.twx2"})).empty());
     EXPECT_EQ(writtenSlides(waitForTask(made->convert({})).presentationData), 2);
+
+    const Files files({"a.twx2", "b.twx2", "c.twx2"});
+    qputenv("TWX_CONV_TEST_WORKER", "crash:x.twx2");
+    auto bounded = std::make_unique<WorkerPresentationConverter>(TWX_CONV_TEST_WORKER, TWX_CONV_TEST_ASSET_DIR,
+                                                                 roomyWorkerLimits());
+    waitForTask(bounded->init(PresentationParam::init(2)));
+    const auto answer = [&](std::size_t at) {
+        return waitForTask(bounded->parseTwx2FileFromBytes(
+            PresentationParam::parseFromBytes(files.files[at].second, files.files[at].first)));
+    };
+    EXPECT_EQ(answer(0).answer, FileAnswer::added);
+    // x.twx2 ends the worker: the fresh one holds a.twx2 again, and the bound.
+    EXPECT_THROW(waitForTask(bounded->parseTwx2FileFromBytes(PresentationParam::parseFromBytes("PK", "x.twx2"))),
+                 Twx2Exception);
+    EXPECT_EQ(answer(1).answer, FileAnswer::last);
+    const PresentationResult third = answer(2);
+    EXPECT_EQ(third.answer, FileAnswer::full);
+    EXPECT_EQ(third.fullReason, "c.twx2 starts the next presentation: the presentation holds 2 files");
+    EXPECT_EQ(writtenSlides(waitForTask(bounded->convert({})).presentationData), files.slidesOf({"a.twx2", "b.twx2"}));
 }
 
 // Files that together pass the worker's memory as it converts them, by its resident bound or the
