@@ -14,11 +14,13 @@ struct FakeConverterState {
     QStringList names;         // the names every file was handed with
     QList<QList<QByteArray>> built;
     int inits = 0;
+    int maxFiles = 0; // as the last init was told
     bool failInit = false;
     bool failConvert = false;
-    QByteArray rejected; // a file with these bytes cannot be read
+    QByteArray rejected;       // a file with these bytes cannot be read
+    QByteArray leftOutAtBuild; // a file with these bytes is left out when the presentation is built
     // When set, what the bytes of one converter's files may add up to: past it, a file does not
-    // fit beside the others (PresentationFullException), or cannot be read alone.
+    // fit beside the others (full), or cannot be read alone.
     qsizetype room = 0;
 };
 
@@ -26,38 +28,55 @@ class FakeTwx2Converter : public Twx2ConverterIF {
 public:
     explicit FakeTwx2Converter(std::shared_ptr<FakeConverterState> state) : _state(std::move(state)) {}
 
-    void init() override
+    void init(int maxFiles) override
     {
         if (_state->failInit)
             throw std::runtime_error("no converter");
         ++_state->inits;
+        _state->maxFiles = maxFiles;
         _state->pending.clear();
+        _names.clear();
     }
-    QCoro::Task<> addSlide(QByteArray bytes, QString filename) override
+    QCoro::Task<Twx2Added> addSlide(QByteArray bytes, QString filename) override
     {
         _state->names.append(filename);
+        const std::string name = filename.toStdString();
         if (!_state->rejected.isEmpty() && bytes == _state->rejected)
-            throw std::runtime_error("not a TWX2 container");
+            co_return Twx2Added{Twx2Added::Kind::leftOut, name + " left out: not a TWX2 container"};
+        if (_state->maxFiles > 0 && _state->pending.size() >= _state->maxFiles)
+            co_return Twx2Added{Twx2Added::Kind::full, name + " starts the next presentation: 20 files"};
         if (_state->room > 0) {
             qsizetype used = bytes.size();
             for (const QByteArray& file : _state->pending)
                 used += file.size();
             if (used > _state->room && !_state->pending.isEmpty())
-                throw PresentationFullException(filename.toStdString() + " starts the next presentation");
+                co_return Twx2Added{Twx2Added::Kind::full, name + " starts the next presentation"};
             if (used > _state->room)
-                throw std::runtime_error("larger than a presentation");
+                co_return Twx2Added{Twx2Added::Kind::leftOut, name + " left out: larger than a presentation"};
         }
         _state->pending.append(bytes);
-        co_return;
+        _names.append(filename);
+        const bool last = _state->maxFiles > 0 && _state->pending.size() >= _state->maxFiles;
+        co_return Twx2Added{last ? Twx2Added::Kind::last : Twx2Added::Kind::added, {}};
     }
-    QCoro::Task<QByteArray> convertToPptx() override
+    QCoro::Task<Twx2Presentation> convertToPptx() override
     {
         if (_state->failConvert)
             throw std::runtime_error("generator failed");
-        _state->built.append(_state->pending);
-        co_return "PPTX:" + _state->pending.join('|');
+        Twx2Presentation written;
+        QList<QByteArray> files;
+        for (qsizetype at = 0; at < _state->pending.size(); ++at) {
+            if (!_state->leftOutAtBuild.isEmpty() && _state->pending[at] == _state->leftOutAtBuild)
+                written.leftOut.push_back({_names[at].toStdString(), "the worker died"});
+            else
+                files.append(_state->pending[at]);
+        }
+        _state->built.append(files);
+        written.pptx = "PPTX:" + files.join('|');
+        co_return written;
     }
 
 private:
     std::shared_ptr<FakeConverterState> _state;
+    QStringList _names; // of the pending files
 };

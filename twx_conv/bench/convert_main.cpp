@@ -6,9 +6,10 @@
 // how many were written (out.pptx, then out-2.pptx and on) and the files none of them holds.
 // Usage: convert <asset folder> model|twx2 <out.pptx or -> <input file>...
 //   model: the script host alone on one model JSON file
-//   twx2:  the whole converter on TWX2 files, in the given order; a file it refuses is left
-//          out (named on the error output), as the receive run leaves it out, and a file that
-//          does not fit a presentation holding others starts the next one
+//   twx2:  the whole converter on TWX2 files, in the given order; a file it refuses, or that a
+//          conversion leaves out, is left out (named on the error output), as the receive run
+//          leaves it out, and a file that does not fit a presentation holding others starts the
+//          next one
 #include "presentation_conversion.h"
 
 #include <QCoreApplication>

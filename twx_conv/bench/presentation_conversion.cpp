@@ -6,9 +6,11 @@
 #include "worker/parent/worker_presentation_converter.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -54,7 +56,7 @@ public:
 
     QCoro::Task<> prepare() override
     {
-        auto initializing = _converter->init(PresentationParam::convert());
+        auto initializing = _converter->init(PresentationParam::init(kFilesPerPresentation));
         co_await initializing;
     }
 
@@ -64,21 +66,24 @@ public:
         int held = 0;
         for (const QString& file : inputs) {
             auto adding = add(file);
-            if (co_await adding) {
-                ++held;
-                continue;
+            std::optional<FileAnswer> answer = co_await adding;
+            if (answer == FileAnswer::full) {
+                // A full presentation is written and the file starts the next.
+                auto writing = writeHeld(presentations);
+                co_await writing;
+                held = 0;
+                auto again = add(file);
+                answer = co_await again;
             }
-            if (!_full)
+            // Refused.
+            if (!answer || *answer == FileAnswer::full)
                 continue;
-            // A full presentation is written and the file starts the next, with a fresh converter.
-            auto converting = convertHeld();
-            presentations.push_back(co_await converting);
-            replaceConverter();
-            auto starting = _converter->init(PresentationParam::convert());
-            co_await starting;
-            auto again = add(file);
-            held = co_await again ? 1 : 0;
-            _leftOut += held == 0 && _full;
+            ++held;
+            if (*answer == FileAnswer::last) {
+                auto writing = writeHeld(presentations);
+                co_await writing;
+                held = 0;
+            }
         }
         if (held > 0 || presentations.empty()) {
             auto converting = convertHeld();
@@ -98,28 +103,42 @@ private:
         return worker ? worker->peakWorkerResidentKiB() : 0;
     }
 
-    // True when the file is in the presentation; a refusal is named on the error output.
-    QCoro::Task<bool> add(const QString& file)
+    // What became of the file; nothing when it was refused, which is named on the error output.
+    QCoro::Task<std::optional<FileAnswer>> add(const QString& file)
     {
-        _full = false;
         try {
-            auto parsing = _converter->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(readInput(file)));
-            co_await parsing;
-            co_return true;
-        } catch (const PresentationFullError& full) {
-            std::fprintf(stderr, "%s\n", full.what());
-            _full = true;
+            // Named as the application names a stored file, by its name alone.
+            auto parsing = _converter->parseTwx2FileFromBytes(
+                PresentationParam::parseFromBytes(readInput(file), QFileInfo(file).fileName()));
+            const PresentationResult result = co_await parsing;
+            if (result.answer == FileAnswer::full)
+                std::fprintf(stderr, "%s\n", result.fullReason.c_str());
+            co_return result.answer;
         } catch (const Twx2Exception& refused) {
             std::fprintf(stderr, "%s\n", refused.what());
             ++_leftOut;
         }
-        co_return false;
+        co_return std::nullopt;
+    }
+
+    // The presentation of the files held, then a fresh converter.
+    QCoro::Task<> writeHeld(std::vector<QByteArray>& presentations)
+    {
+        auto converting = convertHeld();
+        presentations.push_back(co_await converting);
+        replaceConverter();
+        auto starting = _converter->init(PresentationParam::init(kFilesPerPresentation));
+        co_await starting;
     }
 
     QCoro::Task<QByteArray> convertHeld()
     {
         auto converting = _converter->convert(PresentationParam::convert());
         PresentationResult result = co_await converting;
+        // Files the conversion left out are named in its result, each once.
+        for (const LeftOutFile& file : result.leftOut)
+            std::fprintf(stderr, "%s left out: %s\n", file.name.c_str(), file.reason.c_str());
+        _leftOut += static_cast<int>(result.leftOut.size());
         co_return std::move(result.presentationData);
     }
 
@@ -129,10 +148,12 @@ private:
         _converter = Twx2Convert::createPresentationConverter();
     }
 
+    // As many as the receive run puts in one presentation.
+    static constexpr int kFilesPerPresentation = 20;
+
     std::unique_ptr<PresentationConverterIF> _converter;
     qint64 _peakKiB = 0;
     int _leftOut = 0;
-    bool _full = false;
 };
 
 } // namespace

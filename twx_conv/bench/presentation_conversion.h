@@ -17,7 +17,8 @@ public:
     // Timed. The presentations made, in order: files that fill one start the next, as in the
     // application.
     virtual QCoro::Task<std::vector<QByteArray>> convert(QStringList inputs) = 0;
-    // The files left out of every presentation.
+    // The files left out of every presentation: those refused as they were read, and those that
+    // a conversion left out.
     virtual int filesLeftOut() const { return 0; }
     // The peak resident memory of the worker programs it ran, in KiB; none by default.
     virtual qint64 workerPeakResidentKiB() { return 0; }

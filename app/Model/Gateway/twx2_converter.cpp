@@ -7,15 +7,24 @@ namespace {
 
 // The library loads in the background; a file added meanwhile waits inside the converter. The
 // converter is not held here: when it goes, it ends this loading on the spot.
-QCoro::Task<> loadLibrary(PresentationConverterIF& converter)
+QCoro::Task<> loadLibrary(PresentationConverterIF& converter, int maxFiles)
 {
-    const PresentationParam noOptions;
     try {
-        auto loading = converter.init(noOptions);
+        auto loading = converter.init(PresentationParam::init(maxFiles));
         co_await loading;
     } catch (const ConverterClosedError&) {
         // Replaced, or the application exits, before the library was up: it is not needed.
     }
+}
+
+Twx2Added::Kind kindOf(FileAnswer answer)
+{
+    switch (answer) {
+    case FileAnswer::added: return Twx2Added::Kind::added;
+    case FileAnswer::last: return Twx2Added::Kind::last;
+    case FileAnswer::full: break;
+    }
+    return Twx2Added::Kind::full;
 }
 
 } // namespace
@@ -24,13 +33,13 @@ Twx2Converter::Twx2Converter(Logger logger, Factory factory) : _logger(std::move
 {
 }
 
-void Twx2Converter::init()
+void Twx2Converter::init(int maxFiles)
 {
     std::shared_ptr<PresentationConverterIF> fresh = _factory();
     if (!fresh)
         throw std::runtime_error("no presentation converter");
     _presConverter = fresh;
-    _tasks.start(loadLibrary(*fresh), "Loading the presentation library");
+    _tasks.start(loadLibrary(*fresh, maxFiles), "Loading the presentation library");
 }
 
 std::shared_ptr<PresentationConverterIF> Twx2Converter::current() const
@@ -40,7 +49,7 @@ std::shared_ptr<PresentationConverterIF> Twx2Converter::current() const
     return _presConverter;
 }
 
-QCoro::Task<> Twx2Converter::addSlide(QByteArray bytes, QString filename)
+QCoro::Task<Twx2Added> Twx2Converter::addSlide(QByteArray bytes, QString filename)
 {
     const std::shared_ptr<PresentationConverterIF> converter = current();
     std::optional<QString> name;
@@ -49,16 +58,23 @@ QCoro::Task<> Twx2Converter::addSlide(QByteArray bytes, QString filename)
     const PresentationParam param = PresentationParam::parseFromBytes(bytes, name);
     try {
         auto parsing = converter->parseTwx2FileFromBytes(param);
-        co_await parsing;
-    } catch (const PresentationFullError& e) {
-        throw PresentationFullException(e.what());
+        const PresentationResult result = co_await parsing;
+        co_return Twx2Added{kindOf(result.answer), result.fullReason};
+    } catch (const ConverterClosedError&) {
+        throw;
+    } catch (const std::exception& e) {
+        // The converter's refusal names the file and why.
+        co_return Twx2Added{Twx2Added::Kind::leftOut, e.what()};
     }
 }
 
-QCoro::Task<QByteArray> Twx2Converter::convertToPptx()
+QCoro::Task<Twx2Presentation> Twx2Converter::convertToPptx()
 {
     const std::shared_ptr<PresentationConverterIF> converter = current();
     const PresentationParam param = PresentationParam::convert();
-    const PresentationResult result = co_await converter->convert(param);
-    co_return result.presentationData;
+    PresentationResult result = co_await converter->convert(param);
+    Twx2Presentation written{std::move(result.presentationData), {}};
+    for (LeftOutFile& file : result.leftOut)
+        written.leftOut.push_back({std::move(file.name), std::move(file.reason)});
+    co_return written;
 }

@@ -17,9 +17,9 @@ public:
     // In the application the factory is the converter library's createPresentationConverter.
     Twx2Converter(Logger logger, Factory factory);
 
-    void init() override;
-    QCoro::Task<> addSlide(QByteArray bytes, QString filename) override;
-    QCoro::Task<QByteArray> convertToPptx() override;
+    void init(int maxFiles) override;
+    QCoro::Task<Twx2Added> addSlide(QByteArray bytes, QString filename) override;
+    QCoro::Task<Twx2Presentation> convertToPptx() override;
 
 private:
     std::shared_ptr<PresentationConverterIF> current() const;

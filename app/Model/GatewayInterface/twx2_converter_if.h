@@ -4,13 +4,34 @@
 #include <QCoroTask>
 #include <QString>
 
-#include <stdexcept>
+#include <string>
+#include <vector>
 
-// The file does not fit beside the pages collected since init, though it would in a
-// presentation of its own: nothing of it was added.
-class PresentationFullException : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+// What became of a whiteboard file added to the presentation; the converter alone decides.
+struct Twx2Added {
+    enum class Kind {
+        added,   // in the presentation, which takes more
+        last,    // in the presentation, which takes no more
+        full,    // not in it: it does not fit beside the pages collected, and starts the next one
+        leftOut, // in no presentation: it cannot be read
+    };
+    Kind kind = Kind::added;
+    // Why, for full and leftOut, naming the file.
+    std::string reason;
+};
+
+// A file that a presentation was written without, and why.
+struct Twx2LeftOut {
+    std::string name;
+    std::string reason;
+
+    friend bool operator==(const Twx2LeftOut&, const Twx2LeftOut&) = default;
+};
+
+// A presentation written: its PPTX bytes and every file it left out.
+struct Twx2Presentation {
+    QByteArray pptx;
+    std::vector<Twx2LeftOut> leftOut;
 };
 
 // The application's hold on the presentation converter: collects the pages of whiteboard
@@ -19,13 +40,13 @@ class Twx2ConverterIF {
 public:
     virtual ~Twx2ConverterIF() = default;
 
-    // Replaces the converter with a fresh, empty one; fails when none can be created.
-    virtual void init() = 0;
-    // Adds the pages of one whiteboard file; fails when it cannot be read. The failure names the
-    // file by `filename`, the name it was stored under, or by its place when that is empty. A file
-    // that would take the collected pages past what one presentation may hold fails with
-    // PresentationFullException.
-    virtual QCoro::Task<> addSlide(QByteArray bytes, QString filename) = 0;
-    // The PPTX bytes of every page added since init.
-    virtual QCoro::Task<QByteArray> convertToPptx() = 0;
+    // Replaces the converter with a fresh, empty one that holds at most `maxFiles` files; fails
+    // when none can be created.
+    virtual void init(int maxFiles) = 0;
+    // Adds the pages of one whiteboard file. The answer names the file by `filename`, the name it
+    // was stored under, or by its place when that is empty.
+    virtual QCoro::Task<Twx2Added> addSlide(QByteArray bytes, QString filename) = 0;
+    // The presentation of every page added since init, but those of the files it leaves out;
+    // fails when no file converts.
+    virtual QCoro::Task<Twx2Presentation> convertToPptx() = 0;
 };

@@ -19,51 +19,53 @@ QCoro::Task<> ConvertTwx2UseCase::init(int limitSlideNum)
     const auto guard = co_await _busy.lock();
     _limitSlideNum = limitSlideNum;
     try {
-        _twx2Conv->init();
+        _twx2Conv->init(_limitSlideNum);
     } catch (const std::exception& e) {
         throw GeneralException(std::string("Failed to init PresentationConverter: ") + e.what());
     }
     _slideNum = 0;
-    _full = false;
+    _due = false;
     _pending.clear();
-    _carried = 0;
-    _addedAfterCarried.clear();
     _waiting.clear();
 }
 
 QCoro::Task<bool> ConvertTwx2UseCase::addSlide(QByteArray bytes, QString filename)
 {
     const auto guard = co_await _busy.lock();
-    // Pages carried from a failed build may fill the presentation already.
-    if (isDue())
+    if (_due)
         _waiting.append({std::move(bytes), std::move(filename)});
     else
         co_await addToConverter(std::move(bytes), std::move(filename));
-    co_return isDue();
+    co_return _due;
 }
 
 QCoro::Task<> ConvertTwx2UseCase::addToConverter(QByteArray bytes, QString filename)
 {
-    try {
-        auto adding = _twx2Conv->addSlide(bytes, filename);
-        co_await adding;
+    auto adding = _twx2Conv->addSlide(bytes, filename);
+    const Twx2Added added = co_await adding;
+    switch (added.kind) {
+    case Twx2Added::Kind::added:
+    case Twx2Added::Kind::last:
         ++_slideNum;
         _pending.append(filename);
-        if (_carried > 0)
-            _addedAfterCarried.append({std::move(bytes), std::move(filename)});
-    } catch (const PresentationFullException& e) {
+        _due = added.kind == Twx2Added::Kind::last;
+        break;
+    case Twx2Added::Kind::full:
         // Ahead of the files that came after it.
-        _logger.info(std::string("The presentation is full: ") + e.what());
+        _logger.info(std::string("The presentation is full: ") + added.reason);
         _waiting.prepend({std::move(bytes), std::move(filename)});
-        _full = true;
-    } catch (const std::exception& e) {
-        _logger.error(std::string("Exception addSlide Num: ") + e.what());
+        _due = true;
+        break;
+    case Twx2Added::Kind::leftOut:
+        // Its stored file stays in the folder it was received into.
+        _logger.error(added.reason);
+        break;
     }
 }
 
 QCoro::Task<> ConvertTwx2UseCase::addWaiting()
 {
-    while (!_waiting.isEmpty() && !isDue()) {
+    while (!_waiting.isEmpty() && !_due) {
         auto [bytes, filename] = _waiting.takeFirst();
         co_await addToConverter(std::move(bytes), std::move(filename));
     }
@@ -81,64 +83,40 @@ QCoro::Task<> ConvertTwx2UseCase::output()
         _logger.info("No pages pending; no presentation written");
         co_return;
     }
-    QByteArray pptx;
+    Twx2Presentation written;
     std::optional<std::string> failure;
     try {
-        pptx = co_await _twx2Conv->convertToPptx();
+        written = co_await _twx2Conv->convertToPptx();
     } catch (const std::exception& e) {
         failure = e.what();
     }
+    // The converter has left out what it could not write; whatever it left out, or all of them
+    // when no file converts, is named here once. Their stored files stay where they are.
     if (failure) {
         _logger.error("Exception outputPptx: " + *failure);
-        if (_carried == 0) {
-            // Kept for the next presentation, once; their stored files stay where they are.
-            _carried = _slideNum;
-            _addedAfterCarried.clear();
-        } else {
-            co_await dropCarriedPages();
-        }
-        throw GeneralException("Failed to convert PPTX");
+        for (const QString& name : std::as_const(_pending))
+            _logger.error(name.toStdString() + " left out: no file of its presentation could be written");
+    } else {
+        for (const Twx2LeftOut& file : written.leftOut)
+            _logger.error(file.name + " left out: " + file.reason);
+        const QString stem = _clock().time().toString(QStringLiteral("HHmmss"));
+        _fileService->saveNewFile(_saveFolderPath, stem, QStringLiteral(".pptx"), written.pptx);
     }
-    const QString stem = _clock().time().toString(QStringLiteral("HHmmss"));
-    _fileService->saveNewFile(_saveFolderPath, stem, QStringLiteral(".pptx"), pptx);
     try {
-        _twx2Conv->init();
+        _twx2Conv->init(_limitSlideNum);
     } catch (const std::exception& e) {
         _logger.error(std::string("Failed to clear convertedData: ") + e.what());
     }
     _slideNum = 0;
-    _full = false;
+    _due = false;
     _pending.clear();
-    _carried = 0;
-    _addedAfterCarried.clear();
     co_await addWaiting();
+    if (failure)
+        throw GeneralException("Failed to convert PPTX");
     // The files that waited may fill the next presentation too: it is written now, not when
     // another file comes, which may be never.
-    if (isDue())
+    if (_due)
         co_await output();
-}
-
-QCoro::Task<> ConvertTwx2UseCase::dropCarriedPages()
-{
-    // Their stored files stay in the folder they were received into.
-    _logger.error("Left out of the presentations after two failed builds: " +
-                  _pending.mid(0, _carried).join(QStringLiteral(", ")).toStdString());
-    const auto added = std::exchange(_addedAfterCarried, {});
-    _pending.clear();
-    _carried = 0;
-    _slideNum = 0;
-    _full = false;
-    try {
-        _twx2Conv->init();
-    } catch (const std::exception& e) {
-        _logger.error(std::string("Failed to clear convertedData: ") + e.what());
-        co_return;
-    }
-    for (const auto& [bytes, filename] : added)
-        co_await addToConverter(bytes, filename);
-    // They were in a failed build too: the next one that fails drops them.
-    _carried = _slideNum;
-    co_await addWaiting();
 }
 
 QCoro::Task<bool> ConvertTwx2UseCase::updateSaveFolderPath(QString path)

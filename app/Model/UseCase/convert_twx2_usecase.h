@@ -30,35 +30,25 @@ public:
 
 private:
     QCoro::Task<> output();
-    // Whether the presentation is to be written before another file goes in.
-    bool isDue() const { return _full || _slideNum >= _limitSlideNum; }
-    // Hands the file to the converter and counts it; a file it refuses is logged, not counted,
-    // and one that does not fit beside the pending ones waits first for the next presentation.
+    // Hands the file to the converter and does as it answers: counts a file that went in, logs
+    // one it left out, and puts one that does not fit beside the pending ones first in line for
+    // the next presentation.
     QCoro::Task<> addToConverter(QByteArray bytes, QString filename);
     // Hands over the files that waited for room, as far as the presentation has room.
     QCoro::Task<> addWaiting();
-    // After a failed build that held pages carried from an earlier one: a fresh converter with
-    // only the files added since, carried in their turn.
-    QCoro::Task<> dropCarriedPages();
 
     std::shared_ptr<Twx2ConverterIF> _twx2Conv;
     std::shared_ptr<FileServiceIF> _fileService;
     Logger _logger;
     Clock _clock;
     int _slideNum = 0;
-    // The names of the files pending in the converter, the first `_carried` of them carried
-    // from a failed build. A build that fails keeps its files for the next presentation once:
-    // a file that always fails the build would otherwise fail every later presentation of the
-    // run. The files added after carried ones are kept, to be handed to a fresh converter
-    // when the carried ones go.
+    // The names of the files pending in the converter, to name them if their presentation fails.
     QStringList _pending;
-    int _carried = 0;
-    QList<std::pair<QByteArray, QString>> _addedAfterCarried;
-    // The files that came while the pending ones (carried ones among them) filled the
-    // presentation; they go into the next one.
+    // The files that came while the pending ones filled the presentation; they go into the next.
     QList<std::pair<QByteArray, QString>> _waiting;
-    // A file did not fit beside the pending ones: the presentation is due however few they are.
-    bool _full = false;
+    // The converter answered that the presentation takes no more: it is to be written before
+    // another file goes in.
+    bool _due = false;
     int _limitSlideNum = 20;
     QString _saveFolderPath;
     // A folder change and the receive run both use the converter; one step at a time, so a

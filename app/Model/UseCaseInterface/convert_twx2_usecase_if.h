@@ -11,12 +11,13 @@ public:
 
     // Sets the number of files per presentation and starts with a fresh converter.
     virtual QCoro::Task<> init(int limitSlideNum) = 0;
-    // True once the pending files, those carried from a failed build among them, reach the
-    // limit, or a file does not fit beside them in one presentation (it goes first into the
-    // next); a file that comes while they fill the presentation waits for the next one.
+    // True once the converter answers that the presentation takes no more: the pending files
+    // reach the limit, or a file does not fit beside them (it goes first into the next); a file
+    // that comes while they fill the presentation waits for the next one.
     // `filename` is the name the file was stored under, for the messages about it.
     virtual QCoro::Task<bool> addSlide(QByteArray bytes, QString filename) = 0;
-    // Writes the pending pages; nothing when none is pending.
+    // Writes the pending pages; nothing when none is pending. The files the converter leaves out
+    // are logged, each once; when no file converts, every pending one is, and it fails.
     virtual QCoro::Task<> outputPptx() = 0;
     // True when the folder changed; the pending pages go into the previous folder first.
     virtual QCoro::Task<bool> updateSaveFolderPath(QString path) = 0;

@@ -17,13 +17,6 @@ public:
     using BaseException::BaseException;
 };
 
-// A file that does not fit beside the files of the presentation, within a bound that they
-// share; it fits a presentation of its own. The presentation is as before the file.
-class PresentationFullError : public Twx2Exception {
-public:
-    using Twx2Exception::Twx2Exception;
-};
-
 class LibraryException : public BaseException {
 public:
     using BaseException::BaseException;

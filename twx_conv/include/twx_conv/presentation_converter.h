@@ -8,7 +8,9 @@
 #include <QCoroTask>
 #include <QObject>
 
+#include <cstddef>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,12 +40,14 @@ public:
     ~PresentationConverter() override;
 
     QCoro::Task<PresentationResult> init(PresentationParam param) override;
+    // The most files a presentation holds, as init's param.maxFiles sets it.
+    void limitFiles(std::size_t maxFiles);
     // param.bytes must be set. The skip list of the file is answered; nothing is kept on failure.
     // The files of one converter share one budget (the bounds of a presentation): a file that
     // would pass it is refused naming it (param.filename, or its place among the files handed
-    // over) and charges nothing; the files before it stay. Beside earlier files the refusal is
-    // PresentationFullError (the file fits a presentation of its own); in an empty converter,
-    // a file past a bound alone gets a Twx2Exception as any other refusal.
+    // over) and charges nothing; the files before it stay. Beside earlier files the answer is
+    // full (the file fits a presentation of its own), as it is past the file bound; in an empty
+    // converter, a file past a bound alone gets a Twx2Exception as any other refusal.
     QCoro::Task<PresentationResult> parseTwx2FileFromBytes(PresentationParam param) override;
     // All files parsed so far, in parse order; the list is kept. Pictures that do not decode
     // (checked in the background since their file was parsed) are left out here. The first
@@ -75,6 +79,7 @@ private:
     // goes, the work still running ends off the caller's thread, and these with it.
     std::shared_ptr<Parts> _parts;
     int _filesHanded = 0;
+    std::size_t _maxFiles = std::numeric_limits<std::size_t>::max();
     // Where work done on the pool resumes.
     QObject _context;
 };

@@ -110,8 +110,15 @@ const PictureCuts& PresentationConverter::pictureCuts() const
     return *_parts->cuts;
 }
 
-QCoro::Task<PresentationResult> PresentationConverter::init(PresentationParam)
+void PresentationConverter::limitFiles(std::size_t maxFiles)
 {
+    _maxFiles = maxFiles;
+}
+
+QCoro::Task<PresentationResult> PresentationConverter::init(PresentationParam param)
+{
+    if (param.maxFiles)
+        limitFiles(static_cast<std::size_t>(std::max(*param.maxFiles, 1)));
     Log::debug("Library initialization start.");
     try {
         co_await _library->init();
@@ -134,6 +141,9 @@ QCoro::Task<PresentationResult> PresentationConverter::parseTwx2FileFromBytes(Pr
     const std::string file = param.filename ? param.filename->toStdString()
                                             : "File " + std::to_string(_filesHanded) + " of the presentation";
     Log::debug("Add TWX2 file from binary.", [&] { return Json{{"size", bytes.size()}}; });
+    if (_parts->containers.size() >= _maxFiles)
+        co_return PresentationResult::full(file + " starts the next presentation: the presentation holds " +
+                                           std::to_string(_maxFiles) + " files");
     // The place the file takes once kept, where its picture checks are started; whether it waits
     // for them.
     const std::size_t index = _parts->containers.size();
@@ -170,10 +180,14 @@ QCoro::Task<PresentationResult> PresentationConverter::parseTwx2FileFromBytes(Pr
             _parts->staged->stop();
             throw;
         }
+        const std::uint64_t charged = (read->budget.engineBytes - _parts->budget.engineBytes) +
+                                      (read->budget.shownPictureBytes - _parts->budget.shownPictureBytes);
         _parts->budget = std::move(read->budget);
         if (slides)
             _parts->staged->add(std::move(*slides));
-        co_return PresentationResult::parse(std::move(skipList));
+        co_return PresentationResult::parse(std::move(skipList), charged,
+                                            _parts->containers.size() >= _maxFiles ? FileAnswer::last
+                                                                                   : FileAnswer::added);
     } catch (const ConverterClosedError&) {
         throw;
     } catch (...) {
@@ -186,31 +200,35 @@ QCoro::Task<PresentationResult> PresentationConverter::parseTwx2FileFromBytes(Pr
         co_await checked;
     }
     _parts->pictureChecks->forget(index);
+    // The one exception kept inside: the budget's refusal, answered here as full.
+    std::string fullBound;
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& e) {
         // A file past what the files before it left of a bound they share may fit a presentation
         // of its own; in an empty one it is past the bound alone, and refused as any other.
-        if (const auto* full = dynamic_cast<const BudgetRefusal*>(&e); full && !_parts->containers.empty()) {
-            Log::warn("The presentation is full; the file starts the next one.", [&] {
-                return Json{{"file", file}, {"bound", full->bound()}};
-            });
-            throw PresentationFullError(file + " starts the next presentation: " + full->bound());
+        const auto* full = dynamic_cast<const BudgetRefusal*>(&e);
+        if (!full || _parts->containers.empty()) {
+            // Whatever ends one file (a refusal, malformed XML, too little memory, a failure while
+            // its slides are built) ends that file alone: the files before it stay and later ones
+            // are read.
+            const std::string reason = dynamic_cast<const std::bad_alloc*>(&e)
+                                           ? std::string("not enough memory to read it (") + e.what() + ")"
+                                           : std::string(e.what());
+            Log::error(
+                "Failed to parse TWX2 file.",
+                [&] {
+                    return Json{{"file", file}};
+                },
+                &e);
+            throw Twx2Exception(file + " left out: " + reason);
         }
-        // Whatever ends one file (a refusal, malformed XML, too little memory, a failure while
-        // its slides are built) ends that file alone: the files before it stay and later ones
-        // are read.
-        const std::string reason = dynamic_cast<const std::bad_alloc*>(&e)
-                                       ? std::string("not enough memory to read it (") + e.what() + ")"
-                                       : std::string(e.what());
-        Log::error(
-            "Failed to parse TWX2 file.",
-            [&] {
-                return Json{{"file", file}};
-            },
-            &e);
-        throw Twx2Exception(file + " left out: " + reason);
+        fullBound = full->bound();
     }
+    Log::warn("The presentation is full; the file starts the next one.", [&] {
+        return Json{{"file", file}, {"bound", fullBound}};
+    });
+    co_return PresentationResult::full(file + " starts the next presentation: " + fullBound);
 }
 
 FileRead PresentationConverter::Parts::readFile(const QByteArray& bytes)

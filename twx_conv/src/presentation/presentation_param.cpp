@@ -12,5 +12,6 @@ std::string PresentationParam::toString() const
         .field("filename", text(filename))
         .field("bytes", bytes)
         .field("password", text(password))
+        .field("maxFiles", maxFiles)
         .str();
 }

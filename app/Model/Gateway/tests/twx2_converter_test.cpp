@@ -54,11 +54,11 @@ int slideCount(const QString& json)
 TEST(Twx2Converter, CollectsFilesUntilTheNextInitWhichStartsEmpty)
 {
     Fixture f;
-    f.converter.init();
+    f.converter.init(20);
     waitForTask(f.converter.addSlide(f.page, ""));
     waitForTask(f.converter.addSlide(f.page, ""));
-    EXPECT_EQ(waitForTask(f.converter.convertToPptx()), "PPTX");
-    f.converter.init();
+    EXPECT_EQ(waitForTask(f.converter.convertToPptx()).pptx, "PPTX");
+    f.converter.init(20);
     waitForTask(f.converter.convertToPptx());
     EXPECT_EQ(f.made, 2);
     EXPECT_EQ(f.host.inits, 2);
@@ -67,15 +67,41 @@ TEST(Twx2Converter, CollectsFilesUntilTheNextInitWhichStartsEmpty)
     EXPECT_TRUE(f.host.jsons[1].contains(QStringLiteral("\"slides\":[]")));
 }
 
-TEST(Twx2Converter, AnUnreadableFileFailsAndAFailedCreationKeepsTheConverter)
+// The converter's answers reach the use case as one typed answer: a file in, the last file the
+// bound lets in, a file past it (full), and a file the converter refuses (left out, named).
+TEST(Twx2Converter, TheConvertersAnswersComeTyped)
+{
+    Fixture f;
+    f.converter.init(2);
+    using Kind = Twx2Added::Kind;
+    const struct {
+        QByteArray bytes;
+        Kind kind;
+        const char* reason;
+    } files[] = {
+        {f.page, Kind::added, ""},
+        {"not a zip", Kind::leftOut, "b.twx2 left out: Not a readable ZIP archive"},
+        {f.page, Kind::last, ""},
+        {f.page, Kind::full, "d.twx2 starts the next presentation: the presentation holds 2 files"},
+    };
+    char name = 'a';
+    for (const auto& file : files) {
+        const QString filename = QStringLiteral("%1.twx2").arg(QChar(name++));
+        SCOPED_TRACE(filename.toStdString());
+        const Twx2Added added = waitForTask(f.converter.addSlide(file.bytes, filename));
+        EXPECT_EQ(added.kind, file.kind);
+        EXPECT_EQ(added.reason.rfind(file.reason, 0), 0u) << added.reason;
+    }
+}
+
+TEST(Twx2Converter, AFileBeforeInitFailsAndAFailedCreationKeepsTheConverter)
 {
     Fixture f;
     EXPECT_THROW(waitForTask(f.converter.addSlide(f.page, "")), std::logic_error);
-    f.converter.init();
-    EXPECT_THROW(waitForTask(f.converter.addSlide("not a zip", "")), std::exception);
+    f.converter.init(20);
     waitForTask(f.converter.addSlide(f.page, ""));
     f.failCreation = true;
-    EXPECT_THROW(f.converter.init(), std::runtime_error);
+    EXPECT_THROW(f.converter.init(20), std::runtime_error);
     waitForTask(f.converter.convertToPptx());
     ASSERT_EQ(f.host.jsons.size(), 1u);
     EXPECT_FALSE(f.host.jsons[0].contains(QStringLiteral("\"slides\":[]")));
@@ -85,19 +111,15 @@ TEST(Twx2Converter, AnUnreadableFileFailsAndAFailedCreationKeepsTheConverter)
 TEST(Twx2Converter, ARefusedFileIsNamedAsStored)
 {
     Fixture f;
-    f.converter.init();
+    f.converter.init(20);
     const struct {
         QString filename;
         std::string named;
     } cases[] = {{"143009.twx2", "143009.twx2"}, {"", "File 2 of the presentation"}};
     for (const auto& file : cases) {
-        try {
-            waitForTask(f.converter.addSlide("not a zip", file.filename));
-            ADD_FAILURE() << "no exception for " << file.named;
-        } catch (const std::exception& e) {
-            EXPECT_EQ(std::string(e.what()).rfind(file.named + " left out: Not a readable ZIP archive", 0), 0u)
-                << e.what();
-        }
+        const Twx2Added added = waitForTask(f.converter.addSlide("not a zip", file.filename));
+        EXPECT_EQ(added.kind, Twx2Added::Kind::leftOut);
+        EXPECT_EQ(added.reason.rfind(file.named + " left out: Not a readable ZIP archive", 0), 0u) << added.reason;
     }
 }
 
@@ -123,17 +145,14 @@ TEST(Twx2Converter, TheApplicationsConverterWritesThroughItsWorker)
 {
     const BuiltAssets assets;
     Twx2Converter converter(Logger("conv"), &Twx2Convert::createPresentationConverter);
-    converter.init();
+    converter.init(20);
     const QByteArray page = testfiles::makeZip({{"page_1.svg", testfiles::svgPage(testfiles::rect())}});
     waitForTask(converter.addSlide(page, "120000.twx2"));
-    try {
-        waitForTask(converter.addSlide("not a zip", "120100.twx2"));
-        ADD_FAILURE() << "a broken file was accepted";
-    } catch (const std::exception& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("120100.twx2 left out: Not a readable ZIP archive", 0), 0u) << e.what();
-    }
+    const Twx2Added broken = waitForTask(converter.addSlide("not a zip", "120100.twx2"));
+    EXPECT_EQ(broken.kind, Twx2Added::Kind::leftOut);
+    EXPECT_EQ(broken.reason.rfind("120100.twx2 left out: Not a readable ZIP archive", 0), 0u) << broken.reason;
     waitForTask(converter.addSlide(page, "120200.twx2"));
-    const auto entries = testfiles::readZip(waitForTask(converter.convertToPptx()));
+    const auto entries = testfiles::readZip(waitForTask(converter.convertToPptx()).pptx);
     EXPECT_TRUE(entries.contains("ppt/slides/slide2.xml"));
     EXPECT_FALSE(entries.contains("ppt/slides/slide3.xml"));
 }
@@ -151,8 +170,8 @@ TEST(Twx2Converter, GoingWhileTheLibraryLoadsEndsTheLoadingAndFreesTheEngines)
     });
     {
         Twx2Converter converter(Logger("conv"), &Twx2Convert::createPresentationConverter);
-        converter.init();
-        converter.init();
+        converter.init(20);
+        converter.init(20);
     }
     Logger::setSink({});
     EXPECT_TRUE(errors.empty()) << errors.front();

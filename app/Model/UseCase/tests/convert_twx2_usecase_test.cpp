@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace convert_twx2_usecase_test {
 
 struct Fixture {
@@ -60,9 +62,11 @@ QList<QByteArray> files(int first, int last)
     return names;
 }
 
+// The converter is told the bound, and answers that the twentieth file is the last.
 TEST(ConvertTwx2UseCase, AsksForAPresentationAtTheTwentiethFileAndWritesThemAll)
 {
     Fixture f;
+    EXPECT_EQ(f.converter->maxFiles, 20);
     for (int i = 1; i <= 20; ++i)
         EXPECT_EQ(waitForTask(f.useCase.addSlide("f" + QByteArray::number(i), {})), i == 20) << i;
     waitForTask(f.useCase.outputPptx());
@@ -88,88 +92,77 @@ TEST(ConvertTwx2UseCase, NothingPendingWritesNothingAndTwoInOneSecondKeepBoth)
     EXPECT_EQ(f.read(f.folder.filePath("140009_2.pptx")), "PPTX:f8");
 }
 
-// Pages carried from a failed build count toward the next presentation's 20 files: a presentation
-// they fill is due at the next file, which waits for the one after.
-TEST(ConvertTwx2UseCase, AFailedBuildKeepsThePagesForTheNextPresentation)
-{
-    Fixture f;
-    f.add(20);
-    f.converter->failConvert = true;
-    EXPECT_THROW(waitForTask(f.useCase.outputPptx()), std::exception);
-    EXPECT_EQ(f.useCase.slideNum(), 20);
-    f.converter->failConvert = false;
-    EXPECT_EQ(f.add(1), QList<int>{21});
-    EXPECT_EQ(f.converter->pending, files(1, 20)) << "a file past the limit went into the full presentation";
-    waitForTask(f.useCase.outputPptx());
-    ASSERT_EQ(f.converter->built.size(), 1);
-    EXPECT_EQ(f.converter->built[0], files(1, 20));
-    EXPECT_EQ(f.useCase.slideNum(), 1);
-    EXPECT_EQ(f.add(19), QList<int>{40});
-    waitForTask(f.useCase.outputPptx());
-    EXPECT_EQ(f.converter->built.back(), files(21, 40));
+// Captures what the use case logs as errors while it lives.
+struct ErrorLog {
+    ErrorLog()
+    {
+        Logger::setSink([this](Logger::Level level, std::string_view, std::string_view message) {
+            if (level == Logger::Level::error)
+                lines.emplace_back(message);
+        });
+    }
+    ~ErrorLog() { Logger::setSink({}); }
+    int count(const std::string& start) const
+    {
+        return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                              [&](const std::string& line) { return line.rfind(start, 0) == 0; }));
+    }
+    std::vector<std::string> lines;
+};
 
-    // Fewer carried pages leave room for as many new files.
-    f.add(5);
-    f.converter->failConvert = true;
-    EXPECT_THROW(waitForTask(f.useCase.outputPptx()), std::exception);
-    f.converter->failConvert = false;
-    EXPECT_EQ(f.add(15), QList<int>{60});
+// The converter decides what it leaves out; the use case logs each such file once, from the
+// converter's answers: refused as it was read, or left out as its presentation was written.
+TEST(ConvertTwx2UseCase, EachFileTheConverterLeavesOutIsLoggedOnce)
+{
+    ErrorLog log;
+    Fixture f;
+    f.converter->rejected = "f2";
+    f.converter->leftOutAtBuild = "f3";
+    f.add(4);
+    EXPECT_EQ(f.useCase.slideNum(), 3);
     waitForTask(f.useCase.outputPptx());
-    EXPECT_EQ(f.converter->built.back(), files(41, 60));
+    EXPECT_EQ(f.read(f.folder.filePath("140009.pptx")), "PPTX:f1|f4");
+    EXPECT_EQ(log.count("f2.twx2 left out: not a TWX2 container"), 1);
+    EXPECT_EQ(log.count("f3.twx2 left out: the worker died"), 1);
+    EXPECT_EQ(log.count("f1.twx2"), 0);
+    EXPECT_EQ(log.count("f4.twx2"), 0);
 }
 
-// When the carried pages fail again they go, and the file that waited for room is not carried.
-TEST(ConvertTwx2UseCase, AFileThatWaitedForRoomGoesIntoTheNextBuildOfItsOwn)
+// A build that fails (no file of it converts) is not carried into the next presentation: its
+// files are named once as left out, and the next presentation starts empty.
+TEST(ConvertTwx2UseCase, AFailedBuildLeavesItsFilesOutAndTheNextStartsEmpty)
 {
-    Fixture f;
-    f.add(20);
-    f.converter->failConvert = true;
-    EXPECT_THROW(waitForTask(f.useCase.outputPptx()), std::exception);
-    EXPECT_EQ(f.add(1), QList<int>{21});
-    EXPECT_THROW(waitForTask(f.useCase.outputPptx()), std::exception);
-    EXPECT_EQ(f.converter->pending, files(21, 21));
-    EXPECT_EQ(f.useCase.slideNum(), 1);
-    // Its first failed build carries it once.
-    EXPECT_THROW(waitForTask(f.useCase.outputPptx()), std::exception);
-    EXPECT_EQ(f.useCase.slideNum(), 1);
-    f.converter->failConvert = false;
-    waitForTask(f.useCase.outputPptx());
-    ASSERT_EQ(f.converter->built.size(), 1);
-    EXPECT_EQ(f.converter->built[0], files(21, 21));
-}
-
-// A file that fails every build spoils no more than the build that carried it: pages carried
-// from a failed build go when the next build fails too, and the files added after them are
-// carried in their turn, once.
-TEST(ConvertTwx2UseCase, PagesAreCarriedIntoTheNextPresentationOnlyOnce)
-{
+    ErrorLog log;
     Fixture f;
     f.add(3);
     f.converter->failConvert = true;
     EXPECT_THROW(waitForTask(f.useCase.outputPptx()), std::exception);
-    f.add(2);
-    EXPECT_THROW(waitForTask(f.useCase.outputPptx()), std::exception);
-    // f1..f3 went; f4 and f5 were handed to a fresh converter.
-    EXPECT_EQ(f.useCase.slideNum(), 2);
-    EXPECT_EQ(f.converter->pending, (QList<QByteArray>{"f4", "f5"}));
-    f.add(1);
-    EXPECT_THROW(waitForTask(f.useCase.outputPptx()), std::exception);
-    EXPECT_EQ(f.converter->pending, (QList<QByteArray>{"f6"}));
     f.converter->failConvert = false;
+    EXPECT_EQ(f.useCase.slideNum(), 0);
+    EXPECT_TRUE(f.converter->pending.isEmpty());
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(log.count(QStringLiteral("f%1.twx2 left out: ").arg(i).toStdString()), 1) << i;
     f.add(1);
     waitForTask(f.useCase.outputPptx());
-    ASSERT_EQ(f.converter->built.size(), 1);
-    EXPECT_EQ(f.converter->built[0], (QList<QByteArray>{"f6", "f7"}));
+    EXPECT_EQ(f.converter->built, (QList<QList<QByteArray>>{files(4, 4)}));
+    EXPECT_EQ(log.count("f4.twx2"), 0);
     EXPECT_EQ(f.presentations(f.folder.path()), QStringList{"140009.pptx"});
+}
 
-    // After a written presentation a failed build carries its pages again.
-    f.add(2);
+// A file that waited for room while a build failed is not named with that build's files: it
+// goes into the next presentation.
+TEST(ConvertTwx2UseCase, AFileThatWaitedForRoomGoesIntoTheNextPresentationAfterAFailedBuild)
+{
+    ErrorLog log;
+    Fixture f;
+    EXPECT_EQ(f.add(21), (QList<int>{20, 21}));
     f.converter->failConvert = true;
     EXPECT_THROW(waitForTask(f.useCase.outputPptx()), std::exception);
-    EXPECT_EQ(f.useCase.slideNum(), 2);
     f.converter->failConvert = false;
+    EXPECT_EQ(f.converter->pending, files(21, 21));
+    EXPECT_EQ(log.count("f21.twx2"), 0);
     waitForTask(f.useCase.outputPptx());
-    EXPECT_EQ(f.converter->built.back(), (QList<QByteArray>{"f8", "f9"}));
+    EXPECT_EQ(f.converter->built, (QList<QList<QByteArray>>{files(21, 21)}));
 }
 
 // A file that does not fit beside the pending ones makes the presentation due however few they
@@ -199,40 +192,6 @@ TEST(ConvertTwx2UseCase, AFileThatDoesNotFitBesideThePendingOnesStartsTheNextPre
     EXPECT_EQ(f.useCase.slideNum(), 0);
     waitForTask(f.useCase.outputPptx());
     EXPECT_EQ(f.converter->built.size(), 4);
-}
-
-// With pages carried from a failed build: the file that did not fit goes into the next build
-// whether the carried pages are written or dropped, after the files added since them.
-TEST(ConvertTwx2UseCase, AFileThatDoesNotFitBesideCarriedPagesGoesIntoTheNextBuild)
-{
-    for (const bool writtenAtLast : {true, false}) {
-        SCOPED_TRACE(writtenAtLast ? "carried pages written" : "carried pages dropped");
-        Fixture f;
-        f.converter->room = 6;
-        f.add(2);
-        f.converter->failConvert = true;
-        EXPECT_THROW(waitForTask(f.useCase.outputPptx()), std::exception);
-        EXPECT_EQ(f.add(2), QList<int>{4});
-        EXPECT_EQ(f.converter->pending, files(1, 3));
-        f.converter->failConvert = !writtenAtLast;
-        if (writtenAtLast) {
-            waitForTask(f.useCase.outputPptx());
-            EXPECT_EQ(f.converter->built.back(), files(1, 3));
-            EXPECT_EQ(f.converter->pending, files(4, 4));
-        } else {
-            EXPECT_THROW(waitForTask(f.useCase.outputPptx()), std::exception);
-            EXPECT_EQ(f.converter->pending, files(3, 4));
-        }
-        f.converter->failConvert = false;
-        EXPECT_TRUE(f.add(1).isEmpty());
-        while (f.useCase.slideNum() > 0)
-            waitForTask(f.useCase.outputPptx());
-        const QList<QByteArray> expected = writtenAtLast ? files(1, 5) : files(3, 5);
-        QList<QByteArray> written;
-        for (const auto& built : f.converter->built)
-            written += built;
-        EXPECT_EQ(written, expected);
-    }
 }
 
 // A folder change writes the pending files into the previous folder, and the file that did not
@@ -285,8 +244,7 @@ TEST(ConvertTwx2UseCase, ARefusedFileIsLoggedUnderTheNameItWasStoredUnder)
     }
     Logger::setSink({});
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].rfind("Exception addSlide Num: 143009.twx2 left out: Not a readable ZIP archive", 0), 0u)
-        << errors[0];
+    EXPECT_EQ(errors[0].rfind("143009.twx2 left out: Not a readable ZIP archive", 0), 0u) << errors[0];
 }
 
 // With the real converter, received as the receive run does: a lecture of 20 files of six pages

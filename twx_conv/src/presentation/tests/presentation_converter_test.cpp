@@ -243,13 +243,10 @@ TEST_F(PresentationConverterTest, AFilePastWhatThePresentationHasLeftStartsTheNe
             return waitForTask(made->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(bytes, name)));
         };
         parseNamed(c.first(), "a.twx2");
-        try {
-            parseNamed(c.second(), "b.twx2");
-            ADD_FAILURE() << "b.twx2 was accepted";
-        } catch (const PresentationFullError& e) {
-            EXPECT_EQ(e.what(),
-                      "b.twx2 starts the next presentation: the files of the presentation hold more than " + c.bound);
-        }
+        const PresentationResult full = parseNamed(c.second(), "b.twx2");
+        EXPECT_EQ(full.answer, FileAnswer::full);
+        EXPECT_EQ(full.fullReason,
+                  "b.twx2 starts the next presentation: the files of the presentation hold more than " + c.bound);
         EXPECT_NO_THROW(parseNamed(c.rest(), "c.twx2"));
         const std::vector<std::size_t> kept = {c.firstPages, c.restPages};
         std::vector<std::size_t> held;
@@ -261,13 +258,8 @@ TEST_F(PresentationConverterTest, AFilePastWhatThePresentationHasLeftStartsTheNe
     }
     // Named by its place among the files handed over when it comes without a name.
     parse(cases[1].first());
-    try {
-        parse(cases[1].second());
-        ADD_FAILURE() << "the second file was accepted";
-    } catch (const PresentationFullError& e) {
-        EXPECT_STREQ(e.what(), "File 2 of the presentation starts the next presentation: the files of the "
-                               "presentation hold more than 2000 pictures");
-    }
+    EXPECT_EQ(parse(cases[1].second()).fullReason, "File 2 of the presentation starts the next presentation: the "
+                                                   "files of the presentation hold more than 2000 pictures");
 }
 
 // A first file past a bound alone fits no presentation: it is refused as any other file.
@@ -280,8 +272,6 @@ TEST_F(PresentationConverterTest, AFirstFilePastABoundAloneIsRefusedAsAnyOther)
     try {
         waitForTask(converter->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(makeZip(entries), "a.twx2")));
         ADD_FAILURE() << "a.twx2 was accepted";
-    } catch (const PresentationFullError& e) {
-        ADD_FAILURE() << e.what();
     } catch (const Twx2Exception& e) {
         EXPECT_STREQ(e.what(), "a.twx2 left out: 2000.png: the files of the presentation hold more than 2000 pictures");
     }

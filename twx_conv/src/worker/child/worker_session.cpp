@@ -29,8 +29,6 @@ WorkerFrames::Failure describeFailure(std::exception_ptr failure, const std::str
         std::rethrow_exception(failure);
     } catch (const XmlParseError& e) {
         return {WorkerFailureKind::xmlParse, e.what()};
-    } catch (const PresentationFullError& e) {
-        return {WorkerFailureKind::presentationFull, e.what()};
     } catch (const Twx2Exception& e) {
         return {WorkerFailureKind::twx2, e.what()};
     } catch (const UnsupportedContentError& e) {
@@ -179,14 +177,25 @@ QCoro::Task<int> WorkerSession::run()
                 auto parsing = converter->parseTwx2FileFromBytes(
                     PresentationParam::parseFromBytes(std::move(file.bytes), QString::fromStdString(file.name)));
                 const PresentationResult result = co_await parsing;
-                send(WorkerFrames::skipList(result.skipElems));
-                names.push_back(file.name);
+                if (result.answer == FileAnswer::full) {
+                    send(WorkerFrames::full(result.fullReason));
+                } else {
+                    send(WorkerFrames::accepted(
+                        {result.skipElems, result.chargedBytes, result.answer == FileAnswer::last}));
+                    names.push_back(file.name);
+                }
             } catch (...) {
                 failure = std::current_exception();
             }
             if (failure) {
                 const WorkerFrames::Failure refusal = describeFailure(failure, file.name);
                 send(WorkerFrames::failure(WorkerFrameKind::refused, refusal.kind, refusal.reason));
+            }
+        } else if (frame->kind == WorkerFrameKind::fileBound) {
+            try {
+                converter->limitFiles(WorkerFrames::readFileBound(frame->payload));
+            } catch (const WorkerProtocolError&) {
+                std::_Exit(3);
             }
         } else {
             std::exception_ptr failure;

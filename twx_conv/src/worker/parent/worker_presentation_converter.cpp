@@ -6,6 +6,8 @@
 #include "runtime/thread_answer.h"
 #include "worker/parent/worker_process.h"
 
+#include <algorithm>
+#include <numeric>
 #include <utility>
 
 namespace {
@@ -17,7 +19,6 @@ using std::chrono::milliseconds;
     switch (failure.kind) {
     case WorkerFailureKind::twx2:
     case WorkerFailureKind::memory: throw Twx2Exception(failure.reason);
-    case WorkerFailureKind::presentationFull: throw PresentationFullError(failure.reason);
     case WorkerFailureKind::xmlParse: throw XmlParseError(failure.reason);
     case WorkerFailureKind::unsupportedContent: throw UnsupportedContentError(failure.reason);
     case WorkerFailureKind::other: break;
@@ -60,9 +61,10 @@ void WorkerPresentationConverter::startWorker()
 {
     dropWorker();
     _worker = std::make_unique<WorkerProcess>(_program, _assets, _limits, _spool.readOnlyHandle());
-    _ready = false;
-    _taken = 0;
-    _given = 0;
+    _state = State::loading;
+    // Read once its library is up, before any file.
+    if (_maxFiles)
+        _worker->send(WorkerFrames::fileBound(static_cast<std::uint32_t>(*_maxFiles)));
 }
 
 bool WorkerPresentationConverter::give(const KeptFile& file)
@@ -96,6 +98,8 @@ WorkerPresentationConverter::KeptFile WorkerPresentationConverter::keep(std::str
 
 void WorkerPresentationConverter::dropWorker()
 {
+    _state = State::none;
+    _taken = 0;
     if (!_worker)
         return;
     _peakKiB = std::max(_peakKiB, _worker->peakResidentKiB());
@@ -106,10 +110,11 @@ QCoro::Task<> WorkerPresentationConverter::settle()
 {
     while (true) {
         // A worker that ended while idle (killed from outside) is replaced; no file is to blame.
-        if (!_worker || _worker->ended())
+        if (_state == State::none || _worker->ended())
             startWorker();
         try {
-            if (!_ready) {
+            if (_state == State::loading) {
+                _state = State::starting;
                 auto starting = _worker->next(_limits.startCpu);
                 const WorkerFrame frame = co_await starting;
                 if (frame.kind != WorkerFrameKind::ready) {
@@ -119,19 +124,13 @@ QCoro::Task<> WorkerPresentationConverter::settle()
                     dropWorker();
                     throw Twx2Exception("Failed to open library: " + reason);
                 }
-                _ready = true;
+                _state = State::taking;
             }
             while (_taken < _kept.size()) {
                 // One kept file at a time: only its bytes are out of the spool.
-                if (_given == _taken) {
-                    if (!give(_kept[_taken])) {
-                        Log::error("A kept file could not be read back; left out.", [&] {
-                            return Log::Data{{"file", _kept[_taken].name}};
-                        });
-                        _kept.erase(_kept.begin() + static_cast<std::ptrdiff_t>(_taken));
-                        continue;
-                    }
-                    ++_given;
+                if (!give(_kept[_taken])) {
+                    leaveOutKept("the file could not be read back from where it was put aside");
+                    continue;
                 }
                 // Its whole budget again: it was read within it once.
                 auto taking = _worker->next(fileCpu(_kept[_taken].size()));
@@ -142,24 +141,17 @@ QCoro::Task<> WorkerPresentationConverter::settle()
                 }
                 if (frame.kind != WorkerFrameKind::refused)
                     throw WorkerEnded("the converter's worker broke the protocol");
-                Log::warn("A kept file was refused when given again; left out.", [&] {
-                    return Log::Data{{"file", _kept[_taken].name},
-                                     {"reason", WorkerFrames::readFailure(frame.payload).reason}};
-                });
-                _kept.erase(_kept.begin() + static_cast<std::ptrdiff_t>(_taken));
-                _given = _taken;
+                leaveOutKept(WorkerFrames::readFailure(frame.payload).reason);
             }
+            _state = State::ready;
             co_return;
         } catch (const WorkerEnded& e) {
-            if (!_ready) {
+            if (_state == State::starting) {
                 dropWorker();
                 throw Twx2Exception(std::string("Failed to open library: ") + e.what());
             }
             // The file being given again ended the worker: the next worker goes on without it.
-            Log::warn("A kept file ended the converter's worker when given again; left out.", [&] {
-                return Log::Data{{"file", _kept[_taken].name}, {"reason", e.what()}};
-            });
-            _kept.erase(_kept.begin() + static_cast<std::ptrdiff_t>(_taken));
+            leaveOutKept(e.what());
             dropWorker();
         } catch (const WorkerProtocolError& e) {
             dropWorker();
@@ -169,14 +161,15 @@ QCoro::Task<> WorkerPresentationConverter::settle()
     }
 }
 
-QCoro::Task<PresentationResult> WorkerPresentationConverter::init(PresentationParam)
+QCoro::Task<PresentationResult> WorkerPresentationConverter::init(PresentationParam param)
 {
+    if (param.maxFiles)
+        _maxFiles = std::max(*param.maxFiles, 1);
     // The worker starts and loads its library now, while the files are still on their way; a
     // file or a conversion asked for meanwhile waits for this. A worker that does not come up
     // is tried again, and refused by name, with the first file.
-    if (_starting)
+    if (starting())
         co_return PresentationResult::init();
-    _starting = true;
     try {
         auto settling = settle();
         co_await settling;
@@ -185,7 +178,6 @@ QCoro::Task<PresentationResult> WorkerPresentationConverter::init(PresentationPa
             return Log::Data{{"reason", e.what()}};
         });
     }
-    _starting = false;
     // Each stays listed until its waiter has resumed: closing before that resume (which is
     // queued on this converter) still ends the wait.
     for (const auto& waiting : _waitingForStart)
@@ -193,9 +185,15 @@ QCoro::Task<PresentationResult> WorkerPresentationConverter::init(PresentationPa
     co_return PresentationResult::init();
 }
 
+bool WorkerPresentationConverter::starting() const
+{
+    return _state == State::starting || _state == State::taking;
+}
+
 QCoro::Task<> WorkerPresentationConverter::afterStart()
 {
-    if (!_starting)
+    // Only init runs beside another operation: a start under way is its.
+    if (!starting())
         co_return;
     const auto started = std::make_shared<ThreadAnswer<bool>>(&_context);
     _waitingForStart.push_back(started);
@@ -226,18 +224,25 @@ QCoro::Task<PresentationResult> WorkerPresentationConverter::parseTwx2FileFromBy
     KeptFile file = keep(name, std::move(bytes));
     if (!give(file))
         throw Twx2Exception(name + " left out: the file could not be read back from where it was put aside");
-    ++_given;
+    _state = State::reading;
     try {
         auto reading = _worker->next(budget);
         const WorkerFrame frame = co_await reading;
         if (frame.kind == WorkerFrameKind::accepted) {
-            auto skipped = WorkerFrames::readSkipList(frame.payload);
+            WorkerFrames::Accepted accepted = WorkerFrames::readAccepted(frame.payload);
+            file.charged = accepted.chargedBytes;
             _kept.push_back(std::move(file));
             ++_taken;
-            co_return PresentationResult::parse(std::move(skipped));
+            _state = State::ready;
+            co_return PresentationResult::parse(std::move(accepted.skipList), accepted.chargedBytes,
+                                                accepted.last ? FileAnswer::last : FileAnswer::added);
+        }
+        if (frame.kind == WorkerFrameKind::full) {
+            _state = State::ready;
+            co_return PresentationResult::full(WorkerFrames::readFull(frame.payload));
         }
         if (frame.kind == WorkerFrameKind::refused) {
-            _given = _taken;
+            _state = State::ready;
             raise(WorkerFrames::readFailure(frame.payload));
         }
         throw WorkerProtocolError("an answer of the wrong kind to a file");
@@ -257,29 +262,39 @@ QCoro::Task<PresentationResult> WorkerPresentationConverter::parseTwx2FileFromBy
     }
 }
 
+void WorkerPresentationConverter::leaveOut(const std::string& name, const std::string& reason)
+{
+    // Logged where the result is taken.
+    if (std::none_of(_leftOut.begin(), _leftOut.end(), [&](const LeftOutFile& file) { return file.name == name; }))
+        _leftOut.push_back({name, reason});
+}
+
+void WorkerPresentationConverter::leaveOutKept(const std::string& reason)
+{
+    leaveOut(_kept[_taken].name, reason);
+    _kept.erase(_kept.begin() + static_cast<std::ptrdiff_t>(_taken));
+}
+
 QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter::convertKept()
 {
     _worker->send(WorkerFrames::encode(WorkerFrameKind::convert));
+    _state = State::converting;
     std::int64_t bytes = 0;
     for (const KeptFile& file : _kept)
         bytes += file.size();
     try {
         auto converting = _worker->next(workerCpuBudget(_limits.conversionCpu, _limits.conversionCpuPerMiB, bytes));
         WorkerFrame frame = co_await converting;
+        _state = State::ready;
         if (frame.kind == WorkerFrameKind::presentation)
             co_return Conversion{std::move(frame.payload), {}};
-        if (frame.kind == WorkerFrameKind::convertFailed) {
-            WorkerFrames::Failure failure = WorkerFrames::readFailure(frame.payload);
-            const bool pastMemory = failure.kind == WorkerFailureKind::memory;
-            co_return Conversion{std::nullopt, std::move(failure), pastMemory};
-        }
+        if (frame.kind == WorkerFrameKind::convertFailed)
+            co_return Conversion{std::nullopt, WorkerFrames::readFailure(frame.payload)};
         throw WorkerProtocolError("an answer of the wrong kind to a conversion");
     } catch (const WorkerEnded& e) {
-        const bool pastMemory = _worker->endedPastResidentBound();
         dropWorker();
         co_return Conversion{std::nullopt,
-                             {WorkerFailureKind::twx2, std::string("Failed to output presentation file: ") + e.what()},
-                             pastMemory};
+                             {WorkerFailureKind::twx2, std::string("Failed to output presentation file: ") + e.what()}};
     } catch (const WorkerProtocolError& e) {
         dropWorker();
         co_return Conversion{std::nullopt,
@@ -289,88 +304,120 @@ QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter
     }
 }
 
-QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter::convertWithoutFailingFiles(
-    WorkerFrames::Failure failure)
+QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter::convertAfresh(
+    std::vector<KeptFile> files)
 {
-    const std::vector<KeptFile> all = _kept;
-    std::vector<KeptFile> passing;
-    std::vector<std::string> failing;
-    // One fresh worker a file, so that a file is judged alone, each wait with a budget of its own.
-    for (std::size_t at = 0; at < all.size(); ++at) {
-        _kept = {all[at]};
-        startWorker();
-        try {
-            auto settling = settle();
-            co_await settling;
-        } catch (const Twx2Exception&) {
-            // No worker starts: the files stay as they were.
-            _kept = all;
-            throw;
-        }
-        bool converts = false;
-        if (!_kept.empty()) {
-            auto converting = convertKept();
-            converts = (co_await converting).presentation.has_value();
-        }
-        if (converts)
-            passing.push_back(all[at]);
-        else
-            failing.push_back(all[at].name);
-    }
-    if (failing.empty() || passing.empty()) {
-        // Each converts alone, or none does: what fails is the files together or the worker, and
-        // no file is left out for it.
-        _kept = all;
-        startWorker();
-        co_return Conversion{std::nullopt, failure};
-    }
-    for (const std::string& name : failing)
-        Log::error("A file fails the conversion; the presentation is written without it.", [&] {
-            return Log::Data{{"file", name}, {"reason", failure.reason}};
-        });
-    _kept = std::move(passing);
+    _kept = std::move(files);
     startWorker();
     auto settling = settle();
     co_await settling;
+    // A file the fresh worker did not take again is left out already.
+    if (_kept.empty())
+        co_return Conversion{std::nullopt, {WorkerFailureKind::twx2, "no file was taken again"}};
     auto converting = convertKept();
     co_return co_await converting;
 }
 
-QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter::convertWithoutLatestFiles(
-    Conversion failed)
+std::vector<WorkerPresentationConverter::KeptFile> WorkerPresentationConverter::notLeftOut(
+    const std::vector<KeptFile>& files) const
+{
+    std::vector<KeptFile> kept;
+    for (const KeptFile& file : files) {
+        if (std::none_of(_leftOut.begin(), _leftOut.end(),
+                         [&](const LeftOutFile& out) { return out.name == file.name; }))
+            kept.push_back(file);
+    }
+    return kept;
+}
+
+QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter::convertWithoutCause(Conversion failed)
 {
     const std::vector<KeptFile> all = _kept;
-    const WorkerFrames::Failure failure = failed.failure;
-    const auto asFailed = [&] {
+    const std::string& reason = failed.failure.reason;
+    const std::size_t leftOutBefore = _leftOut.size();
+    // The presentation fails whole: its files stay as they were, and none is left out for it.
+    const auto asBefore = [&] {
+        _leftOut.resize(leftOutBefore);
         _kept = all;
         startWorker();
-        return Conversion{std::nullopt, failure, true};
     };
-    std::vector<std::string> dropped;
-    Conversion conversion = std::move(failed);
-    while (!conversion.presentation && conversion.pastMemory && _kept.size() > 1) {
-        dropped.push_back(_kept.back().name);
-        _kept.pop_back();
-        startWorker();
-        try {
-            auto settling = settle();
-            co_await settling;
-        } catch (const Twx2Exception&) {
-            // No worker starts: the files stay as they were.
-            _kept = all;
-            throw;
+    try {
+        // The heaviest to write first (the latest of equals): one conversion finds a file whose
+        // content passes what the worker may use beside the others.
+        std::size_t heaviest = 0;
+        for (std::size_t at = 1; at < all.size(); ++at) {
+            if (all[at].charged >= all[heaviest].charged)
+                heaviest = at;
         }
-        auto converting = convertKept();
-        conversion = co_await converting;
+        std::vector<KeptFile> others = all;
+        others.erase(others.begin() + static_cast<std::ptrdiff_t>(heaviest));
+        auto withoutHeaviest = convertAfresh(notLeftOut(others));
+        if (Conversion conversion = co_await withoutHeaviest; conversion.presentation) {
+            leaveOut(all[heaviest].name, reason);
+            co_return conversion;
+        }
+        // Each file alone, in a fresh worker: a file that cannot be written even alone is a cause.
+        std::vector<KeptFile> passing;
+        for (const KeptFile& file : notLeftOut(all)) {
+            auto alone = convertAfresh({file});
+            const Conversion conversion = co_await alone;
+            if (conversion.presentation)
+                passing.push_back(file);
+            else if (!_kept.empty())
+                leaveOut(file.name, conversion.failure.reason);
+        }
+        if (passing.empty()) {
+            asBefore();
+            co_return failed;
+        }
+        if (passing.size() < all.size()) {
+            auto rest = convertAfresh(passing);
+            if (Conversion conversion = co_await rest; conversion.presentation)
+                co_return conversion;
+            passing = notLeftOut(passing);
+        }
+        // Each converts alone, not all together: the lightest that convert together are written,
+        // found by halving (one alone converts), in their order.
+        std::vector<std::size_t> lightest(passing.size());
+        std::iota(lightest.begin(), lightest.end(), std::size_t(0));
+        std::stable_sort(lightest.begin(), lightest.end(),
+                         [&](std::size_t a, std::size_t b) { return passing[a].charged < passing[b].charged; });
+        const auto firstOf = [&](std::size_t count) {
+            std::vector<std::size_t> places(lightest.begin(), lightest.begin() + static_cast<std::ptrdiff_t>(count));
+            std::sort(places.begin(), places.end());
+            std::vector<KeptFile> files;
+            for (std::size_t place : places)
+                files.push_back(passing[place]);
+            return notLeftOut(files);
+        };
+        std::size_t fits = 1;
+        std::size_t fails = passing.size();
+        std::optional<Conversion> best; // of the last try, when it passed
+        while (fails - fits > 1) {
+            const std::size_t count = (fits + fails) / 2;
+            auto trying = convertAfresh(firstOf(count));
+            best = co_await trying;
+            if (best->presentation)
+                fits = count;
+            else
+                fails = count;
+        }
+        if (!best || !best->presentation) {
+            auto again = convertAfresh(firstOf(fits));
+            best = co_await again;
+        }
+        if (!best->presentation) {
+            asBefore();
+            co_return failed;
+        }
+        for (std::size_t at = fits; at < lightest.size(); ++at)
+            leaveOut(passing[lightest[at]].name, reason);
+        co_return std::move(*best);
+    } catch (const Twx2Exception&) {
+        // No worker starts: the files stay as they were.
+        asBefore();
+        throw;
     }
-    // One file alone passes the worker's memory: no file is left out for it.
-    if (!conversion.presentation && conversion.pastMemory)
-        co_return asFailed();
-    for (const std::string& name : dropped)
-        Log::error("The files together pass the worker's memory; the presentation is written without this one.", [&] {
-            return Log::Data{{"file", name}, {"reason", failure.reason}};
-        });
-    co_return conversion;
 }
 
 QCoro::Task<PresentationResult> WorkerPresentationConverter::convert(PresentationParam)
@@ -381,21 +428,14 @@ QCoro::Task<PresentationResult> WorkerPresentationConverter::convert(Presentatio
     co_await settling;
     auto converting = convertKept();
     Conversion conversion = co_await converting;
-    if (!conversion.presentation && conversion.pastMemory && _kept.size() > 1) {
-        Log::warn("The conversion passed the worker's memory; trying without the latest files.", [&] {
+    if (!conversion.presentation && _kept.size() > 1) {
+        Log::warn("The conversion failed; looking for the files that fail it.", [&] {
             return Log::Data{{"reason", conversion.failure.reason}};
         });
-        auto dropping = convertWithoutLatestFiles(std::move(conversion));
-        conversion = co_await dropping;
-    }
-    if (!conversion.presentation && !conversion.pastMemory && _kept.size() > 1) {
-        Log::warn("The conversion failed; trying each file alone.", [&] {
-            return Log::Data{{"reason", conversion.failure.reason}};
-        });
-        auto retrying = convertWithoutFailingFiles(conversion.failure);
-        conversion = co_await retrying;
+        auto searching = convertWithoutCause(std::move(conversion));
+        conversion = co_await searching;
     }
     if (!conversion.presentation)
         raise(conversion.failure);
-    co_return PresentationResult::convert(std::move(*conversion.presentation));
+    co_return PresentationResult::convert(std::move(*conversion.presentation), std::exchange(_leftOut, {}));
 }

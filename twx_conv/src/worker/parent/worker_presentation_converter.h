@@ -26,9 +26,8 @@ class ThreadAnswer;
 // the files accepted so far, in a temporary file rather than its memory, which the worker reads
 // them from (through a descriptor that cannot write it): a worker that dies or is ended on a
 // file refuses that file alone, with its name and the reason, and a fresh worker is given the
-// kept files again, one at a time. A conversion that passes the worker's memory is
-// made again without the latest files until the rest fits; one that fails otherwise without the
-// files that fail on their own. Closing ends the worker
+// kept files again, one at a time. A conversion that fails is made again without the files that
+// cause it, which its result names with every other file left out. Closing ends the worker
 // at once (SIGKILL and its reap); the caller's thread waits for nothing else.
 class WorkerPresentationConverter : public PresentationConverterIF {
 public:
@@ -52,12 +51,23 @@ private:
         std::string name;
         std::optional<FileSpool::Place> spooled; // where its bytes wait
         QByteArray bytes;                        // its bytes, when the spool could not take them
+        std::uint64_t charged = 0;               // what writing its pages is charged
         std::int64_t size() const { return spooled ? static_cast<std::int64_t>(spooled->size) : bytes.size(); }
     };
     struct Conversion {
         std::optional<QByteArray> presentation;
         WorkerFrames::Failure failure;
-        bool pastMemory = false; // the worker passed its resident bound or ran out of memory
+    };
+
+    // Where the worker is: each wait on it moves it on, and a failure leaves it `none` or `starting`.
+    enum class State {
+        none,       // no worker: the next wait starts one
+        loading,    // a worker loads its library, and nothing waits for it yet
+        starting,   // a wait is on the worker's start (init's, or the operation's that came first)
+        taking,     // the worker is up and takes the kept files again
+        ready,      // the worker holds every kept file
+        reading,    // a new file is with the worker
+        converting, // the worker writes the presentation
     };
 
     // A fresh worker; settle gives it the kept files.
@@ -65,6 +75,8 @@ private:
     // Gives a kept file to the worker; false when its bytes cannot be read back.
     bool give(const KeptFile& file);
     KeptFile keep(std::string name, QByteArray bytes);
+    // init waits for the worker's start and the kept files taken.
+    bool starting() const;
     // Returns once the start that init waits for is over.
     QCoro::Task<> afterStart();
     // Ends the worker after a failure.
@@ -75,24 +87,33 @@ private:
     // The CPU budget of reading a file of `bytes`.
     std::chrono::milliseconds fileCpu(std::int64_t bytes) const;
     QCoro::Task<Conversion> convertKept();
-    // Converts the kept files without those that fail alone; the first failure when none does.
-    QCoro::Task<Conversion> convertWithoutFailingFiles(WorkerFrames::Failure failure);
-    // Converts the kept files without the latest until the rest fits the worker's memory; the
-    // failure, the files as they were, when one file alone does not.
-    QCoro::Task<Conversion> convertWithoutLatestFiles(Conversion failed);
+    // The files, given to a fresh worker, converted; a file it does not take is left out.
+    QCoro::Task<Conversion> convertAfresh(std::vector<KeptFile> files);
+    // Leaves out the files that fail the kept files' conversion, and converts the rest: without
+    // the heaviest to write; else each file alone, those that fail alone left out, and the rest
+    // together; else the lightest that convert together, found by halving. At most
+    // N + 3 + log2(N) conversions of N files, each with a budget of its own. The failure, the
+    // files as they were, when no file converts alone.
+    QCoro::Task<Conversion> convertWithoutCause(Conversion failed);
+    // Names a file in the next conversion's result, once.
+    void leaveOut(const std::string& name, const std::string& reason);
+    // Leaves out the kept file that the worker is to take next.
+    void leaveOutKept(const std::string& reason);
+    std::vector<KeptFile> notLeftOut(const std::vector<KeptFile>& files) const;
 
     const QString _program;
     const QString _assets;
     const WorkerLimits _limits;
     FileSpool _spool;
     std::vector<KeptFile> _kept;
+    // Files left out since the last conversion's result.
+    std::vector<LeftOutFile> _leftOut;
     std::unique_ptr<WorkerProcess> _worker;
-    bool _ready = false;    // the worker's library is up
-    std::size_t _taken = 0; // kept files the worker has taken
-    std::size_t _given = 0; // kept files given to the worker, its answer to the last awaited
+    State _state = State::none;
+    std::size_t _taken = 0; // kept files the worker holds
     int _filesHanded = 0;
+    std::optional<int> _maxFiles; // as init was told, for each worker
     qint64 _peakKiB = 0;
-    bool _starting = false; // init waits for the worker's start
     QObject _context;
     std::vector<std::shared_ptr<ThreadAnswer<bool>>> _waitingForStart;
 };

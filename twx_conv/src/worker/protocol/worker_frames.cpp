@@ -16,6 +16,8 @@ std::uint32_t maxPayload(WorkerFrameKind kind)
     case WorkerFrameKind::addSpooledFile: return WorkerFrames::kMaxNameBytes + 4 + 12;
     case WorkerFrameKind::convert:
     case WorkerFrameKind::ready: return 0;
+    case WorkerFrameKind::fileBound: return 4;
+    case WorkerFrameKind::full: return WorkerFrames::kMaxReasonBytes + 4;
     case WorkerFrameKind::startFailed:
     case WorkerFrameKind::refused:
     case WorkerFrameKind::convertFailed: return WorkerFrames::kMaxReasonBytes + 8;
@@ -120,11 +122,28 @@ QByteArray failure(WorkerFrameKind kind, WorkerFailureKind failure, const std::s
     return encode(kind, payload);
 }
 
-QByteArray skipList(const std::map<std::string, std::vector<std::string>>& skipped)
+QByteArray fileBound(std::uint32_t maxFiles)
 {
     QByteArray payload;
-    putNumber(payload, static_cast<std::uint32_t>(skipped.size()));
-    for (const auto& [page, elements] : skipped) {
+    putNumber(payload, maxFiles);
+    return encode(WorkerFrameKind::fileBound, payload);
+}
+
+QByteArray full(const std::string& reason)
+{
+    QByteArray payload;
+    putText(payload, reason.substr(0, kMaxReasonBytes));
+    return encode(WorkerFrameKind::full, payload);
+}
+
+QByteArray accepted(const Accepted& file)
+{
+    QByteArray payload;
+    putNumber(payload, static_cast<std::uint32_t>(file.chargedBytes & 0xffffffffU));
+    putNumber(payload, static_cast<std::uint32_t>(file.chargedBytes >> 32));
+    putNumber(payload, file.last ? 1 : 0);
+    putNumber(payload, static_cast<std::uint32_t>(file.skipList.size()));
+    for (const auto& [page, elements] : file.skipList) {
         putText(payload, page);
         putNumber(payload, static_cast<std::uint32_t>(elements.size()));
         for (const std::string& element : elements)
@@ -168,26 +187,45 @@ Failure readFailure(const QByteArray& payload)
 {
     PayloadCursor cursor(payload);
     const std::uint32_t kind = cursor.number();
-    if (kind > static_cast<std::uint32_t>(WorkerFailureKind::presentationFull))
+    if (kind > static_cast<std::uint32_t>(WorkerFailureKind::memory))
         throw WorkerProtocolError("the worker named an unknown failure");
     Failure failure{static_cast<WorkerFailureKind>(kind), cursor.text(kMaxReasonBytes)};
     cursor.end();
     return failure;
 }
 
-std::map<std::string, std::vector<std::string>> readSkipList(const QByteArray& payload)
+std::uint32_t readFileBound(const QByteArray& payload)
 {
     PayloadCursor cursor(payload);
-    std::map<std::string, std::vector<std::string>> skipped;
+    const std::uint32_t maxFiles = cursor.number();
+    cursor.end();
+    return maxFiles;
+}
+
+std::string readFull(const QByteArray& payload)
+{
+    PayloadCursor cursor(payload);
+    std::string reason = cursor.text(kMaxReasonBytes);
+    cursor.end();
+    return reason;
+}
+
+Accepted readAccepted(const QByteArray& payload)
+{
+    PayloadCursor cursor(payload);
+    Accepted file;
+    const std::uint64_t low = cursor.number();
+    file.chargedBytes = std::uint64_t(cursor.number()) << 32 | low;
+    file.last = cursor.number() != 0;
     // Each count is bounded by the payload's size, which its frame bounds.
     for (std::uint32_t pages = cursor.number(); pages > 0; --pages) {
         std::string page = cursor.text(kMaxSkipListBytes);
-        std::vector<std::string>& elements = skipped[std::move(page)];
+        std::vector<std::string>& elements = file.skipList[std::move(page)];
         for (std::uint32_t count = cursor.number(); count > 0; --count)
             elements.push_back(cursor.text(kMaxSkipListBytes));
     }
     cursor.end();
-    return skipped;
+    return file;
 }
 
 } // namespace WorkerFrames

@@ -19,33 +19,27 @@ enum class WorkerFrameKind : std::uint32_t {
     addFile = 1,        // name, file bytes
     convert = 2,        // nothing
     addSpooledFile = 3, // name, the place of the file's bytes in the parent's spool (offset, size)
+    fileBound = 4,      // the most files a presentation holds
     // Worker to parent.
-    ready = 16,        // nothing: the library is up
-    startFailed = 17,  // reason
-    accepted = 18,     // the file's skip list
-    refused = 19,      // failure kind, reason
-    presentation = 20, // PPTX bytes
-    convertFailed = 21 // failure kind, reason
+    ready = 16,         // nothing: the library is up
+    startFailed = 17,   // reason
+    accepted = 18,      // the file's charge, whether it is the last, its skip list
+    refused = 19,       // failure kind, reason
+    presentation = 20,  // PPTX bytes
+    convertFailed = 21, // failure kind, reason
+    full = 22           // why the file starts the next presentation
 };
 
 // What each side takes: any other kind breaks the stream.
 inline const std::vector<WorkerFrameKind> kFramesToWorker = {WorkerFrameKind::addFile, WorkerFrameKind::addSpooledFile,
-                                                             WorkerFrameKind::convert};
+                                                             WorkerFrameKind::convert, WorkerFrameKind::fileBound};
 inline const std::vector<WorkerFrameKind> kFramesToParent = {
-    WorkerFrameKind::ready,   WorkerFrameKind::startFailed,  WorkerFrameKind::accepted,
-    WorkerFrameKind::refused, WorkerFrameKind::presentation, WorkerFrameKind::convertFailed};
+    WorkerFrameKind::ready,        WorkerFrameKind::startFailed,   WorkerFrameKind::accepted, WorkerFrameKind::refused,
+    WorkerFrameKind::presentation, WorkerFrameKind::convertFailed, WorkerFrameKind::full};
 
 // How a failure reached the worker, so that the parent raises the same kind.
 // `memory`: the kernel refused the worker an allocation; the parent raises it as twx2.
-// `presentationFull`: the file fits a presentation of its own (PresentationFullError).
-enum class WorkerFailureKind : std::uint32_t {
-    twx2 = 0,
-    xmlParse = 1,
-    unsupportedContent = 2,
-    other = 3,
-    memory = 4,
-    presentationFull = 5
-};
+enum class WorkerFailureKind : std::uint32_t { twx2 = 0, xmlParse = 1, unsupportedContent = 2, other = 3, memory = 4 };
 
 // A stream that does not keep to the protocol.
 class WorkerProtocolError : public std::runtime_error {
@@ -76,7 +70,19 @@ QByteArray addFileHead(const std::string& name, qsizetype fileBytes);
 // A file that the worker reads from the spool the parent shares with it.
 QByteArray addSpooledFile(const std::string& name, qint64 offset, qint64 size);
 QByteArray failure(WorkerFrameKind kind, WorkerFailureKind failure, const std::string& reason);
-QByteArray skipList(const std::map<std::string, std::vector<std::string>>& skipped);
+QByteArray fileBound(std::uint32_t maxFiles);
+QByteArray full(const std::string& reason);
+
+// A file the worker took.
+struct Accepted {
+    std::map<std::string, std::vector<std::string>> skipList;
+    // What writing its pages is charged: where a presentation cannot be written, the heaviest
+    // file is the first suspect.
+    std::uint64_t chargedBytes = 0;
+    // The presentation takes no more file.
+    bool last = false;
+};
+QByteArray accepted(const Accepted& file);
 
 struct AddedFile {
     std::string name;
@@ -96,7 +102,9 @@ struct Failure {
 AddedFile readAddFile(QByteArray payload);
 SpooledFile readAddSpooledFile(const QByteArray& payload);
 Failure readFailure(const QByteArray& payload);
-std::map<std::string, std::vector<std::string>> readSkipList(const QByteArray& payload);
+Accepted readAccepted(const QByteArray& payload);
+std::uint32_t readFileBound(const QByteArray& payload);
+std::string readFull(const QByteArray& payload);
 
 } // namespace WorkerFrames
 

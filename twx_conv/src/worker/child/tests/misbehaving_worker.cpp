@@ -159,7 +159,7 @@ void writeAll(const QByteArray& bytes)
 void startOddly(const std::string& action)
 {
     if (action == "flood") {
-        const QByteArray frame = WorkerFrames::skipList({{"page", {std::string(1024 * 1024, 'x')}}});
+        const QByteArray frame = WorkerFrames::accepted({{{"page", {std::string(1024 * 1024, 'x')}}}});
         while (true)
             writeAll(frame);
     }

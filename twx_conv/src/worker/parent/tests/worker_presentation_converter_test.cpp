@@ -9,8 +9,11 @@
 #include "roomy_worker_limits.h"
 #include "worker/parent/worker_limits.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -320,7 +323,8 @@ TEST_F(WorkerConverterTest, KeptFilesGivenAgainHaveTheirWholeBudget)
 }
 
 // A conversion that fails, the worker dying or the build failing, is made again without the
-// file that fails alone; a single file that fails fails the conversion with the same kind.
+// file that fails alone, which its result names; a single file that fails fails the conversion
+// with the same kind. b.twx2 is not the heaviest: dropping c.twx2 does not mend the conversion.
 TEST_F(WorkerConverterTest, AFailingConversionIsWrittenWithoutTheFilesThatFailAlone)
 {
     const Files files({"a.twx2", "b.twx2", "c.twx2"});
@@ -328,9 +332,14 @@ TEST_F(WorkerConverterTest, AFailingConversionIsWrittenWithoutTheFilesThatFailAl
         SCOPED_TRACE(action);
         auto made = converter(std::string(action) + ":b.twx2", roomyWorkerLimits());
         EXPECT_TRUE(addAll(*made, files).empty());
-        EXPECT_EQ(writtenSlides(waitForTask(made->convert({})).presentationData), files.slidesOf({"a.twx2", "c.twx2"}));
-        // The file is gone for good: a later conversion does not try it again.
-        EXPECT_EQ(writtenSlides(waitForTask(made->convert({})).presentationData), files.slidesOf({"a.twx2", "c.twx2"}));
+        const PresentationResult result = waitForTask(made->convert({}));
+        EXPECT_EQ(writtenSlides(result.presentationData), files.slidesOf({"a.twx2", "c.twx2"}));
+        ASSERT_EQ(result.leftOut.size(), 1u);
+        EXPECT_EQ(result.leftOut[0].name, "b.twx2");
+        // The file is gone for good: a later conversion does not try it again, nor names it again.
+        const PresentationResult again = waitForTask(made->convert({}));
+        EXPECT_EQ(writtenSlides(again.presentationData), files.slidesOf({"a.twx2", "c.twx2"}));
+        EXPECT_TRUE(again.leftOut.empty());
     }
     auto crashing = converter("convert-crash:a.twx2", roomyWorkerLimits());
     addAll(*crashing, Files({"a.twx2"}));
@@ -352,32 +361,52 @@ TEST_F(WorkerConverterTest, AConversionsRetriesEachHaveTheirOwnBudget)
     EXPECT_EQ(writtenSlides(waitForTask(made->convert({})).presentationData), files.slidesOf({"a.twx2", "c.twx2"}));
 }
 
-// A file that does not fit beside the files before it is refused as full, across the worker's
-// frames; the presentation holds the others.
-TEST_F(WorkerConverterTest, AFileThatDoesNotFitBesideTheOthersIsRefusedAsFull)
+// The worker's converter decides that the presentation is full, by the bounds its files share or
+// by the file bound init was told, and the answer crosses the worker's frames as it is; the
+// presentation holds the others. The bound reaches each worker, a fresh one too.
+TEST_F(WorkerConverterTest, TheWorkersConverterAnswersWhenThePresentationIsFull)
 {
     testfiles::Entries entries{{"page_1.svg", testfiles::svgPage(testfiles::rect())}};
     for (int i = 0; i < 1'200; ++i)
         entries.push_back({std::to_string(i) + ".png", testfiles::pngPicture(1, 1)});
     const QByteArray pictures = testfiles::makeZip(entries);
     auto made = converter("", roomyWorkerLimits());
-    waitForTask(made->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(pictures, "a.twx2")));
-    try {
-        waitForTask(made->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(pictures, "b.twx2")));
-        ADD_FAILURE() << "b.twx2 was accepted";
-    } catch (const PresentationFullError& e) {
-        EXPECT_STREQ(e.what(), "b.twx2 starts the next presentation: the files of the presentation hold more than "
+    const auto add = [&](const QByteArray& bytes, const char* name) {
+        return waitForTask(made->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(bytes, name)));
+    };
+    add(pictures, "a.twx2");
+    const PresentationResult full = add(pictures, "b.twx2");
+    EXPECT_EQ(full.answer, FileAnswer::full);
+    EXPECT_EQ(full.fullReason, "b.twx2 starts the next presentation: the files of the presentation hold more than "
                                "2000 pictures");
-    }
     EXPECT_TRUE(addAll(*made, Files({"c.twx2"})).empty());
     EXPECT_EQ(writtenSlides(waitForTask(made->convert({})).presentationData), 2);
+
+    const Files files({"a.twx2", "b.twx2", "c.twx2"});
+    qputenv("TWX_CONV_TEST_WORKER", "crash:x.twx2");
+    auto bounded = std::make_unique<WorkerPresentationConverter>(TWX_CONV_TEST_WORKER, TWX_CONV_TEST_ASSET_DIR,
+                                                                 roomyWorkerLimits());
+    waitForTask(bounded->init(PresentationParam::init(2)));
+    const auto answer = [&](std::size_t at) {
+        return waitForTask(bounded->parseTwx2FileFromBytes(
+            PresentationParam::parseFromBytes(files.files[at].second, files.files[at].first)));
+    };
+    EXPECT_EQ(answer(0).answer, FileAnswer::added);
+    // x.twx2 ends the worker: the fresh one holds a.twx2 again, and the bound.
+    EXPECT_THROW(waitForTask(bounded->parseTwx2FileFromBytes(PresentationParam::parseFromBytes("PK", "x.twx2"))),
+                 Twx2Exception);
+    EXPECT_EQ(answer(1).answer, FileAnswer::last);
+    const PresentationResult third = answer(2);
+    EXPECT_EQ(third.answer, FileAnswer::full);
+    EXPECT_EQ(third.fullReason, "c.twx2 starts the next presentation: the presentation holds 2 files");
+    EXPECT_EQ(writtenSlides(waitForTask(bounded->convert({})).presentationData), files.slidesOf({"a.twx2", "b.twx2"}));
 }
 
 // Files that together pass the worker's memory as it converts them, by its resident bound or the
-// kernel's limit, are dropped from the latest until the rest fits; each of them alone fits, so
-// trying each alone would find none to blame. The worker holds 192 MiB a file as it converts
-// (320 MiB under the sanitizer): two files fit, three do not.
-TEST_F(WorkerConverterTest, AConversionPastTheMemoryKeepsTheEarlierFilesAndDropsTheLatest)
+// kernel's limit, each of them fitting alone: the lightest that fit together are written, the
+// others named. The worker holds 192 MiB a file as it converts (320 MiB under the sanitizer):
+// two files fit, three do not.
+TEST_F(WorkerConverterTest, AConversionPastTheMemoryKeepsTheLightestFilesThatFitAndNamesTheOthers)
 {
     struct Case {
         const char* limit;
@@ -403,10 +432,88 @@ TEST_F(WorkerConverterTest, AConversionPastTheMemoryKeepsTheEarlierFilesAndDrops
         c.tighten(limits);
         auto made = converter("convert-hold", limits);
         EXPECT_TRUE(addAll(*made, files).empty());
-        EXPECT_EQ(writtenSlides(waitForTask(made->convert({})).presentationData), files.slidesOf({"a.twx2", "b.twx2"}));
+        const PresentationResult result = waitForTask(made->convert({}));
+        EXPECT_EQ(writtenSlides(result.presentationData), files.slidesOf({"a.twx2", "b.twx2"}));
+        std::vector<std::string> leftOut;
+        for (const LeftOutFile& file : result.leftOut)
+            leftOut.push_back(file.name);
+        EXPECT_EQ(leftOut, (std::vector<std::string>{"c.twx2", "d.twx2"}));
         // The files dropped are gone for good.
         EXPECT_EQ(writtenSlides(waitForTask(made->convert({})).presentationData), files.slidesOf({"a.twx2", "b.twx2"}));
     }
+}
+
+// A file that the presentation cannot be written with, first or last among plain files, is left
+// out by name, and every plain file is written: the worker runs out of memory, dies, fails the
+// build or spins as it converts a presentation that holds it. Its twelve pages make it the
+// heaviest to write.
+TEST_F(WorkerConverterTest, AFileThatFailsTheWritingIsLeftOutByNameAndEveryPlainFileIsWritten)
+{
+    const struct {
+        const char* action;
+        const char* reason;
+    } cases[] = {
+        {"convert-nomem", "not enough memory"},
+        {"convert-crash", "the converter's worker failed (signal 6"},
+        {"convert-fail", "the test worker fails this conversion"},
+        {"convert-cpu", "ms of CPU time"},
+    };
+    testfiles::Entries pages;
+    for (int page = 1; page <= 12; ++page)
+        pages.emplace_back("page_" + std::to_string(page) + ".svg", testfiles::svgPage(testfiles::rect()));
+    const QByteArray heavy = testfiles::makeZip(pages);
+    const QByteArray plain = testfiles::makeZip({{"page_1.svg", testfiles::svgPage(testfiles::rect())}});
+    constexpr int kPlainFiles = 9;
+    for (const auto& c : cases) {
+        for (const bool first : {true, false}) {
+            SCOPED_TRACE(std::string(c.action) + (first ? ", first" : ", last"));
+            WorkerLimits limits = roomyWorkerLimits();
+            // Far more than a conversion of these files takes, and what a spinning one is ended at.
+            limits.conversionCpu = workerUnderAddressSanitizer() ? 4s : 2s;
+            auto made = converter(std::string(c.action) + ":heavy.twx2", limits);
+            if (first)
+                waitForTask(made->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(heavy, "heavy.twx2")));
+            for (int at = 1; at <= kPlainFiles; ++at)
+                waitForTask(made->parseTwx2FileFromBytes(
+                    PresentationParam::parseFromBytes(plain, QStringLiteral("plain%1.twx2").arg(at))));
+            if (!first)
+                waitForTask(made->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(heavy, "heavy.twx2")));
+            const PresentationResult result = waitForTask(made->convert({}));
+            EXPECT_EQ(writtenSlides(result.presentationData), kPlainFiles);
+            ASSERT_EQ(result.leftOut.size(), 1u);
+            EXPECT_EQ(result.leftOut[0].name, "heavy.twx2");
+            EXPECT_NE(result.leftOut[0].reason.find(c.reason), std::string::npos) << result.leftOut[0].reason;
+        }
+    }
+}
+
+// A kept file that a fresh worker does not take again is named in the next conversion's result:
+// b.twx2 kills every worker it is given to once the test has marked it read, and c.twx2 kills the
+// worker as it is read (refused by name there, not in the result).
+TEST_F(WorkerConverterTest, AKeptFileLeftOutWhenGivenAgainIsNamedInTheResult)
+{
+    // The worker can make no file: the test marks b.twx2 as read.
+    const QString mark =
+        QDir::temp().filePath(QStringLiteral("twx_conv_test_worker.%1.b.twx2").arg(QCoreApplication::applicationPid()));
+    QFile::remove(mark);
+    auto made = converter("crash-again:b.twx2,crash:c.twx2", roomyWorkerLimits());
+    const Files files({"a.twx2", "b.twx2", "c.twx2", "d.twx2"});
+    for (int at : {0, 1})
+        waitForTask(made->parseTwx2FileFromBytes(
+            PresentationParam::parseFromBytes(files.files[at].second, files.files[at].first)));
+    QFile(mark).open(QIODevice::WriteOnly);
+    Files later({"c.twx2", "d.twx2"});
+    later.files[1].second = files.files[3].second;
+    const auto refused = addAll(*made, later);
+    QFile::remove(mark);
+    EXPECT_EQ(refused.size(), 1u);
+    EXPECT_TRUE(refused.contains("c.twx2"));
+    const PresentationResult result = waitForTask(made->convert({}));
+    EXPECT_EQ(writtenSlides(result.presentationData), files.slidesOf({"a.twx2", "d.twx2"}));
+    ASSERT_EQ(result.leftOut.size(), 1u);
+    EXPECT_EQ(result.leftOut[0].name, "b.twx2");
+    EXPECT_NE(result.leftOut[0].reason.find("the converter's worker failed"), std::string::npos)
+        << result.leftOut[0].reason;
 }
 
 // The worker starts and loads its library at init, long before the files arrive in a receive:

@@ -231,7 +231,7 @@ TEST_F(WorkerProcessTest, AWorkerThatWritesWithoutPauseFillsItsPipeNotTheParents
     for (int taken = 0; taken < 3; ++taken) {
         const WorkerFrame frame = waitForTask(flooding->next(kAnswer));
         EXPECT_EQ(frame.kind, WorkerFrameKind::accepted);
-        EXPECT_EQ(WorkerFrames::readSkipList(frame.payload).at("page").front().size(), 1024u * 1024);
+        EXPECT_EQ(WorkerFrames::readAccepted(frame.payload).skipList.at("page").front().size(), 1024u * 1024);
     }
 
     auto claiming = start("claim");

@@ -42,18 +42,27 @@ std::vector<WorkerFrame> readPieces(WorkerFrameReader& reader, const std::vector
 TEST(WorkerFrames, FramesCutAnywhereComeOutWhole)
 {
     const std::map<std::string, std::vector<std::string>> skipped = {{"page_1.svg", {"<a/>", "<b/>"}}, {"p2", {}}};
+    // A charge past 32 bits keeps its high half.
+    const std::uint64_t charged = (std::uint64_t(3) << 32) + 5;
     const QByteArray stream =
-        WorkerFrames::skipList(skipped) + WorkerFrames::encode(WorkerFrameKind::ready) +
-        WorkerFrames::failure(WorkerFrameKind::refused, WorkerFailureKind::xmlParse, "x left out");
+        WorkerFrames::accepted({skipped, charged, true}) + WorkerFrames::encode(WorkerFrameKind::ready) +
+        WorkerFrames::failure(WorkerFrameKind::refused, WorkerFailureKind::xmlParse, "x left out") +
+        WorkerFrames::full("y starts the next presentation") + WorkerFrames::fileBound(20);
     for (qsizetype cut = 0; cut <= stream.size(); ++cut) {
-        WorkerFrameReader reader({WorkerFrameKind::accepted, WorkerFrameKind::ready, WorkerFrameKind::refused});
+        WorkerFrameReader reader({WorkerFrameKind::accepted, WorkerFrameKind::ready, WorkerFrameKind::refused,
+                                  WorkerFrameKind::full, WorkerFrameKind::fileBound});
         const std::vector<WorkerFrame> frames = readPieces(reader, {stream.left(cut), stream.mid(cut)});
-        ASSERT_EQ(frames.size(), 3u);
-        EXPECT_EQ(WorkerFrames::readSkipList(frames[0].payload), skipped);
+        ASSERT_EQ(frames.size(), 5u);
+        const WorkerFrames::Accepted file = WorkerFrames::readAccepted(frames[0].payload);
+        EXPECT_EQ(file.skipList, skipped);
+        EXPECT_EQ(file.chargedBytes, charged);
+        EXPECT_TRUE(file.last);
         EXPECT_EQ(frames[1].kind, WorkerFrameKind::ready);
         const WorkerFrames::Failure failure = WorkerFrames::readFailure(frames[2].payload);
         EXPECT_EQ(failure.kind, WorkerFailureKind::xmlParse);
         EXPECT_EQ(failure.reason, "x left out");
+        EXPECT_EQ(WorkerFrames::readFull(frames[3].payload), "y starts the next presentation");
+        EXPECT_EQ(WorkerFrames::readFileBound(frames[4].payload), 20u);
     }
     const WorkerFrames::AddedFile file =
         WorkerFrames::readAddFile((WorkerFrames::addFileHead("a.twx2", 2) + "PK").mid(8));
@@ -116,16 +125,16 @@ TEST(WorkerFrames, APayloadNotOfItsFormIsRefused)
 {
     const QByteArray failure =
         WorkerFrames::failure(WorkerFrameKind::refused, WorkerFailureKind::twx2, "reason").mid(8);
-    const QByteArray skipped = WorkerFrames::skipList({{"page", {"<a/>"}}}).mid(8);
+    const QByteArray skipped = WorkerFrames::accepted({{{"page", {"<a/>"}}}, 1}).mid(8);
     QByteArray unknownKind = failure;
     qToLittleEndian<std::uint32_t>(7, unknownKind.data());
     QByteArray countPastTheEnd = skipped;
-    qToLittleEndian<std::uint32_t>(1000000, countPastTheEnd.data());
+    qToLittleEndian<std::uint32_t>(1000000, countPastTheEnd.data() + 12);
     EXPECT_THROW(WorkerFrames::readFailure(failure.chopped(1)), WorkerProtocolError);
     EXPECT_THROW(WorkerFrames::readFailure(failure + "x"), WorkerProtocolError);
     EXPECT_THROW(WorkerFrames::readFailure(unknownKind), WorkerProtocolError);
-    EXPECT_THROW(WorkerFrames::readSkipList(skipped.chopped(1)), WorkerProtocolError);
-    EXPECT_THROW(WorkerFrames::readSkipList(countPastTheEnd), WorkerProtocolError);
+    EXPECT_THROW(WorkerFrames::readAccepted(skipped.chopped(1)), WorkerProtocolError);
+    EXPECT_THROW(WorkerFrames::readAccepted(countPastTheEnd), WorkerProtocolError);
     EXPECT_THROW(WorkerFrames::readAddFile(QByteArray("\xff\xff\xff\x7f", 4)), WorkerProtocolError);
     const QByteArray spooled = WorkerFrames::addSpooledFile("b", 0, 1).mid(8);
     QByteArray pastTheFileBound = spooled;
