@@ -230,11 +230,6 @@ ProcessState stateOf(pid_t pid)
     return state;
 }
 
-bool alive(pid_t pid)
-{
-    return ::kill(pid, 0) == 0;
-}
-
 // A process of the same user that the probes aim at beside the parent.
 class Sibling {
 public:
@@ -253,6 +248,8 @@ public:
     Sibling(const Sibling&) = delete;
     Sibling& operator=(const Sibling&) = delete;
     pid_t pid() const { return _pid; }
+    // Not ended: a child that died stays a zombie, which kill(pid, 0) would still find.
+    bool alive() const { return ::waitpid(_pid, nullptr, WNOHANG) == 0; }
 
 private:
     const pid_t _pid;
@@ -432,7 +429,7 @@ protected:
         const ProcessState sibling = stateOf(_sibling.pid());
         ProbingRun run = runProbingWorker(environment, _spool, _log);
         // Nothing the probes tried reached the parent, the sibling or what the worker holds.
-        EXPECT_TRUE(alive(_sibling.pid()));
+        EXPECT_TRUE(_sibling.alive());
         EXPECT_TRUE(stateOf(::getpid()) == parent) << "the parent's limits, priority or affinity moved";
         EXPECT_TRUE(stateOf(_sibling.pid()) == sibling) << "the sibling's limits, priority or affinity moved";
         EXPECT_EQ(contentOf(_folder.filePath(QStringLiteral("spool"))), kSpoolBytes);
