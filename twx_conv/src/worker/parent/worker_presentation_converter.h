@@ -36,7 +36,8 @@ public:
 
     // Starts the worker and waits until its library is up (long before the files arrive, in a
     // receive); files and conversions asked for meanwhile wait for it. A worker that does not
-    // come up is not an error here: the first file tries again and is refused by name.
+    // come up is not an error here: the first file tries again and is refused by name. The file
+    // bound (param.maxFiles) goes to this worker and to each that replaces it.
     QCoro::Task<PresentationResult> init(PresentationParam param) override;
     QCoro::Task<PresentationResult> parseTwx2FileFromBytes(PresentationParam param) override;
     QCoro::Task<PresentationResult> convert(PresentationParam param) override;
