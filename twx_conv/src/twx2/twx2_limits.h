@@ -102,7 +102,7 @@ constexpr std::uint64_t heavyFileEngineBytes(std::size_t elements)
 // fits whole, and one page at the bound of elements, of polygons at the bound of points, fits
 // alone; three files of a page of 10,000 triangles do not, as the worker holds 378 MiB with
 // them, nor four of 25 pages of 400 triangles (311 MiB), nor one file of 40 pages of 999
-// rectangles and a line of 11,000 points (371 to 380 MiB written alone).
+// rectangles and a line of 11,000 points (371 to 373 MiB as it was written).
 static_assert(100 * pageEngineBytes(401, 0, 400 * 12) + 20 * heavyFileEngineBytes(5 * 401) <= kMaxEngineBytes);
 static_assert(pageEngineBytes(kMaxElementsPerPage, kMaxElementsPerPage, kMaxPoints) +
                   heavyFileEngineBytes(kMaxElementsPerPage) <=
