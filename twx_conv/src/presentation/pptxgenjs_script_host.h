@@ -11,7 +11,8 @@
 #include <functional>
 #include <memory>
 
-// Loads the generator scripts into one engine and has `Twx2Conv.generate` write presentations.
+// Loads the generator scripts into one engine and has them write presentations, through the
+// entry points of twx_conv.js, each called by name.
 // With slide writers (engines of their own, SlideWriters), the slide parts of the staged files
 // are written by them as the files arrive, several at once, while the main engine holds the
 // presentation around them (pictures, backgrounds, relations) and writes it with their slide

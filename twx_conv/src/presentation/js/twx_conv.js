@@ -1,6 +1,7 @@
 // Writes the converter's presentation model as a PPTX file with PptxGenJS.
 // Twx2Conv.generate(presentation) answers a promise of the file as base64 text, or of the host's
-// token when the host writes the archive (see installHostZip).
+// token when the host writes the archive (see installHostZip). The host calls the entry points at
+// the end (generateGiven, addGiven, writeGivenPart, writeAdded) on the models it hands over.
 var Twx2Conv = (function (global) {
     'use strict';
 
