@@ -10,9 +10,11 @@
 #include "bench_model.h"
 #include "bench_twx2_files.h"
 #include "child_process.h"
+#include "engine_charges.h"
 #include "hostile_twx2_files.h"
 #include "presentation_check.h"
 #include "test_twx2_files.h"
+#include "twx2/twx2_limits.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -209,7 +211,10 @@ struct FilesClass {
 struct FilesRun {
     qint64 largestFileBytes = 0;
     int files = 0;
+    int pages = 0;
     int slides = 0;
+    // What the largest presentation's slides were charged (engine_charges.h).
+    std::uint64_t chargedBytes = 0;
 };
 std::map<std::string, FilesRun>& filesRuns()
 {
@@ -231,6 +236,12 @@ void BM_Files(benchmark::State& state, const FilesClass* filesClass)
         command.push_back(path.toStdString());
     }
     run.files = static_cast<int>(files.size());
+    static const QRegularExpression page(R"(^page_\d+\.svg$)");
+    for (const QByteArray& file : files) {
+        for (const auto& [name, content] : testfiles::readZip(file))
+            run.pages += page.match(QString::fromStdString(name)).hasMatch();
+    }
+    run.chargedBytes = largestEngineCharge(files);
     measure(state, filesClass->name, command);
     // Every presentation written (name.pptx, name-2.pptx, ...). Read with libzip: a presentation
     // of thousands of slides passes the converter's own bound of entries.
@@ -324,17 +335,26 @@ void printComparison()
                     f.slowest, f.peakRssMiB, f.parentPeakMiB, f.workerPeakMiB, f.longestGapMs);
     }
     if (!filesRuns().empty()) {
-        std::printf("\n%-30s %6s %12s %10s %18s %15s %13s %7s %13s %8s\n", "class", "files", "largest (KB)",
-                    "time (ms)", "peak memory (MiB)", "parent + worker", "loop gap (ms)", "slides", "presentations",
-                    "left out");
+        // A worker's room for a presentation: what it holds before files, the margin, what the
+        // slides were charged and one decode of the largest picture.
+        const auto room = [](const FilesRun& run) {
+            return static_cast<double>(Twx2Limits::kWorkerHeldBeforeFiles + Twx2Limits::kWorkerMarginBytes +
+                                       run.chargedBytes + Twx2Limits::kMaxPictureAllocationMiB * 1048576ULL) /
+                   1048576.0;
+        };
+        std::printf("\n%-30s %6s %12s %10s %18s %15s %13s %13s %13s %8s %13s %8s\n", "class", "files", "largest (KB)",
+                    "time (ms)", "peak memory (MiB)", "parent + worker", "charged (MiB)", "room (MiB)", "loop gap (ms)",
+                    "slides", "presentations", "left out");
         for (const auto& [name, run] : filesRuns()) {
             const auto found = figures().find(name);
             if (found == figures().end())
                 continue;
             const Figures& f = found->second;
-            std::printf("%-30s %6d %12.1f %10.0f %18.0f %7.0f + %-5.0f %13.0f %7d %13d %8d\n", name.c_str(), run.files,
-                        run.largestFileBytes / 1024.0, f.milliseconds, f.peakRssMiB, f.parentPeakMiB, f.workerPeakMiB,
-                        f.longestGapMs, run.slides, f.presentations, f.filesLeftOut);
+            std::printf("%-30s %6d %12.1f %10.0f %18.0f %7.0f + %-5.0f %13.0f %10.0f%-3s %13.0f %4d/%-4d %13d %8d\n",
+                        name.c_str(), run.files, run.largestFileBytes / 1024.0, f.milliseconds, f.peakRssMiB,
+                        f.parentPeakMiB, f.workerPeakMiB, run.chargedBytes / 1048576.0, room(run),
+                        f.workerPeakMiB > room(run) ? " !" : "", f.longestGapMs, run.slides, run.pages, f.presentations,
+                        f.filesLeftOut);
         }
     }
     // The cores this process may run on (taskset), not the machine's.

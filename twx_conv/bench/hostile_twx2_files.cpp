@@ -528,6 +528,72 @@ std::vector<QByteArray> attributesAtBound()
     return manyAttributes(" a=\"\"", Twx2Limits::kMaxXmlAttributesPerPage - 10);
 }
 
+// Files within every charge that are heavy to write, each placed first, last or alone beside 19
+// light plain files of the same page size (one page of 20 strokes each).
+enum class HeavyPlace { first, last, alone };
+
+std::vector<QByteArray> besidePlainFiles(const QByteArray& heavy, HeavyPlace place)
+{
+    if (place == HeavyPlace::alone)
+        return {heavy};
+    std::vector<QByteArray> files;
+    for (int file = 0; file < 19; ++file) {
+        std::string children;
+        for (int i = 0; i < 20; ++i)
+            children += stroke(file * 20 + i, 12);
+        files.push_back(makeZip({{pageName(1), screenPage(children)}}));
+    }
+    files.insert(place == HeavyPlace::first ? files.begin() : files.end(), heavy);
+    return files;
+}
+
+// Pages of 1,000 elements: 489 strokes of 12 points, 500 rectangles and 11 pictures, 10 of 23
+// photos shown again and again across the pages and, on every tenth page, a background cut from
+// a picture of its own (27 pictures and four cut-outs in 40 pages).
+QByteArray heavyToWriteWithPictures(int pages)
+{
+    Entries entries;
+    for (int page = 1; page <= pages; ++page) {
+        std::string children = page % 10 == 1 ? imageElement("background", "cut" + std::to_string(page / 10) + ".png",
+                                                             -page, -page, 2000, 1200)
+                                              : std::string();
+        const int photos = page % 10 == 1 ? 10 : 11;
+        for (int i = 0; i < photos; ++i)
+            children += imageElement("photo" + std::to_string(i), "photo" + std::to_string((page + i) % 23) + ".png",
+                                     i * 150, 40 + i * 20, 320, 240);
+        for (int i = 0; i < 489; ++i)
+            children += stroke(page * 1000 + i, 12);
+        for (int i = 0; i < 500; ++i)
+            children += rect(page * 1000 + i, "r" + std::to_string(i));
+        entries.push_back({pageName(page), screenPage(children)});
+    }
+    for (int i = 0; i < 4; ++i)
+        entries.push_back({"cut" + std::to_string(i) + ".png", flatPng(2000, 1200, QColor::fromHsv(i * 80, 90, 230))});
+    for (int i = 0; i < 23; ++i)
+        entries.push_back({"photo" + std::to_string(i) + ".png", flatPng(320, 240, QColor::fromRgb(i * 10, 90, 140))});
+    return makeZip(entries);
+}
+
+// Pages of 999 rectangles and one line of 11,000 points.
+QByteArray heavyToWriteWithLines(int pages)
+{
+    Entries entries;
+    for (int page = 1; page <= pages; ++page) {
+        std::string children = stroke(page, 11'000);
+        for (int i = 0; i < 999; ++i)
+            children += rect(page * 1000 + i, "r" + std::to_string(i));
+        entries.push_back({pageName(page), screenPage(children)});
+    }
+    return makeZip(entries);
+}
+
+// The heavy file of `Pages` pages placed among the plain files.
+template <QByteArray (*File)(int), int Pages, HeavyPlace Place>
+std::vector<QByteArray> heavyToWrite()
+{
+    return besidePlainFiles(File(Pages), Place);
+}
+
 } // namespace
 
 const std::vector<HostileClass>& hostileClasses()
@@ -598,6 +664,31 @@ const std::vector<HostileClass>& hostileClasses()
          [] { return interlacedCuts(8); }},
         {"long_numbers_15", "15 pages of one rectangle whose x has 16M digits", longNumbers},
         {"spaced_points_15", "15 pages of one stroke of two points between 16 MiB of spaces", spacedPoints},
+        // Files heavy to write: of 40 pages, which the slides' charges refuse as writing them would
+        // pass the worker's bound, and of 25, the most pages within the charges.
+        {"heavy_write_pictures_40_first",
+         "a file of 40 pages of 1,000 elements, 27 pictures shown again and again and four cut-outs, first of 20",
+         heavyToWrite<heavyToWriteWithPictures, 40, HeavyPlace::first>},
+        {"heavy_write_pictures_40_last", "the same, last of 20",
+         heavyToWrite<heavyToWriteWithPictures, 40, HeavyPlace::last>},
+        {"heavy_write_pictures_40_alone", "the same, alone",
+         heavyToWrite<heavyToWriteWithPictures, 40, HeavyPlace::alone>},
+        {"heavy_write_pictures_25_first", "the same file of 25 pages, first of 20",
+         heavyToWrite<heavyToWriteWithPictures, 25, HeavyPlace::first>},
+        {"heavy_write_pictures_25_last", "the same, last of 20",
+         heavyToWrite<heavyToWriteWithPictures, 25, HeavyPlace::last>},
+        {"heavy_write_pictures_25_alone", "the same, alone",
+         heavyToWrite<heavyToWriteWithPictures, 25, HeavyPlace::alone>},
+        {"heavy_write_lines_40_first", "a file of 40 pages of 999 rectangles and a line of 11,000 points, first of 20",
+         heavyToWrite<heavyToWriteWithLines, 40, HeavyPlace::first>},
+        {"heavy_write_lines_40_last", "the same, last of 20",
+         heavyToWrite<heavyToWriteWithLines, 40, HeavyPlace::last>},
+        {"heavy_write_lines_40_alone", "the same, alone", heavyToWrite<heavyToWriteWithLines, 40, HeavyPlace::alone>},
+        {"heavy_write_lines_25_first", "the same file of 25 pages, first of 20",
+         heavyToWrite<heavyToWriteWithLines, 25, HeavyPlace::first>},
+        {"heavy_write_lines_25_last", "the same, last of 20",
+         heavyToWrite<heavyToWriteWithLines, 25, HeavyPlace::last>},
+        {"heavy_write_lines_25_alone", "the same, alone", heavyToWrite<heavyToWriteWithLines, 25, HeavyPlace::alone>},
     };
     return classes;
 }

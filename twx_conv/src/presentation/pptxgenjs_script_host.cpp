@@ -1,39 +1,26 @@
 #include "presentation/pptxgenjs_script_host.h"
 
 #include "common/log.h"
-#include "presentation/model_json_parts.h"
 #include "presentation/pptxgenjs_script_host_binary_data.h"
 #include "twx_conv/exceptions.h"
 
 #include <QLocale>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 const QString kChannel = QStringLiteral("jslog");
 const QString kLoadCheck = QStringLiteral("(typeof Twx2Conv !== 'undefined' && Twx2Conv !== null)");
-const QString kModelGlobal = QStringLiteral("__twxPresentationJson");
 // The model arrives as a string that JSON.parse reads: compiling it as an object literal costs
-// the engine many times the text's size. The global is cleared so the text can be collected.
-// Its pictures and points arrive apart, as bytes (see extractBinaryData).
-const QString kGenerateCall =
-    QStringLiteral("(function () { var text = __twxPresentationJson; __twxPresentationJson = undefined;"
-                   " return Twx2Conv.generate(JSON.parse(text)); })()");
+// the engine many times the text's size. Its pictures and points arrive apart, as bytes (see
+// extractBinaryData).
+const QString kGenerateCall = QStringLiteral("Twx2Conv.generateGiven()");
 // %1: whether a new presentation starts; %2: whether the slides take their pictures only, as
 // slide writers write their parts.
-const QString kAddSlidesCall =
-    QStringLiteral("(function () { var text = __twxPresentationJson; __twxPresentationJson = undefined;"
-                   " Twx2Conv.addSlides(JSON.parse(text), %1, %2); })()");
+const QString kAddSlidesCall = QStringLiteral("Twx2Conv.addGiven(%1, %2)");
 const QString kWriteAddedCall = QStringLiteral("Twx2Conv.writeAdded()");
-// A slide writer's file: written as a presentation of its own, whose slide parts the writer
-// keeps; it tells when it is done, written or not.
-const QString kWriterChannel = QStringLiteral("twxwriter");
-const QString kWriteFileCall =
-    QStringLiteral("(function () { var text = __twxPresentationJson; __twxPresentationJson = undefined;"
-                   " var done = function () { sendMessage('twxwriter', '{}'); };"
-                   " try { return Twx2Conv.generate(JSON.parse(text)).then(function (value) { done(); return value; },"
-                   " function (error) { done(); throw error; }); } catch (error) { done(); throw error; } })()");
 
 std::string grouped(qint64 value)
 {
@@ -72,7 +59,13 @@ PptxgenjsScriptHost::PptxgenjsScriptHost(std::unique_ptr<JavascriptRuntimeWrappe
       _assets(assets),
       _promiseLimit(promiseLimit),
       _clock(std::move(clock)),
-      _slideWriterCount(slideWriters)
+      _writers(slideWriters, [this] {
+          auto writer = getRuntime();
+          for (const QString& key : kScriptKeys)
+              writer->queueScript(QueuedScript{.code = _assets.readText(key)});
+          writer->onMessage(kChannel, writeScriptLog);
+          return writer;
+      })
 {
 }
 
@@ -81,7 +74,7 @@ PptxgenjsScriptHost::PptxgenjsScriptHost(std::unique_ptr<JavascriptRuntimeWrappe
 PptxgenjsScriptHost::~PptxgenjsScriptHost()
 {
     _runtime->close();
-    endWriters();
+    _writers.clear();
 }
 
 QCoro::Task<> PptxgenjsScriptHost::init()
@@ -133,13 +126,13 @@ QCoro::Task<QByteArray> PptxgenjsScriptHost::convert(PresentationBinaryData mode
 {
     co_await loadScript();
     _adding = false;
-    endWriters();
+    _writers.clear();
     if (Log::isEnabled(LogLevel::debug))
         Log::debug("Presentation JSON size: " + grouped(model.json.size()) + " bytes.");
 
     auto handingBinaryData = _runtime->setBinaryData(std::move(model.binaryData));
     co_await handingBinaryData;
-    const QString modelGlobal = kModelGlobal;
+    const QString modelGlobal = SlideWriters::kModelGlobal;
     auto handingModel = _runtime->setGlobalText(modelGlobal, std::move(model.json));
     co_await handingModel;
     auto generating = generate(kGenerateCall, _promiseLimit);
@@ -156,132 +149,29 @@ bool PptxgenjsScriptHost::addSlides(PresentationBinaryData slides)
     _adding = true;
     if (first) {
         // Files staged and never written leave nothing behind.
-        endWriters();
+        _writers.clear();
         _stagedBinaryData = 0;
-        _mainShapes = 0;
     }
-    const bool toWriter = _slideWriterCount > 0 && (slides.shapes >= kWriterShapes || _mainShapes >= kMainEngineShapes);
-    if (toWriter) {
-        // A writer's heap grows with the shapes it holds: a heavy file's slides are spread over
-        // the writers in parts of about kWriterPartShapes shapes.
-        const qsizetype partCount = std::max<qsizetype>(
-            1, std::min((slides.shapes + kWriterPartShapes - 1) / kWriterPartShapes, slides.slides));
-        const QStringList parts = partCount > 1
-                                      ? modelJsonParts(slides.json, (slides.slides + partCount - 1) / partCount)
-                                      : QStringList{slides.json};
-        qsizetype left = slides.slides;
-        for (qsizetype i = 0; i < parts.size(); ++i) {
-            const qsizetype partSlides = i + 1 < parts.size() ? (slides.slides + partCount - 1) / partCount : left;
-            left -= partSlides;
-            const std::size_t writer = pickWriter();
-            // Its slide parts are kept under its place among the parts staged.
-            _writers[writer].runtime->queueScript(QueuedScript{.code = kWriteFileCall,
-                                                               .globalName = kModelGlobal,
-                                                               .globalText = parts[i],
-                                                               .binaryData = slides.binaryData,
-                                                               .freshBinaryData = true,
-                                                               .firstIndex = _stagedBinaryData,
-                                                               .settles = true,
-                                                               .part = static_cast<int>(_staged.size())});
-            ++_writers[writer].waiting;
-            _staged.push_back({writer, partSlides});
-        }
-    } else {
-        _staged.push_back({std::nullopt, slides.slides});
-        _mainShapes += slides.shapes;
-    }
-    _stagedBinaryData += slides.binaryData.size();
+    const qsizetype firstBinaryData = std::exchange(_stagedBinaryData, _stagedBinaryData + slides.binaryData.size());
+    SlideWriters::MainPart main = _writers.stage(slides, firstBinaryData);
     const auto flag = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
-    _runtime->queueScript(
-        QueuedScript{.code = kAddSlidesCall.arg(flag(first), flag(toWriter)),
-                     .globalName = kModelGlobal,
-                     // The writers write the other objects.
-                     .globalText = toWriter ? modelJsonPicturesOnly(slides.json) : std::move(slides.json),
-                     .binaryData = std::move(slides.binaryData),
-                     .freshBinaryData = first});
+    _runtime->queueScript(QueuedScript{.code = kAddSlidesCall.arg(flag(first), flag(main.picturesOnly)),
+                                       .globalName = SlideWriters::kModelGlobal,
+                                       .globalText = std::move(main.json),
+                                       .binaryData = std::move(slides.binaryData),
+                                       .freshBinaryData = first});
     return true;
-}
-
-// A writer loads its scripts while the main engine adds the file; one that fails to fails the
-// write.
-std::size_t PptxgenjsScriptHost::pickWriter()
-{
-    const auto idle = std::find_if(_writers.begin(), _writers.end(), [](const Writer& w) { return w.waiting == 0; });
-    if (idle != _writers.end())
-        return static_cast<std::size_t>(idle - _writers.begin());
-    if (_writers.size() >= static_cast<std::size_t>(_slideWriterCount)) {
-        const auto least = std::min_element(_writers.begin(), _writers.end(),
-                                            [](const Writer& a, const Writer& b) { return a.waiting < b.waiting; });
-        return static_cast<std::size_t>(least - _writers.begin());
-    }
-    const std::size_t index = _writers.size();
-    _writers.push_back({getRuntime(), 0});
-    JavascriptRuntimeWrapper& writer = *_writers.back().runtime;
-    for (const QString& key : kScriptKeys)
-        writer.queueScript(QueuedScript{.code = _assets.readText(key)});
-    writer.keepSlidePartsOnly();
-    writer.onMessage(kChannel, writeScriptLog);
-    // The writers live only as long as this host, and each handler as long as its writer.
-    writer.onMessage(kWriterChannel, [this, index](const nlohmann::ordered_json&) {
-        if (index < _writers.size() && _writers[index].waiting > 0)
-            --_writers[index].waiting;
-    });
-    return index;
 }
 
 void PptxgenjsScriptHost::dropAddedSlides()
 {
     _adding = false;
-    endWriters();
-}
-
-void PptxgenjsScriptHost::endWriters()
-{
-    _staged.clear();
-    // Each closes as it goes, and ends on its own thread.
     _writers.clear();
 }
 
 std::chrono::milliseconds PptxgenjsScriptHost::remaining(std::chrono::steady_clock::time_point deadline) const
 {
     return std::max(std::chrono::milliseconds(0), std::chrono::ceil<std::chrono::milliseconds>(deadline - _clock()));
-}
-
-QCoro::Task<PptxgenjsScriptHost::SlideParts> PptxgenjsScriptHost::takeSlideParts(
-    std::chrono::steady_clock::time_point deadline)
-{
-    SlideParts slides;
-    QMap<int, QStringList> written;
-    for (const Writer& writer : _writers) {
-        auto taking = writer.runtime->takeQueuedFailure(remaining(deadline));
-        slides.failure = co_await taking;
-        if (slides.failure)
-            break;
-        auto parts = writer.runtime->takeSlideParts();
-        written.insert(co_await parts);
-    }
-    const std::vector<StagedPart> staged = _staged;
-    // Their heaps go before the archive is written.
-    endWriters();
-    if (slides.failure)
-        co_return slides;
-    for (std::size_t part = 0; part < staged.size(); ++part) {
-        if (!staged[part].writer) {
-            // Null parts: the main engine's own.
-            slides.parts.resize(slides.parts.size() + staged[part].slides);
-            continue;
-        }
-        const QStringList parts = written.value(static_cast<int>(part));
-        if (parts.size() != staged[part].slides) {
-            slides.failure = QStringLiteral("A slide writer wrote %1 slide parts for staged part %2 of %3 slides.")
-                                 .arg(parts.size())
-                                 .arg(part + 1)
-                                 .arg(staged[part].slides);
-            co_return slides;
-        }
-        slides.parts += parts;
-    }
-    co_return slides;
 }
 
 QCoro::Task<QByteArray> PptxgenjsScriptHost::writeAddedSlides()
@@ -292,10 +182,10 @@ QCoro::Task<QByteArray> PptxgenjsScriptHost::writeAddedSlides()
     auto taking = _runtime->takeQueuedFailure(remaining(deadline));
     std::optional<QString> failure = co_await taking;
     if (failure) {
-        endWriters();
-    } else if (!_writers.empty()) {
-        auto writing = takeSlideParts(deadline);
-        SlideParts slides = co_await writing;
+        _writers.clear();
+    } else if (_writers.running() > 0) {
+        auto writing = _writers.take([this, deadline] { return remaining(deadline); });
+        SlideWriters::Spliced slides = co_await writing;
         failure = std::move(slides.failure);
         if (!failure) {
             auto handing = _runtime->setSlideParts(std::move(slides.parts));

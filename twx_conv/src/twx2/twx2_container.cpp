@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -38,7 +39,8 @@ std::string lengthText(const Length& length)
     return length.value.toString() + std::string(enumValue(length.type));
 }
 
-void chargeElements(Twx2Budget& budget, const std::string& name, const SvgElement& svg)
+// `fileElements`: what the file's pages before this one count toward a heavy file.
+void chargeElements(Twx2Budget& budget, const std::string& name, const SvgElement& svg, std::size_t& fileElements)
 {
     Twx2Budget::charge(budget.elements, svg.children.size() + svg.skipChildren.size(), Twx2Limits::kMaxElements, name,
                        "elements");
@@ -53,7 +55,12 @@ void chargeElements(Twx2Budget& budget, const std::string& name, const SvgElemen
             points += polygon->points.size();
         }
     }
-    Twx2Budget::charge(budget.engineBytes, Twx2Limits::pageEngineBytes(svg.children.size(), polygons, points),
+    // The elements of a crowded page past the uncrowded share are charged as such already.
+    const std::size_t before =
+        std::exchange(fileElements, fileElements + std::min(svg.children.size(), Twx2Limits::kElementsOnUncrowdedPage));
+    Twx2Budget::charge(budget.engineBytes,
+                       Twx2Limits::pageEngineBytes(svg.children.size(), polygons, points) +
+                           Twx2Limits::heavyFileEngineBytes(fileElements) - Twx2Limits::heavyFileEngineBytes(before),
                        Twx2Limits::kMaxEngineBytes, name, "bytes of slides");
 }
 
@@ -102,6 +109,7 @@ Twx2Container Twx2Container::fromArchive(const ZipArchive& archive, const std::o
 
     const std::size_t hrefBytes = maxHrefBytes(archive);
     PagesAhead ahead(archive, hrefBytes, budget);
+    std::size_t fileElements = 0;
     for (std::size_t index = 0; index < archive.entries().size(); ++index) {
         const ZipEntry& entry = archive.entries()[index];
         const std::string& name = entry.name;
@@ -130,7 +138,7 @@ Twx2Container Twx2Container::fromArchive(const ZipArchive& archive, const std::o
                                     lengthText(page.svg.height) + " differs from " + lengthText(*width) + " x " +
                                     lengthText(*height));
             }
-            chargeElements(budget, name, page.svg);
+            chargeElements(budget, name, page.svg, fileElements);
             container.pages.push_back(std::move(page));
         } else if (name.ends_with(".png")) {
             Twx2Budget::charge(budget.pictures, 1, Twx2Limits::kMaxPictures, name, "pictures");

@@ -81,12 +81,33 @@ constexpr std::uint64_t pageEngineBytes(std::size_t elements, std::size_t polygo
     return (elements - polygons) * kEngineBytesPerElement + polygons * kEngineBytesPerPolygon +
            crowding * kEngineBytesPerCrowdingElement + points * kEngineBytesPerPoint;
 }
+// Writing the slides of one heavy file takes more than its pages hold: its parts reach the slide
+// writers at once, and each writer's heap holds several of them. Measured in a Release build as
+// the growth of the worker's peak over files of 1,000 to 40,000 rectangles or strokes (the same
+// elements in files of 1,000 to 5,000 cost nothing more): 4.1 to 4.5 KiB for each element of a
+// file past about 6,500 on two cores and 7,700 on eight; this memory is held until the
+// presentation is written, so each file is charged its own.
+inline constexpr std::size_t kFileElementsWrittenLightly = 6'000;
+inline constexpr std::uint64_t kEngineBytesPerHeavyFileElement = 4608;
+// What the engine is charged beyond its pages for a file of `elements` that become slides', each
+// page counting up to kElementsOnUncrowdedPage of them: those of a crowded page past it are
+// charged for their crowding, measured on files of that one page.
+constexpr std::uint64_t heavyFileEngineBytes(std::size_t elements)
+{
+    return elements > kFileElementsWrittenLightly
+               ? (elements - kFileElementsWrittenLightly) * kEngineBytesPerHeavyFileElement
+               : 0;
+}
 // A heavy real meeting (20 files of five pages of 400 strokes of 12 points on a background)
 // fits whole, and one page at the bound of elements, of polygons at the bound of points, fits
 // alone; three files of a page of 10,000 triangles do not, as the worker holds 378 MiB with
-// them, nor four of 25 pages of 400 triangles (311 MiB).
-static_assert(100 * pageEngineBytes(401, 0, 400 * 12) <= kMaxEngineBytes);
-static_assert(pageEngineBytes(kMaxElementsPerPage, kMaxElementsPerPage, kMaxPoints) <= kMaxEngineBytes);
+// them, nor four of 25 pages of 400 triangles (311 MiB), nor one file of 40 pages of 999
+// rectangles and a line of 11,000 points (371 to 373 MiB as it was written).
+static_assert(100 * pageEngineBytes(401, 0, 400 * 12) + 20 * heavyFileEngineBytes(5 * 401) <= kMaxEngineBytes);
+static_assert(pageEngineBytes(kMaxElementsPerPage, kMaxElementsPerPage, kMaxPoints) +
+                  heavyFileEngineBytes(kMaxElementsPerPage) <=
+              kMaxEngineBytes);
+static_assert(40 * pageEngineBytes(1'000, 0, 11'000) + heavyFileEngineBytes(40'000) > kMaxEngineBytes);
 static_assert(3 * pageEngineBytes(10'000, 10'000, 30'000) > kMaxEngineBytes);
 static_assert(4 * 25 * pageEngineBytes(400, 400, 1'200) > kMaxEngineBytes);
 // Bytes of all pictures as decoded to check them (each picture counted once, by its depth):

@@ -1,6 +1,7 @@
 // Writes the converter's presentation model as a PPTX file with PptxGenJS.
 // Twx2Conv.generate(presentation) answers a promise of the file as base64 text, or of the host's
-// token when the host writes the archive (see installHostZip).
+// token when the host writes the archive (see installHostZip). The host calls the entry points at
+// the end (generateGiven, addGiven, writeGivenPart, writeAdded) on the models it hands over.
 var Twx2Conv = (function (global) {
     'use strict';
 
@@ -315,5 +316,44 @@ var Twx2Conv = (function (global) {
         return writeAdded();
     }
 
-    return { generate: generate, addSlides: addSlides, writeAdded: writeAdded };
+    // The host hands a model over as text in this global, which JSON.parse reads: compiling it as
+    // an object literal costs the engine many times the text's size. It is cleared at once, so
+    // that the text can be collected.
+    var MODEL_GLOBAL = '__twxPresentationJson';
+    function takeGiven() {
+        var text = global[MODEL_GLOBAL];
+        global[MODEL_GLOBAL] = undefined;
+        return JSON.parse(text);
+    }
+
+    // The host's entry points, each on the model it handed over.
+    function generateGiven() {
+        return generate(takeGiven());
+    }
+
+    function addGiven(restart, picturesOnly) {
+        addSlides(takeGiven(), restart, picturesOnly);
+    }
+
+    // A slide writer's part: written as a presentation of its own, whose slide parts the host
+    // keeps; the host hears when it is done, written or not.
+    function writeGivenPart() {
+        var done = function () { global.sendMessage('twxwriter', '{}'); };
+        try {
+            return generate(takeGiven()).then(function (value) { done(); return value; },
+                function (error) { done(); throw error; });
+        } catch (error) {
+            done();
+            throw error;
+        }
+    }
+
+    return {
+        generate: generate,
+        addSlides: addSlides,
+        writeAdded: writeAdded,
+        generateGiven: generateGiven,
+        addGiven: addGiven,
+        writeGivenPart: writeGivenPart
+    };
 })(this);

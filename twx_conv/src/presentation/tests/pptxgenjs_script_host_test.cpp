@@ -1,4 +1,5 @@
 #include "presentation/pptxgenjs_script_host.h"
+#include "presentation/pptxgenjs_script_host_slide_writers.h"
 
 #include "presentation/pptxgenjs_library.h"
 #include "presentation/tests/coordinate_bytes.h"
@@ -285,9 +286,11 @@ TEST_F(PptxgenjsScriptHostTest, GeneratorFailures)
         const char* generator;
         std::chrono::milliseconds limit;
     } cases[] = {
-        {"throws before its promise", "var Twx2Conv = { generate: function () { throw new Error('broken'); } };", 5s},
-        {"never settles", "var Twx2Conv = { generate: function () { return new Promise(function () {}); } };", 250ms},
-        {"no generate function", "var Twx2Conv = {};", 5s},
+        {"throws before its promise", "var Twx2Conv = { generateGiven: function () { throw new Error('broken'); } };",
+         5s},
+        {"never settles", "var Twx2Conv = { generateGiven: function () { return new Promise(function () {}); } };",
+         250ms},
+        {"no entry point", "var Twx2Conv = {};", 5s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -308,7 +311,7 @@ TEST_F(PptxgenjsScriptHostTest, GeneratorFailures)
 TEST_F(PptxgenjsScriptHostTest, RejectedPromisePassesTheEnginesError)
 {
     ScriptAssets assets("twx_conv.js",
-                        "var Twx2Conv = { generate: function () { return Promise.reject(new Error('late')); } };");
+                        "var Twx2Conv = { generateGiven: function () { return Promise.reject(new Error('late')); } };");
     PptxgenjsScriptHost host(getRuntime(), assets.reader());
     try {
         waitForTask(host.convert(presentationJson({})));
@@ -321,7 +324,8 @@ TEST_F(PptxgenjsScriptHostTest, RejectedPromisePassesTheEnginesError)
 TEST_F(PptxgenjsScriptHostTest, AnswerIsDecodedWithOrWithoutQuotes)
 {
     const char* generator =
-        R"JS(var Twx2Conv = { generate: function (p) { return Promise.resolve(p.options.title); } };)JS";
+        R"JS(var Twx2Conv = { generateGiven: function () {
+            return Promise.resolve(JSON.parse(__twxPresentationJson).options.title); } };)JS";
     ScriptAssets assets("twx_conv.js", generator);
     PptxgenjsScriptHost host(getRuntime(), assets.reader());
     const QByteArray bytes("PK\x03\x04 any bytes");
@@ -334,7 +338,7 @@ TEST_F(PptxgenjsScriptHostTest, AnswerIsDecodedWithOrWithoutQuotes)
 
 TEST_F(PptxgenjsScriptHostTest, ArchiveWrittenByTheHostIsTakenWithoutBase64)
 {
-    const char* generator = R"JS(var Twx2Conv = { generate: function () {
+    const char* generator = R"JS(var Twx2Conv = { generateGiven: function () {
         return Promise.resolve(twxHost.writeZip([{ name: 'a.bin', bytes: new Uint8Array([0, 255]).buffer }])); } };)JS";
     ScriptAssets assets("twx_conv.js", generator);
     PptxgenjsScriptHost host(getRuntime(), assets.reader());
@@ -378,7 +382,7 @@ TEST_F(PptxgenjsScriptHostTest, HostWritesTheArchiveThatJSZipWasGiven)
 TEST_F(PptxgenjsScriptHostTest, ScriptLogMessagesReachTheLogAtTheirLevel)
 {
     const char* generator = R"JS(
-        var Twx2Conv = { generate: function () {
+        var Twx2Conv = { generateGiven: function () {
             ['verbose', 'debug', 'info', 'warn', 'error'].forEach(function (level) {
                 sendMessage('jslog', JSON.stringify({ level: level, message: 'from ' + level, data: { n: 1 } }));
             });
@@ -601,8 +605,7 @@ std::vector<PresentationBinaryData> stagedFiles(const QByteArray& png)
             slides << slideJson(10.0, 5.625, slide == 0 ? picture : QString(), objects(next++));
         }
         // The middle file is light enough for the main engine.
-        files.push_back(
-            {presentationJson(slides, "Staged"), bytes, 2, file == 1 ? 3 : PptxgenjsScriptHost::kWriterShapes});
+        files.push_back({presentationJson(slides, "Staged"), bytes, 2, file == 1 ? 3 : SlideWriters::kWriterShapes});
     }
     return files;
 }
@@ -701,7 +704,7 @@ TEST_F(PptxgenjsScriptHostTest, LightFilesGoToWritersOnceTheMainEngineHoldsItsSh
     ScriptAssets assets;
     std::vector<PresentationBinaryData> files = stagedFiles(pngBytes(4, 3, Qt::blue));
     for (PresentationBinaryData& file : files)
-        file.shapes = PptxgenjsScriptHost::kMainEngineShapes / 2;
+        file.shapes = SlideWriters::kMainEngineShapes / 2;
     PptxgenjsScriptHost alone(getRuntime(), assets.reader());
     waitForTask(alone.init());
     const auto expected = writeStaged(alone, files);
@@ -733,8 +736,7 @@ TEST_F(PptxgenjsScriptHostTest, AHeavyFilesSlidesAreSpreadOverTheWriters)
                                 .arg(slide)
                                 .arg(kLine));
     }
-    const PresentationBinaryData file{presentationJson(slides, "Heavy"), bytes, 5,
-                                      5 * PptxgenjsScriptHost::kWriterPartShapes};
+    const PresentationBinaryData file{presentationJson(slides, "Heavy"), bytes, 5, 5 * SlideWriters::kWriterPartShapes};
     PptxgenjsScriptHost alone(getRuntime(), assets.reader());
     waitForTask(alone.init());
     const auto expected = writeStaged(alone, {file});
@@ -755,13 +757,17 @@ TEST_F(PptxgenjsScriptHostTest, AWriteWaitsForAllItsWritersWithinOneLimit)
 {
     ScriptAssets assets("twx_conv.js", R"JS(
         var Twx2Conv = {
-            generate: function (model) {
-                var write = function () { return twxHost.writeZip([{ name: 'ppt/slides/slide1.xml', text: '' }]); };
+            writeGivenPart: function () {
+                var model = JSON.parse(__twxPresentationJson);
+                var write = function () {
+                    sendMessage('twxwriter', '{}');
+                    return twxHost.writeZip([{ name: 'ppt/slides/slide1.xml', text: '' }]);
+                };
                 if (model.options.title === 'first')
                     return Promise.resolve(write());
                 return new Promise(function (written) { setTimeout(function () { written(write()); }, 2000); });
             },
-            addSlides: function () {},
+            addGiven: function () {},
             writeAdded: function () { return Promise.resolve(''); }
         };)JS");
     constexpr auto kLimit = 60s;
@@ -774,7 +780,7 @@ TEST_F(PptxgenjsScriptHostTest, AWriteWaitsForAllItsWritersWithinOneLimit)
         waitForTask(host.init());
         for (const char* title : {"first", "second"}) {
             ASSERT_TRUE(host.addSlides(PresentationBinaryData{
-                presentationJson({slideJson(10.0, 5.625, {}, {})}, title), {}, 1, PptxgenjsScriptHost::kWriterShapes}));
+                presentationJson({slideJson(10.0, 5.625, {}, {})}, title), {}, 1, SlideWriters::kWriterShapes}));
         }
         ASSERT_EQ(host.slideWriters(), 2u);
         if (limitPasses) {
@@ -798,8 +804,7 @@ TEST_F(PptxgenjsScriptHostTest, QueuedSlidesThatNeverEndAreStoppedAtTheScriptLim
     ScriptAssets assets;
     PptxgenjsScriptHost host(getRuntime(), assets.reader(), 250ms);
     waitForTask(host.init());
-    ASSERT_FALSE(
-        waitForTask(host.runtime().evaluateAsync("Twx2Conv.addSlides = function () { for (;;) {} };")).isError);
+    ASSERT_FALSE(waitForTask(host.runtime().evaluateAsync("Twx2Conv.addGiven = function () { for (;;) {} };")).isError);
     const auto part = PresentationBinaryData{presentationJson({slideJson(10.0, 5.625, {}, {})}), {}};
     ASSERT_TRUE(host.addSlides(part));
     ASSERT_TRUE(host.addSlides(part));

@@ -322,20 +322,30 @@ TEST(Twx2ContainerTest, PagesParsedAheadAreTakenInTheirTurn)
 }
 
 // The engine is charged for each element that becomes a slide's, more for a polygon and on a
-// page crowded with them, and for each point of its polylines and polygons; left-out elements
-// cost it nothing.
+// page crowded with them, for each point of its polylines and polygons, and for each element of
+// a file past those written lightly; left-out elements cost it nothing.
 TEST(Twx2ContainerTest, EachPageIsChargedWhatTheEngineHoldsOfIt)
 {
     using Twx2Limits::kEngineBytesPerCrowdingElement;
     using Twx2Limits::kEngineBytesPerElement;
+    using Twx2Limits::kEngineBytesPerHeavyFileElement;
     using Twx2Limits::kEngineBytesPerPoint;
     using Twx2Limits::kEngineBytesPerPolygon;
+    using Twx2Limits::kFileElementsWrittenLightly;
     const std::string rect = testfiles::rect();
     const std::string triangle =
         R"~(<polygon points="1,1 3,1 2,2" fill="rgb(10%, 50%, 90%)" transform="matrix(1,0,0,1,0,0)"/>)~";
     const std::string stroke =
         R"~(<polyline points="1,1 2,2 3,3 4,4" stroke="rgb(20%, 30%, 40%)" stroke-width="4" )~"
         R"~(stroke-linecap="round" stroke-linejoin="round" fill="none" transform="matrix(1,0,0,1,0,0)"/>)~";
+    // `pages` pages of 1,000 rectangles, then one of `last`.
+    const auto pagesOf1000 = [&](std::size_t pages, const std::string& last) {
+        testfiles::Entries entries;
+        for (std::size_t page = 1; page <= pages; ++page)
+            entries.push_back({"page_" + std::to_string(page) + ".svg", svgPage(repeated(rect, 1'000))});
+        entries.push_back({"page_" + std::to_string(pages + 1) + ".svg", svgPage(last)});
+        return entries;
+    };
     struct Case {
         const char* name;
         testfiles::Entries entries;
@@ -352,6 +362,13 @@ TEST(Twx2ContainerTest, EachPageIsChargedWhatTheEngineHoldsOfIt)
          {{"page_1.svg", svgPage(triangle + stroke)}},
          kEngineBytesPerPolygon + kEngineBytesPerElement + 7 * kEngineBytesPerPoint},
         {"left out", {{"page_1.svg", svgPage(rect + "<g/><text>x</text>")}}, kEngineBytesPerElement},
+        {"a heavy file, past those written lightly on its last page",
+         pagesOf1000(kFileElementsWrittenLightly / 1'000, repeated(rect, 300)),
+         (kFileElementsWrittenLightly + 300) * kEngineBytesPerElement + 300 * kEngineBytesPerHeavyFileElement},
+        {"one crowded page, charged its crowding and not as a heavy file",
+         {{"page_1.svg", svgPage(repeated(rect, kFileElementsWrittenLightly + 1'000))}},
+         (kFileElementsWrittenLightly + 1'000) * kEngineBytesPerElement +
+             kFileElementsWrittenLightly * kEngineBytesPerCrowdingElement},
     };
     for (const Case& c : cases) {
         LogCapture quiet;
@@ -359,6 +376,15 @@ TEST(Twx2ContainerTest, EachPageIsChargedWhatTheEngineHoldsOfIt)
         Twx2Container::fromArchive(ZipArchive::decode(makeZip(c.entries)), std::nullopt, std::nullopt, budget);
         EXPECT_EQ(budget.engineBytes, c.charged) << c.name;
     }
+
+    // What writing costs past the light share is each file's own: files under it, however many
+    // share the presentation, are charged their pages alone.
+    LogCapture quiet;
+    Twx2Budget budget;
+    const QByteArray atTheShare = makeZip(pagesOf1000(kFileElementsWrittenLightly / 1'000 - 1, repeated(rect, 1'000)));
+    for (int file = 0; file < 2; ++file)
+        Twx2Container::fromArchive(ZipArchive::decode(atTheShare), std::nullopt, std::nullopt, budget);
+    EXPECT_EQ(budget.engineBytes, 2 * kFileElementsWrittenLightly * kEngineBytesPerElement);
 }
 
 // A page of a million points is refused once the reader passes the bound: the points beyond it
