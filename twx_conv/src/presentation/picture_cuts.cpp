@@ -14,7 +14,7 @@ namespace {
 constexpr std::uint64_t kRowsDecodedFromBytes = 16ULL * 1024 * 1024;
 
 // The work of encoding a cut-out, in the units of PictureReader::decodeWork: 4 for each pixel
-// (32 ns a pixel measured, of a flat or drawn 4096 x 4096) and 8 a row.
+// (35 to 42 ns a pixel measured on one busy core, of a flat 4096 x 4096) and 8 a row.
 std::uint64_t encodeWork(const Twx2Utils::CutRect& rect)
 {
     return rect.pixels() * 4 + static_cast<std::uint64_t>(rect.height) * 8;

@@ -138,10 +138,10 @@ Decoded decodedOf(const PictureReader::PictureHeader& header, int rows)
             width * std::max(kChannels[header.colourType] * static_cast<std::uint64_t>(header.bitDepth), bits)};
 }
 
-// Units of work (about 10 ns each) of a row besides its pixels, and of each pixel of a row read
-// a row at a time and of the scaler's set-up for it.
+// Units of work of a row besides its pixels, and of each pixel of a row read a row at a time
+// and of the scaler's set-up for it.
 constexpr std::uint64_t kRowWork = 8;
-constexpr std::uint64_t kScaledPixelWork = 2;
+constexpr std::uint64_t kScaledPixelWork = 1;
 constexpr std::uint64_t kScaledColumnWork = 16;
 
 } // namespace

@@ -64,15 +64,15 @@ std::uint64_t decodeBytes(const PictureHeader& header, int rows = 0);
 // 250,000 to 1,000,000 wide), what `decode` takes otherwise.
 std::uint64_t checkBytes(const PictureHeader& header);
 
-// The CPU time each step takes, in units of work of about 10 ns (a byte decoded), measured in a
-// Release build; a file's decodes are charged these before they run (Twx2Budget). Each row costs
-// besides its pixels (the decoder's work and a pointer for each, and the scaler's), so a picture of
-// a million rows one pixel wide is dear however few its pixels.
+// The CPU time each step takes, in units of work: a byte decoded, 10 to 17 ns measured in a
+// Release build on one busy core; a file's decodes are charged these before they run
+// (Twx2Budget). Each row costs besides its pixels (the decoder's work and a pointer for each, the
+// scaler's), so a picture of a million rows one pixel wide is dear however few its pixels.
 // `decode` of the first `rows` (0: all): its lines as decoded, half as much again interlaced
 // (the passes are put together), and 8 a row; nothing where the decoder refuses it (decodeBytes).
 std::uint64_t decodeWork(const PictureHeader& header, int rows = 0);
-// `check`: read a row at a time, 2 for each pixel, 8 a row and 16 for each pixel of its width
-// (the scaler's set-up: 150 ms for a row of a million); what `decode` takes otherwise.
+// `check`: read a row at a time, 1 for each pixel (12 to 15 ns), 8 a row and 16 for each pixel of
+// its width (the scaler's set-up: 200 ms for a row of a million); what `decode` takes otherwise.
 std::uint64_t checkWork(const PictureHeader& header);
 
 // What reaches the decoder: the PNG's header, palette, transparency, colour space

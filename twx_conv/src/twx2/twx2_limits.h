@@ -37,13 +37,14 @@ inline constexpr std::size_t kMaxEncodeThreads = 4;
 // Decoded pictures kept to cut the backgrounds of later files from (PictureCuts): two of the
 // largest. Past it the least recently used goes, and is decoded and charged again if needed.
 inline constexpr std::uint64_t kMaxHeldDecodedBytes = 2ULL * kMaxPictureAllocationMiB * 1024 * 1024;
-// What one file may make the worker decode, in units of work of about 10 ns (PictureReader::
-// decodeWork, checkWork; PictureCuts charges its cut-outs' encodes too): each picture step it
-// makes, pixels and rows, is charged before it runs, and a file past this is refused before any
-// runs. A real file holds 12 pages on screen backgrounds of their own (1920 x 1080, checked a
-// row at a time: 4.2 M each) and four photos of 2 Mpx (4.1 M each): 67 M, within 64 Mi. A few
-// KB of flat colour can claim gigabytes of pixels; past this they cost a look at their headers.
-inline constexpr std::uint64_t kMaxFileDecodeWork = 64ULL * 1024 * 1024;
+// What one file may make the worker decode, in units of work (PictureReader::decodeWork,
+// checkWork; PictureCuts charges its cut-outs' encodes too): each picture step it makes, pixels
+// and rows, is charged before it runs, and a file past this is refused before any runs. A real
+// file holds 12 pages on screen backgrounds of their own (1920 x 1080, checked a row at a time:
+// 2.1 M each) and four photos of 2 Mpx (2.0 M each): 33.5 M, within 32 Mi, about half a second
+// on one busy core. A few KB of flat colour can claim gigabytes of pixels; past this they cost a
+// look at their headers.
+inline constexpr std::uint64_t kMaxFileDecodeWork = 32ULL * 1024 * 1024;
 
 // All files of one presentation together.
 inline constexpr std::uint64_t kMaxDecodedBytes = 256ULL * 1024 * 1024; // all entries uncompressed

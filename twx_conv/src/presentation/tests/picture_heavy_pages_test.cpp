@@ -294,16 +294,16 @@ TEST_F(PictureHeavyPagesTest, AFilePastItsDecodingBudgetIsRefusedBeforeItsPictur
         }
         return entries;
     };
-    // A 4096 x 4096 background cut on each page, each at a place of its own.
+    // A 2400 x 2400 background cut on each page, each at a place of its own.
     const auto cutFile = [](int pages) {
         testfiles::Entries entries;
         for (int page = 1; page <= pages; ++page) {
             entries.push_back(
                 {"page_" + std::to_string(page) + ".svg",
-                 testfiles::svgPage(testfiles::imageElement("background", "bg.png", -10 * page, -10 * page, 4096, 4096),
+                 testfiles::svgPage(testfiles::imageElement("background", "bg.png", -10 * page, -10 * page, 2400, 2400),
                                     "1920pt", "1080pt")});
         }
-        entries.push_back({"bg.png", testfiles::kindPng(4096, 4096, 8, 2)});
+        entries.push_back({"bg.png", testfiles::kindPng(2400, 2400, 8, 2)});
         return entries;
     };
     const struct {
@@ -313,13 +313,13 @@ TEST_F(PictureHeavyPagesTest, AFilePastItsDecodingBudgetIsRefusedBeforeItsPictur
     } cases[] = {
         {"12 pages on screen backgrounds and four photos", realFile(12), nullptr},
         {"24 flat 4096 x 4096 pictures in a few KB", shownPictures(24, testfiles::kindPng(4096, 4096, 8, 6)), "p1.png"},
-        {"five 1 x 1,000,000 pictures of 1 bit", shownPictures(5, testfiles::kindPng(1, 1'000'000, 1, 0)), nullptr},
-        {"six of them", shownPictures(6, testfiles::kindPng(1, 1'000'000, 1, 0)), "p5.png"},
-        {"three 1,000,000 x 1 pictures", shownPictures(3, testfiles::kindPng(1'000'000, 1, 8, 6)), nullptr},
-        {"four of them", shownPictures(4, testfiles::kindPng(1'000'000, 1, 8, 6)), "p3.png"},
+        {"two 1 x 1,000,000 pictures of 1 bit", shownPictures(2, testfiles::kindPng(1, 1'000'000, 1, 0)), nullptr},
+        {"three of them", shownPictures(3, testfiles::kindPng(1, 1'000'000, 1, 0)), "p2.png"},
+        {"a 1,000,000 x 1 picture", shownPictures(1, testfiles::kindPng(1'000'000, 1, 8, 6)), nullptr},
+        {"two of them", shownPictures(2, testfiles::kindPng(1'000'000, 1, 8, 6)), "p1.png"},
         {"an interlaced 4096 x 4096 picture", shownPictures(1, testfiles::kindPng(4096, 4096, 8, 6, true)), "p0.png"},
-        {"a background cut from 4096 x 4096 on a page", cutFile(1), nullptr},
-        {"the same on two pages", cutFile(2), "page_1.svg"},
+        {"a background cut from 2400 x 2400 on two pages", cutFile(2), nullptr},
+        {"the same on three pages", cutFile(3), "page_1.svg"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -330,7 +330,7 @@ TEST_F(PictureHeavyPagesTest, AFilePastItsDecodingBudgetIsRefusedBeforeItsPictur
             EXPECT_FALSE(c.refusedAt) << "a.twx2 was kept";
         } catch (const Twx2Exception& e) {
             EXPECT_EQ(e.what(), std::string("a.twx2 left out: ") + (c.refusedAt ? c.refusedAt : "?") +
-                                    ": the file's pictures to decode take more than 67108864 units of work (pixels "
+                                    ": the file's pictures to decode take more than 33554432 units of work (pixels "
                                     "and rows)");
             EXPECT_EQ(decodes(), 0u);
         }
@@ -346,9 +346,9 @@ TEST_F(PictureHeavyPagesTest, AFilePastItsDecodingBudgetIsRefusedBeforeItsPictur
 TEST_F(PictureHeavyPagesTest, APictureCheckedForAnEarlierFileCostsALaterOneNothing)
 {
     const QByteArray tall = testfiles::kindPng(1, 1'000'000, 1, 0);
-    parse(testfiles::makeZip(shownPictures(5, tall)));
-    // The same five pictures and one more: six would pass the budget.
-    parse(testfiles::makeZip(shownPictures(6, tall)));
+    parse(testfiles::makeZip(shownPictures(2, tall)));
+    // The same two pictures and one more: three would pass the budget.
+    parse(testfiles::makeZip(shownPictures(3, tall)));
     EXPECT_EQ(converter->containers().size(), 2u);
 }
 

@@ -279,7 +279,7 @@ TEST(PictureReaderTest, EachStepIsChargedItsRowsAsWellAsItsPixels)
     // 4 bytes a pixel decoded, 8 more a row: three times the square's.
     EXPECT_GE(PictureReader::decodeWork(tall), 2 * PictureReader::decodeWork(square));
     EXPECT_GE(PictureReader::checkWork(tall), 4 * PictureReader::checkWork(square));
-    // 16 a pixel of the width for the scaler, 2 a pixel read: nine times the square's.
+    // 16 a pixel of the width for the scaler, 1 a pixel read: 16 times the square's.
     EXPECT_GE(PictureReader::checkWork(wide), 8 * PictureReader::checkWork(square));
 
     const PictureReader::PictureHeader plain = header(2048, 2048);

@@ -49,9 +49,9 @@ const std::uint64_t kResidentBound = workerUnderAddressSanitizer() ? 768 : 256;
 constexpr auto kCpuBudget = 300ms;
 // The test worker's spin burns 1 s of CPU time: a budget of 1.6 s holds one, not two.
 constexpr auto kSpinBudget = 1600ms;
-// Plain files fit in it (the worker holds less than 48 MiB with them), one check of a 64 MiB
+// Plain files fit in it (the worker holds less than 48 MiB with them), one check of a 32 MiB
 // picture beside the library (33 MiB) does not.
-const std::uint64_t kPictureCheckBound = 80;
+const std::uint64_t kPictureCheckBound = 60;
 
 // The files of a presentation, one, two and four pages: the slides written tell which are in.
 struct Files {
@@ -169,14 +169,14 @@ TEST_F(WorkerConverterTest, EachLimitRefusesTheFileByNameAndTheOthersAreWritten)
 
 // A picture whose check passes the worker's resident bound is the file's that holds it: the file
 // is answered once its pictures are checked, so the plain files after it are not blamed. The
-// check decodes a picture of 64 MiB (16 bits a channel), within what a file may decode.
+// check decodes a picture of 32 MiB (16 bits a channel), within what a file may decode.
 TEST_F(WorkerConverterTest, PictureChecksPastTheMemoryAreBlamedOnTheirFile)
 {
     if (workerUnderAddressSanitizer())
         GTEST_SKIP() << "the sanitizer's worker is bounded far above what the checks take";
     Files files({"a.twx2", "b.twx2", "c.twx2"});
     files.files[0].second = testfiles::makeZip({{"page_1.svg", testfiles::svgPage(testfiles::svgImage("p", "p.png"))},
-                                                {"p.png", testfiles::kindPng(2896, 2890, 16, 6)}});
+                                                {"p.png", testfiles::kindPng(2040, 2040, 16, 6)}});
     WorkerLimits limits = roomyWorkerLimits();
     limits.residentBytes = kPictureCheckBound * 1024 * 1024;
     auto made = converter("", limits);
