@@ -158,8 +158,10 @@ std::uint64_t decodeBytes(const PictureHeader& header, int rows)
 std::uint64_t decodeWork(const PictureHeader& header, int rows)
 {
     const Decoded decoded = decodedOf(header, rows);
-    const std::uint64_t line = header.interlaced ? decoded.line + decoded.line / 2 : decoded.line;
-    return decoded.rows * (line + kRowWork);
+    // Interlaced rows are walked in each of the seven passes.
+    if (header.interlaced)
+        return decoded.rows * (decoded.line + decoded.line / 2 + 3 * kRowWork);
+    return decoded.rows * (decoded.line + kRowWork);
 }
 
 std::uint64_t checkWork(const PictureHeader& header)
