@@ -5,9 +5,9 @@
 void Twx2Budget::chargeDecoding(std::uint64_t work, const Twx2Budget& before, const std::string& where)
 {
     const std::uint64_t used = decodeWork - before.decodeWork;
-    if (work > Twx2Limits::kMaxFileDecodeWork || used > Twx2Limits::kMaxFileDecodeWork - work) {
-        throw Twx2Exception(where + ": the file's pictures to decode take more than " +
-                            std::to_string(Twx2Limits::kMaxFileDecodeWork) + " units of work (pixels and rows)");
+    if (work > fileDecodeWork || used > fileDecodeWork - work) {
+        throw Twx2Exception(where + ": the file's pictures to decode take more than " + std::to_string(fileDecodeWork) +
+                            " units of work (pixels and rows)");
     }
     decodeWork += work;
 }

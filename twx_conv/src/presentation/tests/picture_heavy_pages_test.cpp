@@ -306,6 +306,17 @@ TEST_F(PictureHeavyPagesTest, AFilePastItsDecodingBudgetIsRefusedBeforeItsPictur
         entries.push_back({"bg.png", testfiles::kindPng(2400, 2400, 8, 2)});
         return entries;
     };
+    // A larger file may decode more, for its bytes: here 160 KB that do not compress.
+    const auto padded = [](testfiles::Entries entries) {
+        QByteArray filler(160 * 1024, Qt::Uninitialized);
+        std::uint32_t state = 1;
+        for (char& byte : filler) {
+            state = state * 1664525U + 1013904223U;
+            byte = static_cast<char>(state >> 24);
+        }
+        entries.push_back({"notes.bin", filler});
+        return entries;
+    };
     const struct {
         const char* name;
         testfiles::Entries entries;
@@ -315,6 +326,8 @@ TEST_F(PictureHeavyPagesTest, AFilePastItsDecodingBudgetIsRefusedBeforeItsPictur
         {"24 flat 4096 x 4096 pictures in a few KB", shownPictures(24, testfiles::kindPng(4096, 4096, 8, 6)), "p1.png"},
         {"two 1 x 1,000,000 pictures of 1 bit", shownPictures(2, testfiles::kindPng(1, 1'000'000, 1, 0)), nullptr},
         {"three of them", shownPictures(3, testfiles::kindPng(1, 1'000'000, 1, 0)), "p2.png"},
+        {"three of them in a file of 160 KB", padded(shownPictures(3, testfiles::kindPng(1, 1'000'000, 1, 0))),
+         nullptr},
         {"a 1,000,000 x 1 picture", shownPictures(1, testfiles::kindPng(1'000'000, 1, 8, 6)), nullptr},
         {"two of them", shownPictures(2, testfiles::kindPng(1'000'000, 1, 8, 6)), "p1.png"},
         {"an interlaced 4096 x 4096 picture", shownPictures(1, testfiles::kindPng(4096, 4096, 8, 6, true)), "p0.png"},
