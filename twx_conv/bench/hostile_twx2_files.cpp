@@ -1,6 +1,8 @@
 #include "hostile_twx2_files.h"
 
 #include "test_twx2_files.h"
+#include "twx2/picture_reader.h"
+#include "twx2/twx2_container.h"
 #include "twx2/twx2_limits.h"
 
 #include <QImage>
@@ -594,6 +596,67 @@ std::vector<QByteArray> heavyToWrite()
     return besidePlainFiles(File(Pages), Place);
 }
 
+// Small files whose pictures are dear to decode: each at most 100 KB, 20 of them, each starting
+// a presentation of its own (a picture never shown, whose header claims what the presentation's
+// decoded pictures have left, fills it). Each class aims at one picture step (the header read,
+// the check, the decode, a cut-out's encode) with what costs it most for the work it is charged.
+QByteArray fillingItsPresentation(Entries entries)
+{
+    std::uint64_t decoded = 0;
+    for (const auto& [name, bytes] : entries) {
+        if (name.ends_with(".png"))
+            decoded += PictureReader::readHeader({name, "image/png", bytes}).decodedBytes();
+    }
+    // Rows of 16,384 pixels: what is left is less than one of them, which no picture of the next
+    // file fits in.
+    constexpr std::uint64_t kRow = 16'384ULL * 4;
+    const std::uint64_t rows = (Twx2Limits::kMaxPictureBytes - decoded) / kRow;
+    entries.push_back({"fill.png", testfiles::pngHeaderOnly(16'384, static_cast<quint32>(rows))});
+    return makeZip(entries);
+}
+
+// `count` pictures, each shown on the first page, kept apart by a byte past their end (which
+// the decoder never reads), so that each is checked.
+Entries shownOnAPage(int count, const QByteArray& picture)
+{
+    Entries entries;
+    std::string children;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "p" + std::to_string(i) + ".png";
+        children += imageElement("photo" + std::to_string(i), name, 10 + i, 10, 640, 480);
+        entries.push_back({name, picture + QByteArray::number(i)});
+    }
+    entries.insert(entries.begin(), {pageName(1), screenPage(children)});
+    return entries;
+}
+
+// 20 such files, each picture of each its own (a presentation decodes equal pictures once).
+std::vector<QByteArray> twentyFilling(const Entries& entries)
+{
+    std::vector<QByteArray> files;
+    for (int file = 0; file < 20; ++file) {
+        Entries own = entries;
+        for (auto& [name, bytes] : own) {
+            if (name.ends_with(".png"))
+                bytes += "f" + QByteArray::number(file);
+        }
+        files.push_back(fillingItsPresentation(own));
+    }
+    return files;
+}
+
+// Each page's background cut from a picture a few pixels larger than the screen, at a place of
+// its own: each cut-out is encoded.
+Entries cutAtPlaces(int pages, const QByteArray& picture, int width, int height)
+{
+    Entries entries;
+    for (int page = 1; page <= pages; ++page)
+        entries.push_back(
+            {pageName(page), screenPage(imageElement("background", "bg.png", -page, -page, width, height))});
+    entries.push_back({"bg.png", picture});
+    return entries;
+}
+
 } // namespace
 
 const std::vector<HostileClass>& hostileClasses()
@@ -662,6 +725,41 @@ const std::vector<HostileClass>& hostileClasses()
          [] { return picturesOfKind(40, 1, 1'000'000, 1, 0, false); }},
         {"png_interlaced_cuts_8", "8 pages cutting 100 rows of their own 4096x4096 interlaced background",
          [] { return interlacedCuts(8); }},
+        {"small_flat_2gib_20", "20 small files of 31 flat 4096x4096 RGBA pictures shown (2 GiB decoded)",
+         [] { return twentyFilling(shownOnAPage(31, kindPng(4096, 4096, 8, 6, false))); }},
+        {"small_headers_600_20", "20 small files of 600 pictures never shown, claiming 2 GiB decoded",
+         [] {
+             Entries entries{{pageName(1), screenPage(rect(1, "r"))}};
+             for (int i = 0; i < 600; ++i)
+                 entries.push_back({"h" + std::to_string(i) + ".png", testfiles::pngHeaderOnly(900, 900)});
+             return twentyFilling(entries);
+         }},
+        {"small_checks_rgba_20", "20 small files of two shown flat 4096x4000 RGBA pictures, checked a row at a time",
+         [] { return twentyFilling(shownOnAPage(2, kindPng(4096, 4000, 8, 6, false))); }},
+        {"small_checks_wide_20", "20 small files of a shown RGBA picture of 1,000,000 x 1",
+         [] { return twentyFilling(shownOnAPage(1, kindPng(1'000'000, 1, 8, 6, false))); }},
+        {"small_16bit_20", "20 small files of a shown 2040x2040 RGBA picture of 16 bits a channel",
+         [] { return twentyFilling(shownOnAPage(1, kindPng(2040, 2040, 16, 6, false))); }},
+        {"small_grey16_20", "20 small files of a shown 2040x2040 grey picture of 16 bits",
+         [] { return twentyFilling(shownOnAPage(1, kindPng(2040, 2040, 16, 0, false))); }},
+        {"small_interlaced_20", "20 small files of a shown interlaced 2048x2720 RGBA picture",
+         [] { return twentyFilling(shownOnAPage(1, kindPng(2048, 2720, 8, 6, true))); }},
+        {"small_tall_1bit_20", "20 small files of two shown 1-bit pictures of 1 x 1,000,000",
+         [] { return twentyFilling(shownOnAPage(2, kindPng(1, 1'000'000, 1, 0, false))); }},
+        {"small_tall_interlaced_20", "20 small files of a shown interlaced 1-bit picture of 1 x 1,000,000",
+         [] { return twentyFilling(shownOnAPage(1, kindPng(1, 1'000'000, 1, 0, true))); }},
+        {"small_palette_20", "20 small files of two shown 8-bit palette pictures of 4096x4080",
+         [] { return twentyFilling(shownOnAPage(2, kindPng(4096, 4080, 8, 3, false))); }},
+        {"small_1bit_20", "20 small files of 15 shown 1-bit palette pictures of 4096x4096",
+         [] { return twentyFilling(shownOnAPage(15, kindPng(4096, 4096, 1, 3, false))); }},
+        {"small_cut_decode_20", "20 small files whose background is the last rows of a 2048x2100 RGBA picture",
+         [] {
+             return twentyFilling(
+                 {{pageName(1), screenPage(imageElement("background", "bg.png", -128, -1020, 2048, 2100))},
+                  {"bg.png", kindPng(2048, 2100, 8, 6, false)}});
+         }},
+        {"small_cut_encodes_20", "20 small files of two pages cutting a 1921x1081 picture, each at a place",
+         [] { return twentyFilling(cutAtPlaces(2, testfiles::pngPicture(1921, 1081), 1921, 1081)); }},
         {"long_numbers_15", "15 pages of one rectangle whose x has 16M digits", longNumbers},
         {"spaced_points_15", "15 pages of one stroke of two points between 16 MiB of spaces", spacedPoints},
         // Files heavy to write: of 40 pages, which the slides' charges refuse as writing them would

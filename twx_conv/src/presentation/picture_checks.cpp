@@ -48,7 +48,7 @@ void PictureChecks::known(const Twx2Image& picture, Fault fault)
     _byContent.try_emplace({picture.mimeType, picture.data}, result.get_future().share());
 }
 
-std::uint64_t PictureChecks::start(std::size_t index, const Twx2Container& container)
+std::vector<const Twx2Image*> PictureChecks::shownPictures(const Twx2Container& container)
 {
     // Only pictures that an element shows are checked: decoding the others, in memory shared
     // with the script engine (DecodeSlots), would tell nothing the presentation uses.
@@ -59,14 +59,38 @@ std::uint64_t PictureChecks::start(std::size_t index, const Twx2Container& conta
                 shown.insert(image->href);
         }
     }
-    std::vector<Check>& checks = _pending[index];
-    std::uint64_t started = 0;
     // An href names the first picture of a name; a later copy is never shown, and whether it
     // decodes must not decide whether the one shown stays (a failed check leaves out the name).
+    std::vector<const Twx2Image*> pictures;
     std::set<std::string_view> named;
     for (const Twx2Image& image : container.images) {
-        if (!named.insert(image.filename).second || !shown.count(image.filename))
+        if (named.insert(image.filename).second && shown.count(image.filename))
+            pictures.push_back(&image);
+    }
+    return pictures;
+}
+
+void PictureChecks::charge(const Twx2Container& container, Twx2Budget& budget, const Twx2Budget& before)
+{
+    for (const Twx2Image* image : shownPictures(container)) {
+        PictureContent content{image->mimeType, image->data};
+        if (budget.checkCharged.count(content))
             continue;
+        // Read with the file; read here only for a container read apart.
+        const auto header = budget.headers.find(content);
+        const std::uint64_t work = PictureReader::checkWork(
+            header != budget.headers.end() ? header->second : PictureReader::readHeader(*image));
+        budget.chargeDecoding(work, before, image->filename);
+        budget.checkCharged.insert(std::move(content));
+    }
+}
+
+std::uint64_t PictureChecks::start(std::size_t index, const Twx2Container& container)
+{
+    std::vector<Check>& checks = _pending[index];
+    std::uint64_t started = 0;
+    for (const Twx2Image* shown : shownPictures(container)) {
+        const Twx2Image& image = *shown;
         const auto [same, added] = _byContent.try_emplace({image.mimeType, image.data});
         if (!added) {
             checks.push_back({image.filename, same->second});

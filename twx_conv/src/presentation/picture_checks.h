@@ -2,6 +2,7 @@
 
 #include "presentation/decode_slots.h"
 #include "twx2/picture_content.h"
+#include "twx2/twx2_budget.h"
 #include "twx2/twx2_container.h"
 
 #include <QThreadPool>
@@ -40,6 +41,11 @@ public:
     PictureChecks(const PictureChecks&) = delete;
     PictureChecks& operator=(const PictureChecks&) = delete;
 
+    // Charges the budget, which was `before` as the file began, the work of checking the
+    // pictures that the container's elements show, each once per presentation: before any is
+    // decoded, so that a file whose pictures would take more is refused (Twx2Budget::chargeDecoding)
+    // having cost a look at their headers.
+    static void charge(const Twx2Container& container, Twx2Budget& budget, const Twx2Budget& before);
     // A picture decoded elsewhere (to cut it), with what came of it: it is not decoded again here.
     void known(const Twx2Image& picture, Fault fault);
     // Starts checking the pictures that the container's elements show, at that place of the
@@ -65,6 +71,9 @@ public:
     std::size_t decoded() const { return _decodes.load(); }
 
 private:
+    // The pictures that the container's elements show: the first of each name, which an href names.
+    static std::vector<const Twx2Image*> shownPictures(const Twx2Container& container);
+
     struct Check {
         std::string filename;
         std::shared_future<Fault> fault;

@@ -13,6 +13,13 @@ namespace {
 // Below this, decoding the whole picture costs little, and keeps it whole for later files.
 constexpr std::uint64_t kRowsDecodedFromBytes = 16ULL * 1024 * 1024;
 
+// The work of encoding a cut-out, in the units of PictureReader::decodeWork: 4 for each pixel
+// (35 to 42 ns a pixel measured on one busy core, of a flat 4096 x 4096) and 8 a row.
+std::uint64_t encodeWork(const Twx2Utils::CutRect& rect)
+{
+    return rect.pixels() * 4 + static_cast<std::uint64_t>(rect.height) * 8;
+}
+
 PictureContent contentOf(const Twx2Image& picture)
 {
     return {picture.mimeType, picture.data};
@@ -70,6 +77,7 @@ PictureCuts::Batch PictureCuts::prepare(const Twx2Container& container, Twx2Budg
                 if (!_cuts.count(key) && seen.insert(key).second) {
                     Twx2Budget::charge(budget.cutPixels, rect->pixels(), Twx2Limits::kMaxCutPixels,
                                        chain.page->filename, "pixels of background cut-outs");
+                    budget.chargeDecoding(encodeWork(*rect), before, chain.page->filename);
                     wanted.push_back({&picture, *rect, &chain.page->filename, chain.at + 1 < chain.elements.size()});
                     continue;
                 }
@@ -128,6 +136,18 @@ void PictureCuts::make(const std::vector<Group>& groups,
                        const std::map<PictureContent, const PictureReader::PictureHeader*>& expected,
                        Twx2Budget& budget, const Twx2Budget& before, Batch& batch)
 {
+    // Every decode is charged before any runs; one that a round makes after all (a picture held
+    // then dropped by an earlier round) is charged before its round.
+    std::set<PictureContent> decodesCharged;
+    const auto chargeDecode = [&](const Group& group) {
+        const PictureContent content = contentOf(*group.picture);
+        if (decodesCharged.insert(content).second)
+            budget.chargeDecoding(PictureReader::decodeWork(*expected.at(content), group.rows), before, *group.page);
+    };
+    for (const Group& group : groups) {
+        if (!holds(contentOf(*group.picture), group.rows))
+            chargeDecode(group);
+    }
     // A few pictures decoded at once, no more of them than may be held, then cut.
     for (std::size_t first = 0; first < groups.size();) {
         std::vector<const Twx2Image*> pictures;
@@ -151,6 +171,8 @@ void PictureCuts::make(const std::vector<Group>& groups,
         }
         // A picture decoded again is charged before it is.
         for (std::size_t i = 0; i < pictures.size(); ++i) {
+            if (coming[i])
+                chargeDecode(groups[first + i]);
             const auto charged = before.headers.find(contentOf(*pictures[i]));
             if (coming[i] && charged != before.headers.end() && !charged->second.fault) {
                 Twx2Budget::charge(budget.pictureBytes, charged->second.decodedBytes(), Twx2Limits::kMaxPictureBytes,

@@ -235,7 +235,10 @@ FileRead PresentationConverter::Parts::readFile(const QByteArray& bytes)
 {
     // Charged to a copy: a refused file leaves the presentation's budget as it was.
     FileRead read{{}, budget, {}, {}};
+    read.budget.fileDecodeWork = Twx2Limits::fileDecodeWork(static_cast<std::uint64_t>(bytes.size()));
     read.container = parseContainer(bytes, read.budget);
+    // Every picture step the file makes is charged before any runs.
+    PictureChecks::charge(read.container, read.budget, budget);
     read.cuts = cuts->prepare(read.container, read.budget, budget);
     read.skipList = read.container.getSkipList();
     // The slides leave these out as they are built; a picture that the checks leave out later

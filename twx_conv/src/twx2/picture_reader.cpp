@@ -104,10 +104,20 @@ PictureHeader readHeader(const Twx2Image& picture)
             interlace == 1};
 }
 
-std::uint64_t decodeBytes(const PictureHeader& header, int rows)
+namespace {
+
+// What a decode of the first `rows` (0: all) of the picture makes: its rows and the bytes of each
+// as decoded; no rows where the decoder refuses it before it allocates.
+struct Decoded {
+    std::uint64_t rows = 0;
+    std::uint64_t line = 0;
+    std::uint64_t rowBits = 0; // of the wider of a PNG row and a decoded one
+};
+
+Decoded decodedOf(const PictureReader::PictureHeader& header, int rows)
 {
     if (header.fault)
-        return 0;
+        return {};
     const auto width = static_cast<std::uint64_t>(header.size.width());
     const bool indexed = header.colourType == 0 || header.colourType == 3;
     // 16-bit grey decodes to 2 bytes a pixel, or to 8 with a transparent colour: the header does
@@ -122,12 +132,45 @@ std::uint64_t decodeBytes(const PictureHeader& header, int rows)
     // decoder reads (kMaxDecodedSide).
     if (decoded * lineOf(leastBits) > static_cast<std::uint64_t>(Twx2Limits::kMaxPictureAllocationMiB) * 1024 * 1024 ||
         width > kMaxDecodedSide || decoded > kMaxDecodedSide)
+        return {};
+    static constexpr std::uint64_t kChannels[] = {1, 0, 3, 1, 2, 0, 4};
+    return {decoded, lineOf(bits),
+            width * std::max(kChannels[header.colourType] * static_cast<std::uint64_t>(header.bitDepth), bits)};
+}
+
+// Units of work of a row besides its pixels, and of each pixel of a row read a row at a time
+// and of the scaler's set-up for it.
+constexpr std::uint64_t kRowWork = 8;
+constexpr std::uint64_t kScaledPixelWork = 1;
+constexpr std::uint64_t kScaledColumnWork = 16;
+
+} // namespace
+
+std::uint64_t decodeBytes(const PictureHeader& header, int rows)
+{
+    const Decoded decoded = decodedOf(header, rows);
+    if (!decoded.rows)
         return 0;
     // The decoder's two rows hold a row as read and as turned into its pixels, whichever is wider.
-    static constexpr std::uint64_t kChannels[] = {1, 0, 3, 1, 2, 0, 4};
-    const std::uint64_t rowBits =
-        width * std::max(kChannels[header.colourType] * static_cast<std::uint64_t>(header.bitDepth), bits);
-    return decoded * (lineOf(bits) + sizeof(void*)) + 2 * (1 + (rowBits + 7) / 8);
+    return decoded.rows * (decoded.line + sizeof(void*)) + 2 * (1 + (decoded.rowBits + 7) / 8);
+}
+
+std::uint64_t decodeWork(const PictureHeader& header, int rows)
+{
+    const Decoded decoded = decodedOf(header, rows);
+    // Interlaced rows are walked in each of the seven passes.
+    if (header.interlaced)
+        return decoded.rows * (decoded.line + decoded.line / 2 + 3 * kRowWork);
+    return decoded.rows * (decoded.line + kRowWork);
+}
+
+std::uint64_t checkWork(const PictureHeader& header)
+{
+    if (!rowByRow(header) || !decodedOf(header, 0).rows)
+        return decodeWork(header);
+    const auto width = static_cast<std::uint64_t>(header.size.width());
+    return static_cast<std::uint64_t>(header.size.height()) * (kScaledPixelWork * width + kRowWork) +
+           kScaledColumnWork * width;
 }
 
 std::uint64_t checkBytes(const PictureHeader& header)

@@ -64,6 +64,18 @@ std::uint64_t decodeBytes(const PictureHeader& header, int rows = 0);
 // 250,000 to 1,000,000 wide), what `decode` takes otherwise.
 std::uint64_t checkBytes(const PictureHeader& header);
 
+// The CPU time each step takes, in units of work: a byte decoded, 10 to 17 ns measured in a
+// Release build on one busy core; a file's decodes are charged these before they run
+// (Twx2Budget). Each row costs besides its pixels (the decoder's work and a pointer for each, the
+// scaler's), so a picture of a million rows one pixel wide is dear however few its pixels.
+// `decode` of the first `rows` (0: all): its lines as decoded and 8 a row, interlaced half as much
+// again a line and 24 a row (the passes are put together, each row walked in each pass); nothing
+// where the decoder refuses it (decodeBytes).
+std::uint64_t decodeWork(const PictureHeader& header, int rows = 0);
+// `check`: read a row at a time, 1 for each pixel (12 to 15 ns), 8 a row and 16 for each pixel of
+// its width (the scaler's set-up: 200 ms for a row of a million); what `decode` takes otherwise.
+std::uint64_t checkWork(const PictureHeader& header);
+
 // What reaches the decoder: the PNG's header, palette, transparency, colour space
 // (gAMA, cHRM, sRGB), pixel data and end chunks, in their order; every other chunk is dropped
 // unread, and what follows the end chunk too. A structure that is no PNG (no signature, a chunk

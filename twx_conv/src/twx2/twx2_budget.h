@@ -2,6 +2,7 @@
 
 #include "twx2/picture_content.h"
 #include "twx2/picture_reader.h"
+#include "twx2/twx2_limits.h"
 #include "twx_conv/exceptions.h"
 
 #include <cstddef>
@@ -42,6 +43,12 @@ struct Twx2Budget {
     std::map<PictureContent, PictureReader::PictureHeader> headers;
     // Pictures whose bytes as shown are charged already, each once per presentation.
     std::set<PictureContent> shownCharged;
+    // The work of the picture steps charged so far, a file's share being what it adds to the
+    // budget it started from; the pictures whose check is charged, each once per presentation.
+    std::uint64_t decodeWork = 0;
+    // What the file being read may add to decodeWork (Twx2Limits::fileDecodeWork of its bytes).
+    std::uint64_t fileDecodeWork = Twx2Limits::fileDecodeWork(0);
+    std::set<PictureContent> checkCharged;
 
     // Adds `amount` to `used`; throws BudgetRefusal naming `where` when that passes `limit`.
     template <typename T>
@@ -51,6 +58,11 @@ struct Twx2Budget {
             refuse(where, limit, what);
         used += static_cast<T>(amount);
     }
+
+    // Adds the work of a picture step of the file charged to this budget, which was `before` as
+    // the file began; throws Twx2Exception naming `where` when the file's share passes
+    // fileDecodeWork. The file's own bound: a fresh presentation would not take it either.
+    void chargeDecoding(std::uint64_t work, const Twx2Budget& before, const std::string& where);
 
     // Throws BudgetRefusal "<where>: <refusal>", without "<where>: " when `where` is empty.
     [[noreturn]] static void refuse(const std::string& where, std::uint64_t limit, const char* what);

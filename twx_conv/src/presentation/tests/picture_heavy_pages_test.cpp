@@ -261,4 +261,108 @@ TEST_F(PictureHeavyPagesTest, GoingEndsAConversionWaitingForQueuedChecks)
     EXPECT_THROW(std::rethrow_exception(error), ConverterClosedError);
 }
 
+// A file of `count` pictures, each shown on its first page: pictures of equal bytes are checked
+// once, so each is kept apart by a byte past its end, which the decoder never reads.
+testfiles::Entries shownPictures(int count, const QByteArray& picture, const std::string& prefix = "p")
+{
+    testfiles::Entries entries;
+    std::string children;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = prefix + std::to_string(i) + ".png";
+        children += testfiles::imageElement(name, name, 10 + i, 10, 64, 64);
+        entries.push_back({name, picture + prefix.front() + QByteArray::number(i)});
+    }
+    entries.insert(entries.begin(), {"page_1.svg", testfiles::svgPage(children, "1920pt", "1080pt")});
+    return entries;
+}
+
+// What a file makes the worker decode is charged before any decode runs: a file past its budget
+// is refused by name having cost a look at its headers, and the file after it is read. Kinds
+// that their pixels alone would let pass are refused for their rows (one pixel wide), for the
+// width a check scales (one row a million wide), or for the encodes of their cut-outs.
+TEST_F(PictureHeavyPagesTest, AFilePastItsDecodingBudgetIsRefusedBeforeItsPicturesDecode)
+{
+    // Pages on screen backgrounds of their own, and four photos of 2 Mpx: what a real file holds.
+    const auto realFile = [](int pages) {
+        testfiles::Entries entries = shownPictures(4, testfiles::kindPng(1600, 1250, 8, 2));
+        for (int page = 2; page <= pages + 1; ++page) {
+            const std::string name = "screen" + std::to_string(page) + ".png";
+            entries.push_back({"page_" + std::to_string(page) + ".svg",
+                               testfiles::svgPage(testfiles::imageElement("background", name, 0, 0, 1920, 1080),
+                                                  "1920pt", "1080pt")});
+            entries.push_back({name, testfiles::kindPng(1920, 1080, 8, 2) + QByteArray::number(page)});
+        }
+        return entries;
+    };
+    // A 2400 x 2400 background cut on each page, each at a place of its own.
+    const auto cutFile = [](int pages) {
+        testfiles::Entries entries;
+        for (int page = 1; page <= pages; ++page) {
+            entries.push_back(
+                {"page_" + std::to_string(page) + ".svg",
+                 testfiles::svgPage(testfiles::imageElement("background", "bg.png", -10 * page, -10 * page, 2400, 2400),
+                                    "1920pt", "1080pt")});
+        }
+        entries.push_back({"bg.png", testfiles::kindPng(2400, 2400, 8, 2)});
+        return entries;
+    };
+    // A larger file may decode more, for its bytes: here 160 KB that do not compress.
+    const auto padded = [](testfiles::Entries entries) {
+        QByteArray filler(160 * 1024, Qt::Uninitialized);
+        std::uint32_t state = 1;
+        for (char& byte : filler) {
+            state = state * 1664525U + 1013904223U;
+            byte = static_cast<char>(state >> 24);
+        }
+        entries.push_back({"notes.bin", filler});
+        return entries;
+    };
+    const struct {
+        const char* name;
+        testfiles::Entries entries;
+        const char* refusedAt; // nothing: the file is kept
+    } cases[] = {
+        {"12 pages on screen backgrounds and four photos", realFile(12), nullptr},
+        {"24 flat 4096 x 4096 pictures in a few KB", shownPictures(24, testfiles::kindPng(4096, 4096, 8, 6)), "p1.png"},
+        {"two 1 x 1,000,000 pictures of 1 bit", shownPictures(2, testfiles::kindPng(1, 1'000'000, 1, 0)), nullptr},
+        {"three of them", shownPictures(3, testfiles::kindPng(1, 1'000'000, 1, 0)), "p2.png"},
+        {"three of them in a file of 160 KB", padded(shownPictures(3, testfiles::kindPng(1, 1'000'000, 1, 0))),
+         nullptr},
+        {"a 1,000,000 x 1 picture", shownPictures(1, testfiles::kindPng(1'000'000, 1, 8, 6)), nullptr},
+        {"two of them", shownPictures(2, testfiles::kindPng(1'000'000, 1, 8, 6)), "p1.png"},
+        {"an interlaced 4096 x 4096 picture", shownPictures(1, testfiles::kindPng(4096, 4096, 8, 6, true)), "p0.png"},
+        {"a background cut from 2400 x 2400 on two pages", cutFile(2), nullptr},
+        {"the same on three pages", cutFile(3), "page_1.svg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        converter = withTheBuiltScripts();
+        try {
+            waitForTask(converter->parseTwx2FileFromBytes(
+                PresentationParam::parseFromBytes(testfiles::makeZip(c.entries), "a.twx2")));
+            EXPECT_FALSE(c.refusedAt) << "a.twx2 was kept";
+        } catch (const Twx2Exception& e) {
+            EXPECT_EQ(e.what(), std::string("a.twx2 left out: ") + (c.refusedAt ? c.refusedAt : "?") +
+                                    ": the file's pictures to decode take more than 33554432 units of work (pixels "
+                                    "and rows)");
+            EXPECT_EQ(decodes(), 0u);
+        }
+        // The next file is read, and its pictures checked.
+        parse(testfiles::makeZip(
+            {{"page_1.svg", testfiles::svgPage(image("photo"), "1920pt", "1080pt")}, {"a.png", picture}}));
+        EXPECT_EQ(converter->containers().size(), c.refusedAt ? 1u : 2u);
+    }
+}
+
+// A picture is charged its check once per presentation: a later file showing it again is charged
+// only for what it adds.
+TEST_F(PictureHeavyPagesTest, APictureCheckedForAnEarlierFileCostsALaterOneNothing)
+{
+    const QByteArray tall = testfiles::kindPng(1, 1'000'000, 1, 0);
+    parse(testfiles::makeZip(shownPictures(2, tall)));
+    // The same two pictures and one more: three would pass the budget.
+    parse(testfiles::makeZip(shownPictures(3, tall)));
+    EXPECT_EQ(converter->containers().size(), 2u);
+}
+
 } // namespace picture_heavy_pages_test

@@ -596,9 +596,9 @@ QCoro::Task<> parseAndNote(PresentationConverter& subject, QByteArray file, bool
 
 TEST_F(PresentationConverterTest, AFileIsAnsweredOnceItsPicturesAreChecked)
 {
-    // Its check takes 64 MiB.
+    // Its check takes 16 MiB.
     const QByteArray file =
-        makeZip({{"page_1.svg", svgPage(kPhoto + kRect)}, {"p.png", testfiles::kindPng(4096, 4096, 8, 6, true)}});
+        makeZip({{"page_1.svg", svgPage(kPhoto + kRect)}, {"p.png", testfiles::kindPng(2048, 2048, 8, 6, true)}});
     for (const bool fails : {false, true}) {
         SCOPED_TRACE(fails ? "the check fails" : "the check passes");
         LogCapture quiet;

@@ -264,6 +264,31 @@ TEST(PictureReaderTest, EachStepIsChargedWhatItTakes)
     }
 }
 
+// A step's work is charged for its rows as well as its pixels: of pictures of a million pixels,
+// the one a pixel wide is dearest to decode, and the one a row high to check (the scaler's
+// set-up grows with the width). Interlaced pictures cost more, and decode whole however few rows
+// are asked for; a decode of the first rows is charged those rows.
+TEST(PictureReaderTest, EachStepIsChargedItsRowsAsWellAsItsPixels)
+{
+    const auto header = [](quint32 width, quint32 height, bool interlaced = false) {
+        return PictureReader::readHeader(png(testfiles::kindPng(width, height, 8, 6, interlaced)));
+    };
+    const PictureReader::PictureHeader square = header(1000, 1000);
+    const PictureReader::PictureHeader tall = header(1, 1'000'000);
+    const PictureReader::PictureHeader wide = header(1'000'000, 1);
+    // 4 bytes a pixel decoded, 8 more a row: three times the square's.
+    EXPECT_GE(PictureReader::decodeWork(tall), 2 * PictureReader::decodeWork(square));
+    EXPECT_GE(PictureReader::checkWork(tall), 4 * PictureReader::checkWork(square));
+    // 16 a pixel of the width for the scaler, 1 a pixel read: 16 times the square's.
+    EXPECT_GE(PictureReader::checkWork(wide), 8 * PictureReader::checkWork(square));
+
+    const PictureReader::PictureHeader plain = header(2048, 2048);
+    const PictureReader::PictureHeader interlaced = header(2048, 2048, true);
+    EXPECT_GE(PictureReader::decodeWork(interlaced), PictureReader::decodeWork(plain) * 4 / 3);
+    EXPECT_EQ(PictureReader::decodeWork(interlaced, 100), PictureReader::decodeWork(interlaced));
+    EXPECT_EQ(PictureReader::decodeWork(plain, 100) * 2048, PictureReader::decodeWork(plain) * 100);
+}
+
 // A picture the decoder refuses before it allocates (past the allocation limit, or past
 // 1,000,000 pixels a side) is charged nothing, so that it holds no other decode back.
 TEST(PictureReaderTest, PicturesRefusedBeforeTheyAllocateAreChargedNothing)
@@ -286,5 +311,7 @@ TEST(PictureReaderTest, PicturesRefusedBeforeTheyAllocateAreChargedNothing)
         EXPECT_TRUE(PictureReader::decode(picture).fault);
         EXPECT_EQ(PictureReader::checkBytes(header), 0u);
         EXPECT_EQ(PictureReader::decodeBytes(header), 0u);
+        EXPECT_EQ(PictureReader::checkWork(header), 0u);
+        EXPECT_EQ(PictureReader::decodeWork(header), 0u);
     }
 }

@@ -52,9 +52,9 @@ const std::uint64_t kResidentBound = workerUnderAddressSanitizer() ? 768 : 256;
 constexpr auto kCpuBudget = 300ms;
 // The test worker's spin burns 1 s of CPU time: a budget of 1.6 s holds one, not two.
 constexpr auto kSpinBudget = 1600ms;
-// Plain files fit in it (the worker holds less than 48 MiB with them), one check of a 64 MiB
+// Plain files fit in it (the worker holds less than 48 MiB with them), one check of a 32 MiB
 // picture beside the library (33 MiB) does not.
-const std::uint64_t kPictureCheckBound = 80;
+const std::uint64_t kPictureCheckBound = 60;
 
 // The files of a presentation, one, two and four pages: the slides written tell which are in.
 struct Files {
@@ -170,23 +170,16 @@ TEST_F(WorkerConverterTest, EachLimitRefusesTheFileByNameAndTheOthersAreWritten)
     }
 }
 
-// Pictures whose checks pass the worker's resident bound are the file's that holds them: the file
-// is answered once its pictures are checked, so the plain files after it are not blamed. Each
-// check decodes a picture of 64 MiB.
+// A picture whose check passes the worker's resident bound is the file's that holds it: the file
+// is answered once its pictures are checked, so the plain files after it are not blamed. The
+// check decodes a picture of 32 MiB (16 bits a channel), within what a file may decode.
 TEST_F(WorkerConverterTest, PictureChecksPastTheMemoryAreBlamedOnTheirFile)
 {
     if (workerUnderAddressSanitizer())
         GTEST_SKIP() << "the sanitizer's worker is bounded far above what the checks take";
-    testfiles::Entries entries;
-    std::string shown;
-    for (int i = 0; i < 3; ++i) {
-        const std::string name = "p" + std::to_string(i) + ".png";
-        shown += testfiles::svgImage("p" + std::to_string(i), name);
-        entries.push_back({name, testfiles::kindPng(4096, 4096 - i, 8, 6, true)});
-    }
-    entries.insert(entries.begin(), {"page_1.svg", testfiles::svgPage(shown)});
     Files files({"a.twx2", "b.twx2", "c.twx2"});
-    files.files[0].second = testfiles::makeZip(entries);
+    files.files[0].second = testfiles::makeZip({{"page_1.svg", testfiles::svgPage(testfiles::svgImage("p", "p.png"))},
+                                                {"p.png", testfiles::kindPng(2040, 2040, 16, 6)}});
     WorkerLimits limits = roomyWorkerLimits();
     limits.residentBytes = kPictureCheckBound * 1024 * 1024;
     auto made = converter("", limits);
