@@ -2,7 +2,7 @@
 
 #include "common/log.h"
 #include "worker/child/worker_landlock.h"
-#include "worker/parent/worker_limits.h"
+#include "common/address_sanitizer.h"
 
 #include <seccomp.h>
 
@@ -116,7 +116,7 @@ Filter buildFilter()
     for (const scmp_datum_t option : {scmp_datum_t(PR_SET_NAME), scmp_datum_t(PR_GET_PDEATHSIG)})
         allow(filter.get(), "prctl", {SCMP_A0(SCMP_CMP_EQ, option)});
     allowOnItself(filter.get());
-    if (workerUnderAddressSanitizer()) {
+    if (underAddressSanitizer()) {
         for (const char* name : kAllowedUnderSanitizer)
             allow(filter.get(), name);
         allow(filter.get(), "ioctl", {SCMP_A1(SCMP_CMP_EQ, TCGETS)});

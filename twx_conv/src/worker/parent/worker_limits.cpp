@@ -1,28 +1,12 @@
 #include "worker/parent/worker_limits.h"
 
+#include "common/address_sanitizer.h"
 #include "twx2/twx2_limits.h"
 
 #include <algorithm>
 #include <csignal>
 #include <sys/prctl.h>
 #include <sys/resource.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define TWX_CONV_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TWX_CONV_ADDRESS_SANITIZER 1
-#endif
-#endif
-
-bool workerUnderAddressSanitizer()
-{
-#ifdef TWX_CONV_ADDRESS_SANITIZER
-    return true;
-#else
-    return false;
-#endif
-}
 
 int workerSlowdown()
 {
@@ -33,7 +17,7 @@ int workerSlowdown()
 #else
     const bool optimised = false;
 #endif
-    return workerUnderAddressSanitizer() ? 8 : optimised ? 1 : 4;
+    return underAddressSanitizer() ? 8 : optimised ? 1 : 4;
 }
 
 std::chrono::milliseconds workerCpuBudget(std::chrono::milliseconds base, std::chrono::milliseconds perMiB,
@@ -50,14 +34,14 @@ WorkerLimits defaultWorkerLimits()
     WorkerLimits limits;
     // Twenty files of 200 objects on full-screen backgrounds (the bench's whole conversion)
     // reserve 0.95 GiB and hold 200 MiB at their peak.
-    limits.addressSpaceBytes = workerUnderAddressSanitizer() ? 0 : 2048ULL * 1024 * 1024;
+    limits.addressSpaceBytes = underAddressSanitizer() ? 0 : 2048ULL * 1024 * 1024;
     // They allocate 290 MiB at their peak, a heavy meeting (20 files of five pages of 400
     // strokes) 435 MiB when a picture does not decode and its slides are built again.
-    limits.dataBytes = workerUnderAddressSanitizer() ? 0 : 640ULL * 1024 * 1024;
+    limits.dataBytes = underAddressSanitizer() ? 0 : 640ULL * 1024 * 1024;
     // With the application's own memory the worker stays within 512 MiB; the converter's budget
     // is what this leaves beyond what a worker holds before any file (Twx2Limits). The sanitizer
     // keeps freed memory in quarantine (256 MiB) and its shadow besides.
-    limits.residentBytes = workerUnderAddressSanitizer() ? 1024ULL * 1024 * 1024 : Twx2Limits::kWorkerResidentBytes;
+    limits.residentBytes = underAddressSanitizer() ? 1024ULL * 1024 * 1024 : Twx2Limits::kWorkerResidentBytes;
     // CPU time of all the worker's threads, Release, at load 9 to 11 on 8 cores: a start takes
     // 60 to 140 ms; reading a file 60 to 100 ms for the bench's files of 1.5 MiB, 0.3 to 0.6 s
     // for a heavy meeting's files of 110 KB (2,000 strokes), 1.5 s for one file of 100 pages of

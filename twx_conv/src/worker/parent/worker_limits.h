@@ -42,9 +42,6 @@ struct WorkerLimits {
     std::chrono::milliseconds reap{0};
 };
 
-// True in the AddressSanitizer build.
-bool workerUnderAddressSanitizer();
-
 // How many times slower than Release this build runs the worker: the CPU budgets and wall-time
 // limits are meant for Release and multiplied by it.
 int workerSlowdown();

@@ -35,6 +35,7 @@
 //   error-flood   writes lines to its error output without pause as it reads the file
 //   main-exit     ends its main thread as it reads the file, once another thread has allocated
 //                 and touched kHeldAfterMain; that thread then spins until it is stopped
+#include "common/address_sanitizer.h"
 #include "twx_conv/exceptions.h"
 #include "worker/parent/worker_limits.h"
 #include "worker/child/worker_session.h"
@@ -67,7 +68,7 @@
 
 namespace {
 
-const std::size_t kHeldPerFile = (workerUnderAddressSanitizer() ? 320 : 192) * 1024 * 1024;
+const std::size_t kHeldPerFile = (underAddressSanitizer() ? 320 : 192) * 1024 * 1024;
 
 void holdForEach(const std::vector<std::string>& names)
 {

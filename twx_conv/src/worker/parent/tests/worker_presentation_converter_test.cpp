@@ -2,6 +2,7 @@
 // names: each hard limit refuses that file by name and the presentation holds the others.
 #include "worker/parent/worker_presentation_converter.h"
 
+#include "common/address_sanitizer.h"
 #include "test_twx2_files.h"
 #include "twx_conv/exceptions.h"
 #include "wait_for_task.h"
@@ -46,7 +47,7 @@ bool turnUntilGone(qint64 pid)
     return ::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH;
 }
 
-const std::uint64_t kResidentBound = workerUnderAddressSanitizer() ? 768 : 256;
+const std::uint64_t kResidentBound = underAddressSanitizer() ? 768 : 256;
 // The CPU budget of a file that a spinning worker is ended at. The small files of these tests
 // take a few tens of milliseconds to read, even unoptimised under the sanitizer.
 constexpr auto kCpuBudget = 300ms;
@@ -138,12 +139,12 @@ TEST_F(WorkerConverterTest, EachLimitRefusesTheFileByNameAndTheOthersAreWritten)
          "not enough memory", false},
         // The sanitizer's worker holds more before it reads a file.
         {"memory", [](WorkerLimits& l) { l.residentBytes = kResidentBound * 1024 * 1024; },
-         workerUnderAddressSanitizer() ? "the converter's worker used more than 768 MiB of memory"
-                                       : "the converter's worker used more than 256 MiB of memory"},
+         underAddressSanitizer() ? "the converter's worker used more than 768 MiB of memory"
+                                 : "the converter's worker used more than 256 MiB of memory"},
         // The watch goes on while the worker is quiet, and sees what it allocates after.
         {"allocate-late", [](WorkerLimits& l) { l.residentBytes = kResidentBound * 1024 * 1024; },
-         workerUnderAddressSanitizer() ? "the converter's worker used more than 768 MiB of memory"
-                                       : "the converter's worker used more than 256 MiB of memory"},
+         underAddressSanitizer() ? "the converter's worker used more than 768 MiB of memory"
+                                 : "the converter's worker used more than 256 MiB of memory"},
         {"cpu", [](WorkerLimits& l) { l.fileCpu = kCpuBudget; },
          "the converter's worker used more than 300 ms of CPU time"},
         // A worker whose CPU time stands still is ended by the stall limit, one that goes on
@@ -153,7 +154,7 @@ TEST_F(WorkerConverterTest, EachLimitRefusesTheFileByNameAndTheOthersAreWritten)
         {"crash", [](WorkerLimits&) {}, "the converter's worker failed (signal 6"},
     };
     for (const Case& c : cases) {
-        if (workerUnderAddressSanitizer() && !c.underSanitizer)
+        if (underAddressSanitizer() && !c.underSanitizer)
             continue;
         SCOPED_TRACE(std::string(c.action) + ": " + c.reason);
         WorkerLimits limits = roomyWorkerLimits();
@@ -175,7 +176,7 @@ TEST_F(WorkerConverterTest, EachLimitRefusesTheFileByNameAndTheOthersAreWritten)
 // check decodes a picture of 32 MiB (16 bits a channel), within what a file may decode.
 TEST_F(WorkerConverterTest, PictureChecksPastTheMemoryAreBlamedOnTheirFile)
 {
-    if (workerUnderAddressSanitizer())
+    if (underAddressSanitizer())
         GTEST_SKIP() << "the sanitizer's worker is bounded far above what the checks take";
     Files files({"a.twx2", "b.twx2", "c.twx2"});
     files.files[0].second = testfiles::makeZip({{"page_1.svg", testfiles::svgPage(testfiles::svgImage("p", "p.png"))},
@@ -408,7 +409,7 @@ TEST_F(WorkerConverterTest, AConversionPastTheMemoryKeepsTheLightestFilesThatFit
     };
     const Case cases[] = {
         {"resident bound",
-         [](WorkerLimits& l) { l.residentBytes = (workerUnderAddressSanitizer() ? 1024ULL : 512ULL) * 1024 * 1024; }},
+         [](WorkerLimits& l) { l.residentBytes = (underAddressSanitizer() ? 1024ULL : 512ULL) * 1024 * 1024; }},
         {"kernel's data limit",
          [](WorkerLimits& l) {
              l.addressSpaceBytes = 0;
@@ -418,7 +419,7 @@ TEST_F(WorkerConverterTest, AConversionPastTheMemoryKeepsTheLightestFilesThatFit
     };
     const Files files({"a.twx2", "b.twx2", "c.twx2", "d.twx2"});
     for (const Case& c : cases) {
-        if (workerUnderAddressSanitizer() && !c.underSanitizer)
+        if (underAddressSanitizer() && !c.underSanitizer)
             continue;
         SCOPED_TRACE(c.limit);
         WorkerLimits limits = roomyWorkerLimits();
@@ -462,7 +463,7 @@ TEST_F(WorkerConverterTest, AFileThatFailsTheWritingIsLeftOutByNameAndEveryPlain
             SCOPED_TRACE(std::string(c.action) + (first ? ", first" : ", last"));
             WorkerLimits limits = roomyWorkerLimits();
             // Far more than a conversion of these files takes, and what a spinning one is ended at.
-            limits.conversionCpu = workerUnderAddressSanitizer() ? 4s : 2s;
+            limits.conversionCpu = underAddressSanitizer() ? 4s : 2s;
             auto made = converter(std::string(c.action) + ":heavy.twx2", limits);
             if (first)
                 waitForTask(made->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(heavy, "heavy.twx2")));

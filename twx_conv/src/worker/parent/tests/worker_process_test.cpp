@@ -4,6 +4,7 @@
 // files when a worker dies on one or the time runs out.
 #include "worker/parent/worker_process.h"
 
+#include "common/address_sanitizer.h"
 #include "closing_watch.h"
 #include "common/tests/log_capture.h"
 #include "roomy_worker_limits.h"
@@ -495,7 +496,7 @@ TEST_F(WorkerConverterKeptFiles, TheSearchForTheFailingFileLeavesOutASpinningOne
 {
     WorkerLimits limits = roomyWorkerLimits();
     // Far more than a conversion of these files takes, and what a spinning one is ended at.
-    limits.conversionCpu = workerUnderAddressSanitizer() ? 4s : 2s;
+    limits.conversionCpu = underAddressSanitizer() ? 4s : 2s;
     auto made = converter("convert-fail:c.twx2,convert-cpu:b.twx2", limits);
     EXPECT_TRUE(addAll(*made, {"a.twx2", "b.twx2", "c.twx2"}).empty());
     for (int conversion = 0; conversion < 2; ++conversion) {
@@ -526,7 +527,7 @@ TEST_F(WorkerConverterKeptFiles, DroppingTheLatestFilesThenASpinningOneKeepsTheR
 {
     WorkerLimits limits = roomyWorkerLimits();
     // Far more than a conversion of these files takes, and what a spinning one is ended at.
-    limits.conversionCpu = workerUnderAddressSanitizer() ? 4s : 2s;
+    limits.conversionCpu = underAddressSanitizer() ? 4s : 2s;
     auto made = converter("convert-nomem:d.twx2,convert-cpu:c.twx2", limits);
     EXPECT_TRUE(addAll(*made, {"a.twx2", "b.twx2", "c.twx2", "d.twx2"}).empty());
     EXPECT_EQ(writtenSlides(waitForTask(made->convert({})).presentationData), 2);
