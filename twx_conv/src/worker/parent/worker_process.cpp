@@ -1,5 +1,6 @@
 #include "worker/parent/worker_process.h"
 
+#include "worker/parent/killed_workers.h"
 #include "runtime/thread_answer.h"
 #include "twx_conv/exceptions.h"
 
@@ -124,11 +125,10 @@ WorkerProcess::~WorkerProcess()
 {
     QObject::disconnect(_process.get(), nullptr, &_context, nullptr);
     kill();
-    if (_process->state() != QProcess::NotRunning) {
-        // Still held by the kernel: reaped when it goes, which the event loop hears of.
-        QProcess* const killed = _process.release();
-        QObject::connect(killed, &QProcess::finished, killed, &QObject::deleteLater);
-    }
+    // Still held by the kernel: reaped when it goes, which the event loop hears of, or as the
+    // application ends.
+    if (_process->state() != QProcess::NotRunning)
+        KilledWorkers::hold(std::move(_process));
     if (const auto waiting = std::exchange(_waiting, {}))
         waiting->abandon(std::make_exception_ptr(ConverterClosedError()));
 }
