@@ -15,11 +15,12 @@ struct Held {
     bool reapsAtExit = false;
 };
 
-// Never destroyed: a worker the kernel still holds at the exit stays reachable to its end.
+// Goes with the program's static objects, after the application object: a worker still held
+// then is leaked, and the leak checker says so.
 Held& holding()
 {
-    static auto* const state = new Held;
-    return *state;
+    static Held state;
+    return state;
 }
 
 } // namespace

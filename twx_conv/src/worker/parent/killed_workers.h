@@ -18,8 +18,7 @@ inline constexpr std::chrono::milliseconds kExitWait = std::chrono::seconds(1);
 // Takes a worker that has been sent SIGKILL and is not reaped yet.
 void hold(std::unique_ptr<QProcess> killed);
 // Reaps and frees those held, waiting at most `deadline` for them all; whether none is left.
-// One the kernel holds past it stays held, logged, to the process's end. Runs as the application
-// object goes.
+// One the kernel holds past it stays held, logged. Runs as the application object goes.
 bool reapAll(std::chrono::milliseconds deadline = kExitWait);
 // How many are held.
 std::size_t held();
