@@ -20,14 +20,19 @@ public:
         std::string error; // the error's text and the call stack
     };
 
-    LogCapture() : _outer(active())
+    LogCapture()
     {
         Log::config();
+        std::lock_guard lock(mutex());
+        _outer = active();
         active() = this;
         _previous = qInstallMessageHandler(&LogCapture::handle);
     }
+    // Work still running on other threads may log as the capture goes: a record is added under
+    // the lock that ends the capture, so it lands in a capture that lives or in none.
     ~LogCapture()
     {
+        std::lock_guard lock(mutex());
         qInstallMessageHandler(_previous);
         active() = _outer;
     }
@@ -37,7 +42,7 @@ public:
     // Whether a record of that logger contains the text.
     bool contains(const std::string& logger, const std::string& text) const
     {
-        std::lock_guard lock(_mutex);
+        std::lock_guard lock(mutex());
         for (const auto& record : records) {
             if (record.logger == logger && record.json.find(text) != std::string::npos)
                 return true;
@@ -53,13 +58,18 @@ private:
         static LogCapture* capture = nullptr;
         return capture;
     }
+    // Guards which capture is active and the records of all.
+    static std::mutex& mutex()
+    {
+        static std::mutex guard;
+        return guard;
+    }
 
     // A record's message: "<local time> <json>[ error: <text and stack>]".
     static void handle(QtMsgType, const QMessageLogContext& context, const QString& message)
     {
-        LogCapture* capture = active();
         const std::string_view category = context.category ? context.category : "";
-        if (!capture || !category.starts_with("Twx2Convert.")) {
+        if (!category.starts_with("Twx2Convert.")) {
             return;
         }
         const std::string text = message.toStdString();
@@ -71,11 +81,11 @@ private:
             record.hasError = true;
             record.error = text.substr(errorStart + 9);
         }
-        std::lock_guard lock(capture->_mutex);
-        capture->records.push_back(std::move(record));
+        std::lock_guard lock(mutex());
+        if (LogCapture* capture = active())
+            capture->records.push_back(std::move(record));
     }
 
-    LogCapture* _outer;
+    LogCapture* _outer = nullptr;
     QtMessageHandler _previous = nullptr;
-    mutable std::mutex _mutex;
 };

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -61,6 +63,27 @@ TEST_F(LogTest, DataOfALevelThatIsOffIsNotBuilt)
     EXPECT_EQ(built, 1);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].logger, "Twx2Convert.Debug");
+}
+
+// Work that outlives a converter logs on after a test's capture has gone: each capture here goes
+// while another thread is writing to it.
+TEST(LogCaptureTest, ACaptureMayEndWhileAnotherThreadLogs)
+{
+    LogCapture outer;
+    std::atomic_bool done = false;
+    std::thread logging([&] {
+        while (!done)
+            Log::warn("Still running.");
+    });
+    for (int i = 0; i < 1000; ++i) {
+        LogCapture inner;
+        while (!inner.contains("Twx2Convert.Warn", "Still running."))
+            std::this_thread::yield();
+    }
+    done = true;
+    logging.join();
+    Log::warn("After the inner captures.");
+    EXPECT_TRUE(outer.contains("Twx2Convert.Warn", "After the inner captures."));
 }
 
 TEST(LogLevelTest, NamesValuesAndLookup)

@@ -2,6 +2,7 @@
 
 #include "runtime/thread_answer.h"
 #include "twx_conv/exceptions.h"
+#include "worker/parent/killed_workers.h"
 #include "worker/parent/worker_usage.h"
 
 #include <QProcessEnvironment>
@@ -105,11 +106,10 @@ WorkerProcess::~WorkerProcess()
             _errorLines->leaveOut(unread);
         _errorLines->end();
     }
-    if (_process->state() != QProcess::NotRunning) {
-        // Still held by the kernel: reaped when it goes, which the event loop hears of.
-        QProcess* const killed = _process.release();
-        QObject::connect(killed, &QProcess::finished, killed, &QObject::deleteLater);
-    }
+    // Still held by the kernel: reaped when it goes, which the event loop hears of, or as the
+    // application ends.
+    if (_process->state() != QProcess::NotRunning)
+        KilledWorkers::hold(std::move(_process));
     if (const auto waiting = std::exchange(_waiting, {}))
         waiting->abandon(std::make_exception_ptr(ConverterClosedError()));
 }
