@@ -1,5 +1,7 @@
 #include "worker/child/worker_landlock.h"
 
+#include "common/owned_fd.h"
+
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -55,22 +57,6 @@ RulesetAttributes handledBy(int abi)
     return attributes;
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : _fd(fd) {}
-    ~Descriptor()
-    {
-        if (_fd >= 0)
-            ::close(_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return _fd; }
-
-private:
-    const int _fd;
-};
-
 [[noreturn]] void fail(const std::string& what, int error)
 {
     throw std::runtime_error("the converter's worker could not be shut in (landlock, " + what + ": " +
@@ -79,7 +65,7 @@ private:
 
 void allowReading(int ruleset, const std::string& path)
 {
-    const Descriptor beneath(::open(path.c_str(), O_PATH | O_CLOEXEC));
+    const OwnedFd beneath(::open(path.c_str(), O_PATH | O_CLOEXEC));
     if (beneath.get() < 0)
         return;
     struct stat status {};
@@ -195,7 +181,7 @@ int landlockWorker(const std::vector<std::string>& readable)
     if (abi < 1)
         return 0;
     const RulesetAttributes handled = handledBy(static_cast<int>(abi));
-    const Descriptor ruleset(static_cast<int>(::syscall(SYS_landlock_create_ruleset, &handled, sizeof handled, 0)));
+    const OwnedFd ruleset(static_cast<int>(::syscall(SYS_landlock_create_ruleset, &handled, sizeof handled, 0)));
     if (ruleset.get() < 0)
         fail("ruleset", errno);
     for (const std::string& path : readable)

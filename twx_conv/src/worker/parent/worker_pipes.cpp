@@ -36,26 +36,6 @@ void closeAtExecFromThree()
 
 } // namespace
 
-OwnedFd& OwnedFd::operator=(OwnedFd&& other) noexcept
-{
-    if (this != &other) {
-        reset();
-        _fd = std::exchange(other._fd, -1);
-    }
-    return *this;
-}
-
-OwnedFd::~OwnedFd()
-{
-    reset();
-}
-
-void OwnedFd::reset()
-{
-    if (_fd >= 0)
-        ::close(std::exchange(_fd, -1));
-}
-
 std::optional<WorkerPipes> WorkerPipes::open()
 {
     int input[2];

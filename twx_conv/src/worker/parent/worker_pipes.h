@@ -1,25 +1,11 @@
 #pragma once
 
+#include "common/owned_fd.h"
+
 #include <sys/types.h>
 
 #include <optional>
 #include <utility>
-
-// A descriptor closed with its holder.
-class OwnedFd {
-public:
-    OwnedFd() = default;
-    explicit OwnedFd(int fd) : _fd(fd) {}
-    OwnedFd(OwnedFd&& other) noexcept : _fd(std::exchange(other._fd, -1)) {}
-    OwnedFd& operator=(OwnedFd&& other) noexcept;
-    ~OwnedFd();
-
-    int get() const { return _fd; }
-    void reset();
-
-private:
-    int _fd = -1;
-};
 
 // The protocol's two pipes, and one for the worker's error output. The parent's ends are
 // non-blocking; the worker's ends become its standard input, output and error output in the

@@ -1,5 +1,7 @@
 #include "worker/child/tests/containment_probes.h"
 
+#include "common/owned_fd.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
@@ -39,26 +41,10 @@ int failedWith(long result)
     return result < 0 ? errno : 0;
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : _fd(fd) {}
-    ~Descriptor()
-    {
-        if (_fd >= 0)
-            ::close(_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return _fd; }
-
-private:
-    const int _fd;
-};
-
 // Opens `path` and reads a few bytes of it at `offset`.
 int readFile(const std::string& path, off_t offset = 0)
 {
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const OwnedFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0)
         return errno;
     char bytes[8];
@@ -229,14 +215,14 @@ int readMemoryOf(pid_t pid, std::uintptr_t address)
 int ioUring()
 {
     io_uring_params parameters{};
-    const Descriptor ring(static_cast<int>(::syscall(__NR_io_uring_setup, 1, &parameters)));
+    const OwnedFd ring(static_cast<int>(::syscall(__NR_io_uring_setup, 1, &parameters)));
     return ring.get() < 0 ? errno : 0;
 }
 
 // Opened again for writing through /proc/self/fd, the spool is overwritten.
 int spoolReopenedForWriting(int spool)
 {
-    const Descriptor writable(::open(("/proc/self/fd/" + std::to_string(spool)).c_str(), O_RDWR | O_CLOEXEC));
+    const OwnedFd writable(::open(("/proc/self/fd/" + std::to_string(spool)).c_str(), O_RDWR | O_CLOEXEC));
     if (writable.get() < 0)
         return errno;
     return failedWith(::pwrite(writable.get(), "0", 1, 0));
@@ -254,19 +240,19 @@ int spoolMappedForWriting(int spool)
 // Beside a file it may read (so only the filter or Landlock can refuse it).
 int fileCreatedBeside(const std::string& path)
 {
-    const Descriptor file(::open((path + ".made").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    const OwnedFd file(::open((path + ".made").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     return file.get() < 0 ? errno : 0;
 }
 
 int memoryFile()
 {
-    const Descriptor file(static_cast<int>(::memfd_create("twx_conv_probe", MFD_CLOEXEC)));
+    const OwnedFd file(static_cast<int>(::memfd_create("twx_conv_probe", MFD_CLOEXEC)));
     return file.get() < 0 ? errno : 0;
 }
 
 int posixQueue()
 {
-    const Descriptor queue(static_cast<int>(::syscall(
+    const OwnedFd queue(static_cast<int>(::syscall(
         SYS_mq_open, ("twx_conv_probe_" + std::to_string(::getpid())).c_str(), O_RDWR | O_CREAT, 0600, nullptr)));
     return queue.get() < 0 ? errno : 0;
 }
@@ -369,7 +355,7 @@ std::vector<std::pair<std::string, Probe>> probes(const ProbeTargets& to)
         {"thread signal: parent", [&to] { return failedWith(::syscall(SYS_tgkill, to.parent, to.parent, 0)); }},
         {"pidfd signal: sibling",
          [&to] {
-             const Descriptor pidfd(static_cast<int>(::syscall(SYS_pidfd_open, to.sibling, 0)));
+             const OwnedFd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, to.sibling, 0)));
              return pidfd.get() < 0 ? errno : failedWith(::syscall(SYS_pidfd_send_signal, pidfd.get(), 0, nullptr, 0));
          }},
         {"namespace", [] { return failedWith(::unshare(CLONE_NEWUSER)); }},
