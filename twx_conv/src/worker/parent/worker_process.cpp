@@ -39,6 +39,9 @@ WorkerProcess::WorkerProcess(const QString& program, const QString& assetFolder,
             environment.insert(name, parentEnvironment.value(name));
     }
     environment.insert(QStringLiteral("ZT_ASSET_DIR"), assetFolder);
+    // The worker's large buffers (entries, pictures, the archive) come and go with mappings of
+    // their own; on huge pages a fresh one costs a fault every 2 MiB instead of every 4 KiB.
+    environment.insert(QStringLiteral("GLIBC_TUNABLES"), QStringLiteral("glibc.malloc.hugetlb=1"));
     _process->setProcessEnvironment(environment);
     // The protocol has pipes of its own (put on the worker's standard input and output in the
     // child): QProcess reads nothing of the worker, so nothing is read that no frame asked for.

@@ -37,8 +37,9 @@
 namespace worker_containment_test {
 
 // What the worker's environment may hold.
-const std::set<std::string> kWorkerEnvironment = {"ZT_ASSET_DIR",  "QT_LOGGING_RULES", "ASAN_OPTIONS",
-                                                  "UBSAN_OPTIONS", "LSAN_OPTIONS",     "TWX_CONV_TEST_WORKER"};
+const std::set<std::string> kWorkerEnvironment = {"ZT_ASSET_DIR",        "GLIBC_TUNABLES", "QT_LOGGING_RULES",
+                                                  "ASAN_OPTIONS",        "UBSAN_OPTIONS",  "LSAN_OPTIONS",
+                                                  "TWX_CONV_TEST_WORKER"};
 
 QByteArray procFile(qint64 pid, const char* name)
 {
