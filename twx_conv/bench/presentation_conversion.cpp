@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -86,9 +88,11 @@ public:
             }
         }
         if (held > 0 || presentations.empty()) {
-            auto converting = convertHeld();
+            auto converting = convertHeld(*_converter);
             presentations.push_back(co_await converting);
         }
+        if (_nextStarting)
+            co_await *std::exchange(_nextStarting, std::nullopt);
         co_return presentations;
     }
 
@@ -106,6 +110,11 @@ private:
     // What became of the file; nothing when it was refused, which is named on the error output.
     QCoro::Task<std::optional<FileAnswer>> add(const QString& file)
     {
+        // As the application does, the next presentation's converter starts as files come.
+        if (!_next) {
+            _next = Twx2Convert::createPresentationConverter();
+            _nextStarting = _next->init(PresentationParam::init(kFilesPerPresentation));
+        }
         try {
             // Named as the application names a stored file, by its name alone.
             auto parsing = _converter->parseTwx2FileFromBytes(
@@ -121,19 +130,28 @@ private:
         co_return std::nullopt;
     }
 
-    // The presentation of the files held, then a fresh converter.
+    // The presentation of the files held; the next presentation's converter takes over.
     QCoro::Task<> writeHeld(std::vector<QByteArray>& presentations)
     {
-        auto converting = convertHeld();
-        presentations.push_back(co_await converting);
-        replaceConverter();
-        auto starting = _converter->init(PresentationParam::init(kFilesPerPresentation));
+        const std::unique_ptr<PresentationConverterIF> held = std::move(_converter);
+        auto converting = convertHeld(*held);
+        _converter = std::move(_next);
+        auto starting = std::move(*std::exchange(_nextStarting, std::nullopt));
+        std::exception_ptr failure;
+        try {
+            presentations.push_back(co_await converting);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        _peakKiB = std::max(_peakKiB, peakOf(*held));
         co_await starting;
+        if (failure)
+            std::rethrow_exception(failure);
     }
 
-    QCoro::Task<QByteArray> convertHeld()
+    QCoro::Task<QByteArray> convertHeld(PresentationConverterIF& converter)
     {
-        auto converting = _converter->convert(PresentationParam::convert());
+        auto converting = converter.convert(PresentationParam::convert());
         PresentationResult result = co_await converting;
         // Files the conversion left out are named in its result, each once.
         for (const LeftOutFile& file : result.leftOut)
@@ -142,16 +160,13 @@ private:
         co_return std::move(result.presentationData);
     }
 
-    void replaceConverter()
-    {
-        _peakKiB = std::max(_peakKiB, peakOf(*_converter));
-        _converter = Twx2Convert::createPresentationConverter();
-    }
-
     // As many as the receive run puts in one presentation.
     static constexpr int kFilesPerPresentation = 20;
 
     std::unique_ptr<PresentationConverterIF> _converter;
+    // The next presentation's, and its start.
+    std::unique_ptr<PresentationConverterIF> _next;
+    std::optional<QCoro::Task<PresentationResult>> _nextStarting;
     qint64 _peakKiB = 0;
     int _leftOut = 0;
 };

@@ -3,6 +3,8 @@
 #include "twx_conv/exceptions.h"
 #include "twx_conv/presentation_converter_if.h"
 
+#include <utility>
+
 namespace {
 
 // The library loads in the background; a file added meanwhile waits inside the converter. The
@@ -33,13 +35,22 @@ Twx2Converter::Twx2Converter(Logger logger, Factory factory) : _logger(std::move
 {
 }
 
-void Twx2Converter::init(int maxFiles)
+std::shared_ptr<PresentationConverterIF> Twx2Converter::start(int maxFiles)
 {
     std::shared_ptr<PresentationConverterIF> fresh = _factory();
     if (!fresh)
         throw std::runtime_error("no presentation converter");
-    _presConverter = fresh;
     _tasks.start(loadLibrary(*fresh, maxFiles), "Loading the presentation library");
+    return fresh;
+}
+
+void Twx2Converter::init(int maxFiles)
+{
+    if (_next && maxFiles == _maxFiles)
+        _presConverter = std::exchange(_next, {});
+    else
+        _presConverter = start(maxFiles);
+    _maxFiles = maxFiles;
 }
 
 std::shared_ptr<PresentationConverterIF> Twx2Converter::current() const
@@ -52,6 +63,14 @@ std::shared_ptr<PresentationConverterIF> Twx2Converter::current() const
 QCoro::Task<Twx2Added> Twx2Converter::addSlide(QByteArray bytes, QString filename)
 {
     const std::shared_ptr<PresentationConverterIF> converter = current();
+    if (!_next) {
+        try {
+            _next = start(_maxFiles);
+        } catch (const std::exception& e) {
+            // The next presentation makes its own when it comes.
+            _logger.error(std::string("The next presentation's converter cannot be made yet: ") + e.what());
+        }
+    }
     std::optional<QString> name;
     if (!filename.isEmpty())
         name = filename;

@@ -23,6 +23,8 @@ public:
 
 private:
     std::shared_ptr<PresentationConverterIF> current() const;
+    // A fresh converter whose library loads in the background.
+    std::shared_ptr<PresentationConverterIF> start(int maxFiles);
 
     Logger _logger;
     Factory _factory;
@@ -30,4 +32,8 @@ private:
     // Shared with work in flight, so a replaced converter lives until that work is done. Goes
     // before the tasks: going, it ends the loading of its library (its worker).
     std::shared_ptr<PresentationConverterIF> _presConverter;
+    // The next presentation's converter, started as files come so that its worker is up when
+    // the presentation before it is written.
+    std::shared_ptr<PresentationConverterIF> _next;
+    int _maxFiles = 0;
 };

@@ -94,13 +94,37 @@ TEST(Twx2Converter, TheConvertersAnswersComeTyped)
     }
 }
 
+// The next presentation's converter is made as the first file comes, and taken at the next init;
+// one that cannot be made costs the file nothing.
+TEST(Twx2Converter, TheNextPresentationsConverterStartsWithTheFirstFileAndIsTakenAtInit)
+{
+    Fixture f;
+    f.converter.init(20);
+    EXPECT_EQ(f.made, 1);
+    waitForTask(f.converter.addSlide(f.page, ""));
+    waitForTask(f.converter.addSlide(f.page, ""));
+    EXPECT_EQ(f.made, 2);
+    waitForTask(f.converter.convertToPptx());
+    EXPECT_EQ(f.host.inits, 2);
+    f.converter.init(20);
+    EXPECT_EQ(f.made, 2);
+    waitForTask(f.converter.addSlide(f.page, ""));
+    EXPECT_EQ(f.made, 3);
+    EXPECT_EQ(waitForTask(f.converter.convertToPptx()).pptx, "PPTX");
+    ASSERT_EQ(f.host.jsons.size(), 2u);
+    EXPECT_EQ(slideCount(f.host.jsons[1]), 1);
+    // Told another bound, the next presentation is not the one made for the former.
+    f.converter.init(5);
+    EXPECT_EQ(f.made, 4);
+}
+
 TEST(Twx2Converter, AFileBeforeInitFailsAndAFailedCreationKeepsTheConverter)
 {
     Fixture f;
     EXPECT_THROW(waitForTask(f.converter.addSlide(f.page, "")), std::logic_error);
     f.converter.init(20);
-    waitForTask(f.converter.addSlide(f.page, ""));
     f.failCreation = true;
+    EXPECT_EQ(waitForTask(f.converter.addSlide(f.page, "")).kind, Twx2Added::Kind::added);
     EXPECT_THROW(f.converter.init(20), std::runtime_error);
     waitForTask(f.converter.convertToPptx());
     ASSERT_EQ(f.host.jsons.size(), 1u);
