@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Model/GatewayInterface/twx2_converter_if.h"
-#include "Utility/async_event.h"
 
 #include <QList>
 #include <QStringList>
@@ -23,11 +22,6 @@ struct FakeConverterState {
     // When set, what the bytes of one converter's files may add up to: past it, a file does not
     // fit beside the others (full), or cannot be read alone.
     qsizetype room = 0;
-    // When set, a conversion holds there until it is set, as the worker writes; the converter
-    // it started on keeps its files, whatever init does meanwhile.
-    std::shared_ptr<AsyncEvent> writing;
-    int initsDuringConversion = 0;
-    bool converting = false;
 };
 
 class FakeTwx2Converter : public Twx2ConverterIF {
@@ -39,8 +33,6 @@ public:
         if (_state->failInit)
             throw std::runtime_error("no converter");
         ++_state->inits;
-        if (_state->converting)
-            ++_state->initsDuringConversion;
         _state->maxFiles = maxFiles;
         _state->pending.clear();
         _names.clear();
@@ -71,20 +63,13 @@ public:
     {
         if (_state->failConvert)
             throw std::runtime_error("generator failed");
-        const QList<QByteArray> pending = _state->pending;
-        const QStringList names = _names;
-        if (const std::shared_ptr<AsyncEvent> writing = _state->writing) {
-            _state->converting = true;
-            co_await writing->wait();
-            _state->converting = false;
-        }
         Twx2Presentation written;
         QList<QByteArray> files;
-        for (qsizetype at = 0; at < pending.size(); ++at) {
-            if (!_state->leftOutAtBuild.isEmpty() && pending[at] == _state->leftOutAtBuild)
-                written.leftOut.push_back({names[at].toStdString(), "the worker died"});
+        for (qsizetype at = 0; at < _state->pending.size(); ++at) {
+            if (!_state->leftOutAtBuild.isEmpty() && _state->pending[at] == _state->leftOutAtBuild)
+                written.leftOut.push_back({_names[at].toStdString(), "the worker died"});
             else
-                files.append(pending[at]);
+                files.append(_state->pending[at]);
         }
         _state->built.append(files);
         written.pptx = "PPTX:" + files.join('|');

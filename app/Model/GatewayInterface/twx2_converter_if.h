@@ -41,8 +41,7 @@ public:
     virtual ~Twx2ConverterIF() = default;
 
     // Replaces the converter with a fresh, empty one that holds at most `maxFiles` files; fails
-    // when none can be created. A conversion already started goes on with the files it started
-    // with.
+    // when none can be created.
     virtual void init(int maxFiles) = 0;
     // Adds the pages of one whiteboard file. The answer names the file by `filename`, the name it
     // was stored under, or by its place when that is empty.

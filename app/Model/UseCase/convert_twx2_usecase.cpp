@@ -71,15 +71,6 @@ QCoro::Task<> ConvertTwx2UseCase::addWaiting()
     }
 }
 
-void ConvertTwx2UseCase::startNextPresentation()
-{
-    try {
-        _twx2Conv->init(_limitSlideNum);
-    } catch (const std::exception& e) {
-        _logger.error(std::string("Failed to clear convertedData: ") + e.what());
-    }
-}
-
 QCoro::Task<> ConvertTwx2UseCase::outputPptx()
 {
     const auto guard = co_await _busy.lock();
@@ -95,11 +86,7 @@ QCoro::Task<> ConvertTwx2UseCase::output()
     Twx2Presentation written;
     std::optional<std::string> failure;
     try {
-        // Started before the next converter replaces this one, so the next presentation's
-        // converter starts up while this one is written rather than after.
-        auto converting = _twx2Conv->convertToPptx();
-        startNextPresentation();
-        written = co_await converting;
+        written = co_await _twx2Conv->convertToPptx();
     } catch (const std::exception& e) {
         failure = e.what();
     }
@@ -114,6 +101,11 @@ QCoro::Task<> ConvertTwx2UseCase::output()
             _logger.error(file.name + " left out: " + file.reason);
         const QString stem = _clock().time().toString(QStringLiteral("HHmmss"));
         _fileService->saveNewFile(_saveFolderPath, stem, QStringLiteral(".pptx"), written.pptx);
+    }
+    try {
+        _twx2Conv->init(_limitSlideNum);
+    } catch (const std::exception& e) {
+        _logger.error(std::string("Failed to clear convertedData: ") + e.what());
     }
     _slideNum = 0;
     _due = false;

@@ -30,8 +30,6 @@ public:
 
 private:
     QCoro::Task<> output();
-    // A fresh converter for the files that come next.
-    void startNextPresentation();
     // Hands the file to the converter and does as it answers: counts a file that went in, logs
     // one it left out, and puts one that does not fit beside the pending ones first in line for
     // the next presentation.

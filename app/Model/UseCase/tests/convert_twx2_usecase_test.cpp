@@ -79,26 +79,6 @@ TEST(ConvertTwx2UseCase, AsksForAPresentationAtTheTwentiethFileAndWritesThemAll)
     EXPECT_TRUE(f.converter->pending.isEmpty());
 }
 
-// The next presentation's converter starts while the pending files are written, not after:
-// its worker is up by the time the next file comes.
-TEST(ConvertTwx2UseCase, TheNextPresentationsConverterStartsWhileThePendingFilesAreWritten)
-{
-    Fixture f;
-    f.converter->writing = std::make_shared<AsyncEvent>();
-    f.add(3);
-    const int inits = f.converter->inits;
-    auto writing = f.useCase.outputPptx();
-    EXPECT_EQ(f.converter->initsDuringConversion, 1);
-    EXPECT_TRUE(f.converter->pending.isEmpty());
-    f.converter->writing->set();
-    waitForTask(std::move(writing));
-    EXPECT_EQ(f.converter->built, (QList<QList<QByteArray>>{files(1, 3)}));
-    EXPECT_EQ(f.converter->inits, inits + 1);
-    f.add(1);
-    waitForTask(f.useCase.outputPptx());
-    EXPECT_EQ(f.converter->built, (QList<QList<QByteArray>>{files(1, 3), files(4, 4)}));
-}
-
 TEST(ConvertTwx2UseCase, NothingPendingWritesNothingAndTwoInOneSecondKeepBoth)
 {
     Fixture f;
