@@ -102,6 +102,11 @@ void HttpsTestServer::onReadyRead(QSslSocket* socket)
             pump(socket);
             continue;
         }
+        if (!response.pieceWaitsMs.isEmpty()) {
+            socket->write(reply);
+            sendPaced(socket, response.body, response.pieceWaitsMs);
+            continue;
+        }
         reply += response.body;
         if (response.delayMs > 0) {
             QTimer::singleShot(response.delayMs, socket, [guard = QPointer<QSslSocket>(socket), reply] {
@@ -112,6 +117,21 @@ void HttpsTestServer::onReadyRead(QSslSocket* socket)
         }
         socket->write(reply);
     }
+}
+
+void HttpsTestServer::sendPaced(QSslSocket* socket, const QByteArray& body, const QList<int>& waitsMs)
+{
+    if (waitsMs.isEmpty())
+        return;
+    const qsizetype pieceEnd = body.size() / waitsMs.size();
+    // Each piece starts the wait for the next once it is out: the pauses are the waits, in order.
+    QTimer::singleShot(waitsMs.first(), Qt::PreciseTimer, socket,
+                       [this, guard = QPointer<QSslSocket>(socket), body, waitsMs, pieceEnd] {
+                           if (!guard)
+                               return;
+                           guard->write(body.first(pieceEnd));
+                           sendPaced(guard, body.sliced(pieceEnd), waitsMs.sliced(1));
+                       });
 }
 
 char HttpsTestServer::generatedByte(qint64 offset)

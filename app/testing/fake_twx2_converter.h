@@ -2,13 +2,16 @@
 
 #include "Model/GatewayInterface/twx2_converter_if.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QStringList>
 
 #include <memory>
 #include <stdexcept>
 
-// Records what each converter instance was given; a presentation is the files joined by "|".
+// Records what each converter instance was given (the stored files' bytes); a presentation is the
+// files joined by "|".
 struct FakeConverterState {
     QList<QByteArray> pending; // files of the current converter
     QStringList names;         // the names every file was handed with
@@ -37,10 +40,18 @@ public:
         _state->pending.clear();
         _names.clear();
     }
-    QCoro::Task<Twx2Added> addSlide(QByteArray bytes, QString filename) override
+    QCoro::Task<Twx2Added> addSlide(QString path, QString filename) override
     {
         _state->names.append(filename);
         const std::string name = filename.toStdString();
+        // Sized first, read only once it is within the room, as the converter reads a file.
+        const qint64 size = QFileInfo(path).size();
+        if (_state->room > 0 && size > _state->room)
+            co_return Twx2Added{Twx2Added::Kind::leftOut, name + " left out: larger than a presentation"};
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            co_return Twx2Added{Twx2Added::Kind::leftOut, name + " left out: cannot be read"};
+        const QByteArray bytes = file.readAll();
         if (!_state->rejected.isEmpty() && bytes == _state->rejected)
             co_return Twx2Added{Twx2Added::Kind::leftOut, name + " left out: not a TWX2 container"};
         if (_state->maxFiles > 0 && _state->pending.size() >= _state->maxFiles)
@@ -49,10 +60,8 @@ public:
             qsizetype used = bytes.size();
             for (const QByteArray& file : _state->pending)
                 used += file.size();
-            if (used > _state->room && !_state->pending.isEmpty())
-                co_return Twx2Added{Twx2Added::Kind::full, name + " starts the next presentation"};
             if (used > _state->room)
-                co_return Twx2Added{Twx2Added::Kind::leftOut, name + " left out: larger than a presentation"};
+                co_return Twx2Added{Twx2Added::Kind::full, name + " starts the next presentation"};
         }
         _state->pending.append(bytes);
         _names.append(filename);

@@ -23,7 +23,8 @@ std::optional<std::pair<ProjectorSimulator::Command, ProjectorSimulator::Fault>>
     static const QMap<QString, ProjectorSimulator::Fault> faults{
         {"status", ProjectorSimulator::Fault::errorStatus},  {"body", ProjectorSimulator::Fault::unexpectedBody},
         {"slow", ProjectorSimulator::Fault::slow},           {"unauthorized", ProjectorSimulator::Fault::unauthorized},
-        {"drop", ProjectorSimulator::Fault::dropConnection}, {"huge", ProjectorSimulator::Fault::hugeBody}};
+        {"drop", ProjectorSimulator::Fault::dropConnection}, {"huge", ProjectorSimulator::Fault::hugeBody},
+        {"throttle", ProjectorSimulator::Fault::throttled},  {"stall", ProjectorSimulator::Fault::stalled}};
     const QStringList parts = text.split(':');
     if (parts.size() != 2 || !commands.contains(parts[0]) || !faults.contains(parts[1]))
         return std::nullopt;
@@ -47,12 +48,15 @@ int main(int argc, char* argv[])
     const QCommandLineOption portOption("port", "Loopback port (0: any free one).", "port", "0");
     const QCommandLineOption slowOption("slow-ms", "Delay of a slow answer.", "ms", "6000");
     const QCommandLineOption hugeOption("huge-mib", "Size of the body that fetch:huge answers.", "MiB", "3000");
+    const QCommandLineOption throttleOption("throttle-ms", "Wait before each of the 25 pieces of fetch:throttle.", "ms",
+                                            "100");
+    const QCommandLineOption stallOption("stall-ms", "Pause in the middle of the body of fetch:stall.", "ms", "10000");
     const QCommandLineOption largeFirstOption(
         "large-first-mib", "A whiteboard file of this many generated MiB waits first, before the folder's files.",
         "MiB");
     const QCommandLineOption faultOption(
         "fault",
-        "check|fetch|delete : status|body|slow|unauthorized|drop|huge (repeatable, in order); "
+        "check|fetch|delete : status|body|slow|unauthorized|drop|huge|throttle|stall (repeatable, in order); "
         "fetch:huge answers a generated body of --huge-mib MiB.",
         "command:fault");
     const QCommandLineOption controlPortOption("control-port", "Loopback control port for the model query (0: none).",
@@ -61,7 +65,7 @@ int main(int argc, char* argv[])
     const QCommandLineOption controlFaultOption("control-fault", "silent|short|garbled|split", "fault");
     parser.addOptions({controlPortOption, serialOption, controlFaultOption});
     parser.addOptions({portOption, certOption, keyOption, filesOption, algorithmOption, userOption, passwordOption,
-                       slowOption, hugeOption, largeFirstOption, faultOption});
+                       slowOption, hugeOption, throttleOption, stallOption, largeFirstOption, faultOption});
     parser.process(app);
 
     QTemporaryDir certificateFolder;
@@ -81,6 +85,8 @@ int main(int argc, char* argv[])
         options.password = parser.value(passwordOption).toUtf8();
     options.slowMs = parser.value(slowOption).toInt();
     options.hugeBodyBytes = parser.value(hugeOption).toLongLong() * 1024 * 1024;
+    options.throttleGapMs = parser.value(throttleOption).toInt();
+    options.stallMs = parser.value(stallOption).toInt();
     options.port = static_cast<quint16>(parser.value(portOption).toUInt());
 
     ProjectorSimulator projector(options);

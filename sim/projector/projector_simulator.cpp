@@ -72,6 +72,10 @@ HttpsTestServer::Response ProjectorSimulator::answer(const HttpsTestServer::Requ
         response = serve(command);
         if (fault == Fault::slow)
             response.delayMs = _options.slowMs;
+        if (fault == Fault::throttled && command == Command::fetch)
+            response.pieceWaitsMs = QList<int>(_options.throttlePieces, _options.throttleGapMs);
+        if (fault == Fault::stalled && command == Command::fetch)
+            response.pieceWaitsMs = {0, _options.stallMs};
     }
     // A fault is used up by the request that met it after authentication (or by its 401).
     if (fault && (authorized || fault == Fault::unauthorized)) {

@@ -116,9 +116,10 @@ private:
             _nextStarting = _next->init(PresentationParam::init(kFilesPerPresentation));
         }
         try {
-            // Named as the application names a stored file, by its name alone.
-            auto parsing = _converter->parseTwx2FileFromBytes(
-                PresentationParam::parseFromBytes(readInput(file), QFileInfo(file).fileName()));
+            // Handed and named as the application hands a stored file: by its path, named by its
+            // name alone.
+            auto parsing =
+                _converter->parseTwx2FileFromBytes(PresentationParam::parseFromFile(file, QFileInfo(file).fileName()));
             const PresentationResult result = co_await parsing;
             if (result.answer == FileAnswer::full)
                 std::fprintf(stderr, "%s\n", result.fullReason.c_str());

@@ -59,7 +59,28 @@ bool CurlTransfer::prepare(const Request& request)
         curl_easy_setopt(h, CURLOPT_CAINFO, caPath.constData());
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, discardBody);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, _errorBuffer);
+    // libcurl's own low-speed limit counts whole seconds; ours counts milliseconds. libcurl calls
+    // the progress function at least once a second while nothing moves.
+    _noProgress = std::chrono::milliseconds(request.noProgressMs);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, request.noProgressMs > 0 ? 0L : 1L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, request.noProgressMs > 0 ? checkProgress : nullptr);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
     return true;
+}
+
+int CurlTransfer::checkProgress(void* transfer, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded)
+{
+    auto* self = static_cast<CurlTransfer*>(transfer);
+    const auto now = std::chrono::steady_clock::now();
+    if (downloaded + uploaded != self->_movedBytes) {
+        self->_movedBytes = downloaded + uploaded;
+        self->_lastProgress = now;
+        return 0;
+    }
+    if (now - self->_lastProgress < self->_noProgress)
+        return 0;
+    self->_stalled = true;
+    return 1;
 }
 
 void CurlTransfer::setPostBody(QByteArray body)
@@ -74,6 +95,9 @@ QCoro::Task<CurlTransfer::Result> CurlTransfer::perform()
 {
     Result result;
     _busy = true;
+    _movedBytes = 0;
+    _lastProgress = std::chrono::steady_clock::now();
+    _stalled = false;
     // Resumes this coroutine on the caller's thread once the transfer has ended.
     QObject resumeContext;
     auto answer = std::make_shared<ThreadAnswer<CURLcode>>(&resumeContext);
@@ -83,9 +107,13 @@ QCoro::Task<CurlTransfer::Result> CurlTransfer::perform()
     const CURLcode code = co_await answer->wait();
     _busy = false;
     result.code = code;
-    if (result.code != CURLE_OK)
+    if (_stalled && code == CURLE_ABORTED_BY_CALLBACK) {
+        result.code = CURLE_OPERATION_TIMEDOUT;
+        result.error = QStringLiteral("nothing came for %1 ms").arg(_noProgress.count());
+    } else if (result.code != CURLE_OK) {
         result.error = QString::fromUtf8(_errorBuffer[0] ? _errorBuffer : curl_easy_strerror(result.code));
-    else
+    } else {
         curl_easy_getinfo(_handle, CURLINFO_RESPONSE_CODE, &result.status);
+    }
     co_return result;
 }

@@ -7,6 +7,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <memory>
 
 // One libcurl easy handle, reused by every transfer of its owner (it keeps the connection
@@ -22,7 +23,10 @@ public:
         QByteArray url;
         QList<QByteArray> headers; // "Name: value"
         long connectTimeoutMs = 0;
-        long timeoutMs = 0;
+        long timeoutMs = 0; // of the whole transfer; 0: none
+        // The transfer ends (CURLE_OPERATION_TIMEDOUT) when no byte came or went for this long,
+        // however long the whole takes; 0: never.
+        long noProgressMs = 0;
         // Trusted roots besides the system's (tests); empty for the system's only. The same for
         // every transfer of one handle.
         QString caBundlePath;
@@ -44,7 +48,7 @@ public:
     CURL* handle() const { return _handle; }
 
     // Sets the shared options: the URL and headers, direct connection (never a proxy), the
-    // time-outs, no signals, standard certificate validation, GET with no body. Options a
+    // time-outs and the no-progress limit, no signals, standard certificate validation, GET with no body. Options a
     // caller sets on handle() stay set for later transfers, so each kind of request sets
     // all of its own every time. False, and nothing changed, while a transfer runs.
     bool prepare(const Request& request);
@@ -55,9 +59,18 @@ public:
     QCoro::Task<Result> perform();
 
 private:
+    // libcurl's progress function; `transfer` is the CurlTransfer.
+    static int checkProgress(void* transfer, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t uploadTotal,
+                             curl_off_t uploaded);
+
     CURL* _handle = nullptr;
     curl_slist* _headers = nullptr;
     QByteArray _body;
     char _errorBuffer[CURL_ERROR_SIZE] = {};
     bool _busy = false;
+    // Touched by the transfer's thread alone while it runs.
+    std::chrono::milliseconds _noProgress{0};
+    curl_off_t _movedBytes = 0;
+    std::chrono::steady_clock::time_point _lastProgress;
+    bool _stalled = false;
 };

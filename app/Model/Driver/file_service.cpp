@@ -85,17 +85,6 @@ QString FileService::renameToNewName(const QString& path, const QString& stem, c
     });
 }
 
-QByteArray FileService::readFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        fail("Failed to read file: " + file.errorString().toStdString());
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        fail("Failed to read file: " + file.errorString().toStdString());
-    return bytes;
-}
-
 void FileService::removeFile(const QString& path)
 {
     QFile file(path);

@@ -13,7 +13,6 @@ public:
     QString saveNewFile(const QString& folder, const QString& stem, const QString& extension,
                         const QByteArray& bytes) override;
     QString renameToNewName(const QString& path, const QString& stem, const QString& extension) override;
-    QByteArray readFile(const QString& path) override;
     void removeFile(const QString& path) override;
 
 private:

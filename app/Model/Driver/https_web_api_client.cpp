@@ -105,7 +105,8 @@ QCoro::Task<WebApiResponse> HttpsWebApiClient::request(QString uri, QMap<QByteAr
                                                        std::chrono::milliseconds timeout)
 {
     BodySink sink(kMaxBodyInMemory);
-    const long status = co_await exchange(std::move(uri), std::move(headers), timeout, sink);
+    const Timing timing{timeout, std::chrono::steady_clock::now() + timeout};
+    const long status = co_await exchange(std::move(uri), std::move(headers), timing, sink);
     co_return WebApiResponse{status, sink.takeBody()};
 }
 
@@ -116,7 +117,9 @@ QCoro::Task<WebApiFileResponse> HttpsWebApiClient::requestToFile(QString uri, QM
     BodySink sink(std::move(path), maxBytes);
     WebApiFileResponse response;
     try {
-        response.status = co_await exchange(std::move(uri), std::move(headers), timeout, sink);
+        // A large file on a slow network takes long; it ends when it stops coming.
+        const Timing timing{timeout, std::nullopt};
+        response.status = co_await exchange(std::move(uri), std::move(headers), timing, sink);
         if (!sink.finish())
             throw WebApiError("cannot write the answer's body: " + sink.errorText().toStdString());
     } catch (...) {
@@ -128,23 +131,22 @@ QCoro::Task<WebApiFileResponse> HttpsWebApiClient::requestToFile(QString uri, QM
     co_return response;
 }
 
-QCoro::Task<long> HttpsWebApiClient::exchange(QString uri, QMap<QByteArray, QByteArray> headers,
-                                              std::chrono::milliseconds timeout, BodySink& sink)
+QCoro::Task<long> HttpsWebApiClient::exchange(QString uri, QMap<QByteArray, QByteArray> headers, Timing timing,
+                                              BodySink& sink)
 {
     if (!_connection || !_connection->valid() || !_digest)
         throw WebApiError("the client is not initialised");
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
     const QByteArray path = QUrl(uri).toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
 
     // Arguments of awaited calls are named: GCC 12 may destroy a temporary there twice.
     QByteArray authorization = _digest->authorization("GET", path);
-    Transfer answer = co_await transfer(uri, headers, authorization, deadline, sink);
+    Transfer answer = co_await transfer(uri, headers, authorization, timing, sink);
     if (answer.result.status == 401 && _digest) {
         // A fresh (or stale) challenge: answer it once; a second 401 is the caller's failure.
         if (auto challenge = parseDigestChallenges(answer.challenges)) {
             _digest->setChallenge(std::move(*challenge));
             authorization = _digest->authorization("GET", path);
-            answer = co_await transfer(uri, headers, authorization, deadline, sink);
+            answer = co_await transfer(uri, headers, authorization, timing, sink);
         } else {
             _logger.error("The projector's answer holds no Digest challenge that can be answered");
         }
@@ -163,17 +165,24 @@ QCoro::Task<long> HttpsWebApiClient::exchange(QString uri, QMap<QByteArray, QByt
 }
 
 QCoro::Task<HttpsWebApiClient::Transfer> HttpsWebApiClient::transfer(QString uri, QMap<QByteArray, QByteArray> headers,
-                                                                     QByteArray authorization,
-                                                                     std::chrono::steady_clock::time_point deadline,
+                                                                     QByteArray authorization, Timing timing,
                                                                      BodySink& sink)
 {
-    const auto remainingMs = [deadline] {
-        return static_cast<long>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+    // What is left of the exchange's time for the next transfer.
+    const auto limits = [&timing] {
+        const auto timeoutMs = static_cast<long>(timing.timeout.count());
+        if (!timing.deadline)
+            return Limits{timeoutMs, 0, timeoutMs};
+        const auto remainingMs = static_cast<long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(*timing.deadline - std::chrono::steady_clock::now())
+                .count());
+        if (remainingMs <= 0)
+            throw WebApiTimeout("no answer within the time-out");
+        return Limits{remainingMs, remainingMs, 0};
     };
     const auto check = [&sink](const Transfer& t) {
         if (t.result.code == CURLE_OPERATION_TIMEDOUT)
-            throw WebApiTimeout("no answer within the time-out");
+            throw WebApiTimeout(t.result.error.toStdString());
         if (sink.exceeded())
             throw WebApiBodyTooLarge("the answer's body is larger than " + std::to_string(sink.maxBytes()) + " bytes");
         if (!sink.errorText().isEmpty())
@@ -184,11 +193,9 @@ QCoro::Task<HttpsWebApiClient::Transfer> HttpsWebApiClient::transfer(QString uri
     const std::shared_ptr<CurlTransfer> connection = _connection;
 
     if (!_usePins) {
-        if (remainingMs() <= 0)
-            throw WebApiTimeout("no answer within the time-out");
-        const long timeoutMs = remainingMs();
+        const Limits first = limits();
         const QByteArray noPin;
-        Transfer t = co_await perform(connection, uri, headers, authorization, timeoutMs, Trust::standard, noPin, sink);
+        Transfer t = co_await perform(connection, uri, headers, authorization, first, Trust::standard, noPin, sink);
         if (t.result.code != CURLE_PEER_FAILED_VERIFICATION) {
             check(t);
             co_return t;
@@ -199,12 +206,10 @@ QCoro::Task<HttpsWebApiClient::Transfer> HttpsWebApiClient::transfer(QString uri
 
     const QString host = hostKey(uri);
     const std::optional<QByteArray> pin = co_await _pins->pin(host);
-    if (remainingMs() <= 0)
-        throw WebApiTimeout("no answer within the time-out");
-    const long timeoutMs = remainingMs();
+    const Limits pinned = limits();
     const QByteArray pinValue = pin.value_or(QByteArray());
     const Trust trust = pin ? Trust::pinned : Trust::firstContact;
-    Transfer t = co_await perform(connection, uri, headers, authorization, timeoutMs, trust, pinValue, sink);
+    Transfer t = co_await perform(connection, uri, headers, authorization, pinned, trust, pinValue, sink);
     if (t.result.code == CURLE_SSL_PINNEDPUBKEYNOTMATCH) {
         const QByteArray shownPin = publicKeyPin(_refusedCertificate);
         const bool accepted = co_await acceptChangedKey(host, shownPin);
@@ -213,10 +218,8 @@ QCoro::Task<HttpsWebApiClient::Transfer> HttpsWebApiClient::transfer(QString uri
             throw WebApiError("the projector's certificate key does not match its pinned key");
         }
         // Only the key that the user accepted gets through, checked again at the handshake.
-        if (remainingMs() <= 0)
-            throw WebApiTimeout("no answer within the time-out");
-        const long retryTimeoutMs = remainingMs();
-        t = co_await perform(connection, uri, headers, authorization, retryTimeoutMs, Trust::pinned, shownPin, sink);
+        const Limits retry = limits();
+        t = co_await perform(connection, uri, headers, authorization, retry, Trust::pinned, shownPin, sink);
         if (t.result.code == CURLE_SSL_PINNEDPUBKEYNOTMATCH)
             throw WebApiError("the projector's certificate key changed again");
     }
@@ -241,7 +244,7 @@ QCoro::Task<bool> HttpsWebApiClient::acceptChangedKey(QString host, QByteArray s
 
 QCoro::Task<HttpsWebApiClient::Transfer> HttpsWebApiClient::perform(std::shared_ptr<CurlTransfer> connection,
                                                                     QString uri, QMap<QByteArray, QByteArray> headers,
-                                                                    QByteArray authorization, long timeoutMs,
+                                                                    QByteArray authorization, Limits limits,
                                                                     Trust trust, QByteArray pin, BodySink& sink)
 {
     Transfer t;
@@ -251,8 +254,9 @@ QCoro::Task<HttpsWebApiClient::Transfer> HttpsWebApiClient::perform(std::shared_
         request.headers.append(it.key() + ": " + it.value());
     if (!authorization.isEmpty())
         request.headers.append("Authorization: " + authorization);
-    request.connectTimeoutMs = timeoutMs;
-    request.timeoutMs = timeoutMs;
+    request.connectTimeoutMs = limits.connectMs;
+    request.timeoutMs = limits.totalMs;
+    request.noProgressMs = limits.noProgressMs;
     request.caBundlePath = _options.caBundlePath;
     if (!connection->prepare(request)) {
         t.result = {CURLE_SEND_ERROR, 0, QStringLiteral("another request is in progress")};

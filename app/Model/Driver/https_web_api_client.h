@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class BodySink;
 class CurlTransfer;
@@ -45,15 +46,27 @@ public:
 private:
     enum class Trust { standard, pinned, firstContact };
     struct Transfer;
+    // What a request's time-out bounds: the connection and the whole exchange (its
+    // authentication round included), or the connection and each pause in the answers, however
+    // long the whole takes.
+    struct Timing {
+        std::chrono::milliseconds timeout;
+        std::optional<std::chrono::steady_clock::time_point> deadline; // none: each pause
+    };
+    // The time-outs of one transfer of an exchange.
+    struct Limits {
+        long connectMs = 0;
+        long totalMs = 0;
+        long noProgressMs = 0;
+    };
 
     // The request with its authentication round; the last answer's body is in the sink.
     // Answers the last status.
-    QCoro::Task<long> exchange(QString uri, QMap<QByteArray, QByteArray> headers, std::chrono::milliseconds timeout,
-                               BodySink& sink);
+    QCoro::Task<long> exchange(QString uri, QMap<QByteArray, QByteArray> headers, Timing timing, BodySink& sink);
     QCoro::Task<Transfer> transfer(QString uri, QMap<QByteArray, QByteArray> headers, QByteArray authorization,
-                                   std::chrono::steady_clock::time_point deadline, BodySink& sink);
+                                   Timing timing, BodySink& sink);
     QCoro::Task<Transfer> perform(std::shared_ptr<CurlTransfer> connection, QString uri,
-                                  QMap<QByteArray, QByteArray> headers, QByteArray authorization, long timeoutMs,
+                                  QMap<QByteArray, QByteArray> headers, QByteArray authorization, Limits limits,
                                   Trust trust, QByteArray pin, BodySink& sink);
     QCoro::Task<bool> acceptChangedKey(QString host, QByteArray shownPin);
 

@@ -20,6 +20,8 @@ struct Twx2StoringBound {
 
 class Twx2Receiver : public Twx2ReceiverIF {
 public:
+    // The check and the delete end when they take longer; a file's fetch when nothing of it came
+    // for that long (a 70 MiB file takes minutes on a slow network). Each connection too.
     static constexpr std::chrono::milliseconds kTimeout{5000};
 
     // The scheme is https:// in production; a test hands "https://" with a "host:port" address.

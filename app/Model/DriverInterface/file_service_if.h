@@ -17,8 +17,6 @@ public:
     // Renames the file to "<stem><extension>" in its folder, never replacing one: numbered as
     // saveNewFile names. Answers the new path.
     virtual QString renameToNewName(const QString& path, const QString& stem, const QString& extension) = 0;
-    // The file's bytes.
-    virtual QByteArray readFile(const QString& path) = 0;
     // Removes the file; a failure is only logged.
     virtual void removeFile(const QString& path) = 0;
 };

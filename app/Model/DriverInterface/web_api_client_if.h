@@ -26,7 +26,8 @@ struct DigestCredentials {
     QByteArray password;
 };
 
-// No answer within the request's time-out.
+// No answer within the request's time-out, or, for a body that goes to a file, nothing of it for
+// that long.
 class WebApiTimeout : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -54,13 +55,16 @@ public:
 
     // A fresh client (new connection, no remembered challenge); replaces an earlier one.
     virtual QCoro::Task<> init() = 0;
-    // The body is held in memory, refused (WebApiBodyTooLarge) past kMaxBodyInMemory.
+    // The body is held in memory, refused (WebApiBodyTooLarge) past kMaxBodyInMemory. `timeout`
+    // bounds the whole request, its authentication round included.
     virtual QCoro::Task<WebApiResponse> request(QString uri, QMap<QByteArray, QByteArray> headers,
                                                 std::chrono::milliseconds timeout) = 0;
     virtual QCoro::Task<WebApiResponse> requestNoHeader(QString uri, std::chrono::milliseconds timeout) = 0;
     // The body goes to the file at `path` (created, or emptied when it is there) as it arrives,
-    // refused (WebApiBodyTooLarge) past maxBytes. The file holds the last answer's body whatever
-    // its status; a request that fails leaves no file at `path`.
+    // refused (WebApiBodyTooLarge) past maxBytes. `timeout` bounds the connection and each pause:
+    // the request ends (WebApiTimeout) when nothing came for that long, however long the whole
+    // takes. The file holds the last answer's body whatever its status; a request that fails
+    // leaves no file at `path`.
     virtual QCoro::Task<WebApiFileResponse> requestToFile(QString uri, QMap<QByteArray, QByteArray> headers,
                                                           std::chrono::milliseconds timeout, QString path,
                                                           qint64 maxBytes) = 0;

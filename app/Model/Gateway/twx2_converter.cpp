@@ -60,7 +60,7 @@ std::shared_ptr<PresentationConverterIF> Twx2Converter::current() const
     return _presConverter;
 }
 
-QCoro::Task<Twx2Added> Twx2Converter::addSlide(QByteArray bytes, QString filename)
+QCoro::Task<Twx2Added> Twx2Converter::addSlide(QString path, QString filename)
 {
     const std::shared_ptr<PresentationConverterIF> converter = current();
     if (!_next) {
@@ -74,7 +74,7 @@ QCoro::Task<Twx2Added> Twx2Converter::addSlide(QByteArray bytes, QString filenam
     std::optional<QString> name;
     if (!filename.isEmpty())
         name = filename;
-    const PresentationParam param = PresentationParam::parseFromBytes(bytes, name);
+    const PresentationParam param = PresentationParam::parseFromFile(path, name);
     try {
         auto parsing = converter->parseTwx2FileFromBytes(param);
         const PresentationResult result = co_await parsing;

@@ -18,7 +18,7 @@ public:
     Twx2Converter(Logger logger, Factory factory);
 
     void init(int maxFiles) override;
-    QCoro::Task<Twx2Added> addSlide(QByteArray bytes, QString filename) override;
+    QCoro::Task<Twx2Added> addSlide(QString path, QString filename) override;
     QCoro::Task<Twx2Presentation> convertToPptx() override;
 
 private:

@@ -43,9 +43,10 @@ public:
     // Replaces the converter with a fresh, empty one that holds at most `maxFiles` files; fails
     // when none can be created.
     virtual void init(int maxFiles) = 0;
-    // Adds the pages of one whiteboard file. The answer names the file by `filename`, the name it
-    // was stored under, or by its place when that is empty.
-    virtual QCoro::Task<Twx2Added> addSlide(QByteArray bytes, QString filename) = 0;
+    // Adds the pages of the whiteboard file stored at `path`, which the converter reads, no more of
+    // it than its bound (a file past it is left out unread). The answer names the file by
+    // `filename`, the name it was stored under, or by its place when that is empty.
+    virtual QCoro::Task<Twx2Added> addSlide(QString path, QString filename) = 0;
     // The presentation of every page added since init, but those of the files it leaves out;
     // fails when no file converts.
     virtual QCoro::Task<Twx2Presentation> convertToPptx() = 0;

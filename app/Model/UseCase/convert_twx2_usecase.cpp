@@ -2,6 +2,8 @@
 
 #include "Model/DriverInterface/persistence_exceptions.h"
 
+#include <QFileInfo>
+
 #include <optional>
 #include <string>
 
@@ -29,19 +31,21 @@ QCoro::Task<> ConvertTwx2UseCase::init(int limitSlideNum)
     _waiting.clear();
 }
 
-QCoro::Task<bool> ConvertTwx2UseCase::addSlide(QByteArray bytes, QString filename)
+QCoro::Task<bool> ConvertTwx2UseCase::addSlide(QString storedPath)
 {
     const auto guard = co_await _busy.lock();
     if (_due)
-        _waiting.append({std::move(bytes), std::move(filename)});
+        _waiting.append(std::move(storedPath));
     else
-        co_await addToConverter(std::move(bytes), std::move(filename));
+        co_await addToConverter(std::move(storedPath));
     co_return _due;
 }
 
-QCoro::Task<> ConvertTwx2UseCase::addToConverter(QByteArray bytes, QString filename)
+QCoro::Task<> ConvertTwx2UseCase::addToConverter(QString storedPath)
 {
-    auto adding = _twx2Conv->addSlide(bytes, filename);
+    // Named as stored, so a file that the presentation leaves out can be found in the folder.
+    const QString filename = QFileInfo(storedPath).fileName();
+    auto adding = _twx2Conv->addSlide(storedPath, filename);
     const Twx2Added added = co_await adding;
     switch (added.kind) {
     case Twx2Added::Kind::added:
@@ -53,7 +57,7 @@ QCoro::Task<> ConvertTwx2UseCase::addToConverter(QByteArray bytes, QString filen
     case Twx2Added::Kind::full:
         // Ahead of the files that came after it.
         _logger.info(std::string("The presentation is full: ") + added.reason);
-        _waiting.prepend({std::move(bytes), std::move(filename)});
+        _waiting.prepend(std::move(storedPath));
         _due = true;
         break;
     case Twx2Added::Kind::leftOut:
@@ -65,10 +69,8 @@ QCoro::Task<> ConvertTwx2UseCase::addToConverter(QByteArray bytes, QString filen
 
 QCoro::Task<> ConvertTwx2UseCase::addWaiting()
 {
-    while (!_waiting.isEmpty() && !_due) {
-        auto [bytes, filename] = _waiting.takeFirst();
-        co_await addToConverter(std::move(bytes), std::move(filename));
-    }
+    while (!_waiting.isEmpty() && !_due)
+        co_await addToConverter(_waiting.takeFirst());
 }
 
 QCoro::Task<> ConvertTwx2UseCase::outputPptx()

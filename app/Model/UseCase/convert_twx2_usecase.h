@@ -6,14 +6,11 @@
 #include "Utility/async_mutex.h"
 #include "Utility/logger.h"
 
-#include <QByteArray>
 #include <QDateTime>
-#include <QList>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
-#include <utility>
 
 class ConvertTwx2UseCase : public ConvertTwx2UsecasaeIF {
 public:
@@ -23,7 +20,7 @@ public:
                        Logger logger, Clock clock = {});
 
     QCoro::Task<> init(int limitSlideNum) override;
-    QCoro::Task<bool> addSlide(QByteArray bytes, QString filename) override;
+    QCoro::Task<bool> addSlide(QString storedPath) override;
     QCoro::Task<> outputPptx() override;
     QCoro::Task<bool> updateSaveFolderPath(QString path) override;
     int slideNum() const override { return _slideNum; }
@@ -33,7 +30,7 @@ private:
     // Hands the file to the converter and does as it answers: counts a file that went in, logs
     // one it left out, and puts one that does not fit beside the pending ones first in line for
     // the next presentation.
-    QCoro::Task<> addToConverter(QByteArray bytes, QString filename);
+    QCoro::Task<> addToConverter(QString storedPath);
     // Hands over the files that waited for room, as far as the presentation has room.
     QCoro::Task<> addWaiting();
 
@@ -44,8 +41,9 @@ private:
     int _slideNum = 0;
     // The names of the files pending in the converter, to name them if their presentation fails.
     QStringList _pending;
-    // The files that came while the pending ones filled the presentation; they go into the next.
-    QList<std::pair<QByteArray, QString>> _waiting;
+    // The stored files that came while the pending ones filled the presentation; they go into the
+    // next.
+    QStringList _waiting;
     // The converter answered that the presentation takes no more: it is to be written before
     // another file goes in.
     bool _due = false;

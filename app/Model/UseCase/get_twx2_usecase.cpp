@@ -2,8 +2,6 @@
 
 #include "Entity/pj_param.h"
 
-#include <QFileInfo>
-
 GetTwx2Usecase::GetTwx2Usecase(std::shared_ptr<Twx2ReceiverIF> receiver, std::shared_ptr<SaveTwx2UsecaseIF> saveUsecase,
                                std::shared_ptr<ConvertTwx2UsecasaeIF> convertUsecase, Logger logger,
                                std::chrono::milliseconds pause,
@@ -177,7 +175,7 @@ QCoro::Task<> GetTwx2Usecase::receiveFile(Run& run)
     run.backoff.reset();
 
     call(_callbacks.fileSaving);
-    StoredTwx2File stored;
+    QString stored;
     try {
         stored = _saveTwx2Usecase->storeReceivedFile(receivingPath);
     } catch (...) {
@@ -193,8 +191,8 @@ QCoro::Task<> GetTwx2Usecase::receiveFile(Run& run)
     if (deleted == FileReceiveResult::failed)
         _logger.error("The projector did not delete the stored file; it may be received again");
     call(_callbacks.fileSaveComplete);
-    // Named as stored, so a file that the presentation leaves out can be found in the folder.
-    auto adding = _convertTwx2Usecase->addSlide(std::move(stored.bytes), QFileInfo(stored.path).fileName());
+    // Handed on unread: the converter looks at its size before it reads it.
+    auto adding = _convertTwx2Usecase->addSlide(stored);
     const bool presentationDue = co_await adding;
     if (presentationDue)
         co_await outputPptx();

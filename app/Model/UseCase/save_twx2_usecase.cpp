@@ -93,14 +93,13 @@ QCoro::Task<QString> SaveTwx2Usecase::prepareReceiving()
     co_return joinNativePath(_cacheFolderPath, QString::fromLatin1(kReceivingFileName));
 }
 
-StoredTwx2File SaveTwx2Usecase::storeReceivedFile(QString receivedPath)
+QString SaveTwx2Usecase::storeReceivedFile(QString receivedPath)
 {
     const QString stem = _clock().time().toString(QStringLiteral("HHmmss"));
     try {
-        QByteArray bytes = _fileService->readFile(receivedPath);
         const QString path = _fileService->renameToNewName(receivedPath, stem, QStringLiteral(".twx2"));
         _logger.debug("Saved received file: " + path.toStdString());
-        return {path, std::move(bytes)};
+        return path;
     } catch (const std::exception& e) {
         _fileService->removeFile(receivedPath);
         throw FileCreationException(e.what());

@@ -25,7 +25,7 @@ public:
     QCoro::Task<bool> updateSaveFolderPath(QString tag) override;
     QString saveFolderPath() const override { return _saveFolderPath; }
     QCoro::Task<QString> prepareReceiving() override;
-    StoredTwx2File storeReceivedFile(QString receivedPath) override;
+    QString storeReceivedFile(QString receivedPath) override;
 
 private:
     QCoro::Task<QString> readBaseFolder();

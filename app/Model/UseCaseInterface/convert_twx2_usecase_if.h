@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QCoroTask>
 #include <QString>
 
@@ -14,8 +13,9 @@ public:
     // True once the converter answers that the presentation takes no more: the pending files
     // reach the limit, or a file does not fit beside them (it goes first into the next); a file
     // that comes while they fill the presentation waits for the next one.
-    // `filename` is the name the file was stored under, for the messages about it.
-    virtual QCoro::Task<bool> addSlide(QByteArray bytes, QString filename) = 0;
+    // `storedPath` is the stored file, which the converter reads; its name there names it in the
+    // messages about it.
+    virtual QCoro::Task<bool> addSlide(QString storedPath) = 0;
     // Writes the pending pages; nothing when none is pending. The files the converter leaves out
     // are logged, each once; when no file converts, every pending one is, and it fails.
     virtual QCoro::Task<> outputPptx() = 0;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QCoroTask>
 #include <QString>
 
@@ -34,12 +33,6 @@ public:
     std::string toString() const override { return "FileCreationException: " + std::string(what()); }
 };
 
-// A received whiteboard file as stored.
-struct StoredTwx2File {
-    QString path;
-    QByteArray bytes;
-};
-
 // Where received whiteboard files go (a dated folder below the base folder) and their storage.
 class SaveTwx2UsecaseIF {
 public:
@@ -53,6 +46,7 @@ public:
     // with FolderCreationException or StorageFullException.
     virtual QCoro::Task<QString> prepareReceiving() = 0;
     // Keeps the file received at `receivedPath` as "HHmmss.twx2" beside it, numbered when that
-    // name is taken. Fails with FileCreationException, and then the received file is removed.
-    virtual StoredTwx2File storeReceivedFile(QString receivedPath) = 0;
+    // name is taken, and answers its path; the file is not read. Fails with FileCreationException,
+    // and then the received file is removed.
+    virtual QString storeReceivedFile(QString receivedPath) = 0;
 };

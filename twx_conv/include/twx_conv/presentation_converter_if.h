@@ -16,7 +16,8 @@ public:
 
     // param.maxFiles bounds the files of the presentation (none without it).
     virtual QCoro::Task<PresentationResult> init(PresentationParam param) = 0;
-    // param.bytes must be set. The skip list of the file is answered, and whether it went in: the
+    // param.bytes must be set, or for the converter of createPresentationConverter param.path,
+    // the stored file it reads itself. The skip list of the file is answered, and whether it went in: the
     // converter alone decides that the presentation is full, by its file bound or by the content
     // bounds its files share; a full presentation keeps nothing of the file.
     virtual QCoro::Task<PresentationResult> parseTwx2FileFromBytes(PresentationParam param) = 0;

@@ -13,5 +13,6 @@ std::string PresentationParam::toString() const
         .field("bytes", bytes)
         .field("password", text(password))
         .field("maxFiles", maxFiles)
+        .field("path", text(path))
         .str();
 }

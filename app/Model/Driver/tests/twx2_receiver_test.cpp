@@ -1,5 +1,6 @@
 // The receiver's fetch against the test projector on loopback: the file goes to its path as it
-// arrives, and a body past the storing bound is refused and leaves nothing behind.
+// arrives, a body past the storing bound is refused and leaves nothing behind, and a fetch ends
+// when its body stops coming, not when it takes long.
 #include "Model/Driver/https_web_api_client.h"
 #include "Model/Driver/twx2_receiver.h"
 #include "projector_simulator.h"
@@ -160,6 +161,51 @@ TEST_F(Twx2ReceiverTest, ABodyPastTheStoringBoundIsRefusedAndLeavesNoFile)
         }
         EXPECT_EQ(requests(Command::remove), 0);
         EXPECT_EQ(projector->waitingFiles(), 1u);
+        QFile::remove(path);
+    }
+}
+
+// A body that keeps coming arrives however long it takes, and one that stops coming for longer
+// than the time-out ends the fetch and leaves no file. Each pause of the slow body is a fifth of
+// the time-out, which the whole passes six times over; the stall is five times the time-out.
+TEST_F(Twx2ReceiverTest, AFetchEndsWhenItsBodyStopsComingNotWhenItTakesLong)
+{
+    constexpr std::chrono::milliseconds kTimeout = 400ms * kTestTimeScale;
+    const struct {
+        const char* name;
+        Fault fault;
+        FetchTwx2Result result;
+    } cases[] = {
+        {"slow but steady", Fault::throttled, FetchTwx2Result::received},
+        {"stalled halfway", Fault::stalled, FetchTwx2Result::failed},
+    };
+    QByteArray sent("PK\x03\x04", 4);
+    for (int i = 0; i < 300'000; ++i)
+        sent.append(static_cast<char>(i * 7));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectorSimulator::Options options = projectorOptions();
+        options.throttlePieces = 30;
+        options.throttleGapMs = static_cast<int>(kTimeout.count() / 5);
+        options.stallMs = static_cast<int>(kTimeout.count() * 5);
+        projector = std::make_unique<ProjectorSimulator>(options);
+        receiver = std::make_unique<Twx2Receiver>(Logger("receiver"), client, kTimeout);
+        waitForTask(receiver->init(QStringLiteral("127.0.0.1:%1").arg(projector->port())));
+        projector->enqueueFile(sent);
+        projector->addFault(Command::fetch, c.fault);
+        errors.lines.clear();
+
+        EXPECT_EQ(waitForTask(receiver->requestTwx2(path)), c.result);
+        if (c.result == FetchTwx2Result::received) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray got = file.readAll();
+            EXPECT_EQ(got.size(), sent.size());
+            EXPECT_TRUE(got == sent);
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(path));
+            EXPECT_TRUE(loggedError("Receive timed out: nothing came for " + std::to_string(kTimeout.count()) + " ms"));
+        }
         QFile::remove(path);
     }
 }

@@ -1,14 +1,27 @@
 // The wrapper over the converter library, with the generator replaced by a recording fake, and
 // over the application's converter, which runs in its worker program.
 #include "Model/Gateway/twx2_converter.h"
+#include "process_read_bytes.h"
 #include "test_twx2_files.h"
+#include "testing/stored_file_reading_converter.h"
 #include "twx_conv/presentation_converter.h"
 #include "twx_conv/twx2_convert.h"
 #include "wait_for_task.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace twx2_converter_test {
+
+// A stored whiteboard file of these bytes, under its name in the folder; its path.
+QString storedFile(const QTemporaryDir& folder, const QByteArray& bytes, const QString& name)
+{
+    QFile file(folder.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    return file.fileName();
+}
 
 struct HostState {
     int inits = 0;
@@ -41,9 +54,13 @@ struct Fixture {
                                 if (failCreation)
                                     throw std::runtime_error("no engine");
                                 ++made;
-                                return PresentationConverter::create(std::make_unique<RecordingHost>(host));
+                                return std::make_unique<StoredFileReadingConverter>(
+                                    PresentationConverter::create(std::make_unique<RecordingHost>(host)));
                             }};
-    const QByteArray page = testfiles::makeZip({{"page_1.svg", testfiles::svgPage(testfiles::rect())}});
+    QTemporaryDir cache;
+    const QString page =
+        storedFile(cache, testfiles::makeZip({{"page_1.svg", testfiles::svgPage(testfiles::rect())}}), "page.twx2");
+    const QString notAZip = storedFile(cache, "not a zip", "not_a_zip.twx2");
 };
 
 int slideCount(const QString& json)
@@ -75,12 +92,12 @@ TEST(Twx2Converter, TheConvertersAnswersComeTyped)
     f.converter.init(2);
     using Kind = Twx2Added::Kind;
     const struct {
-        QByteArray bytes;
+        QString path;
         Kind kind;
         const char* reason;
     } files[] = {
         {f.page, Kind::added, ""},
-        {"not a zip", Kind::leftOut, "b.twx2 left out: Not a readable ZIP archive"},
+        {f.notAZip, Kind::leftOut, "b.twx2 left out: Not a readable ZIP archive"},
         {f.page, Kind::last, ""},
         {f.page, Kind::full, "d.twx2 starts the next presentation: the presentation holds 2 files"},
     };
@@ -88,7 +105,7 @@ TEST(Twx2Converter, TheConvertersAnswersComeTyped)
     for (const auto& file : files) {
         const QString filename = QStringLiteral("%1.twx2").arg(QChar(name++));
         SCOPED_TRACE(filename.toStdString());
-        const Twx2Added added = waitForTask(f.converter.addSlide(file.bytes, filename));
+        const Twx2Added added = waitForTask(f.converter.addSlide(file.path, filename));
         EXPECT_EQ(added.kind, file.kind);
         EXPECT_EQ(added.reason.rfind(file.reason, 0), 0u) << added.reason;
     }
@@ -141,7 +158,7 @@ TEST(Twx2Converter, ARefusedFileIsNamedAsStored)
         std::string named;
     } cases[] = {{"143009.twx2", "143009.twx2"}, {"", "File 2 of the presentation"}};
     for (const auto& file : cases) {
-        const Twx2Added added = waitForTask(f.converter.addSlide("not a zip", file.filename));
+        const Twx2Added added = waitForTask(f.converter.addSlide(f.notAZip, file.filename));
         EXPECT_EQ(added.kind, Twx2Added::Kind::leftOut);
         EXPECT_EQ(added.reason.rfind(file.named + " left out: Not a readable ZIP archive", 0), 0u) << added.reason;
     }
@@ -163,19 +180,41 @@ private:
     const QByteArray _previous = qgetenv("ZT_ASSET_DIR");
 };
 
-// The application's converter runs in its worker program: a file it cannot read is refused by
-// the name it was stored under, and the others are written.
+// The application's converter runs in its worker program: a file it cannot read, or one past its
+// 64 MiB, is refused by the name it was stored under, and the others are written. A stored file
+// of 900 MiB (sparse: it takes no disk) is refused by its size, none of it read.
 TEST(Twx2Converter, TheApplicationsConverterWritesThroughItsWorker)
 {
     const BuiltAssets assets;
+    QTemporaryDir cache;
+    const QString page =
+        storedFile(cache, testfiles::makeZip({{"page_1.svg", testfiles::svgPage(testfiles::rect())}}), "120000.twx2");
+    const QString broken = storedFile(cache, "not a zip", "120100.twx2");
+    const QString large = storedFile(cache, "PK", "120300.twx2");
+    ASSERT_TRUE(QFile::resize(large, 900LL * 1024 * 1024));
     Twx2Converter converter(Logger("conv"), &Twx2Convert::createPresentationConverter);
     converter.init(20);
-    const QByteArray page = testfiles::makeZip({{"page_1.svg", testfiles::svgPage(testfiles::rect())}});
-    waitForTask(converter.addSlide(page, "120000.twx2"));
-    const Twx2Added broken = waitForTask(converter.addSlide("not a zip", "120100.twx2"));
-    EXPECT_EQ(broken.kind, Twx2Added::Kind::leftOut);
-    EXPECT_EQ(broken.reason.rfind("120100.twx2 left out: Not a readable ZIP archive", 0), 0u) << broken.reason;
-    waitForTask(converter.addSlide(page, "120200.twx2"));
+    const struct {
+        QString path;
+        const char* name;
+        const char* refusal; // empty: added
+    } files[] = {
+        {page, "120000.twx2", ""},
+        {broken, "120100.twx2", "120100.twx2 left out: Not a readable ZIP archive"},
+        {page, "120200.twx2", ""},
+        {large, "120300.twx2", "120300.twx2 left out: the file is larger than 64 MiB"},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const qint64 readBefore = processReadBytes();
+        const Twx2Added added = waitForTask(converter.addSlide(file.path, file.name));
+        const qint64 read = processReadBytes() - readBefore;
+        const std::string refusal = file.refusal;
+        EXPECT_EQ(added.kind, refusal.empty() ? Twx2Added::Kind::added : Twx2Added::Kind::leftOut);
+        EXPECT_EQ(added.reason.rfind(refusal, 0), 0u) << added.reason;
+        // What else the process reads meanwhile (its worker's pipe, the system's files) is small.
+        EXPECT_LT(read, 4 * 1024 * 1024);
+    }
     const auto entries = testfiles::readZip(waitForTask(converter.convertToPptx()).pptx);
     EXPECT_TRUE(entries.contains("ppt/slides/slide2.xml"));
     EXPECT_FALSE(entries.contains("ppt/slides/slide3.xml"));

@@ -5,6 +5,7 @@
 #include "Model/UseCase/convert_twx2_usecase.h"
 #include "test_twx2_files.h"
 #include "testing/fake_twx2_converter.h"
+#include "testing/stored_file_reading_converter.h"
 #include "twx_conv/presentation_converter.h"
 #include "wait_for_task.h"
 
@@ -16,6 +17,15 @@
 #include <algorithm>
 
 namespace convert_twx2_usecase_test {
+
+// Stores the bytes in the folder under the name, as the receive run stores a file; its path.
+QString storedFile(const QTemporaryDir& folder, const QByteArray& bytes, const QString& name)
+{
+    QFile file(folder.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    return file.fileName();
+}
 
 struct Fixture {
     Fixture()
@@ -38,13 +48,16 @@ struct Fixture {
         QList<int> due;
         for (int i = 0; i < count; ++i) {
             ++added;
-            if (waitForTask(useCase.addSlide("f" + QByteArray::number(added), QStringLiteral("f%1.twx2").arg(added))))
+            if (waitForTask(
+                    useCase.addSlide(stored("f" + QByteArray::number(added), QStringLiteral("f%1.twx2").arg(added)))))
                 due.append(added);
         }
         return due;
     }
+    QString stored(const QByteArray& bytes, const QString& name) const { return storedFile(cache, bytes, name); }
 
     QTemporaryDir folder;
+    QTemporaryDir cache;
     std::shared_ptr<FakeConverterState> converter = std::make_shared<FakeConverterState>();
     QDateTime now{QDate(2026, 3, 7), QTime(14, 0, 9)};
     ConvertTwx2UseCase useCase{std::make_shared<FakeTwx2Converter>(converter),
@@ -68,7 +81,9 @@ TEST(ConvertTwx2UseCase, AsksForAPresentationAtTheTwentiethFileAndWritesThemAll)
     Fixture f;
     EXPECT_EQ(f.converter->maxFiles, 20);
     for (int i = 1; i <= 20; ++i)
-        EXPECT_EQ(waitForTask(f.useCase.addSlide("f" + QByteArray::number(i), {})), i == 20) << i;
+        EXPECT_EQ(waitForTask(f.useCase.addSlide(f.stored("f" + QByteArray::number(i), QStringLiteral("f%1").arg(i)))),
+                  i == 20)
+            << i;
     waitForTask(f.useCase.outputPptx());
     ASSERT_EQ(f.presentations(f.folder.path()), QStringList{"140009.pptx"});
     ASSERT_EQ(f.converter->built.size(), 1);
@@ -188,7 +203,7 @@ TEST(ConvertTwx2UseCase, AFileThatDoesNotFitBesideThePendingOnesStartsTheNextPre
     EXPECT_EQ(f.presentations(f.folder.path()).size(), 4);
     EXPECT_EQ(f.useCase.slideNum(), 0);
 
-    EXPECT_FALSE(waitForTask(f.useCase.addSlide("larger than four", "big.twx2")));
+    EXPECT_FALSE(waitForTask(f.useCase.addSlide(f.stored("larger than four", "big.twx2"))));
     EXPECT_EQ(f.useCase.slideNum(), 0);
     waitForTask(f.useCase.outputPptx());
     EXPECT_EQ(f.converter->built.size(), 4);
@@ -213,7 +228,7 @@ TEST(ConvertTwx2UseCase, AnUnreadableFileIsNotCounted)
 {
     Fixture f;
     f.converter->rejected = "bad";
-    EXPECT_FALSE(waitForTask(f.useCase.addSlide("bad", {})));
+    EXPECT_FALSE(waitForTask(f.useCase.addSlide(f.stored("bad", "bad.twx2"))));
     EXPECT_EQ(f.useCase.slideNum(), 0);
 }
 
@@ -231,15 +246,19 @@ TEST(ConvertTwx2UseCase, ARefusedFileIsLoggedUnderTheNameItWasStoredUnder)
     });
     {
         QTemporaryDir folder;
+        QTemporaryDir cache;
         ConvertTwx2UseCase useCase{
             std::make_shared<Twx2Converter>(Logger("conv"),
-                                            [] { return PresentationConverter::create(std::make_unique<Host>()); }),
+                                            [] {
+                                                return std::make_unique<StoredFileReadingConverter>(
+                                                    PresentationConverter::create(std::make_unique<Host>()));
+                                            }),
             std::make_shared<FileService>(Logger("files")), Logger("convert")};
         waitForTask(useCase.init(20));
         waitForTask(useCase.updateSaveFolderPath(folder.path()));
         const QByteArray page = testfiles::makeZip({{"page_1.svg", testfiles::svgPage(testfiles::rect())}});
-        EXPECT_FALSE(waitForTask(useCase.addSlide(page, "143000.twx2")));
-        EXPECT_FALSE(waitForTask(useCase.addSlide("not a zip", "143009.twx2")));
+        EXPECT_FALSE(waitForTask(useCase.addSlide(storedFile(cache, page, "143000.twx2"))));
+        EXPECT_FALSE(waitForTask(useCase.addSlide(storedFile(cache, "not a zip", "143009.twx2"))));
         EXPECT_EQ(useCase.slideNum(), 1);
     }
     Logger::setSink({});
@@ -278,14 +297,19 @@ TEST(ConvertTwx2UseCase, ALectureLargerThanOnePresentationIsWrittenWhole)
 
     Built built;
     QTemporaryDir folder;
+    QTemporaryDir cache;
     ConvertTwx2UseCase useCase{
         std::make_shared<Twx2Converter>(Logger("conv"),
-                                        [&] { return PresentationConverter::create(std::make_unique<Host>(built)); }),
+                                        [&] {
+                                            return std::make_unique<StoredFileReadingConverter>(
+                                                PresentationConverter::create(std::make_unique<Host>(built)));
+                                        }),
         std::make_shared<FileService>(Logger("files")), Logger("convert")};
     waitForTask(useCase.init(20));
     waitForTask(useCase.updateSaveFolderPath(folder.path()));
     for (int i = 1; i <= 20; ++i) {
-        if (waitForTask(useCase.addSlide(file, QStringLiteral("1400%1.twx2").arg(i, 2, 10, QChar('0')))))
+        const QString name = QStringLiteral("1400%1.twx2").arg(i, 2, 10, QChar('0'));
+        if (waitForTask(useCase.addSlide(storedFile(cache, file, name))))
             waitForTask(useCase.outputPptx());
     }
     waitForTask(useCase.outputPptx());

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QCoroTimer>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -124,7 +125,7 @@ public:
             throw StorageFullException();
         co_return kReceiving;
     }
-    StoredTwx2File storeReceivedFile(QString receivedPath) override
+    QString storeReceivedFile(QString receivedPath) override
     {
         const QByteArray bytes = _disk[receivedPath];
         _journal.push_back("store " + bytes.toStdString());
@@ -132,7 +133,9 @@ public:
             throw FileCreationException("x");
         if (failure == SaveFailure::other)
             throw std::runtime_error("x");
-        return {"/base/20260307/.cache/143009.twx2", bytes};
+        const QString stored = "/base/20260307/.cache/143009.twx2";
+        _disk[stored] = _disk.extract(receivedPath).mapped();
+        return stored;
     }
 
     static constexpr const char* kReceiving = "/base/20260307/.cache/receiving.part";
@@ -150,7 +153,7 @@ const std::string kFetch = std::string("fetch into ") + FakeSave::kReceiving;
 
 class FakeConvert : public ConvertTwx2UsecasaeIF {
 public:
-    explicit FakeConvert(Journal& journal) : _journal(journal) {}
+    FakeConvert(Journal& journal, Disk& disk) : _journal(journal), _disk(disk) {}
 
     QCoro::Task<> init(int limit) override
     {
@@ -160,9 +163,11 @@ public:
         _limit = limit;
         pending = 0;
     }
-    QCoro::Task<bool> addSlide(QByteArray bytes, QString filename) override
+    QCoro::Task<bool> addSlide(QString storedPath) override
     {
-        _journal.push_back("add " + bytes.toStdString() + " as " + filename.toStdString());
+        // What is stored at the path handed on, under the name it was stored with.
+        _journal.push_back("add " + _disk[storedPath].toStdString() + " as " +
+                           QFileInfo(storedPath).fileName().toStdString());
         co_await workerTurn();
         ++pending;
         co_return pending >= _limit;
@@ -192,6 +197,7 @@ public:
 
 private:
     Journal& _journal;
+    Disk& _disk;
     int _limit = 0;
 };
 
@@ -268,7 +274,7 @@ struct Fixture {
     GetTwx2Callbacks callbacks;
     std::shared_ptr<FakeReceiver> receiver = std::make_shared<FakeReceiver>(journal, disk);
     std::shared_ptr<FakeSave> save = std::make_shared<FakeSave>(journal, disk);
-    std::shared_ptr<FakeConvert> convert = std::make_shared<FakeConvert>(journal);
+    std::shared_ptr<FakeConvert> convert = std::make_shared<FakeConvert>(journal, disk);
     GetTwx2Usecase run;
     BackgroundTasks tasks{Logger("tasks")};
 };
@@ -278,7 +284,7 @@ TEST(GetTwx2Usecase, InitPreparesFolderAndConverterInOrder)
     Journal journal;
     Disk disk;
     GetTwx2Usecase run{std::make_shared<FakeReceiver>(journal, disk), std::make_shared<FakeSave>(journal, disk),
-                       std::make_shared<FakeConvert>(journal), Logger("run")};
+                       std::make_shared<FakeConvert>(journal, disk), Logger("run")};
     waitForTask(run.init("127.0.0.5"));
     EXPECT_EQ(journal, (Journal{"folder ", "convert init 20", "convert folder /base/20260307"}));
 }
@@ -608,7 +614,7 @@ TEST(GetTwx2Usecase, TheEndOfARunWithdrawsTheQuestionItsReceiverWaitsOn)
     receiver->keyChangePrompt = prompt;
     GetTwx2Usecase run{receiver,
                        std::make_shared<FakeSave>(journal, disk),
-                       std::make_shared<FakeConvert>(journal),
+                       std::make_shared<FakeConvert>(journal, disk),
                        Logger("run"),
                        std::chrono::milliseconds(1),
                        prompt};

@@ -44,7 +44,7 @@ struct Fixture {
         return *made;
     }
     // Receives the bytes as the receiver does (into the path prepared for them) and stores them.
-    StoredTwx2File receive(SaveTwx2Usecase& u, const QByteArray& bytes)
+    QString receive(SaveTwx2Usecase& u, const QByteArray& bytes)
     {
         const QString receiving = waitForTask(u.prepareReceiving());
         writeFile(receiving, bytes);
@@ -93,10 +93,9 @@ TEST(SaveTwx2Usecase, KeepsTheReceivedFileUnderTheDatedFolderWithAndWithoutTag)
         EXPECT_EQ(receiving, folder + "/.cache/receiving.part");
         const QByteArray bytes("PK\x03\x04\x00\xff binary", 14);
         f.writeFile(receiving, bytes);
-        const StoredTwx2File stored = u.storeReceivedFile(receiving);
-        EXPECT_EQ(stored.path, folder + "/.cache/090501.twx2");
-        EXPECT_EQ(stored.bytes, bytes);
-        EXPECT_EQ(readAll(stored.path), bytes);
+        const QString stored = u.storeReceivedFile(receiving);
+        EXPECT_EQ(stored, folder + "/.cache/090501.twx2");
+        EXPECT_EQ(readAll(stored), bytes);
         EXPECT_EQ(QDir(folder + "/.cache").entryList(QDir::Files), QStringList{"090501.twx2"}) << "renamed, not copied";
         // The volume is asked about through the base folder.
         EXPECT_EQ(f.checkedFolders, QStringList{f.base});
@@ -108,9 +107,9 @@ TEST(SaveTwx2Usecase, FilesOfOneSecondGetNumberedNamesAndNothingIsReplaced)
     Fixture f;
     auto& u = f.useCase();
     waitForTask(u.updateSaveFolderPath(""));
-    const QString first = f.receive(u, "one").path;
-    const QString second = f.receive(u, "two").path;
-    const QString third = f.receive(u, "three").path;
+    const QString first = f.receive(u, "one");
+    const QString second = f.receive(u, "two");
+    const QString third = f.receive(u, "three");
     EXPECT_TRUE(second.endsWith("/090501_2.twx2"));
     EXPECT_TRUE(third.endsWith("/090501_3.twx2"));
     EXPECT_EQ(readAll(first), "one");
@@ -163,7 +162,7 @@ TEST(SaveTwx2Usecase, FreeSpaceRule)
         auto& u = f.useCase();
         waitForTask(u.updateSaveFolderPath(""));
         if (c.stored)
-            EXPECT_EQ(readAll(f.receive(u, "x").path), "x");
+            EXPECT_EQ(readAll(f.receive(u, "x")), "x");
         else
             EXPECT_THROW(waitForTask(u.prepareReceiving()), StorageFullException);
         if (c.error) {
@@ -219,7 +218,7 @@ TEST(SaveTwx2Usecase, AReceivedFileThatCannotBeKeptIsAFileCreationFailureAndIsRe
     } cases[] = {
         {"rename refused", true, true,
          "FileCreationException: Failed to save file: Failed to save file: Permission denied"},
-        {"received file missing", false, false, "FileCreationException: Failed to save file: Failed to read file: "},
+        {"received file missing", false, false, "FileCreationException: Failed to save file: Failed to save file: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -40,8 +40,12 @@ protected:
         ProjectorSimulator::Options options;
         options.certificate = certificates->selfSignedCertificate;
         options.key = certificates->selfSignedKey;
-        // A slow answer outlasts the request time-out below.
+        // A slow answer outlasts the request time-out below; a slow body's pauses are a fifth of
+        // it, a stall five times it.
         options.slowMs = 1200 * kTestTimeScale;
+        options.throttlePieces = 30;
+        options.throttleGapMs = 80 * kTestTimeScale;
+        options.stallMs = 2000 * kTestTimeScale;
         projector = std::make_unique<ProjectorSimulator>(options);
         settings->values["AnnotationFileFolderPath"] = base();
 
@@ -187,8 +191,7 @@ TEST_F(ReceiveRunTest, FilesArriveByteIdenticalAndPresentationsFollowTheTwentiet
 TEST_F(ReceiveRunTest, AFilePastTheConvertersBoundFirstInTheQueueIsStoredAndTheFilesBehindItArrive)
 {
     constexpr qint64 kLarge = 70LL * 1024 * 1024;
-    // Long enough for its 70 MiB on a loaded machine under the sanitizers.
-    makeRun(120s * kTestTimeScale);
+    // The fetch's time-out is the run's short one: it bounds the pauses, not the whole.
     freeBytes = 2'000'000'000;
     converter->room = 64 * 1024 * 1024;
     projector->enqueueGeneratedFile(kLarge);
@@ -237,6 +240,34 @@ TEST_F(ReceiveRunTest, FaultsOfTheProjectorCostAPassAndTheRunGoesOn)
     }
     ASSERT_EQ(converter->built.size(), 1);
     EXPECT_EQ(converter->built[0].size(), 3);
+}
+
+// A fetch whose body stops coming fails and leaves no part file, and the file is fetched again
+// at a later pass; a body that comes slowly but steadily, for six times the time-out, arrives.
+TEST_F(ReceiveRunTest, AStalledFetchIsFetchedAgainAtALaterPassAndASlowOneArrives)
+{
+    const QByteArray first(30'000, 'a');
+    const QByteArray second(30'000, 'b');
+    projector->enqueueFile(first);
+    projector->enqueueFile(second);
+    projector->addFault(Command::fetch, Fault::stalled);
+    projector->addFault(Command::fetch, Fault::throttled);
+    // No fetch is under way while the projector is checked: a part file then is a leftover.
+    int partFilesAtChecks = 0;
+    projector->setLogListener([&](const ProjectorSimulator::LogEntry& e) {
+        if (e.command == Command::check && QFileInfo::exists(cache() + "/receiving.part"))
+            ++partFilesAtChecks;
+    });
+
+    start();
+    ASSERT_TRUE(runUntil([&] { return projector->waitingFiles() == 0; }));
+    disconnect();
+
+    EXPECT_EQ(requests(Command::fetch), 3);
+    EXPECT_EQ(partFilesAtChecks, 0);
+    QList<QByteArray> got = storedBytes();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (QList<QByteArray>{first, second}));
 }
 
 TEST_F(ReceiveRunTest, RepeatedUnauthorizedAnswersAreFailedChecks)

@@ -24,6 +24,7 @@
 #include "UI/Widget/ip_address_tab.h"
 #include "UI/Widget/segment_field.h"
 #include "UI/Widget/waitable_button.h"
+#include "hostile_twx2_files.h"
 #include "projector_simulator.h"
 #include "test_certificates.h"
 #include "test_time_scale.h"
@@ -32,6 +33,7 @@
 #include "testing/fixed_location_permission.h"
 #include "testing/fake_tray_driver.h"
 #include "testing/fake_window_driver.h"
+#include "testing/log_capture.h"
 #include "testing/widget_test_support.h"
 #include "twx_conv/twx2_convert.h"
 
@@ -84,10 +86,13 @@ std::map<std::string, std::string> zipEntries(const QString& path, const QRegula
     return entries;
 }
 
-// The demo projector's whiteboard road: the sample files of the demo, the real receive run
-// and the real converter, the presentation written into a temporary folder.
+// The demo projector's whiteboard road: the sample files of the demo (or the files a test puts
+// in the queue), the real receive run and the real converter, the presentation written into a
+// temporary folder.
 struct DemoWhiteboard {
-    DemoWhiteboard()
+    enum class Queue { samples, empty };
+
+    explicit DemoWhiteboard(Queue queue = Queue::samples)
     {
         // The converter's scripts, as the build copied them.
         qputenv("ZT_ASSET_DIR", ZT_TEST_ASSET_DIR);
@@ -95,16 +100,8 @@ struct DemoWhiteboard {
         options.certificate = TestCertificates::shared().selfSignedCertificate;
         options.key = TestCertificates::shared().selfSignedKey;
         projector = std::make_unique<ProjectorSimulator>(options);
-        QProcess make;
-        make.start(QStringLiteral("python3"), {QStringLiteral(ZT_DEMO_FOLDER "/make_sample_files.py"), samples()});
-        make.waitForFinished(60000);
-        for (const QString& name : QDir(samples()).entryList({"*.twx2"}, QDir::Files, QDir::Name)) {
-            QFile file(QDir(samples()).filePath(name));
-            file.open(QIODevice::ReadOnly);
-            const QByteArray bytes = file.readAll();
-            projector->enqueueFile(bytes);
-            ++sampleCount;
-        }
+        if (queue == Queue::samples)
+            enqueueSamples();
         saveSettings->values["AnnotationFileFolderPath"] = root.filePath("base");
         auto client = std::make_shared<HttpsWebApiClient>(
             Logger("web"),
@@ -134,11 +131,27 @@ struct DemoWhiteboard {
             qputenv("ZT_ASSET_DIR", previousAssets);
     }
 
+    void enqueueSamples()
+    {
+        QProcess make;
+        make.start(QStringLiteral("python3"), {QStringLiteral(ZT_DEMO_FOLDER "/make_sample_files.py"), samples()});
+        make.waitForFinished(60000);
+        for (const QString& name : QDir(samples()).entryList({"*.twx2"}, QDir::Files, QDir::Name)) {
+            QFile file(QDir(samples()).filePath(name));
+            file.open(QIODevice::ReadOnly);
+            const QByteArray bytes = file.readAll();
+            projector->enqueueFile(bytes);
+            ++sampleCount;
+        }
+    }
     QString samples() const { return root.filePath("samples"); }
     QStringList presentations() const { return QDir(save->saveFolderPath()).entryList({"*.pptx"}, QDir::Files); }
-    int storedFiles() const
+    int storedFiles() const { return static_cast<int>(storedNames().size()); }
+    QStringList storedNames() const { return QDir(save->saveFolderPath() + "/.cache").entryList(QDir::Files); }
+    QByteArray storedBytes(const QString& name) const
     {
-        return static_cast<int>(QDir(save->saveFolderPath() + "/.cache").entryList(QDir::Files).size());
+        QFile file(save->saveFolderPath() + "/.cache/" + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     const QByteArray previousAssets = qgetenv("ZT_ASSET_DIR");
@@ -277,6 +290,51 @@ TEST_F(ReadmeRoadsTest, Code4638ReceivesTheSampleFilesAndDisconnectWritesSlidesT
         pictures += xml.find("<p:pic>") != std::string::npos ? 1 : 0;
     }
     EXPECT_EQ(pictures, 3) << "one placed picture in each sample file";
+}
+
+// A file heavy to write first in the projector's queue, then 19 plain files of one page each (a
+// presentation holds 20): every file is stored as it came, every plain page is written, and the
+// heavy file is written too or named as left out in the log, its stored file kept.
+TEST_F(ReadmeRoadsTest, Code4638ReceivesAHeavyFileBeforeNineteenPlainOnesAndWritesEveryPlainPage)
+{
+    const auto& classes = hostileClasses();
+    const auto heavyFirst = std::find_if(classes.begin(), classes.end(),
+                                         [](const HostileClass& c) { return c.name == "heavy_write_lines_40_first"; });
+    ASSERT_NE(heavyFirst, classes.end());
+    const std::vector<QByteArray> files = heavyFirst->files();
+    ASSERT_EQ(files.size(), 20u);
+    const ErrorLogCapture errors;
+    DemoWhiteboard whiteboard(DemoWhiteboard::Queue::empty);
+    for (const QByteArray& file : files)
+        whiteboard.projector->enqueueFile(file);
+    receiveRun = whiteboard.run;
+    startDemo(demoScenario());
+    showCodeView();
+    typeCode(QStringLiteral("4638"));
+    ASSERT_TRUE(connectedTo("Demo Room"));
+    ASSERT_TRUE(
+        walk([&] { return whiteboard.storedFiles() == 20 && whiteboard.projector->waitingFiles() == 0; }, 60000));
+    drive(manager->startDisconnect());
+    ASSERT_TRUE(walk([&] { return state() == Case::disconnected && whiteboard.presentations().size() == 1; }, 60000));
+
+    QList<QByteArray> stored;
+    QString heavyName;
+    for (const QString& name : whiteboard.storedNames()) {
+        stored.append(whiteboard.storedBytes(name));
+        if (stored.last() == files.front())
+            heavyName = name;
+    }
+    QList<QByteArray> sent(files.begin(), files.end());
+    std::sort(stored.begin(), stored.end());
+    std::sort(sent.begin(), sent.end());
+    EXPECT_TRUE(stored == sent) << "every file is stored as it came";
+    ASSERT_FALSE(heavyName.isEmpty());
+    const std::string leftOut = heavyName.toStdString() + " left out: ";
+    const bool heavyLeftOut = std::any_of(errors.lines.begin(), errors.lines.end(),
+                                          [&](const std::string& line) { return line.rfind(leftOut, 0) == 0; });
+    const QString pptx = QDir(whiteboard.save->saveFolderPath()).filePath(whiteboard.presentations().first());
+    const auto slides = zipEntries(pptx, QRegularExpression(QStringLiteral("^ppt/slides/slide\\d+\\.xml$")));
+    EXPECT_EQ(slides.size(), heavyLeftOut ? 19u : 19u + 40u) << "one page in each plain file, 40 in the heavy one";
 }
 
 TEST_F(ReadmeRoadsTest, Code8331ShowsTheTwinRoomsAndTheChosenOneConnects)

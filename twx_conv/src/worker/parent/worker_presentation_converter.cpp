@@ -4,6 +4,7 @@
 #include "common/xml_element.h"
 #include "twx_conv/exceptions.h"
 #include "runtime/thread_answer.h"
+#include "worker/parent/handed_file.h"
 #include "worker/parent/worker_process.h"
 
 #include <algorithm>
@@ -205,13 +206,26 @@ QCoro::Task<PresentationResult> WorkerPresentationConverter::parseTwx2FileFromBy
 {
     auto starting = afterStart();
     co_await starting;
-    QByteArray bytes = param.bytes.value_or(QByteArray());
     ++_filesHanded;
     const std::string name = param.filename ? param.filename->toStdString()
                                             : "File " + std::to_string(_filesHanded) + " of the presentation";
+    const auto tooLarge = [&name] {
+        return Twx2Exception(name + " left out: the file is larger than " +
+                             std::to_string(WorkerFrames::kMaxFileBytes / (1024 * 1024)) + " MiB");
+    };
+    QByteArray bytes;
+    if (param.path) {
+        HandedFile handed = readHandedFile(*param.path, WorkerFrames::kMaxFileBytes);
+        if (handed.outcome == HandedFile::Outcome::tooLarge)
+            throw tooLarge();
+        if (handed.outcome == HandedFile::Outcome::unreadable)
+            throw Twx2Exception(name + " left out: the file cannot be read (" + handed.error.toStdString() + ")");
+        bytes = std::move(handed.bytes);
+    } else {
+        bytes = param.bytes.value_or(QByteArray());
+    }
     if (bytes.size() > static_cast<qsizetype>(WorkerFrames::kMaxFileBytes))
-        throw Twx2Exception(name + " left out: the file is larger than " +
-                            std::to_string(WorkerFrames::kMaxFileBytes / (1024 * 1024)) + " MiB");
+        throw tooLarge();
     try {
         auto settling = settle();
         co_await settling;
