@@ -17,9 +17,10 @@ public:
     // param.maxFiles bounds the files of the presentation (none without it).
     virtual QCoro::Task<PresentationResult> init(PresentationParam param) = 0;
     // param.bytes must be set, or for the converter of createPresentationConverter param.path,
-    // the stored file it reads itself. The skip list of the file is answered, and whether it went in: the
-    // converter alone decides that the presentation is full, by its file bound or by the content
-    // bounds its files share; a full presentation keeps nothing of the file.
+    // the stored file it reads itself (the converter inside its worker refuses a path). The skip
+    // list of the file is answered, and whether it went in: the converter alone decides that the
+    // presentation is full, by its file bound or by the content bounds its files share; a full
+    // presentation keeps nothing of the file.
     virtual QCoro::Task<PresentationResult> parseTwx2FileFromBytes(PresentationParam param) = 0;
     // All files parsed so far, in parse order, but those it leaves out, which the result names;
     // the list is kept.

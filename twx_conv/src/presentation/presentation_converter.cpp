@@ -20,6 +20,7 @@
 
 #include <map>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,9 @@ QCoro::Task<PresentationResult> PresentationConverter::init(PresentationParam pa
 
 QCoro::Task<PresentationResult> PresentationConverter::parseTwx2FileFromBytes(PresentationParam param)
 {
+    // The worker's converter reads stored files; this one, inside the worker, takes their bytes.
+    if (param.path)
+        throw std::invalid_argument("the converter takes a file's bytes, not its path");
     const QByteArray bytes = param.bytes.value_or(QByteArray());
     ++_filesHanded;
     // Named, as the files before it are written and it is not.
