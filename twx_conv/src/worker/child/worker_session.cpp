@@ -230,8 +230,10 @@ int runConverterWorker(int argc, char** argv, WorkerHooks hooks)
 #if defined(__GLIBC__)
     // Large buffers (file entries, pictures, the archive) come and go with their own mappings,
     // so their memory leaves when they do: with the threshold growing as it does by default,
-    // they were carved from the heaps and kept, a worker holding half again what it used.
-    ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    // they were carved from the heaps and kept, a worker holding half again what it used. Below
+    // a huge page they come from the heaps: mapped one by one they cost a fault every 4 KiB and
+    // an address-cache flush on every thread as they go.
+    ::mallopt(M_MMAP_THRESHOLD, 2 * 1024 * 1024);
 #endif
     int spool = -1;
     for (int i = 1; i < argc; ++i) {
