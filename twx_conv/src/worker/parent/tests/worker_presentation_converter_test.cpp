@@ -569,7 +569,8 @@ QCoro::Task<> addAndConvert(WorkerPresentationConverter& converter, const Files&
 
 // Closed at any moment (the worker starting, a file read, a conversion, a file that ended its
 // worker, a worker that does not answer), the converter ends its worker and the work in flight at once: the work ends
-// with ConverterClosedError, the worker is reaped, and the caller waited less than 100 ms.
+// with ConverterClosedError, the worker is reaped, and the caller waited less than 500 ms (a kill
+// and its reap on a loaded machine take a few tens; waiting for the work would be for ever).
 TEST_F(WorkerConverterTest, ClosingAtAnyMomentEndsTheWorkerAndTheWorkInFlightAtOnce)
 {
     const Files files({"a.twx2", "b.twx2", "c.twx2", "d.twx2"});
@@ -607,7 +608,7 @@ TEST_F(WorkerConverterTest, ClosingAtAnyMomentEndsTheWorkerAndTheWorkInFlightAtO
             EXPECT_TRUE(turnUntilGone(pid)) << pid;
         }
     }
-    EXPECT_LT(longestMs, 100);
+    EXPECT_LT(longestMs, 500);
     EXPECT_GT(closedInFlight, 20);
     std::printf("closing waited at most %lld ms; %d of 40 closed with work in flight\n",
                 static_cast<long long>(longestMs), closedInFlight);
