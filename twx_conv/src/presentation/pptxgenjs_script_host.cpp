@@ -7,6 +7,8 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <exception>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -21,6 +23,10 @@ const QString kGenerateCall = QStringLiteral("Twx2Conv.generateGiven()");
 // slide writers write their parts.
 const QString kAddSlidesCall = QStringLiteral("Twx2Conv.addGiven(%1, %2)");
 const QString kWriteAddedCall = QStringLiteral("Twx2Conv.writeAdded()");
+// The main engine writes the rest of the presentation while the slide writers write their
+// slides; its archive waits for their parts, taken (true) or failed (false).
+const QString kWriteAroundPartsCall = QStringLiteral("Twx2Conv.writeAdded(true)");
+const QString kPartsTakenCall = QStringLiteral("Twx2Conv.partsTaken(%1)");
 
 std::string grouped(qint64 value)
 {
@@ -183,24 +189,72 @@ QCoro::Task<QByteArray> PptxgenjsScriptHost::writeAddedSlides()
     std::optional<QString> failure = co_await taking;
     if (failure) {
         _writers.clear();
-    } else if (_writers.running() > 0) {
+        throwAddFailure(*failure);
+    }
+    if (_writers.running() == 0) {
+        auto generating = generate(kWriteAddedCall, remaining(deadline));
+        QByteArray bytes = co_await generating;
+        co_return bytes;
+    }
+    // Handed over at once: the main engine writes while the writers finish.
+    auto calling = _runtime->evaluateAsync(kWriteAroundPartsCall);
+    auto running = _runtime->executePendingJob();
+    // Each wait is awaited whatever comes of the others (a close ends them all).
+    std::exception_ptr waitFailure;
+    const auto keep = [&waitFailure] {
+        if (!waitFailure)
+            waitFailure = std::current_exception();
+    };
+    std::optional<SlideWriters::Spliced> slides;
+    try {
         auto writing = _writers.take([this, deadline] { return remaining(deadline); });
-        SlideWriters::Spliced slides = co_await writing;
-        failure = std::move(slides.failure);
-        if (!failure) {
-            auto handing = _runtime->setSlideParts(std::move(slides.parts));
-            co_await handing;
-        }
+        slides = co_await writing;
+    } catch (...) {
+        keep();
     }
+    JsEvaluationResult evaluated;
+    try {
+        evaluated = co_await calling;
+    } catch (...) {
+        keep();
+    }
+    try {
+        co_await running;
+    } catch (...) {
+        keep();
+    }
+    if (waitFailure)
+        std::rethrow_exception(waitFailure);
+    failure = std::move(slides->failure);
+    if (!failure) {
+        auto handing = _runtime->setSlideParts(std::move(slides->parts));
+        co_await handing;
+    }
+    auto taken =
+        _runtime->evaluateAsync(kPartsTakenCall.arg(failure ? QStringLiteral("false") : QStringLiteral("true")));
+    co_await taken;
+    auto finishing = _runtime->executePendingJob();
+    co_await finishing;
     if (failure) {
-        Log::error("Runtime threw an error while adding slides.", [&] {
-            return Log::Data{{"result", failure->toStdString()}};
-        });
-        throw LibraryProcessException("Failed to generate presentation file. (" + failure->toStdString() + ")");
+        // The main engine's write ends too, failed, before the engine is used again.
+        try {
+            auto ending = _runtime->handlePromise(evaluated, remaining(deadline));
+            co_await ending;
+        } catch (const JavascriptRejectionError&) {
+        }
+        throwAddFailure(*failure);
     }
-    auto generating = generate(kWriteAddedCall, remaining(deadline));
-    QByteArray bytes = co_await generating;
+    auto answering = answer(evaluated, remaining(deadline));
+    QByteArray bytes = co_await answering;
     co_return bytes;
+}
+
+void PptxgenjsScriptHost::throwAddFailure(const QString& failure)
+{
+    Log::error("Runtime threw an error while adding slides.", [&] {
+        return Log::Data{{"result", failure.toStdString()}};
+    });
+    throw LibraryProcessException("Failed to generate presentation file. (" + failure.toStdString() + ")");
 }
 
 QCoro::Task<QByteArray> PptxgenjsScriptHost::generate(QString call, std::chrono::milliseconds limit)
@@ -209,6 +263,13 @@ QCoro::Task<QByteArray> PptxgenjsScriptHost::generate(QString call, std::chrono:
     const JsEvaluationResult evaluated = co_await calling;
     auto running = _runtime->executePendingJob();
     co_await running;
+    auto answering = answer(evaluated, limit);
+    QByteArray bytes = co_await answering;
+    co_return bytes;
+}
+
+QCoro::Task<QByteArray> PptxgenjsScriptHost::answer(JsEvaluationResult evaluated, std::chrono::milliseconds limit)
+{
     auto waiting = _runtime->handlePromise(evaluated, limit);
     const JsEvaluationResult settled = co_await waiting;
     if (settled.isError) {

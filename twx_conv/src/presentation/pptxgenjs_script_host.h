@@ -52,6 +52,10 @@ private:
     // Evaluates a generator call and answers the presentation its promise settles with within
     // the limit.
     QCoro::Task<QByteArray> generate(QString call, std::chrono::milliseconds limit);
+    // The presentation that an evaluated generator call's promise settles with within the limit.
+    QCoro::Task<QByteArray> answer(JsEvaluationResult evaluated, std::chrono::milliseconds limit);
+    // Logs why slides could not be added or written and throws LibraryProcessException.
+    [[noreturn]] static void throwAddFailure(const QString& failure);
 
     std::unique_ptr<JavascriptRuntimeWrapper> _runtime;
     TextAssetReader& _assets;

@@ -1,7 +1,8 @@
 // Writes the converter's presentation model as a PPTX file with PptxGenJS.
 // Twx2Conv.generate(presentation) answers a promise of the file as base64 text, or of the host's
 // token when the host writes the archive (see installHostZip). The host calls the entry points at
-// the end (generateGiven, addGiven, writeGivenPart, writeAdded) on the models it hands over.
+// the end (generateGiven, addGiven, writeGivenPart, writeAdded, partsTaken) on the models it hands
+// over.
 var Twx2Conv = (function (global) {
     'use strict';
 
@@ -242,12 +243,21 @@ var Twx2Conv = (function (global) {
     function installHostZip() {
         var host = global.twxHost;
         if (!host || typeof host.writeZip !== 'function' || hostWritesZip()) return;
+        // An entry the host writes is kept as its name and content alone: JSZip's own entry
+        // (options, dates, a promise of its data) took half of a presentation's write.
+        // JSZip adds a missing parent folder first; such an entry takes its way.
         var store = JSZip.prototype.file;
         JSZip.prototype.file = function (name, data, options) {
             var content = arguments.length > 1 ? hostContent(data, options) : undefined;
             if (!content) return store.apply(this, arguments);
-            store.call(this, name, '', Object.assign({}, options, { base64: false, binary: true }));
-            this.files[this.root + name].twxContent = content;
+            var path = this.root + name;
+            var slash = path.lastIndexOf('/');
+            if (slash > 0 && !this.files[path.substring(0, slash + 1)]) {
+                store.call(this, name, '', Object.assign({}, options, { base64: false, binary: true }));
+                this.files[path].twxContent = content;
+            } else {
+                this.files[path] = { name: path, dir: false, twxContent: content };
+            }
             return this;
         };
         var generateAsync = function () {
@@ -263,17 +273,32 @@ var Twx2Conv = (function (global) {
                 entries.push(entry);
                 objects.push(object);
             }
-            try {
-                var token = host.writeZip(entries);
-                // The archive holds the contents now.
-                objects.forEach(function (object) { object.twxContent = undefined; });
-                return Promise.resolve(token);
-            } catch (error) {
-                return Promise.reject(error);
+            var waits = zipWaits;
+            if (waits && !waits.taken) {
+                return new Promise(function (resolve, reject) {
+                    waits.pending = { entries: entries, objects: objects, resolve: resolve, reject: reject };
+                });
             }
+            return zipEntries(entries, objects, waits);
         };
         generateAsync.twxHostZip = true;
         JSZip.prototype.generateAsync = generateAsync;
+    }
+
+    // The archive of a write whose slide parts slide writers write waits for the host to take
+    // them (partsTaken): the rest of the presentation is written meanwhile.
+    var zipWaits = null;
+
+    function zipEntries(entries, objects, waits) {
+        if (waits && !waits.written) return Promise.reject(new Error('The slide writers wrote no slide parts.'));
+        try {
+            var token = global.twxHost.writeZip(entries);
+            // The archive holds the contents now.
+            objects.forEach(function (object) { object.twxContent = undefined; });
+            return Promise.resolve(token);
+        } catch (error) {
+            return Promise.reject(error);
+        }
     }
 
     // The presentation being built: slides are added as their files arrive, and written once.
@@ -298,16 +323,30 @@ var Twx2Conv = (function (global) {
         log('debug', 'slides added.', { slides: slides.length });
     }
 
-    // Writes the presentation built so far; the next addSlides starts a new one.
-    function writeAdded() {
+    // Writes the presentation built so far; the next addSlides starts a new one. With
+    // `partsToCome`, its archive waits until partsTaken.
+    function writeAdded(partsToCome) {
         var done = building;
         building = null;
+        zipWaits = partsToCome ? { taken: false, written: false, pending: null } : null;
         if (!done) return Promise.reject(new Error('No slides were added.'));
         applyOptions(done.pptx, done.options);
         return write(done.pptx).then(function (answer) {
             log('debug', 'generate done.', { size: answer.length });
             return answer;
         });
+    }
+
+    // The host took the slide writers' parts (`written`) or found that they failed: the
+    // archive waiting for them is written, or its write fails.
+    function partsTaken(written) {
+        var waits = zipWaits;
+        if (!waits) return;
+        waits.taken = true;
+        waits.written = !!written;
+        var pending = waits.pending;
+        waits.pending = null;
+        if (pending) zipEntries(pending.entries, pending.objects, waits).then(pending.resolve, pending.reject);
     }
 
     function generate(presentation) {
@@ -352,6 +391,7 @@ var Twx2Conv = (function (global) {
         generate: generate,
         addSlides: addSlides,
         writeAdded: writeAdded,
+        partsTaken: partsTaken,
         generateGiven: generateGiven,
         addGiven: addGiven,
         writeGivenPart: writeGivenPart

@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
@@ -347,7 +348,8 @@ TEST_F(PptxgenjsScriptHostTest, ArchiveWrittenByTheHostIsTakenWithoutBase64)
     EXPECT_EQ(entries.at("a.bin"), QByteArray("\x00\xff", 2));
 }
 
-// JSZip keeps names, folders and their order; the host writes the contents, pictures from its own bytes.
+// JSZip keeps names, folders and their order (a folder before the first file in it, a file given
+// again in its first place); the host writes the contents, pictures from its own bytes.
 TEST_F(PptxgenjsScriptHostTest, HostWritesTheArchiveThatJSZipWasGiven)
 {
     ScriptAssets assets;
@@ -359,9 +361,11 @@ TEST_F(PptxgenjsScriptHostTest, HostWritesTheArchiveThatJSZipWasGiven)
     const auto call = waitForTask(runtime.evaluateAsync(R"JS(
         var zip = new JSZip();
         zip.folder('ppt').folder('_rels');
-        zip.file('ppt/slides/slide1.xml', '<p:sld>\u00e4</p:sld>');
+        zip.file('ppt/slides/slide1.xml', 'replaced below');
+        zip.file('ppt/slides/slide2.xml', '<p:sld/>');
         zip.folder('ppt').file('media/image-1.png', 'twxbin:0', { base64: true });
         zip.file('bytes.bin', new Uint8Array([1, 2, 3]));
+        zip.file('ppt/slides/slide1.xml', '<p:sld>\u00e4</p:sld>');
         zip.generateAsync({ type: 'arraybuffer' });
     )JS"));
     const auto settled = waitForTask(runtime.handlePromise(call, 5s));
@@ -372,11 +376,13 @@ TEST_F(PptxgenjsScriptHostTest, HostWritesTheArchiveThatJSZipWasGiven)
     std::vector<std::string> names;
     for (const ZipEntry& entry : archive.entries())
         names.push_back(entry.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"ppt/", "ppt/_rels/", "ppt/slides/", "ppt/slides/slide1.xml",
-                                               "ppt/media/", "ppt/media/image-1.png", "bytes.bin"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"ppt/", "ppt/_rels/", "ppt/slides/", "ppt/slides/slide1.xml",
+                                        "ppt/slides/slide2.xml", "ppt/media/", "ppt/media/image-1.png", "bytes.bin"}));
     EXPECT_EQ(archive.read(3), "<p:sld>\xC3\xA4</p:sld>");
-    EXPECT_EQ(archive.read(5), png);
-    EXPECT_EQ(archive.read(6), QByteArray("\x01\x02\x03", 3));
+    EXPECT_EQ(archive.read(4), "<p:sld/>");
+    EXPECT_EQ(archive.read(6), png);
+    EXPECT_EQ(archive.read(7), QByteArray("\x01\x02\x03", 3));
 }
 
 TEST_F(PptxgenjsScriptHostTest, ScriptLogMessagesReachTheLogAtTheirLevel)
@@ -749,6 +755,78 @@ TEST_F(PptxgenjsScriptHostTest, AHeavyFilesSlidesAreSpreadOverTheWriters)
     expectSamePresentation(testfiles::readZip(waitForTask(host.writeAddedSlides())), expected);
 }
 
+// The main engine writes the rest of the presentation while a writer still writes its slides,
+// and the archive waits for the writer's parts: a writer slowed to 2.5 s, the main engine's write
+// begins within 0.5 s and the presentation is the one engine's. A writer that fails fails the
+// write by its reason, and the main engine writes again afterwards.
+TEST_F(PptxgenjsScriptHostTest, TheMainEngineWritesWhileTheWritersWrite)
+{
+    QFile real(QString(TWX_CONV_TEST_ASSET_DIR) + "/" + kScriptFolder + "twx_conv.js");
+    ASSERT_TRUE(real.open(QIODevice::ReadOnly));
+    // The writer takes its model at once, as the next part may replace it, and writes it late.
+    const QString slowed = QString::fromUtf8(real.readAll()) + R"JS(
+        (function (global) {
+            var writePart = Twx2Conv.writeGivenPart;
+            Twx2Conv.writeGivenPart = function () {
+                var model = global.__twxPresentationJson;
+                global.__twxPresentationJson = undefined;
+                return new Promise(function (later) { setTimeout(later, 2500); }).then(function () {
+                    if (JSON.parse(model).options.title === 'fails') throw new Error('the writer gave up');
+                    global.__twxPresentationJson = model;
+                    return writePart();
+                });
+            };
+            var writeAdded = Twx2Conv.writeAdded;
+            Twx2Conv.writeAdded = function (partsToCome) {
+                sendMessage('twxtest', JSON.stringify({ partsToCome: !!partsToCome }));
+                return writeAdded(partsToCome);
+            };
+        })(this);)JS";
+    ScriptAssets assets("twx_conv.js", slowed);
+    const auto file = [](const QString& title) {
+        QString rectangles;
+        for (int i = 0; i < SlideWriters::kWriterShapes; ++i) {
+            rectangles += (i ? "," : "") + QString(R"({"type":"rectangle","x":%1,"y":1.0,"w":0.5,"h":0.5,)"
+                                                   R"("rotate":0,"line":%2,"fill":null})")
+                                               .arg(0.001 * i)
+                                               .arg(kLine);
+        }
+        return PresentationBinaryData{
+            presentationJson({slideJson(10.0, 5.625, {}, rectangles)}, title), {}, 1, SlideWriters::kWriterShapes};
+    };
+    PptxgenjsScriptHost alone(getRuntime(), assets.reader());
+    waitForTask(alone.init());
+    const auto expected = testfiles::readZip(waitForTask(alone.convert(file("written"))));
+
+    for (const QString title : {"written", "fails"}) {
+        SCOPED_TRACE(title.toStdString());
+        PptxgenjsScriptHost host(getRuntime(), assets.reader(), PptxgenjsScriptHost::kDefaultPromiseLimit, 1);
+        waitForTask(host.init());
+        QElapsedTimer sinceWrite;
+        std::optional<qint64> mainWriteAfter;
+        host.runtime().onMessage("twxtest", [&](const nlohmann::ordered_json& message) {
+            if (message.value("partsToCome", false))
+                mainWriteAfter = sinceWrite.elapsed();
+        });
+        ASSERT_TRUE(host.addSlides(file(title)));
+        ASSERT_EQ(host.slideWriters(), 1u);
+        sinceWrite.start();
+        if (title == "written") {
+            expectSamePresentation(testfiles::readZip(waitForTask(host.writeAddedSlides())), expected);
+        } else {
+            try {
+                waitForTask(host.writeAddedSlides());
+                ADD_FAILURE() << "no exception";
+            } catch (const LibraryProcessException& e) {
+                EXPECT_TRUE(QString(e.what()).contains("the writer gave up")) << e.what();
+            }
+            EXPECT_EQ(slideCount(testfiles::readZip(waitForTask(host.convert(file("again"))))), 1);
+        }
+        ASSERT_TRUE(mainWriteAfter) << "the main engine wrote after the writers";
+        EXPECT_LT(*mainWriteAfter, 500);
+    }
+}
+
 // One limit holds the whole write, not one per writer. Each look at the clock finds a third of it
 // gone, as if every wait had taken that long: the main engine's and the first writer's waits leave
 // nothing for the second writer, which would end 2 s later and is interrupted at once. With a
@@ -768,7 +846,8 @@ TEST_F(PptxgenjsScriptHostTest, AWriteWaitsForAllItsWritersWithinOneLimit)
                 return new Promise(function (written) { setTimeout(function () { written(write()); }, 2000); });
             },
             addGiven: function () {},
-            writeAdded: function () { return Promise.resolve(''); }
+            writeAdded: function () { return Promise.resolve(''); },
+            partsTaken: function () {}
         };)JS");
     constexpr auto kLimit = 60s;
     const auto start = std::chrono::steady_clock::now();
