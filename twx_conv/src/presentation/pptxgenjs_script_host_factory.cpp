@@ -8,11 +8,12 @@
 
 namespace {
 
-// Writers beyond the cores only share them, and each engine holds its scripts and heap. Two on
-// two cores: the main engine then has little to do.
+// Writers beyond the cores only share them, and each engine holds its scripts and heap: one core
+// is left to the file being read. Two on two cores: the main engine then has little to do. Six
+// on eight kept up with the files read (four wrote on for half a second after the last).
 int slideWriterCount()
 {
-    return std::clamp(QThread::idealThreadCount() - 1, 2, 4);
+    return std::clamp(QThread::idealThreadCount() - 1, 2, 6);
 }
 
 } // namespace

@@ -31,8 +31,9 @@ public:
     // share of 1,000 and 0.60 s with every light file on the main engine).
     static constexpr qsizetype kMainEngineShapes = 200;
     // The shapes of one part of a heavy file that a writer takes at a time (whole slides): one
-    // writer holding a file at the bound of elements took 704 to 761 MiB.
-    static constexpr qsizetype kWriterPartShapes = 2000;
+    // writer holding a file at the bound of elements took 704 to 761 MiB. Parts of 2,000 left
+    // the last file's parts to fewer writers than were idle.
+    static constexpr qsizetype kWriterPartShapes = 1000;
     // The global through which a model's text reaches the scripts' entry points (twx_conv.js),
     // which clear it so that the text can be collected.
     static const QString kModelGlobal;
