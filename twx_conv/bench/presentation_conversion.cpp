@@ -70,12 +70,22 @@ public:
             auto adding = add(file);
             std::optional<FileAnswer> answer = co_await adding;
             if (answer == FileAnswer::full) {
-                // A full presentation is written and the file starts the next.
-                auto writing = writeHeld(presentations);
-                co_await writing;
-                held = 0;
-                auto again = add(file);
+                // A full presentation is written and the file starts the next: it is read into
+                // the next presentation's converter meanwhile.
+                startNext();
+                auto again = addTo(*_next, file);
+                std::exception_ptr failure;
+                try {
+                    auto writing = writeHeld(presentations);
+                    co_await writing;
+                } catch (...) {
+                    failure = std::current_exception();
+                }
                 answer = co_await again;
+                if (failure)
+                    std::rethrow_exception(failure);
+                held = 0;
+                startNext();
             }
             // Refused.
             if (!answer || *answer == FileAnswer::full)
@@ -107,19 +117,30 @@ private:
         return worker ? worker->peakWorkerResidentKiB() : 0;
     }
 
-    // What became of the file; nothing when it was refused, which is named on the error output.
-    QCoro::Task<std::optional<FileAnswer>> add(const QString& file)
+    // As the application does, the next presentation's converter starts as files come.
+    void startNext()
     {
-        // As the application does, the next presentation's converter starts as files come.
         if (!_next) {
             _next = Twx2Convert::createPresentationConverter();
             _nextStarting = _next->init(PresentationParam::init(kFilesPerPresentation));
         }
+    }
+
+    // What became of the file; nothing when it was refused, which is named on the error output.
+    QCoro::Task<std::optional<FileAnswer>> add(const QString& file)
+    {
+        startNext();
+        auto adding = addTo(*_converter, file);
+        co_return co_await adding;
+    }
+
+    QCoro::Task<std::optional<FileAnswer>> addTo(PresentationConverterIF& converter, QString file)
+    {
         try {
             // Handed and named as the application hands a stored file: by its path, named by its
             // name alone.
             auto parsing =
-                _converter->parseTwx2FileFromBytes(PresentationParam::parseFromFile(file, QFileInfo(file).fileName()));
+                converter.parseTwx2FileFromBytes(PresentationParam::parseFromFile(file, QFileInfo(file).fileName()));
             const PresentationResult result = co_await parsing;
             if (result.answer == FileAnswer::full)
                 std::fprintf(stderr, "%s\n", result.fullReason.c_str());

@@ -3,6 +3,8 @@
 #include "twx_conv/exceptions.h"
 #include "twx_conv/presentation_converter_if.h"
 
+#include <optional>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -29,6 +31,25 @@ Twx2Added::Kind kindOf(FileAnswer answer)
     return Twx2Added::Kind::full;
 }
 
+// The converter's answer to a stored file, handed over by its path.
+QCoro::Task<Twx2Added> read(PresentationConverterIF& converter, QString path, QString filename)
+{
+    std::optional<QString> name;
+    if (!filename.isEmpty())
+        name = filename;
+    const PresentationParam param = PresentationParam::parseFromFile(path, name);
+    try {
+        auto parsing = converter.parseTwx2FileFromBytes(param);
+        const PresentationResult result = co_await parsing;
+        co_return Twx2Added{kindOf(result.answer), result.fullReason};
+    } catch (const ConverterClosedError&) {
+        throw;
+    } catch (const std::exception& e) {
+        // The converter's refusal names the file and why.
+        co_return Twx2Added{Twx2Added::Kind::leftOut, e.what()};
+    }
+}
+
 } // namespace
 
 Twx2Converter::Twx2Converter(Logger logger, Factory factory) : _logger(std::move(logger)), _factory(std::move(factory))
@@ -46,10 +67,14 @@ std::shared_ptr<PresentationConverterIF> Twx2Converter::start(int maxFiles)
 
 void Twx2Converter::init(int maxFiles)
 {
-    if (_next && maxFiles == _maxFiles)
+    if (_next && maxFiles == _maxFiles) {
         _presConverter = std::exchange(_next, {});
-    else
+    } else {
         _presConverter = start(maxFiles);
+        // Made for another bound: neither it nor a file read into it is of use.
+        _next.reset();
+        _ahead.reset();
+    }
     _maxFiles = maxFiles;
 }
 
@@ -60,31 +85,64 @@ std::shared_ptr<PresentationConverterIF> Twx2Converter::current() const
     return _presConverter;
 }
 
+void Twx2Converter::startNext()
+{
+    if (_next)
+        return;
+    try {
+        _next = start(_maxFiles);
+    } catch (const std::exception& e) {
+        // The next presentation makes its own when it comes.
+        _logger.error(std::string("The next presentation's converter cannot be made yet: ") + e.what());
+    }
+}
+
+QCoro::Task<> Twx2Converter::readAhead(std::shared_ptr<ReadAhead> ahead, PresentationConverterIF& converter)
+{
+    try {
+        auto reading = read(converter, ahead->path, ahead->filename);
+        ahead->answer = co_await reading;
+    } catch (...) {
+        ahead->failure = std::current_exception();
+    }
+    ahead->done.set();
+}
+
 QCoro::Task<Twx2Added> Twx2Converter::addSlide(QString path, QString filename)
 {
-    const std::shared_ptr<PresentationConverterIF> converter = current();
-    if (!_next) {
+    std::shared_ptr<PresentationConverterIF> converter = current();
+    if (_ahead && _ahead->converter.lock() == converter) {
+        const std::shared_ptr<ReadAhead> ahead = std::exchange(_ahead, {});
+        if (ahead->path == path && ahead->filename == filename) {
+            startNext();
+            auto waiting = ahead->done.wait();
+            co_await waiting;
+            if (ahead->failure)
+                std::rethrow_exception(ahead->failure);
+            co_return ahead->answer;
+        }
+        // Another file comes first: the converter holding the file read ahead is not this
+        // presentation's.
         try {
-            _next = start(_maxFiles);
+            _presConverter = converter = start(_maxFiles);
         } catch (const std::exception& e) {
-            // The next presentation makes its own when it comes.
-            _logger.error(std::string("The next presentation's converter cannot be made yet: ") + e.what());
+            co_return Twx2Added{Twx2Added::Kind::leftOut,
+                                filename.toStdString() + " left out: no converter could be made: " + e.what()};
         }
     }
-    std::optional<QString> name;
-    if (!filename.isEmpty())
-        name = filename;
-    const PresentationParam param = PresentationParam::parseFromFile(path, name);
-    try {
-        auto parsing = converter->parseTwx2FileFromBytes(param);
-        const PresentationResult result = co_await parsing;
-        co_return Twx2Added{kindOf(result.answer), result.fullReason};
-    } catch (const ConverterClosedError&) {
-        throw;
-    } catch (const std::exception& e) {
-        // The converter's refusal names the file and why.
-        co_return Twx2Added{Twx2Added::Kind::leftOut, e.what()};
+    startNext();
+    auto reading = read(*converter, path, filename);
+    Twx2Added added = co_await reading;
+    // A file that does not fit starts the next presentation: it is read into the next converter
+    // now, while this presentation is written.
+    if (added.kind == Twx2Added::Kind::full && _next && converter == _presConverter) {
+        _ahead = std::make_shared<ReadAhead>();
+        _ahead->path = path;
+        _ahead->filename = filename;
+        _ahead->converter = _next;
+        _tasks.start(readAhead(_ahead, *_next), "Reading ahead the file that starts the next presentation");
     }
+    co_return added;
 }
 
 QCoro::Task<Twx2Presentation> Twx2Converter::convertToPptx()

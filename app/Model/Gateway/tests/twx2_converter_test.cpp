@@ -46,16 +46,46 @@ private:
     HostState& _state;
 };
 
+// Which converter (by the order they were made, from 1) was handed which file.
+struct Handed {
+    int converter;
+    QString filename;
+    friend bool operator==(const Handed&, const Handed&) = default;
+};
+
+class RecordingConverter : public PresentationConverterIF {
+public:
+    RecordingConverter(int index, std::vector<Handed>& handed, std::unique_ptr<PresentationConverterIF> converter)
+        : _index(index), _handed(handed), _converter(std::move(converter))
+    {
+    }
+    QCoro::Task<PresentationResult> init(PresentationParam param) override { return _converter->init(param); }
+    QCoro::Task<PresentationResult> parseTwx2FileFromBytes(PresentationParam param) override
+    {
+        _handed.push_back({_index, param.filename.value_or(QString())});
+        return _converter->parseTwx2FileFromBytes(param);
+    }
+    QCoro::Task<PresentationResult> convert(PresentationParam param) override { return _converter->convert(param); }
+
+private:
+    const int _index;
+    std::vector<Handed>& _handed;
+    std::unique_ptr<PresentationConverterIF> _converter;
+};
+
 struct Fixture {
     HostState host;
     int made = 0;
     bool failCreation = false;
+    std::vector<Handed> handed;
     Twx2Converter converter{Logger("conv"), [this] {
                                 if (failCreation)
                                     throw std::runtime_error("no engine");
                                 ++made;
-                                return std::make_unique<StoredFileReadingConverter>(
-                                    PresentationConverter::create(std::make_unique<RecordingHost>(host)));
+                                return std::make_unique<RecordingConverter>(
+                                    made, handed,
+                                    std::make_unique<StoredFileReadingConverter>(
+                                        PresentationConverter::create(std::make_unique<RecordingHost>(host))));
                             }};
     QTemporaryDir cache;
     const QString page =
@@ -130,9 +160,51 @@ TEST(Twx2Converter, TheNextPresentationsConverterStartsWithTheFirstFileAndIsTake
     EXPECT_EQ(waitForTask(f.converter.convertToPptx()).pptx, "PPTX");
     ASSERT_EQ(f.host.jsons.size(), 2u);
     EXPECT_EQ(slideCount(f.host.jsons[1]), 1);
-    // Told another bound, the next presentation is not the one made for the former.
+    // Told another bound, the next presentation is not the one made for the former, nor later.
     f.converter.init(5);
     EXPECT_EQ(f.made, 4);
+    waitForTask(f.converter.addSlide(f.page, ""));
+    EXPECT_EQ(f.made, 5);
+    f.converter.init(5);
+    EXPECT_EQ(f.made, 5);
+}
+
+// A file that does not fit is read into the next presentation's converter at once, while the
+// presentation before it is written, and answered from there when it comes first after init.
+// Another file coming first, or another bound, leaves that converter unused.
+TEST(Twx2Converter, AFileThatDoesNotFitIsReadIntoTheNextConverterAtOnce)
+{
+    using Kind = Twx2Added::Kind;
+    for (const QString first : {"b.twx2", "c.twx2", "another bound"}) {
+        SCOPED_TRACE(first.toStdString());
+        Fixture f;
+        const QString twoPages = storedFile(f.cache,
+                                            testfiles::makeZip({{"page_1.svg", testfiles::svgPage(testfiles::rect())},
+                                                                {"page_2.svg", testfiles::svgPage(testfiles::rect())}}),
+                                            "two_pages.twx2");
+        f.converter.init(1);
+        EXPECT_EQ(waitForTask(f.converter.addSlide(f.page, "a.twx2")).kind, Kind::last);
+        EXPECT_EQ(waitForTask(f.converter.addSlide(twoPages, "b.twx2")).kind, Kind::full);
+        EXPECT_EQ(f.handed, (std::vector<Handed>{{1, "a.twx2"}, {1, "b.twx2"}, {2, "b.twx2"}}));
+        waitForTask(f.converter.convertToPptx());
+
+        f.converter.init(first == "another bound" ? 2 : 1);
+        const QString path = first == "c.twx2" ? f.page : twoPages;
+        const QString name = first == "c.twx2" ? "c.twx2" : "b.twx2";
+        EXPECT_EQ(waitForTask(f.converter.addSlide(path, name)).kind,
+                  first == "another bound" ? Kind::added : Kind::last);
+        const Handed handedAgain = f.handed.back();
+        if (first == "b.twx2") {
+            EXPECT_EQ(f.handed.size(), 3u) << "read a second time";
+        } else {
+            EXPECT_EQ(f.handed.size(), 4u);
+            EXPECT_EQ(handedAgain.filename, name);
+            EXPECT_NE(handedAgain.converter, 2) << "the converter holding the file read ahead was used";
+        }
+        waitForTask(f.converter.convertToPptx());
+        ASSERT_EQ(f.host.jsons.size(), 2u);
+        EXPECT_EQ(slideCount(f.host.jsons[1]), first == "c.twx2" ? 1 : 2);
+    }
 }
 
 TEST(Twx2Converter, AFileBeforeInitFailsAndAFailedCreationKeepsTheConverter)
