@@ -71,12 +71,13 @@ public:
             std::optional<FileAnswer> answer = co_await adding;
             if (answer == FileAnswer::full) {
                 // A full presentation is written and the file starts the next: it is read into
-                // the next presentation's converter meanwhile.
+                // the next presentation's converter meanwhile, and the one after starts.
+                Started successor = takeNext();
                 startNext();
-                auto again = addTo(*_next, file);
+                auto again = addTo(*successor.converter, file);
                 std::exception_ptr failure;
                 try {
-                    auto writing = writeHeld(presentations);
+                    auto writing = writeHeld(presentations, std::move(successor));
                     co_await writing;
                 } catch (...) {
                     failure = std::current_exception();
@@ -85,14 +86,13 @@ public:
                 if (failure)
                     std::rethrow_exception(failure);
                 held = 0;
-                startNext();
             }
             // Refused.
             if (!answer || *answer == FileAnswer::full)
                 continue;
             ++held;
             if (*answer == FileAnswer::last) {
-                auto writing = writeHeld(presentations);
+                auto writing = writeHeld(presentations, takeNext());
                 co_await writing;
                 held = 0;
             }
@@ -117,6 +117,12 @@ private:
         return worker ? worker->peakWorkerResidentKiB() : 0;
     }
 
+    // A converter and its start.
+    struct Started {
+        std::unique_ptr<PresentationConverterIF> converter;
+        QCoro::Task<PresentationResult> starting;
+    };
+
     // As the application does, the next presentation's converter starts as files come.
     void startNext()
     {
@@ -124,6 +130,12 @@ private:
             _next = Twx2Convert::createPresentationConverter();
             _nextStarting = _next->init(PresentationParam::init(kFilesPerPresentation));
         }
+    }
+
+    Started takeNext()
+    {
+        startNext();
+        return {std::move(_next), std::move(*std::exchange(_nextStarting, std::nullopt))};
     }
 
     // What became of the file; nothing when it was refused, which is named on the error output.
@@ -152,13 +164,13 @@ private:
         co_return std::nullopt;
     }
 
-    // The presentation of the files held; the next presentation's converter takes over.
-    QCoro::Task<> writeHeld(std::vector<QByteArray>& presentations)
+    // The presentation of the files held; the successor takes over.
+    QCoro::Task<> writeHeld(std::vector<QByteArray>& presentations, Started successor)
     {
         const std::unique_ptr<PresentationConverterIF> held = std::move(_converter);
         auto converting = convertHeld(*held);
-        _converter = std::move(_next);
-        auto starting = std::move(*std::exchange(_nextStarting, std::nullopt));
+        _converter = std::move(successor.converter);
+        auto starting = std::move(successor.starting);
         std::exception_ptr failure;
         try {
             presentations.push_back(co_await converting);

@@ -67,14 +67,17 @@ std::shared_ptr<PresentationConverterIF> Twx2Converter::start(int maxFiles)
 
 void Twx2Converter::init(int maxFiles)
 {
-    if (_next && maxFiles == _maxFiles) {
-        _presConverter = std::exchange(_next, {});
-    } else {
-        _presConverter = start(maxFiles);
-        // Made for another bound: neither it nor a file read into it is of use.
+    if (maxFiles != _maxFiles) {
+        // Made for another bound: neither the next converter nor a file read ahead is of use.
         _next.reset();
         _ahead.reset();
     }
+    if (_ahead)
+        _presConverter = _ahead->converter;
+    else if (_next)
+        _presConverter = std::exchange(_next, {});
+    else
+        _presConverter = start(maxFiles);
     _maxFiles = maxFiles;
 }
 
@@ -97,29 +100,29 @@ void Twx2Converter::startNext()
     }
 }
 
-QCoro::Task<> Twx2Converter::readAhead(std::shared_ptr<ReadAhead> ahead, PresentationConverterIF& converter)
+QCoro::Task<> Twx2Converter::readAhead(std::shared_ptr<ReadAheadOutcome> outcome, PresentationConverterIF& converter,
+                                       QString path, QString filename)
 {
     try {
-        auto reading = read(converter, ahead->path, ahead->filename);
-        ahead->answer = co_await reading;
+        auto reading = read(converter, std::move(path), std::move(filename));
+        outcome->answer = co_await reading;
     } catch (...) {
-        ahead->failure = std::current_exception();
+        outcome->failure = std::current_exception();
     }
-    ahead->done.set();
+    outcome->done.set();
 }
 
 QCoro::Task<Twx2Added> Twx2Converter::addSlide(QString path, QString filename)
 {
     std::shared_ptr<PresentationConverterIF> converter = current();
-    if (_ahead && _ahead->converter.lock() == converter) {
-        const std::shared_ptr<ReadAhead> ahead = std::exchange(_ahead, {});
-        if (ahead->path == path && ahead->filename == filename) {
-            startNext();
-            auto waiting = ahead->done.wait();
+    if (_ahead && _ahead->converter == converter) {
+        const ReadAhead ahead = *std::exchange(_ahead, std::nullopt);
+        if (ahead.path == path && ahead.filename == filename) {
+            auto waiting = ahead.outcome->done.wait();
             co_await waiting;
-            if (ahead->failure)
-                std::rethrow_exception(ahead->failure);
-            co_return ahead->answer;
+            if (ahead.outcome->failure)
+                std::rethrow_exception(ahead.outcome->failure);
+            co_return ahead.outcome->answer;
         }
         // Another file comes first: the converter holding the file read ahead is not this
         // presentation's.
@@ -134,13 +137,12 @@ QCoro::Task<Twx2Added> Twx2Converter::addSlide(QString path, QString filename)
     auto reading = read(*converter, path, filename);
     Twx2Added added = co_await reading;
     // A file that does not fit starts the next presentation: it is read into the next converter
-    // now, while this presentation is written.
-    if (added.kind == Twx2Added::Kind::full && _next && converter == _presConverter) {
-        _ahead = std::make_shared<ReadAhead>();
-        _ahead->path = path;
-        _ahead->filename = filename;
-        _ahead->converter = _next;
-        _tasks.start(readAhead(_ahead, *_next), "Reading ahead the file that starts the next presentation");
+    // now, while this presentation is written, and the one after that starts.
+    if (added.kind == Twx2Added::Kind::full && _next && !_ahead && converter == _presConverter) {
+        _ahead = ReadAhead{path, filename, std::exchange(_next, {}), std::make_shared<ReadAheadOutcome>()};
+        _tasks.start(readAhead(_ahead->outcome, *_ahead->converter, path, filename),
+                     "Reading ahead the file that starts the next presentation");
+        startNext();
     }
     co_return added;
 }

@@ -6,6 +6,7 @@
 #include "Utility/logger.h"
 
 #include <exception>
+#include <optional>
 
 #include <functional>
 #include <memory>
@@ -25,16 +26,20 @@ public:
     QCoro::Task<Twx2Presentation> convertToPptx() override;
 
 private:
-    // A file that did not fit, read into the next presentation's converter while the
-    // presentation before it is written: it comes first into the next one.
-    struct ReadAhead {
-        QString path;
-        QString filename;
-        // Not held: when it goes, the reading ends on the spot.
-        std::weak_ptr<PresentationConverterIF> converter;
+    // What reading a file ahead came to; shared with the reading, which the converter's going
+    // ends on the spot.
+    struct ReadAheadOutcome {
         AsyncEvent done;
         Twx2Added answer;
         std::exception_ptr failure;
+    };
+    // A file that did not fit, read into a converter of its own while the presentation before it
+    // is written: that converter is the next presentation's, and the file comes first into it.
+    struct ReadAhead {
+        QString path;
+        QString filename;
+        std::shared_ptr<PresentationConverterIF> converter;
+        std::shared_ptr<ReadAheadOutcome> outcome;
     };
 
     std::shared_ptr<PresentationConverterIF> current() const;
@@ -42,7 +47,8 @@ private:
     std::shared_ptr<PresentationConverterIF> start(int maxFiles);
     // Starts the next presentation's converter when there is none yet.
     void startNext();
-    static QCoro::Task<> readAhead(std::shared_ptr<ReadAhead> ahead, PresentationConverterIF& converter);
+    static QCoro::Task<> readAhead(std::shared_ptr<ReadAheadOutcome> outcome, PresentationConverterIF& converter,
+                                   QString path, QString filename);
 
     Logger _logger;
     Factory _factory;
@@ -53,8 +59,9 @@ private:
     // The next presentation's converter, started as files come so that its worker is up when
     // the presentation before it is written.
     std::shared_ptr<PresentationConverterIF> _next;
-    // The file read ahead into the next converter; what it answered is the answer to that file
-    // when it comes first after init, and another file coming first ends that converter.
-    std::shared_ptr<ReadAhead> _ahead;
+    // The file read ahead and the converter it went into, taken at the next init; what it
+    // answered is the answer to that file when it comes first after init, and another file
+    // coming first ends that converter.
+    std::optional<ReadAhead> _ahead;
     int _maxFiles = 0;
 };

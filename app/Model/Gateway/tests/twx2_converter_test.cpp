@@ -170,8 +170,9 @@ TEST(Twx2Converter, TheNextPresentationsConverterStartsWithTheFirstFileAndIsTake
 }
 
 // A file that does not fit is read into the next presentation's converter at once, while the
-// presentation before it is written, and answered from there when it comes first after init.
-// Another file coming first, or another bound, leaves that converter unused.
+// presentation before it is written, and answered from there when it comes first after init; the
+// converter after it starts then. Another file coming first, or another bound, leaves the
+// converter that read it unused.
 TEST(Twx2Converter, AFileThatDoesNotFitIsReadIntoTheNextConverterAtOnce)
 {
     using Kind = Twx2Added::Kind;
@@ -186,6 +187,7 @@ TEST(Twx2Converter, AFileThatDoesNotFitIsReadIntoTheNextConverterAtOnce)
         EXPECT_EQ(waitForTask(f.converter.addSlide(f.page, "a.twx2")).kind, Kind::last);
         EXPECT_EQ(waitForTask(f.converter.addSlide(twoPages, "b.twx2")).kind, Kind::full);
         EXPECT_EQ(f.handed, (std::vector<Handed>{{1, "a.twx2"}, {1, "b.twx2"}, {2, "b.twx2"}}));
+        EXPECT_EQ(f.made, 3) << "the converter after it starts as the next takes its first file";
         waitForTask(f.converter.convertToPptx());
 
         f.converter.init(first == "another bound" ? 2 : 1);
