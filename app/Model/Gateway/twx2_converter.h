@@ -6,10 +6,9 @@
 #include "Utility/logger.h"
 
 #include <exception>
-#include <optional>
-
 #include <functional>
 #include <memory>
+#include <optional>
 
 class PresentationConverterIF;
 
