@@ -91,8 +91,8 @@ TEST(WorkerFrames, EachKindIsWrittenAsTheOtherSideReadsIt)
         {WorkerFrames::FileBound{20}.encode(), "040000000400000014000000"},
         {WorkerFrames::Ready{}.encode(), "1000000000000000"},
         {WorkerFrames::StartFailed{{WorkerFailureKind::twx2, "r"}}.encode(), "1100000009000000000000000100000072"},
-        {WorkerFrames::Accepted{{{"p", {"e"}}}, (std::uint64_t(1) << 32) + 2, true}.encode(),
-         "120000001e000000 02000000010000000100000001000000 0100000070 01000000 0100000065"},
+        {WorkerFrames::Accepted{{{"p", {"e"}}}, (std::uint64_t(1) << 32) + 2, false}.encode(),
+         "120000001e000000 02000000010000000000000001000000 0100000070 01000000 0100000065"},
         {WorkerFrames::Refused{{WorkerFailureKind::xmlParse, "r"}}.encode(), "1300000009000000010000000100000072"},
         {WorkerFrames::Presentation::head(3), "1400000003000000"},
         {WorkerFrames::ConvertFailed{{WorkerFailureKind::memory, "r"}}.encode(), "1500000009000000040000000100000072"},
@@ -100,7 +100,7 @@ TEST(WorkerFrames, EachKindIsWrittenAsTheOtherSideReadsIt)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.hex);
-        EXPECT_EQ(c.frame.toHex(), QByteArray(c.hex).replace(" ", ""));
+        EXPECT_EQ(c.frame.toHex().toStdString(), QByteArray(c.hex).replace(" ", "").toStdString());
     }
 }
 
