@@ -61,13 +61,10 @@ std::optional<QByteArray> readSpooled(int spool, const WorkerFrames::AddSpooledF
     return bytes;
 }
 
-// A frame of a kind the parent does not send: the parent is broken, and nothing this worker
-// answers would be understood.
-[[noreturn]] void brokeProtocol(WorkerFrameKind kind)
+// The parent is gone or broken: nothing this worker could answer would be read.
+[[noreturn]] void brokeProtocol(const std::string& why)
 {
-    Log::error("The parent broke the protocol: it sent a frame of a kind it does not send.", [kind] {
-        return Log::Data{{"frame", WorkerFrames::kindName(kind)}};
-    });
+    Log::error("The parent broke the protocol.", [&why] { return Log::Data{{"reason", why}}; });
     std::_Exit(3);
 }
 
@@ -91,9 +88,8 @@ void WorkerSession::readInput()
             got = _reader.readFrom(
                 [input](char* into, qint64 most) { return ::read(input, into, static_cast<size_t>(most)); },
                 kReadBytes);
-        } catch (const WorkerProtocolError&) {
-            // The parent is gone or broken: nothing this worker could answer would be read.
-            std::_Exit(3);
+        } catch (const WorkerProtocolError& e) {
+            brokeProtocol(e.what());
         }
         if (got < 0 && (errno == EINTR || errno == EAGAIN))
             return;
@@ -173,8 +169,8 @@ QCoro::Task<int> WorkerSession::run()
                     spooled = WorkerFrames::AddSpooledFile::read(frame->payload);
                     file.name = spooled->name;
                 }
-            } catch (const WorkerProtocolError&) {
-                std::_Exit(3);
+            } catch (const WorkerProtocolError& e) {
+                brokeProtocol(e.what());
             }
             frame.reset();
             std::exception_ptr failure;
@@ -208,8 +204,8 @@ QCoro::Task<int> WorkerSession::run()
         case WorkerFrameKind::fileBound:
             try {
                 converter->limitFiles(WorkerFrames::FileBound::read(frame->payload).maxFiles);
-            } catch (const WorkerProtocolError&) {
-                std::_Exit(3);
+            } catch (const WorkerProtocolError& e) {
+                brokeProtocol(e.what());
             }
             break;
         case WorkerFrameKind::convert: {
@@ -237,7 +233,9 @@ QCoro::Task<int> WorkerSession::run()
         case WorkerFrameKind::refused:
         case WorkerFrameKind::presentation:
         case WorkerFrameKind::convertFailed:
-        case WorkerFrameKind::full: brokeProtocol(frame->kind);
+        case WorkerFrameKind::full:
+            brokeProtocol(std::string("a message of kind ") + WorkerFrames::kindName(frame->kind) +
+                          ", which the parent does not send");
         }
     }
 }

@@ -15,21 +15,22 @@
 // The framed messages between the converter's worker program and its parent, on the worker's
 // standard input and output: a kind and a payload length (32 bits each, little-endian), then the
 // payload. Each kind has a largest payload; a frame past it, or of an unknown kind, breaks the
-// stream: neither side trusts the other to keep to the protocol.
+// stream: neither side trusts the other to keep to the protocol. Each kind's payload is that of
+// its type in WorkerFrames.
 enum class WorkerFrameKind : std::uint32_t {
     // Parent to worker.
-    addFile = 1,        // name, file bytes
-    convert = 2,        // nothing
-    addSpooledFile = 3, // name, the place of the file's bytes in the parent's spool (offset, size)
-    fileBound = 4,      // the most files a presentation holds
+    addFile = 1,
+    convert = 2,
+    addSpooledFile = 3,
+    fileBound = 4,
     // Worker to parent.
-    ready = 16,         // nothing: the library is up
-    startFailed = 17,   // reason
-    accepted = 18,      // the file's charge, whether it is the last, its skip list
-    refused = 19,       // failure kind, reason
-    presentation = 20,  // PPTX bytes
-    convertFailed = 21, // failure kind, reason
-    full = 22           // why the file starts the next presentation
+    ready = 16,
+    startFailed = 17,
+    accepted = 18,
+    refused = 19,
+    presentation = 20,
+    convertFailed = 21,
+    full = 22
 };
 
 // What each side takes: any other kind breaks the stream.
@@ -90,11 +91,13 @@ struct AddSpooledFile {
     QByteArray encode() const;
     static AddSpooledFile read(const QByteArray& payload);
 };
+// Writes the presentation of the files taken.
 struct Convert {
     static constexpr WorkerFrameKind kKind = WorkerFrameKind::convert;
     static constexpr std::uint32_t kMaxPayload = 0;
     QByteArray encode() const;
 };
+// The most files a presentation holds; first, to each worker.
 struct FileBound {
     static constexpr WorkerFrameKind kKind = WorkerFrameKind::fileBound;
     static constexpr std::uint32_t kMaxPayload = 4;
@@ -104,16 +107,18 @@ struct FileBound {
 };
 
 // Worker to parent.
+// The library is up.
 struct Ready {
     static constexpr WorkerFrameKind kKind = WorkerFrameKind::ready;
     static constexpr std::uint32_t kMaxPayload = 0;
     QByteArray encode() const;
 };
+// A failure, of the kind the parent raises it as.
 struct Failure {
     WorkerFailureKind kind;
     std::string reason;
 };
-// The three kinds that carry a failure.
+// The three kinds that carry a failure: the start's, a file's refusal, the conversion's.
 template <WorkerFrameKind Kind>
 struct FailureFrame : Failure {
     static constexpr WorkerFrameKind kKind = Kind;
@@ -145,7 +150,7 @@ struct Presentation {
     static QByteArray head(qsizetype bytes);
     static Presentation read(QByteArray payload);
 };
-// The file starts the next presentation.
+// The file starts the next presentation, and why.
 struct Full {
     static constexpr WorkerFrameKind kKind = WorkerFrameKind::full;
     static constexpr std::uint32_t kMaxPayload = kMaxReasonBytes + 4;

@@ -279,6 +279,24 @@ TEST_F(WorkerProcessTest, WhatALibraryWritesToStandardOutputDoesNotReachTheProto
     EXPECT_EQ(give(*worker, "c.twx2", aFile()).kind, WorkerFrameKind::accepted);
 }
 
+// A frame of a kind the worker does not take (one it sends) ends it, and its last line names it.
+TEST_F(WorkerProcessTest, AFrameOfAKindTheWorkerDoesNotTakeEndsItByName)
+{
+    LogCapture capture;
+    auto worker = ready("");
+    const qint64 pid = worker->pid();
+    worker->send(WorkerFrames::Ready{}.encode());
+    EXPECT_THROW(waitForTask(worker->next(kAnswer)), WorkerEnded);
+    worker.reset();
+    bool named = false;
+    for (const LogCapture::Record& record : capture.records) {
+        const nlohmann::json data = nlohmann::json::parse(record.json)["data"];
+        if (data.contains("worker") && data["worker"] == pid && data.contains("line"))
+            named = named || data["line"].get<std::string>().find("kind ready (16)") != std::string::npos;
+    }
+    EXPECT_TRUE(named);
+}
+
 // The application's log is a file (`app 2>log`): the worker can neither cut it short nor lose its
 // messages to it (RLIMIT_FSIZE refuses the worker every write to a file). Its Qt message, a C
 // library's and a raw write reach the log as records naming the worker, a line past the bound
