@@ -3,9 +3,9 @@
 alone, in unity batches of mixed folders and in batches grouped by folder as app/ is: the tree
 alone passes; then each case adds one file with one include (a few an include directory or a
 symbolic link), the tree is built again, and each file is refused or accepted. Each route to an
-upward link is added to a tree of its own, configured with batches on and off, and refused. A
-target outside app/ whose moc files are not made yet is passed over unless a header it gives
-AUTOMOC is of app/."""
+upward link, or to a link of the converter's worker into the application, is added to a tree of
+its own, configured with batches on and off, and refused. A target outside app/ whose moc files
+are not made yet is passed over unless a header it gives AUTOMOC is of app/."""
 import contextlib
 import importlib.machinery
 import importlib.util
@@ -100,6 +100,7 @@ TREES = {
 # The file added, its text, and what the refusal says (None: accepted). A header is compiled
 # through a source beside it, which is the file the check names.
 DIRECTION = "against the layers' direction"
+WORKER = "the worker's side, which the application does not carry"
 # fmt: off
 CASES = [
     # Upward, however the path is spelled.
@@ -184,6 +185,15 @@ LINK_ROUTES = [
      DIRECTION),
     ("cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL target_link_libraries app_drivers PUBLIC app_ui)",
      "app_drivers links app_ui", DIRECTION),
+    # The converter's worker: its side, its system call filter and its script engine, in any of
+    # the application's libraries or the application itself; its tests may link them.
+    ("add_library(twx_conv_child STATIC stub.cpp)\ntarget_link_libraries(app_gateways PUBLIC twx_conv_child)",
+     "app_gateways links twx_conv_child", WORKER),
+    ("target_link_libraries(app_ui PRIVATE -lseccomp)", "app_ui links seccomp", WORKER),
+    ("add_library(app SHARED stub.cpp)\ntarget_link_libraries(app PRIVATE app_start /usr/lib/libQt6Qml.so.6)",
+     "app links Qt6Qml", WORKER),
+    ("add_library(twx_conv_converter STATIC stub.cpp)\n"
+     "target_link_libraries(app_model_tests PRIVATE twx_conv_converter /usr/lib/libQt6Qml.so.6)", None, None),
 ]
 # fmt: on
 HEADERS = (".h", ".hh", ".hxx", ".ipp", ".tcc")

@@ -2,6 +2,7 @@
 
 #include "presentation/pptxgenjs_script_host.h"
 #include "twx_conv/exceptions.h"
+#include "twx_conv/presentation_bounds.h"
 #include "twx_conv/twx2_convert.h"
 #include "worker/parent/worker_presentation_converter.h"
 
@@ -58,7 +59,7 @@ public:
 
     QCoro::Task<> prepare() override
     {
-        auto initializing = _converter->init(PresentationParam::init(kFilesPerPresentation));
+        auto initializing = _converter->init(PresentationParam::init(PresentationBounds::kFilesPerPresentation));
         co_await initializing;
     }
 
@@ -128,7 +129,7 @@ private:
     {
         if (!_next) {
             _next = Twx2Convert::createPresentationConverter();
-            _nextStarting = _next->init(PresentationParam::init(kFilesPerPresentation));
+            _nextStarting = _next->init(PresentationParam::init(PresentationBounds::kFilesPerPresentation));
         }
     }
 
@@ -193,9 +194,6 @@ private:
         _leftOut += static_cast<int>(result.leftOut.size());
         co_return std::move(result.presentationData);
     }
-
-    // As many as the receive run puts in one presentation.
-    static constexpr int kFilesPerPresentation = 20;
 
     std::unique_ptr<PresentationConverterIF> _converter;
     // The next presentation's, and its start.

@@ -27,7 +27,7 @@ foreach(entry ${TWX_CONV_SCRIPTS})
   list(APPEND TWX_CONV_SCRIPT_OUTPUTS ${TWX_CONV_SCRIPT_DIR}/${name})
 endforeach()
 add_custom_target(twx_conv_scripts ALL DEPENDS ${TWX_CONV_SCRIPT_OUTPUTS})
-add_dependencies(twx_conv twx_conv_scripts)
+add_dependencies(twx_conv_converter twx_conv_scripts)
 
 # Tests and benchmark read the real scripts from the build's asset folder.
 function(twx_conv_use_built_scripts target)

@@ -5,6 +5,7 @@
 #include "Model/UseCaseInterface/convert_twx2_usecase_if.h"
 #include "Utility/async_mutex.h"
 #include "Utility/logger.h"
+#include "twx_conv/presentation_bounds.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -47,7 +48,7 @@ private:
     // The converter answered that the presentation takes no more: it is to be written before
     // another file goes in.
     bool _due = false;
-    int _limitSlideNum = 20;
+    int _limitSlideNum = PresentationBounds::kFilesPerPresentation;
     QString _saveFolderPath;
     // A folder change and the receive run both use the converter; one step at a time, so a
     // file added while a presentation is built is neither lost nor written twice.

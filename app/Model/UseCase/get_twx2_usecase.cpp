@@ -1,6 +1,7 @@
 #include "Model/UseCase/get_twx2_usecase.h"
 
 #include "Entity/pj_param.h"
+#include "twx_conv/presentation_bounds.h"
 
 GetTwx2Usecase::GetTwx2Usecase(std::shared_ptr<Twx2ReceiverIF> receiver, std::shared_ptr<SaveTwx2UsecaseIF> saveUsecase,
                                std::shared_ptr<ConvertTwx2UsecasaeIF> convertUsecase, Logger logger,
@@ -43,7 +44,7 @@ QCoro::Task<> GetTwx2Usecase::init(QString ipAddr)
     try {
         const auto loop = co_await _loop.lock();
         co_await _saveTwx2Usecase->updateSaveFolderPath(_tag);
-        co_await _convertTwx2Usecase->init(kFilesPerPresentation);
+        co_await _convertTwx2Usecase->init(PresentationBounds::kFilesPerPresentation);
         const QString folder = _saveTwx2Usecase->saveFolderPath();
         co_await _convertTwx2Usecase->updateSaveFolderPath(folder);
     } catch (...) {

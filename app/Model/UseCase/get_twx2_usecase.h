@@ -19,7 +19,6 @@
 
 class GetTwx2Usecase : public GetTwx2UseCaseIF {
 public:
-    static constexpr int kFilesPerPresentation = 20;
     static constexpr std::chrono::milliseconds kPause{1000};
 
     GetTwx2Usecase(std::shared_ptr<Twx2ReceiverIF> receiver, std::shared_ptr<SaveTwx2UsecaseIF> saveUsecase,

@@ -1,5 +1,6 @@
 #include "worker/child/worker_session.h"
 
+#include "common/log.h"
 #include "common/xml_element.h"
 #include "presentation/pptxgenjs_script_host_factory.h"
 #include "runtime/thread_answer.h"
@@ -44,7 +45,7 @@ WorkerFrames::Failure describeFailure(std::exception_ptr failure, const std::str
 }
 
 // The bytes at a place of the parent's spool; nothing when they cannot all be read.
-std::optional<QByteArray> readSpooled(int spool, const WorkerFrames::SpooledFile& file)
+std::optional<QByteArray> readSpooled(int spool, const WorkerFrames::AddSpooledFile& file)
 {
     QByteArray bytes(file.size, Qt::Uninitialized);
     qint64 done = 0;
@@ -58,6 +59,13 @@ std::optional<QByteArray> readSpooled(int spool, const WorkerFrames::SpooledFile
         done += got;
     }
     return bytes;
+}
+
+// The parent is gone or broken: nothing this worker could answer would be read.
+[[noreturn]] void brokeProtocol(const std::string& why)
+{
+    Log::error("The parent broke the protocol.", [&why] { return Log::Data{{"reason", why}}; });
+    std::_Exit(3);
 }
 
 } // namespace
@@ -80,9 +88,8 @@ void WorkerSession::readInput()
             got = _reader.readFrom(
                 [input](char* into, qint64 most) { return ::read(input, into, static_cast<size_t>(most)); },
                 kReadBytes);
-        } catch (const WorkerProtocolError&) {
-            // The parent is gone or broken: nothing this worker could answer would be read.
-            std::_Exit(3);
+        } catch (const WorkerProtocolError& e) {
+            brokeProtocol(e.what());
         }
         if (got < 0 && (errno == EINTR || errno == EAGAIN))
             return;
@@ -136,32 +143,34 @@ QCoro::Task<int> WorkerSession::run()
         // Shut in before the first file: what a hostile file makes it do stays inside.
         containWorker();
     } catch (const std::exception& e) {
-        send(WorkerFrames::failure(WorkerFrameKind::startFailed, WorkerFailureKind::twx2, e.what()));
+        send(WorkerFrames::StartFailed{{WorkerFailureKind::twx2, e.what()}}.encode());
         co_return 1;
     }
     if (_hooks.beforeReady)
         _hooks.beforeReady();
-    send(WorkerFrames::encode(WorkerFrameKind::ready));
+    send(WorkerFrames::Ready{}.encode());
     std::vector<std::string> names;
     while (true) {
         auto reading = nextFrame();
         std::optional<WorkerFrame> frame = co_await reading;
         if (!frame)
             co_return 0;
-        if (frame->kind == WorkerFrameKind::addFile || frame->kind == WorkerFrameKind::addSpooledFile) {
-            WorkerFrames::AddedFile file;
-            std::optional<WorkerFrames::SpooledFile> spooled;
+        switch (frame->kind) {
+        case WorkerFrameKind::addFile:
+        case WorkerFrameKind::addSpooledFile: {
+            WorkerFrames::AddFile file;
+            std::optional<WorkerFrames::AddSpooledFile> spooled;
             try {
                 if (frame->kind == WorkerFrameKind::addFile) {
-                    file = WorkerFrames::readAddFile(std::move(frame->payload));
+                    file = WorkerFrames::AddFile::read(std::move(frame->payload));
                 } else {
                     if (_spool < 0)
                         throw WorkerProtocolError("a file in a spool this worker cannot read");
-                    spooled = WorkerFrames::readAddSpooledFile(frame->payload);
+                    spooled = WorkerFrames::AddSpooledFile::read(frame->payload);
                     file.name = spooled->name;
                 }
-            } catch (const WorkerProtocolError&) {
-                std::_Exit(3);
+            } catch (const WorkerProtocolError& e) {
+                brokeProtocol(e.what());
             }
             frame.reset();
             std::exception_ptr failure;
@@ -178,26 +187,28 @@ QCoro::Task<int> WorkerSession::run()
                     PresentationParam::parseFromBytes(std::move(file.bytes), QString::fromStdString(file.name)));
                 const PresentationResult result = co_await parsing;
                 if (result.answer == FileAnswer::full) {
-                    send(WorkerFrames::full(result.fullReason));
+                    send(WorkerFrames::Full{result.fullReason}.encode());
                 } else {
-                    send(WorkerFrames::accepted(
-                        {result.skipElems, result.chargedBytes, result.answer == FileAnswer::last}));
+                    send(
+                        WorkerFrames::Accepted{result.skipElems, result.chargedBytes, result.answer == FileAnswer::last}
+                            .encode());
                     names.push_back(file.name);
                 }
             } catch (...) {
                 failure = std::current_exception();
             }
-            if (failure) {
-                const WorkerFrames::Failure refusal = describeFailure(failure, file.name);
-                send(WorkerFrames::failure(WorkerFrameKind::refused, refusal.kind, refusal.reason));
-            }
-        } else if (frame->kind == WorkerFrameKind::fileBound) {
+            if (failure)
+                send(WorkerFrames::Refused{describeFailure(failure, file.name)}.encode());
+            break;
+        }
+        case WorkerFrameKind::fileBound:
             try {
-                converter->limitFiles(WorkerFrames::readFileBound(frame->payload));
-            } catch (const WorkerProtocolError&) {
-                std::_Exit(3);
+                converter->limitFiles(WorkerFrames::FileBound::read(frame->payload).maxFiles);
+            } catch (const WorkerProtocolError& e) {
+                brokeProtocol(e.what());
             }
-        } else {
+            break;
+        case WorkerFrameKind::convert: {
             std::exception_ptr failure;
             try {
                 if (_hooks.beforeConvert)
@@ -207,15 +218,24 @@ QCoro::Task<int> WorkerSession::run()
                 if (result.presentationData.size() > static_cast<qsizetype>(WorkerFrames::kMaxPresentationBytes))
                     throw Twx2Exception("Failed to output presentation file: the presentation is too large.");
                 // The presentation goes out as it is, after its head.
-                send(WorkerFrames::head(WorkerFrameKind::presentation, result.presentationData.size()));
+                send(WorkerFrames::Presentation::head(result.presentationData.size()));
                 send(result.presentationData);
             } catch (...) {
                 failure = std::current_exception();
             }
-            if (failure) {
-                const WorkerFrames::Failure fault = describeFailure(failure, {});
-                send(WorkerFrames::failure(WorkerFrameKind::convertFailed, fault.kind, fault.reason));
-            }
+            if (failure)
+                send(WorkerFrames::ConvertFailed{describeFailure(failure, {})}.encode());
+            break;
+        }
+        case WorkerFrameKind::ready:
+        case WorkerFrameKind::startFailed:
+        case WorkerFrameKind::accepted:
+        case WorkerFrameKind::refused:
+        case WorkerFrameKind::presentation:
+        case WorkerFrameKind::convertFailed:
+        case WorkerFrameKind::full:
+            brokeProtocol(std::string("a message of kind ") + WorkerFrames::kindName(frame->kind) +
+                          ", which the parent does not send");
         }
     }
 }

@@ -27,6 +27,12 @@ using std::chrono::milliseconds;
     throw std::runtime_error(failure.reason);
 }
 
+// A frame the worker sends, though not in answer to `what`.
+WorkerProtocolError wrongAnswer(WorkerFrameKind kind, const std::string& what)
+{
+    return WorkerProtocolError(std::string("an answer of kind ") + WorkerFrames::kindName(kind) + " to " + what);
+}
+
 } // namespace
 
 WorkerPresentationConverter::WorkerPresentationConverter(QString program, QString assetFolder, WorkerLimits limits)
@@ -65,14 +71,14 @@ void WorkerPresentationConverter::startWorker()
     _state = State::loading;
     // Read once its library is up, before any file.
     if (_maxFiles)
-        _worker->send(WorkerFrames::fileBound(static_cast<std::uint32_t>(*_maxFiles)));
+        _worker->send(WorkerFrames::FileBound{static_cast<std::uint32_t>(*_maxFiles)}.encode());
 }
 
 bool WorkerPresentationConverter::give(const KeptFile& file)
 {
     // A worker that reads the spool is told where the file is: its bytes cross no pipe.
     if (file.spooled && _worker->readsSpool()) {
-        _worker->send(WorkerFrames::addSpooledFile(file.name, file.spooled->offset, file.spooled->size));
+        _worker->send(WorkerFrames::AddSpooledFile{file.name, file.spooled->offset, file.spooled->size}.encode());
         return true;
     }
     const std::optional<QByteArray> bytes =
@@ -80,7 +86,7 @@ bool WorkerPresentationConverter::give(const KeptFile& file)
     if (!bytes)
         return false;
     // The bytes go out shared, not copied into a frame.
-    _worker->send(WorkerFrames::addFileHead(file.name, bytes->size()));
+    _worker->send(WorkerFrames::AddFile::head(file.name, bytes->size()));
     _worker->send(*bytes);
     return true;
 }
@@ -118,12 +124,22 @@ QCoro::Task<> WorkerPresentationConverter::settle()
                 _state = State::starting;
                 auto starting = _worker->next(_limits.startCpu);
                 const WorkerFrame frame = co_await starting;
-                if (frame.kind != WorkerFrameKind::ready) {
-                    const std::string reason = frame.kind == WorkerFrameKind::startFailed
-                                                   ? WorkerFrames::readFailure(frame.payload).reason
-                                                   : "the converter's worker broke the protocol";
+                switch (frame.kind) {
+                case WorkerFrameKind::ready: break;
+                case WorkerFrameKind::startFailed: {
+                    const std::string reason = WorkerFrames::StartFailed::read(frame.payload).reason;
                     dropWorker();
                     throw Twx2Exception("Failed to open library: " + reason);
+                }
+                case WorkerFrameKind::addFile:
+                case WorkerFrameKind::addSpooledFile:
+                case WorkerFrameKind::convert:
+                case WorkerFrameKind::fileBound:
+                case WorkerFrameKind::accepted:
+                case WorkerFrameKind::refused:
+                case WorkerFrameKind::presentation:
+                case WorkerFrameKind::convertFailed:
+                case WorkerFrameKind::full: throw wrongAnswer(frame.kind, "its start");
                 }
                 _state = State::taking;
             }
@@ -136,13 +152,23 @@ QCoro::Task<> WorkerPresentationConverter::settle()
                 // Its whole budget again: it was read within it once.
                 auto taking = _worker->next(fileCpu(_kept[_taken].size()));
                 const WorkerFrame frame = co_await taking;
-                if (frame.kind == WorkerFrameKind::accepted) {
-                    ++_taken;
+                switch (frame.kind) {
+                case WorkerFrameKind::accepted: ++_taken; continue;
+                case WorkerFrameKind::refused:
+                    leaveOutKept(WorkerFrames::Refused::read(frame.payload).reason);
                     continue;
+                case WorkerFrameKind::addFile:
+                case WorkerFrameKind::addSpooledFile:
+                case WorkerFrameKind::convert:
+                case WorkerFrameKind::fileBound:
+                case WorkerFrameKind::ready:
+                case WorkerFrameKind::startFailed:
+                case WorkerFrameKind::presentation:
+                case WorkerFrameKind::convertFailed:
+                case WorkerFrameKind::full:
+                    throw WorkerEnded(std::string("the converter's worker broke the protocol (") +
+                                      wrongAnswer(frame.kind, "a file").what() + ")");
                 }
-                if (frame.kind != WorkerFrameKind::refused)
-                    throw WorkerEnded("the converter's worker broke the protocol");
-                leaveOutKept(WorkerFrames::readFailure(frame.payload).reason);
             }
             _state = State::ready;
             co_return;
@@ -211,11 +237,11 @@ QCoro::Task<PresentationResult> WorkerPresentationConverter::parseTwx2FileFromBy
                                             : "File " + std::to_string(_filesHanded) + " of the presentation";
     const auto tooLarge = [&name] {
         return Twx2Exception(name + " left out: the file is larger than " +
-                             std::to_string(WorkerFrames::kMaxFileBytes / (1024 * 1024)) + " MiB");
+                             std::to_string(PresentationBounds::kMaxFileBytes / (1024 * 1024)) + " MiB");
     };
     QByteArray bytes;
     if (param.path) {
-        HandedFile handed = readHandedFile(*param.path, WorkerFrames::kMaxFileBytes);
+        HandedFile handed = readHandedFile(*param.path, PresentationBounds::kMaxFileBytes);
         if (handed.outcome == HandedFile::Outcome::tooLarge)
             throw tooLarge();
         if (handed.outcome == HandedFile::Outcome::unreadable)
@@ -224,7 +250,7 @@ QCoro::Task<PresentationResult> WorkerPresentationConverter::parseTwx2FileFromBy
     } else {
         bytes = param.bytes.value_or(QByteArray());
     }
-    if (bytes.size() > static_cast<qsizetype>(WorkerFrames::kMaxFileBytes))
+    if (bytes.size() > static_cast<qsizetype>(PresentationBounds::kMaxFileBytes))
         throw tooLarge();
     try {
         auto settling = settle();
@@ -242,8 +268,9 @@ QCoro::Task<PresentationResult> WorkerPresentationConverter::parseTwx2FileFromBy
     try {
         auto reading = _worker->next(budget);
         const WorkerFrame frame = co_await reading;
-        if (frame.kind == WorkerFrameKind::accepted) {
-            WorkerFrames::Accepted accepted = WorkerFrames::readAccepted(frame.payload);
+        switch (frame.kind) {
+        case WorkerFrameKind::accepted: {
+            WorkerFrames::Accepted accepted = WorkerFrames::Accepted::read(frame.payload);
             file.charged = accepted.chargedBytes;
             _kept.push_back(std::move(file));
             ++_taken;
@@ -251,15 +278,20 @@ QCoro::Task<PresentationResult> WorkerPresentationConverter::parseTwx2FileFromBy
             co_return PresentationResult::parse(std::move(accepted.skipList), accepted.chargedBytes,
                                                 accepted.last ? FileAnswer::last : FileAnswer::added);
         }
-        if (frame.kind == WorkerFrameKind::full) {
+        case WorkerFrameKind::full:
             _state = State::ready;
-            co_return PresentationResult::full(WorkerFrames::readFull(frame.payload));
+            co_return PresentationResult::full(WorkerFrames::Full::read(frame.payload).reason);
+        case WorkerFrameKind::refused: _state = State::ready; raise(WorkerFrames::Refused::read(frame.payload));
+        case WorkerFrameKind::addFile:
+        case WorkerFrameKind::addSpooledFile:
+        case WorkerFrameKind::convert:
+        case WorkerFrameKind::fileBound:
+        case WorkerFrameKind::ready:
+        case WorkerFrameKind::startFailed:
+        case WorkerFrameKind::presentation:
+        case WorkerFrameKind::convertFailed: throw wrongAnswer(frame.kind, "a file");
         }
-        if (frame.kind == WorkerFrameKind::refused) {
-            _state = State::ready;
-            raise(WorkerFrames::readFailure(frame.payload));
-        }
-        throw WorkerProtocolError("an answer of the wrong kind to a file");
+        throw WorkerProtocolError("a message of an unknown kind");
     } catch (const WorkerEnded& e) {
         // The file the worker held is left out; a fresh worker takes the kept files meanwhile.
         Log::error(
@@ -291,7 +323,7 @@ void WorkerPresentationConverter::leaveOutKept(const std::string& reason)
 
 QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter::convertKept()
 {
-    _worker->send(WorkerFrames::encode(WorkerFrameKind::convert));
+    _worker->send(WorkerFrames::Convert{}.encode());
     _state = State::converting;
     std::int64_t bytes = 0;
     for (const KeptFile& file : _kept)
@@ -300,11 +332,22 @@ QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter
         auto converting = _worker->next(workerCpuBudget(_limits.conversionCpu, _limits.conversionCpuPerMiB, bytes));
         WorkerFrame frame = co_await converting;
         _state = State::ready;
-        if (frame.kind == WorkerFrameKind::presentation)
-            co_return Conversion{std::move(frame.payload), {}};
-        if (frame.kind == WorkerFrameKind::convertFailed)
-            co_return Conversion{std::nullopt, WorkerFrames::readFailure(frame.payload)};
-        throw WorkerProtocolError("an answer of the wrong kind to a conversion");
+        switch (frame.kind) {
+        case WorkerFrameKind::presentation:
+            co_return Conversion{WorkerFrames::Presentation::read(std::move(frame.payload)).bytes, {}};
+        case WorkerFrameKind::convertFailed:
+            co_return Conversion{std::nullopt, WorkerFrames::ConvertFailed::read(frame.payload)};
+        case WorkerFrameKind::addFile:
+        case WorkerFrameKind::addSpooledFile:
+        case WorkerFrameKind::convert:
+        case WorkerFrameKind::fileBound:
+        case WorkerFrameKind::ready:
+        case WorkerFrameKind::startFailed:
+        case WorkerFrameKind::accepted:
+        case WorkerFrameKind::refused:
+        case WorkerFrameKind::full: throw wrongAnswer(frame.kind, "a conversion");
+        }
+        throw WorkerProtocolError("a message of an unknown kind");
     } catch (const WorkerEnded& e) {
         dropWorker();
         co_return Conversion{std::nullopt,

@@ -3,6 +3,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 namespace {
@@ -11,18 +12,19 @@ constexpr qsizetype kFrameHeadBytes = 8;
 
 std::uint32_t maxPayload(WorkerFrameKind kind)
 {
+    using namespace WorkerFrames;
     switch (kind) {
-    case WorkerFrameKind::addFile: return WorkerFrames::kMaxFileBytes + WorkerFrames::kMaxNameBytes + 8;
-    case WorkerFrameKind::addSpooledFile: return WorkerFrames::kMaxNameBytes + 4 + 12;
-    case WorkerFrameKind::convert:
-    case WorkerFrameKind::ready: return 0;
-    case WorkerFrameKind::fileBound: return 4;
-    case WorkerFrameKind::full: return WorkerFrames::kMaxReasonBytes + 4;
-    case WorkerFrameKind::startFailed:
-    case WorkerFrameKind::refused:
-    case WorkerFrameKind::convertFailed: return WorkerFrames::kMaxReasonBytes + 8;
-    case WorkerFrameKind::accepted: return WorkerFrames::kMaxSkipListBytes;
-    case WorkerFrameKind::presentation: return WorkerFrames::kMaxPresentationBytes;
+    case WorkerFrameKind::addFile: return AddFile::kMaxPayload;
+    case WorkerFrameKind::addSpooledFile: return AddSpooledFile::kMaxPayload;
+    case WorkerFrameKind::convert: return Convert::kMaxPayload;
+    case WorkerFrameKind::fileBound: return FileBound::kMaxPayload;
+    case WorkerFrameKind::ready: return Ready::kMaxPayload;
+    case WorkerFrameKind::startFailed: return StartFailed::kMaxPayload;
+    case WorkerFrameKind::accepted: return Accepted::kMaxPayload;
+    case WorkerFrameKind::refused: return Refused::kMaxPayload;
+    case WorkerFrameKind::presentation: return Presentation::kMaxPayload;
+    case WorkerFrameKind::convertFailed: return ConvertFailed::kMaxPayload;
+    case WorkerFrameKind::full: return Full::kMaxPayload;
     }
     return 0;
 }
@@ -37,6 +39,11 @@ void putText(QByteArray& out, const std::string& text)
 {
     putNumber(out, static_cast<std::uint32_t>(text.size()));
     out.append(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QByteArray frame(WorkerFrameKind kind, const QByteArray& payload)
+{
+    return WorkerFrames::head(kind, payload.size()) + payload;
 }
 
 // Reads the fields of one payload in turn; any read past its end breaks the stream.
@@ -91,70 +98,16 @@ QByteArray head(WorkerFrameKind kind, qsizetype payloadBytes)
     return frame;
 }
 
-QByteArray encode(WorkerFrameKind kind, const QByteArray& payload)
-{
-    return head(kind, payload.size()) + payload;
-}
-
-QByteArray addFileHead(const std::string& name, qsizetype fileBytes)
+QByteArray AddFile::head(const std::string& name, qsizetype fileBytes)
 {
     QByteArray text;
     putText(text, name.substr(0, kMaxNameBytes));
-    return head(WorkerFrameKind::addFile, text.size() + fileBytes) + text;
+    return WorkerFrames::head(kKind, text.size() + fileBytes) + text;
 }
 
-QByteArray addSpooledFile(const std::string& name, qint64 offset, qint64 size)
+AddFile AddFile::read(QByteArray payload)
 {
-    QByteArray payload;
-    putText(payload, name.substr(0, kMaxNameBytes));
-    const auto place = static_cast<std::uint64_t>(offset);
-    putNumber(payload, static_cast<std::uint32_t>(place & 0xffffffffU));
-    putNumber(payload, static_cast<std::uint32_t>(place >> 32));
-    putNumber(payload, static_cast<std::uint32_t>(size));
-    return encode(WorkerFrameKind::addSpooledFile, payload);
-}
-
-QByteArray failure(WorkerFrameKind kind, WorkerFailureKind failure, const std::string& reason)
-{
-    QByteArray payload;
-    putNumber(payload, static_cast<std::uint32_t>(failure));
-    putText(payload, reason.substr(0, kMaxReasonBytes));
-    return encode(kind, payload);
-}
-
-QByteArray fileBound(std::uint32_t maxFiles)
-{
-    QByteArray payload;
-    putNumber(payload, maxFiles);
-    return encode(WorkerFrameKind::fileBound, payload);
-}
-
-QByteArray full(const std::string& reason)
-{
-    QByteArray payload;
-    putText(payload, reason.substr(0, kMaxReasonBytes));
-    return encode(WorkerFrameKind::full, payload);
-}
-
-QByteArray accepted(const Accepted& file)
-{
-    QByteArray payload;
-    putNumber(payload, static_cast<std::uint32_t>(file.chargedBytes & 0xffffffffU));
-    putNumber(payload, static_cast<std::uint32_t>(file.chargedBytes >> 32));
-    putNumber(payload, file.last ? 1 : 0);
-    putNumber(payload, static_cast<std::uint32_t>(file.skipList.size()));
-    for (const auto& [page, elements] : file.skipList) {
-        putText(payload, page);
-        putNumber(payload, static_cast<std::uint32_t>(elements.size()));
-        for (const std::string& element : elements)
-            putText(payload, element);
-    }
-    return encode(WorkerFrameKind::accepted, payload);
-}
-
-AddedFile readAddFile(QByteArray payload)
-{
-    AddedFile file;
+    AddFile file;
     qsizetype nameEnd = 0;
     {
         PayloadCursor cursor(payload);
@@ -167,50 +120,100 @@ AddedFile readAddFile(QByteArray payload)
     return file;
 }
 
-SpooledFile readAddSpooledFile(const QByteArray& payload)
+QByteArray AddSpooledFile::encode() const
+{
+    QByteArray payload;
+    putText(payload, name.substr(0, kMaxNameBytes));
+    const auto place = static_cast<std::uint64_t>(offset);
+    putNumber(payload, static_cast<std::uint32_t>(place & 0xffffffffU));
+    putNumber(payload, static_cast<std::uint32_t>(place >> 32));
+    putNumber(payload, static_cast<std::uint32_t>(size));
+    return frame(kKind, payload);
+}
+
+AddSpooledFile AddSpooledFile::read(const QByteArray& payload)
 {
     PayloadCursor cursor(payload);
-    SpooledFile file;
+    AddSpooledFile file;
     file.name = cursor.text(kMaxNameBytes);
     const std::uint64_t low = cursor.number();
     const std::uint64_t high = cursor.number();
     const std::uint32_t size = cursor.number();
     cursor.end();
-    if (high >= (1U << 30) || size > kMaxFileBytes)
+    if (high >= (1U << 30) || size > PresentationBounds::kMaxFileBytes)
         throw WorkerProtocolError("a file's place in the spool is out of range");
     file.offset = static_cast<qint64>(high << 32 | low);
     file.size = size;
     return file;
 }
 
-Failure readFailure(const QByteArray& payload)
+QByteArray Convert::encode() const
+{
+    return frame(kKind, {});
+}
+
+QByteArray FileBound::encode() const
+{
+    QByteArray payload;
+    putNumber(payload, maxFiles);
+    return frame(kKind, payload);
+}
+
+FileBound FileBound::read(const QByteArray& payload)
 {
     PayloadCursor cursor(payload);
-    const std::uint32_t kind = cursor.number();
-    if (kind > static_cast<std::uint32_t>(WorkerFailureKind::memory))
+    const FileBound bound{cursor.number()};
+    cursor.end();
+    return bound;
+}
+
+QByteArray Ready::encode() const
+{
+    return frame(kKind, {});
+}
+
+template <WorkerFrameKind Kind>
+QByteArray FailureFrame<Kind>::encode() const
+{
+    QByteArray payload;
+    putNumber(payload, static_cast<std::uint32_t>(kind));
+    putText(payload, reason.substr(0, kMaxReasonBytes));
+    return frame(Kind, payload);
+}
+
+template <WorkerFrameKind Kind>
+FailureFrame<Kind> FailureFrame<Kind>::read(const QByteArray& payload)
+{
+    PayloadCursor cursor(payload);
+    const std::uint32_t failure = cursor.number();
+    if (failure > static_cast<std::uint32_t>(WorkerFailureKind::memory))
         throw WorkerProtocolError("the worker named an unknown failure");
-    Failure failure{static_cast<WorkerFailureKind>(kind), cursor.text(kMaxReasonBytes)};
+    FailureFrame read{{static_cast<WorkerFailureKind>(failure), cursor.text(kMaxReasonBytes)}};
     cursor.end();
-    return failure;
+    return read;
 }
 
-std::uint32_t readFileBound(const QByteArray& payload)
+template struct FailureFrame<WorkerFrameKind::startFailed>;
+template struct FailureFrame<WorkerFrameKind::refused>;
+template struct FailureFrame<WorkerFrameKind::convertFailed>;
+
+QByteArray Accepted::encode() const
 {
-    PayloadCursor cursor(payload);
-    const std::uint32_t maxFiles = cursor.number();
-    cursor.end();
-    return maxFiles;
+    QByteArray payload;
+    putNumber(payload, static_cast<std::uint32_t>(chargedBytes & 0xffffffffU));
+    putNumber(payload, static_cast<std::uint32_t>(chargedBytes >> 32));
+    putNumber(payload, last ? 1 : 0);
+    putNumber(payload, static_cast<std::uint32_t>(skipList.size()));
+    for (const auto& [page, elements] : skipList) {
+        putText(payload, page);
+        putNumber(payload, static_cast<std::uint32_t>(elements.size()));
+        for (const std::string& element : elements)
+            putText(payload, element);
+    }
+    return frame(kKind, payload);
 }
 
-std::string readFull(const QByteArray& payload)
-{
-    PayloadCursor cursor(payload);
-    std::string reason = cursor.text(kMaxReasonBytes);
-    cursor.end();
-    return reason;
-}
-
-Accepted readAccepted(const QByteArray& payload)
+Accepted Accepted::read(const QByteArray& payload)
 {
     PayloadCursor cursor(payload);
     Accepted file;
@@ -226,6 +229,49 @@ Accepted readAccepted(const QByteArray& payload)
     }
     cursor.end();
     return file;
+}
+
+QByteArray Presentation::head(qsizetype bytes)
+{
+    return WorkerFrames::head(kKind, bytes);
+}
+
+Presentation Presentation::read(QByteArray payload)
+{
+    return {std::move(payload)};
+}
+
+QByteArray Full::encode() const
+{
+    QByteArray payload;
+    putText(payload, reason.substr(0, kMaxReasonBytes));
+    return frame(kKind, payload);
+}
+
+Full Full::read(const QByteArray& payload)
+{
+    PayloadCursor cursor(payload);
+    Full full{cursor.text(kMaxReasonBytes)};
+    cursor.end();
+    return full;
+}
+
+const char* kindName(WorkerFrameKind kind)
+{
+    switch (kind) {
+    case WorkerFrameKind::addFile: return "addFile";
+    case WorkerFrameKind::addSpooledFile: return "addSpooledFile";
+    case WorkerFrameKind::convert: return "convert";
+    case WorkerFrameKind::fileBound: return "fileBound";
+    case WorkerFrameKind::ready: return "ready";
+    case WorkerFrameKind::startFailed: return "startFailed";
+    case WorkerFrameKind::accepted: return "accepted";
+    case WorkerFrameKind::refused: return "refused";
+    case WorkerFrameKind::presentation: return "presentation";
+    case WorkerFrameKind::convertFailed: return "convertFailed";
+    case WorkerFrameKind::full: return "full";
+    }
+    return "unknown";
 }
 
 } // namespace WorkerFrames
@@ -249,9 +295,11 @@ void WorkerFrameReader::took(qint64 bytes)
     if (bytes <= 0 || _buffer.size() != kFrameHeadBytes)
         return;
     // The head is whole: checked before any of its payload is held.
-    const auto kind = static_cast<WorkerFrameKind>(qFromLittleEndian<std::uint32_t>(_buffer.constData()));
+    const std::uint32_t number = qFromLittleEndian<std::uint32_t>(_buffer.constData());
+    const auto kind = static_cast<WorkerFrameKind>(number);
     if (std::find(_accepted.begin(), _accepted.end(), kind) == _accepted.end())
-        throw WorkerProtocolError("a message of an unknown kind");
+        throw WorkerProtocolError(std::string("a message of kind ") + WorkerFrames::kindName(kind) + " (" +
+                                  std::to_string(number) + "), which this side does not take");
     const std::uint32_t size = qFromLittleEndian<std::uint32_t>(_buffer.constData() + 4);
     if (size > maxPayload(kind))
         throw WorkerProtocolError("a message longer than its kind allows");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "twx_conv/presentation_bounds.h"
+
 #include <QByteArray>
 
 #include <cstdint>
@@ -13,21 +15,22 @@
 // The framed messages between the converter's worker program and its parent, on the worker's
 // standard input and output: a kind and a payload length (32 bits each, little-endian), then the
 // payload. Each kind has a largest payload; a frame past it, or of an unknown kind, breaks the
-// stream: neither side trusts the other to keep to the protocol.
+// stream: neither side trusts the other to keep to the protocol. Each kind's payload is that of
+// its type in WorkerFrames.
 enum class WorkerFrameKind : std::uint32_t {
     // Parent to worker.
-    addFile = 1,        // name, file bytes
-    convert = 2,        // nothing
-    addSpooledFile = 3, // name, the place of the file's bytes in the parent's spool (offset, size)
-    fileBound = 4,      // the most files a presentation holds
+    addFile = 1,
+    convert = 2,
+    addSpooledFile = 3,
+    fileBound = 4,
     // Worker to parent.
-    ready = 16,         // nothing: the library is up
-    startFailed = 17,   // reason
-    accepted = 18,      // the file's charge, whether it is the last, its skip list
-    refused = 19,       // failure kind, reason
-    presentation = 20,  // PPTX bytes
-    convertFailed = 21, // failure kind, reason
-    full = 22           // why the file starts the next presentation
+    ready = 16,
+    startFailed = 17,
+    accepted = 18,
+    refused = 19,
+    presentation = 20,
+    convertFailed = 21,
+    full = 22
 };
 
 // What each side takes: any other kind breaks the stream.
@@ -55,56 +58,109 @@ struct WorkerFrame {
 namespace WorkerFrames {
 
 inline constexpr std::uint32_t kMaxNameBytes = 4096;
-inline constexpr std::uint32_t kMaxFileBytes = 64U * 1024 * 1024;
 inline constexpr std::uint32_t kMaxReasonBytes = 64U * 1024;
 // A skip list keeps a few hundred bytes of each element left out.
 inline constexpr std::uint32_t kMaxSkipListBytes = 32U * 1024 * 1024;
 inline constexpr std::uint32_t kMaxPresentationBytes = 512U * 1024 * 1024;
 
-QByteArray encode(WorkerFrameKind kind, const QByteArray& payload = {});
 // A frame's head alone, for a payload written after it as it is, without a copy.
 QByteArray head(WorkerFrameKind kind, qsizetype payloadBytes);
 
-// An addFile frame up to its file's bytes, which follow it as they are.
-QByteArray addFileHead(const std::string& name, qsizetype fileBytes);
-// A file that the worker reads from the spool the parent shares with it.
-QByteArray addSpooledFile(const std::string& name, qint64 offset, qint64 size);
-QByteArray failure(WorkerFrameKind kind, WorkerFailureKind failure, const std::string& reason);
-QByteArray fileBound(std::uint32_t maxFiles);
-QByteArray full(const std::string& reason);
+// Each kind is one type: what its payload holds, the most it may hold, how it is written
+// (encode, or head for bytes that follow as they are) and read. Each read throws
+// WorkerProtocolError on a payload not of its form; a kind without payload has no read.
 
+// Parent to worker.
+struct AddFile {
+    static constexpr WorkerFrameKind kKind = WorkerFrameKind::addFile;
+    static constexpr std::uint32_t kMaxPayload = PresentationBounds::kMaxFileBytes + kMaxNameBytes + 8;
+    std::string name;
+    QByteArray bytes;
+    // The frame up to its file's bytes, which follow it as they are.
+    static QByteArray head(const std::string& name, qsizetype fileBytes);
+    // The file's bytes are the payload's own, not a copy.
+    static AddFile read(QByteArray payload);
+};
+// A file that the worker reads from the spool the parent shares with it.
+struct AddSpooledFile {
+    static constexpr WorkerFrameKind kKind = WorkerFrameKind::addSpooledFile;
+    static constexpr std::uint32_t kMaxPayload = kMaxNameBytes + 4 + 12;
+    std::string name;
+    qint64 offset = 0;
+    qint64 size = 0; // at most PresentationBounds::kMaxFileBytes
+    QByteArray encode() const;
+    static AddSpooledFile read(const QByteArray& payload);
+};
+// Writes the presentation of the files taken.
+struct Convert {
+    static constexpr WorkerFrameKind kKind = WorkerFrameKind::convert;
+    static constexpr std::uint32_t kMaxPayload = 0;
+    QByteArray encode() const;
+};
+// The most files a presentation holds; first, to each worker.
+struct FileBound {
+    static constexpr WorkerFrameKind kKind = WorkerFrameKind::fileBound;
+    static constexpr std::uint32_t kMaxPayload = 4;
+    std::uint32_t maxFiles = 0;
+    QByteArray encode() const;
+    static FileBound read(const QByteArray& payload);
+};
+
+// Worker to parent.
+// The library is up.
+struct Ready {
+    static constexpr WorkerFrameKind kKind = WorkerFrameKind::ready;
+    static constexpr std::uint32_t kMaxPayload = 0;
+    QByteArray encode() const;
+};
+// A failure, of the kind the parent raises it as.
+struct Failure {
+    WorkerFailureKind kind;
+    std::string reason;
+};
+// The three kinds that carry a failure: the start's, a file's refusal, the conversion's.
+template <WorkerFrameKind Kind>
+struct FailureFrame : Failure {
+    static constexpr WorkerFrameKind kKind = Kind;
+    static constexpr std::uint32_t kMaxPayload = kMaxReasonBytes + 8;
+    QByteArray encode() const;
+    static FailureFrame read(const QByteArray& payload);
+};
+using StartFailed = FailureFrame<WorkerFrameKind::startFailed>;
+using Refused = FailureFrame<WorkerFrameKind::refused>;
+using ConvertFailed = FailureFrame<WorkerFrameKind::convertFailed>;
 // A file the worker took.
 struct Accepted {
+    static constexpr WorkerFrameKind kKind = WorkerFrameKind::accepted;
+    static constexpr std::uint32_t kMaxPayload = kMaxSkipListBytes;
     std::map<std::string, std::vector<std::string>> skipList;
     // What writing its pages is charged: where a presentation cannot be written, the heaviest
     // file is the first suspect.
     std::uint64_t chargedBytes = 0;
     // The presentation takes no more file.
     bool last = false;
+    QByteArray encode() const;
+    static Accepted read(const QByteArray& payload);
 };
-QByteArray accepted(const Accepted& file);
-
-struct AddedFile {
-    std::string name;
-    QByteArray bytes;
+struct Presentation {
+    static constexpr WorkerFrameKind kKind = WorkerFrameKind::presentation;
+    static constexpr std::uint32_t kMaxPayload = kMaxPresentationBytes;
+    QByteArray bytes; // PPTX
+    // The frame up to the presentation's bytes, which follow it as they are.
+    static QByteArray head(qsizetype bytes);
+    static Presentation read(QByteArray payload);
 };
-struct SpooledFile {
-    std::string name;
-    qint64 offset = 0;
-    qint64 size = 0; // at most kMaxFileBytes
-};
-struct Failure {
-    WorkerFailureKind kind;
+// The file starts the next presentation, and why.
+struct Full {
+    static constexpr WorkerFrameKind kKind = WorkerFrameKind::full;
+    static constexpr std::uint32_t kMaxPayload = kMaxReasonBytes + 4;
     std::string reason;
+    QByteArray encode() const;
+    static Full read(const QByteArray& payload);
 };
-// Each throws WorkerProtocolError on a payload not of its form.
-// The file's bytes are the payload's own, not a copy.
-AddedFile readAddFile(QByteArray payload);
-SpooledFile readAddSpooledFile(const QByteArray& payload);
-Failure readFailure(const QByteArray& payload);
-Accepted readAccepted(const QByteArray& payload);
-std::uint32_t readFileBound(const QByteArray& payload);
-std::string readFull(const QByteArray& payload);
+
+// The kind's name, to say which frame a side did not take.
+const char* kindName(WorkerFrameKind kind);
 
 } // namespace WorkerFrames
 

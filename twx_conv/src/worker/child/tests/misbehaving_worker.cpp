@@ -23,6 +23,7 @@
 //                 of its ready, then sleeps (no file named)
 //   stdout        writes to its standard output (printf and fd 1) as it reads the file
 //   report        refuses the file with "pdeathsig=<signal> core=<soft>/<hard>", what it runs under
+//   wrong-answer  answers the file with a ready before its real answer
 //   ignore-term   ignores SIGTERM (no file named)
 //   crash-again   dies on a signal when it reads the file once the parent has marked it as
 //                 read (a mark in the temporary folder; the worker can make no file itself)
@@ -160,12 +161,12 @@ void writeAll(const QByteArray& bytes)
 void startOddly(const std::string& action)
 {
     if (action == "flood") {
-        const QByteArray frame = WorkerFrames::accepted({{{"page", {std::string(1024 * 1024, 'x')}}}});
+        const QByteArray frame = WorkerFrames::Accepted{{{"page", {std::string(1024 * 1024, 'x')}}}}.encode();
         while (true)
             writeAll(frame);
     }
     if (action == "claim") {
-        writeAll(WorkerFrames::head(WorkerFrameKind::presentation, 500 * 1024 * 1024) + QByteArray(100, 'p'));
+        writeAll(WorkerFrames::Presentation::head(500 * 1024 * 1024) + QByteArray(100, 'p'));
         while (true)
             std::this_thread::sleep_for(std::chrono::seconds(1));
     }
@@ -229,6 +230,8 @@ void readOddly(const std::string& action, const std::string& name)
         const char line[] = "another, straight to the descriptor\n";
         [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, line, sizeof line - 1);
     }
+    if (action == "wrong-answer")
+        writeAll(WorkerFrames::Ready{}.encode());
     if (action == "report") {
         int deathSignal = 0;
         ::prctl(PR_GET_PDEATHSIG, &deathSignal);

@@ -152,6 +152,8 @@ TEST_F(WorkerConverterTest, EachLimitRefusesTheFileByNameAndTheOthersAreWritten)
         {"sleep", [](WorkerLimits& l) { l.stall = 2s; }, "the converter's worker made no progress for 2000 ms"},
         {"sleep", [](WorkerLimits& l) { l.wall = 5s; }, "the converter's worker took longer than 5000 ms"},
         {"crash", [](WorkerLimits&) {}, "the converter's worker failed (signal 6"},
+        {"wrong-answer", [](WorkerLimits&) {},
+         "the converter's worker broke the protocol (an answer of kind ready to a file)"},
     };
     for (const Case& c : cases) {
         if (underAddressSanitizer() && !c.underSanitizer)

@@ -53,7 +53,7 @@ QByteArray aFile()
 // Hands a file over the pipe and waits for the worker's answer to it.
 WorkerFrame give(WorkerProcess& worker, const std::string& name, const QByteArray& bytes)
 {
-    worker.send(WorkerFrames::addFileHead(name, bytes.size()));
+    worker.send(WorkerFrames::AddFile::head(name, bytes.size()));
     worker.send(bytes);
     return waitForTask(worker.next(kAnswer));
 }
@@ -232,7 +232,7 @@ TEST_F(WorkerProcessTest, AWorkerThatWritesWithoutPauseFillsItsPipeNotTheParents
     for (int taken = 0; taken < 3; ++taken) {
         const WorkerFrame frame = waitForTask(flooding->next(kAnswer));
         EXPECT_EQ(frame.kind, WorkerFrameKind::accepted);
-        EXPECT_EQ(WorkerFrames::readAccepted(frame.payload).skipList.at("page").front().size(), 1024u * 1024);
+        EXPECT_EQ(WorkerFrames::Accepted::read(frame.payload).skipList.at("page").front().size(), 1024u * 1024);
     }
 
     auto claiming = start("claim");
@@ -260,7 +260,7 @@ TEST_F(WorkerProcessTest, AFileLargerThanThePipeCrossesItWhole)
     entries.emplace_back("noise.bin", noise);
     const QByteArray file = testfiles::makeZip(entries, true);
     ASSERT_GT(file.size(), 4 * 1024 * 1024);
-    worker->send(WorkerFrames::addFileHead("big.twx2", file.size()));
+    worker->send(WorkerFrames::AddFile::head("big.twx2", file.size()));
     QElapsedTimer sending;
     sending.start();
     worker->send(file);
@@ -277,6 +277,24 @@ TEST_F(WorkerProcessTest, WhatALibraryWritesToStandardOutputDoesNotReachTheProto
     EXPECT_EQ(give(*worker, "a.twx2", aFile()).kind, WorkerFrameKind::accepted);
     EXPECT_EQ(give(*worker, "b.twx2", aFile()).kind, WorkerFrameKind::accepted);
     EXPECT_EQ(give(*worker, "c.twx2", aFile()).kind, WorkerFrameKind::accepted);
+}
+
+// A frame of a kind the worker does not take (one it sends) ends it, and its last line names it.
+TEST_F(WorkerProcessTest, AFrameOfAKindTheWorkerDoesNotTakeEndsItByName)
+{
+    LogCapture capture;
+    auto worker = ready("");
+    const qint64 pid = worker->pid();
+    worker->send(WorkerFrames::Ready{}.encode());
+    EXPECT_THROW(waitForTask(worker->next(kAnswer)), WorkerEnded);
+    worker.reset();
+    bool named = false;
+    for (const LogCapture::Record& record : capture.records) {
+        const nlohmann::json data = nlohmann::json::parse(record.json)["data"];
+        if (data.contains("worker") && data["worker"] == pid && data.contains("line"))
+            named = named || data["line"].get<std::string>().find("kind ready (16)") != std::string::npos;
+    }
+    EXPECT_TRUE(named);
 }
 
 // The application's log is a file (`app 2>log`): the worker can neither cut it short nor lose its
@@ -296,7 +314,7 @@ TEST_F(WorkerProcessTest, WhatTheWorkerWritesToItsErrorOutputIsLoggedAndTheAppli
         auto worker = ready("error-output:a.twx2,crash:a.twx2");
         pid = worker->pid();
         const QByteArray file = aFile();
-        worker->send(WorkerFrames::addFileHead("a.twx2", file.size()));
+        worker->send(WorkerFrames::AddFile::head("a.twx2", file.size()));
         worker->send(file);
         QElapsedTimer waited;
         waited.start();
@@ -325,7 +343,7 @@ TEST_F(WorkerProcessTest, AWorkerFloodingItsErrorOutputGetsABoundedShareOfTheLog
     const QByteArray file = aFile();
     const qint64 readBefore = ownReadBytes();
     // Not waited for: the flood runs, nothing ends it.
-    worker->send(WorkerFrames::addFileHead("a.twx2", file.size()));
+    worker->send(WorkerFrames::AddFile::head("a.twx2", file.size()));
     worker->send(file);
     QElapsedTimer flooding;
     flooding.start();
@@ -364,7 +382,7 @@ TEST_F(WorkerProcessTest, AWorkerWhoseMainThreadEndsIsSeenWholeAndEndedAtOnce)
     auto worker = ready("main-exit:a.twx2", limits);
     const QByteArray file = aFile();
     // Not waited for: nothing watches the worker as its main thread ends.
-    worker->send(WorkerFrames::addFileHead("a.twx2", file.size()));
+    worker->send(WorkerFrames::AddFile::head("a.twx2", file.size()));
     worker->send(file);
     QElapsedTimer waited;
     waited.start();
@@ -391,7 +409,7 @@ TEST_F(WorkerProcessTest, TheWorkerRunsWithoutCoreFilesAndDiesWithItsParent)
     auto worker = ready("report:a.twx2");
     const WorkerFrame frame = give(*worker, "a.twx2", aFile());
     ASSERT_EQ(frame.kind, WorkerFrameKind::refused);
-    EXPECT_EQ(WorkerFrames::readFailure(frame.payload).reason, "pdeathsig=" + std::to_string(SIGKILL) + " core=0/0");
+    EXPECT_EQ(WorkerFrames::Refused::read(frame.payload).reason, "pdeathsig=" + std::to_string(SIGKILL) + " core=0/0");
 }
 
 // Closing gives no grace: a worker that ignores SIGTERM is ended all the same, and reaped before

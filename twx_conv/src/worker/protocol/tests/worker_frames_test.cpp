@@ -44,35 +44,64 @@ TEST(WorkerFrames, FramesCutAnywhereComeOutWhole)
     const std::map<std::string, std::vector<std::string>> skipped = {{"page_1.svg", {"<a/>", "<b/>"}}, {"p2", {}}};
     // A charge past 32 bits keeps its high half.
     const std::uint64_t charged = (std::uint64_t(3) << 32) + 5;
-    const QByteArray stream =
-        WorkerFrames::accepted({skipped, charged, true}) + WorkerFrames::encode(WorkerFrameKind::ready) +
-        WorkerFrames::failure(WorkerFrameKind::refused, WorkerFailureKind::xmlParse, "x left out") +
-        WorkerFrames::full("y starts the next presentation") + WorkerFrames::fileBound(20);
+    const QByteArray stream = WorkerFrames::Accepted{skipped, charged, true}.encode() + WorkerFrames::Ready{}.encode() +
+                              WorkerFrames::Refused{{WorkerFailureKind::xmlParse, "x left out"}}.encode() +
+                              WorkerFrames::Full{"y starts the next presentation"}.encode() +
+                              WorkerFrames::FileBound{20}.encode();
     for (qsizetype cut = 0; cut <= stream.size(); ++cut) {
         WorkerFrameReader reader({WorkerFrameKind::accepted, WorkerFrameKind::ready, WorkerFrameKind::refused,
                                   WorkerFrameKind::full, WorkerFrameKind::fileBound});
         const std::vector<WorkerFrame> frames = readPieces(reader, {stream.left(cut), stream.mid(cut)});
         ASSERT_EQ(frames.size(), 5u);
-        const WorkerFrames::Accepted file = WorkerFrames::readAccepted(frames[0].payload);
+        const WorkerFrames::Accepted file = WorkerFrames::Accepted::read(frames[0].payload);
         EXPECT_EQ(file.skipList, skipped);
         EXPECT_EQ(file.chargedBytes, charged);
         EXPECT_TRUE(file.last);
         EXPECT_EQ(frames[1].kind, WorkerFrameKind::ready);
-        const WorkerFrames::Failure failure = WorkerFrames::readFailure(frames[2].payload);
+        const WorkerFrames::Failure failure = WorkerFrames::Refused::read(frames[2].payload);
         EXPECT_EQ(failure.kind, WorkerFailureKind::xmlParse);
         EXPECT_EQ(failure.reason, "x left out");
-        EXPECT_EQ(WorkerFrames::readFull(frames[3].payload), "y starts the next presentation");
-        EXPECT_EQ(WorkerFrames::readFileBound(frames[4].payload), 20u);
+        EXPECT_EQ(WorkerFrames::Full::read(frames[3].payload).reason, "y starts the next presentation");
+        EXPECT_EQ(WorkerFrames::FileBound::read(frames[4].payload).maxFiles, 20u);
     }
-    const WorkerFrames::AddedFile file =
-        WorkerFrames::readAddFile((WorkerFrames::addFileHead("a.twx2", 2) + "PK").mid(8));
+    const WorkerFrames::AddFile file =
+        WorkerFrames::AddFile::read((WorkerFrames::AddFile::head("a.twx2", 2) + "PK").mid(8));
     EXPECT_EQ(file.name, "a.twx2");
     EXPECT_EQ(file.bytes, "PK");
-    const WorkerFrames::SpooledFile spooled = WorkerFrames::readAddSpooledFile(
-        WorkerFrames::addSpooledFile("b.twx2", (qint64(5) << 32) + 7, WorkerFrames::kMaxFileBytes).mid(8));
+    const WorkerFrames::AddSpooledFile spooled = WorkerFrames::AddSpooledFile::read(
+        WorkerFrames::AddSpooledFile{"b.twx2", (qint64(5) << 32) + 7, PresentationBounds::kMaxFileBytes}.encode().mid(
+            8));
     EXPECT_EQ(spooled.name, "b.twx2");
     EXPECT_EQ(spooled.offset, (qint64(5) << 32) + 7);
-    EXPECT_EQ(spooled.size, WorkerFrames::kMaxFileBytes);
+    EXPECT_EQ(spooled.size, PresentationBounds::kMaxFileBytes);
+}
+
+// Each kind's bytes as the other side, built apart, reads them: the kind, the payload's length,
+// then its fields, numbers as 32 bits little-endian and texts after their length.
+TEST(WorkerFrames, EachKindIsWrittenAsTheOtherSideReadsIt)
+{
+    const struct {
+        QByteArray frame;
+        const char* hex;
+    } cases[] = {
+        {WorkerFrames::AddFile::head("ab", 3), "01000000090000000200000061 62"},
+        {WorkerFrames::Convert{}.encode(), "0200000000000000"},
+        {WorkerFrames::AddSpooledFile{"b", (qint64(5) << 32) + 7, 9}.encode(),
+         "03000000110000000100000062 070000000500000009000000"},
+        {WorkerFrames::FileBound{20}.encode(), "040000000400000014000000"},
+        {WorkerFrames::Ready{}.encode(), "1000000000000000"},
+        {WorkerFrames::StartFailed{{WorkerFailureKind::twx2, "r"}}.encode(), "1100000009000000000000000100000072"},
+        {WorkerFrames::Accepted{{{"p", {"e"}}}, (std::uint64_t(1) << 32) + 2, false}.encode(),
+         "120000001e000000 02000000010000000000000001000000 0100000070 01000000 0100000065"},
+        {WorkerFrames::Refused{{WorkerFailureKind::xmlParse, "r"}}.encode(), "1300000009000000010000000100000072"},
+        {WorkerFrames::Presentation::head(3), "1400000003000000"},
+        {WorkerFrames::ConvertFailed{{WorkerFailureKind::memory, "r"}}.encode(), "1500000009000000040000000100000072"},
+        {WorkerFrames::Full{"f"}.encode(), "16000000050000000100000066"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hex);
+        EXPECT_EQ(c.frame.toHex().toStdString(), QByteArray(c.hex).replace(" ", "").toStdString());
+    }
 }
 
 // A frame is refused by its head, before its bytes are held.
@@ -90,7 +119,7 @@ TEST(WorkerFrames, AFrameOfAnotherKindOrTooLongBreaksTheStream)
         {head(static_cast<std::uint32_t>(WorkerFrameKind::accepted), WorkerFrames::kMaxSkipListBytes + 1),
          "a skip list past its bound"},
         {head(static_cast<std::uint32_t>(WorkerFrameKind::presentation), 0xffffffffU), "a presentation past its bound"},
-        {WorkerFrames::encode(WorkerFrameKind::ready) +
+        {WorkerFrames::Ready{}.encode() +
              head(static_cast<std::uint32_t>(WorkerFrameKind::refused), WorkerFrames::kMaxReasonBytes + 9),
          "a second frame past its bound"},
     };
@@ -123,28 +152,27 @@ TEST(WorkerFrames, AFramesBufferGrowsWithWhatArrivesNotWithWhatItsHeadClaims)
 
 TEST(WorkerFrames, APayloadNotOfItsFormIsRefused)
 {
-    const QByteArray failure =
-        WorkerFrames::failure(WorkerFrameKind::refused, WorkerFailureKind::twx2, "reason").mid(8);
-    const QByteArray skipped = WorkerFrames::accepted({{{"page", {"<a/>"}}}, 1}).mid(8);
+    const QByteArray failure = WorkerFrames::Refused{{WorkerFailureKind::twx2, "reason"}}.encode().mid(8);
+    const QByteArray skipped = WorkerFrames::Accepted{{{"page", {"<a/>"}}}, 1}.encode().mid(8);
     QByteArray unknownKind = failure;
     qToLittleEndian<std::uint32_t>(7, unknownKind.data());
     QByteArray countPastTheEnd = skipped;
     qToLittleEndian<std::uint32_t>(1000000, countPastTheEnd.data() + 12);
-    EXPECT_THROW(WorkerFrames::readFailure(failure.chopped(1)), WorkerProtocolError);
-    EXPECT_THROW(WorkerFrames::readFailure(failure + "x"), WorkerProtocolError);
-    EXPECT_THROW(WorkerFrames::readFailure(unknownKind), WorkerProtocolError);
-    EXPECT_THROW(WorkerFrames::readAccepted(skipped.chopped(1)), WorkerProtocolError);
-    EXPECT_THROW(WorkerFrames::readAccepted(countPastTheEnd), WorkerProtocolError);
-    EXPECT_THROW(WorkerFrames::readAddFile(QByteArray("\xff\xff\xff\x7f", 4)), WorkerProtocolError);
-    const QByteArray spooled = WorkerFrames::addSpooledFile("b", 0, 1).mid(8);
+    EXPECT_THROW(WorkerFrames::Refused::read(failure.chopped(1)), WorkerProtocolError);
+    EXPECT_THROW(WorkerFrames::Refused::read(failure + "x"), WorkerProtocolError);
+    EXPECT_THROW(WorkerFrames::Refused::read(unknownKind), WorkerProtocolError);
+    EXPECT_THROW(WorkerFrames::Accepted::read(skipped.chopped(1)), WorkerProtocolError);
+    EXPECT_THROW(WorkerFrames::Accepted::read(countPastTheEnd), WorkerProtocolError);
+    EXPECT_THROW(WorkerFrames::AddFile::read(QByteArray("\xff\xff\xff\x7f", 4)), WorkerProtocolError);
+    const QByteArray spooled = WorkerFrames::AddSpooledFile{"b", 0, 1}.encode().mid(8);
     QByteArray pastTheFileBound = spooled;
-    qToLittleEndian<std::uint32_t>(WorkerFrames::kMaxFileBytes + 1, pastTheFileBound.data() + spooled.size() - 4);
+    qToLittleEndian<std::uint32_t>(PresentationBounds::kMaxFileBytes + 1, pastTheFileBound.data() + spooled.size() - 4);
     QByteArray offsetPastRange = spooled;
     qToLittleEndian<std::uint32_t>(0x80000000U, offsetPastRange.data() + spooled.size() - 8);
-    EXPECT_THROW(WorkerFrames::readAddSpooledFile(spooled.chopped(1)), WorkerProtocolError);
-    EXPECT_THROW(WorkerFrames::readAddSpooledFile(spooled + "x"), WorkerProtocolError);
-    EXPECT_THROW(WorkerFrames::readAddSpooledFile(pastTheFileBound), WorkerProtocolError);
-    EXPECT_THROW(WorkerFrames::readAddSpooledFile(offsetPastRange), WorkerProtocolError);
+    EXPECT_THROW(WorkerFrames::AddSpooledFile::read(spooled.chopped(1)), WorkerProtocolError);
+    EXPECT_THROW(WorkerFrames::AddSpooledFile::read(spooled + "x"), WorkerProtocolError);
+    EXPECT_THROW(WorkerFrames::AddSpooledFile::read(pastTheFileBound), WorkerProtocolError);
+    EXPECT_THROW(WorkerFrames::AddSpooledFile::read(offsetPastRange), WorkerProtocolError);
 }
 
 } // namespace
