@@ -20,6 +20,10 @@ namespace {
 using std::chrono::milliseconds;
 
 constexpr milliseconds kLookPeriod{10};
+// How long a worker's main thread must be seen ended while another runs on. A worker dying on a
+// signal that dumps core looks so for a moment: its threads wait for the dump, their SIGKILL
+// taken and not yet on their way out, while the main thread, which dumped, ends first.
+constexpr milliseconds kMainEndedFor{100};
 
 // The timer's signal goes to the watchdog's thread alone, which blocks it and takes it with
 // sigtimedwait: no handler of the process sees it.
@@ -141,11 +145,17 @@ bool WorkerWatchdog::look()
     }
     // Such a worker answers nothing more (its event loop was on that thread), but its other
     // threads could run on.
-    if (workerMainThreadEnded(_pid)) {
-        end("ended its main thread while its other threads ran on");
-        return true;
+    if (!workerMainThreadEnded(_pid)) {
+        _mainEndedAt.reset();
+        return false;
     }
-    return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (!_mainEndedAt)
+        _mainEndedAt = now;
+    if (now - *_mainEndedAt < kMainEndedFor)
+        return false;
+    end("ended its main thread while its other threads ran on");
+    return true;
 }
 
 bool WorkerWatchdog::cpuSpent()

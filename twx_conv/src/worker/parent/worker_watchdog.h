@@ -60,5 +60,7 @@ private:
     pid_t _threadId = 0;                     // the thread's id, once it has the signal blocked
     std::chrono::milliseconds _cpuBudget{0}; // as armed last
     std::optional<std::string> _broken;
+    // When the worker's main thread was first seen ended while another ran on (the thread's own).
+    std::optional<std::chrono::steady_clock::time_point> _mainEndedAt;
     std::thread _thread;
 };

@@ -91,7 +91,8 @@ void holdForEach(const std::vector<std::string>& names)
     std::vector<std::unique_ptr<char[]>> held;
     while (true) {
         constexpr std::size_t kBlock = 16 * 1024 * 1024;
-        held.push_back(std::make_unique<char[]>(kBlock));
+        // Touched once: the sanitizer's worker grows slowly enough as it is.
+        held.push_back(std::make_unique_for_overwrite<char[]>(kBlock));
         std::memset(held.back().get(), 1, kBlock);
     }
 }

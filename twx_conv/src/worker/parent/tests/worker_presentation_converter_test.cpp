@@ -366,7 +366,8 @@ TEST_F(WorkerConverterTest, AWorkerPastABoundBetweenFilesIsEndedAndTheFileItHeld
             }
             const qint64 misbehaving = made->workerPid();
             ASSERT_EQ(::kill(static_cast<pid_t>(misbehaving), SIGUSR1), 0);
-            EXPECT_TRUE(waitWithoutTheEventLoopUntilEnded(misbehaving, 10s));
+            // The sanitizer's worker takes seconds to grow past its bound.
+            EXPECT_TRUE(waitWithoutTheEventLoopUntilEnded(misbehaving, 60s));
             add(*made, 2);
             EXPECT_NE(made->workerPid(), misbehaving);
             const PresentationResult result = waitForTask(made->convert({}));
