@@ -56,8 +56,6 @@ WorkerLimits defaultWorkerLimits()
     limits.fileCpuPerMiB = milliseconds(5000 * slower);
     limits.conversionCpu = milliseconds(20000 * slower);
     limits.conversionCpuPerMiB = milliseconds(8000 * slower);
-    // RLIMIT_CPU counts whole seconds; the parent's watch ends a worker first.
-    limits.kernelCpuMargin = milliseconds(1000);
     // A worker lives for one presentation: twenty files and a conversion with its retries, at
     // most some 15 minutes of the budgets above for the largest. An hour only keeps a worker
     // from granting itself more than the parent's budgets give; those end it long before.
@@ -70,19 +68,6 @@ WorkerLimits defaultWorkerLimits()
     return limits;
 }
 
-namespace {
-
-// The soft RLIMIT_CPU that lets a worker that used `used` use `cpu` more, in whole seconds, never
-// past the hard limit `hard` (which only a privileged process can raise).
-rlimit cpuLimit(std::chrono::milliseconds used, std::chrono::milliseconds cpu, const WorkerLimits& limits, rlim_t hard)
-{
-    const std::chrono::milliseconds until = used + cpu + limits.kernelCpuMargin;
-    const auto seconds = static_cast<rlim_t>(std::chrono::ceil<std::chrono::seconds>(until).count());
-    return {hard == RLIM_INFINITY ? seconds : std::min(seconds, hard), hard};
-}
-
-} // namespace
-
 void applyWorkerLimits(const WorkerLimits& limits)
 {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -94,14 +79,14 @@ void applyWorkerLimits(const WorkerLimits& limits)
         const rlimit data{limits.dataBytes, limits.dataBytes};
         ::setrlimit(RLIMIT_DATA, &data);
     }
-    if (limits.startCpu > std::chrono::milliseconds(0)) {
-        // The start's budget; each wait after it raises the soft limit (allowWorkerCpu), never
-        // past the hard limit of the worker's life.
+    if (limits.lifeCpu > std::chrono::seconds(0)) {
+        // The soft limit at the hard one: the kernel sends SIGKILL there, which no worker can
+        // ignore, where a soft limit below would send SIGXCPU. The budgets of the waits are the
+        // parent's timer's (WorkerWatchdog).
         rlimit current{};
         ::getrlimit(RLIMIT_CPU, &current);
-        const auto life = static_cast<rlim_t>(limits.lifeCpu.count());
-        const rlim_t hard = life > 0 ? std::min(life, current.rlim_max) : current.rlim_max;
-        const rlimit cpu = cpuLimit(std::chrono::milliseconds(0), limits.startCpu, limits, hard);
+        const rlim_t life = std::min(static_cast<rlim_t>(limits.lifeCpu.count()), current.rlim_max);
+        const rlimit cpu{life, life};
         ::setrlimit(RLIMIT_CPU, &cpu);
     }
     // The descriptors stay at the soft limit (by which the descriptors past it are closed at the
@@ -120,16 +105,4 @@ void applyWorkerLimits(const WorkerLimits& limits)
     const rlimit noFileGrows{0, 0};
     ::setrlimit(RLIMIT_FSIZE, &noFileGrows);
     ::signal(SIGXFSZ, SIG_IGN);
-}
-
-void allowWorkerCpu(std::int64_t pid, std::chrono::milliseconds used, std::chrono::milliseconds cpu,
-                    const WorkerLimits& limits)
-{
-    // SIGXCPU at the soft limit ends the worker (it does not catch it). The hard limit stays as
-    // it was: the parent could not raise it again for the next wait without privilege.
-    rlimit current{};
-    if (cpu <= std::chrono::milliseconds(0) || ::prlimit(static_cast<pid_t>(pid), RLIMIT_CPU, nullptr, &current) != 0)
-        return;
-    const rlimit allowed = cpuLimit(used, cpu, limits, current.rlim_max);
-    ::prlimit(static_cast<pid_t>(pid), RLIMIT_CPU, &allowed, nullptr);
 }

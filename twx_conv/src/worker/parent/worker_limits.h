@@ -3,11 +3,11 @@
 #include <chrono>
 #include <cstdint>
 
-// What the parent lets a worker use. The kernel holds the memory limits and, as a backstop, the
-// CPU time; the parent the resident bound, the CPU budgets and the wall-time limits; none is
-// counted by the converter. Each wait on a worker (its start, a file, a file given again, a
-// conversion) has a CPU budget of its own: the work is counted, not the machine's speed, and a
-// file never has less because the files before it used theirs.
+// What the parent lets a worker use. The kernel holds the memory limits and the CPU time of the
+// worker's life; the parent the resident bound, the CPU budgets (by a timer of the kernel) and
+// the wall-time limits; none is counted by the converter. Each wait on a worker (its start, a
+// file, a file given again, a conversion) has a CPU budget of its own: the work is counted, not
+// the machine's speed, and a file never has less because the files before it used theirs.
 struct WorkerLimits {
     // Address space of a worker (RLIMIT_AS). The script engines reserve address space they
     // never touch, so this is far above what a worker holds. Not set in the AddressSanitizer
@@ -16,21 +16,20 @@ struct WorkerLimits {
     // Private writable memory of a worker, what its allocations take (RLIMIT_DATA): far closer
     // to what it holds than its address space. Not set in the AddressSanitizer build either.
     std::uint64_t dataBytes = 0;
-    // Resident memory at which the parent ends a worker; it looks every few milliseconds.
+    // Resident memory at which the parent ends a worker; it looks every few milliseconds, from the
+    // worker's start until it is ended.
     std::uint64_t residentBytes = 0;
     // CPU time of all the worker's threads that one wait may take: the start (library up), a
     // file or a kept file given again (base and per MiB of the file), a conversion (base and per
-    // MiB of the files it holds).
+    // MiB of the files it holds). A wait's budget runs on until the next wait: what the worker
+    // does after its answer (writing the file's slides) is paid for from it.
     std::chrono::milliseconds startCpu{0};
     std::chrono::milliseconds fileCpu{0};
     std::chrono::milliseconds fileCpuPerMiB{0};
     std::chrono::milliseconds conversionCpu{0};
     std::chrono::milliseconds conversionCpuPerMiB{0};
-    // What the kernel gives beyond a wait's budget (RLIMIT_CPU, whole seconds) before SIGXCPU;
-    // it ends a worker while the parent's event loop stalls and its watch does not look.
-    std::chrono::milliseconds kernelCpuMargin{0};
-    // CPU time of a worker's whole life, its hard RLIMIT_CPU: the soft limit above never passes
-    // it, and the worker, which cannot raise a hard limit, cannot undo the soft one either.
+    // CPU time of a worker's whole life (RLIMIT_CPU, soft and hard: SIGKILL, not SIGXCPU), a
+    // backstop far past what the budgets above give a worker for one presentation.
     std::chrono::seconds lifeCpu{0};
     // A worker whose CPU time does not move for this long is ended: it waits on nothing of ours.
     std::chrono::milliseconds stall{0};
@@ -57,8 +56,3 @@ WorkerLimits defaultWorkerLimits();
 // refuses it even the lowering); runs in the child between fork and exec, so it only makes
 // system calls. The worker also dies with its parent.
 void applyWorkerLimits(const WorkerLimits& limits);
-
-// Lets the worker `pid` use `cpu` more CPU time than it has used, `used`, before the kernel sends
-// it SIGXCPU (with the limits' margin, in whole seconds).
-void allowWorkerCpu(std::int64_t pid, std::chrono::milliseconds used, std::chrono::milliseconds cpu,
-                    const WorkerLimits& limits);

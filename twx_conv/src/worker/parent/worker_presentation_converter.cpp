@@ -69,6 +69,7 @@ void WorkerPresentationConverter::startWorker()
     dropWorker();
     _worker = std::make_unique<WorkerProcess>(_program, _assets, _limits, _spool.readOnlyHandle());
     _state = State::loading;
+    _held.reset();
     // Read once its library is up, before any file.
     if (_maxFiles)
         _worker->send(WorkerFrames::FileBound{static_cast<std::uint32_t>(*_maxFiles)}.encode());
@@ -76,6 +77,7 @@ void WorkerPresentationConverter::startWorker()
 
 bool WorkerPresentationConverter::give(const KeptFile& file)
 {
+    _held = file.name;
     // A worker that reads the spool is told where the file is: its bytes cross no pipe.
     if (file.spooled && _worker->readsSpool()) {
         _worker->send(WorkerFrames::AddSpooledFile{file.name, file.spooled->offset, file.spooled->size}.encode());
@@ -116,7 +118,10 @@ void WorkerPresentationConverter::dropWorker()
 QCoro::Task<> WorkerPresentationConverter::settle()
 {
     while (true) {
-        // A worker that ended while idle (killed from outside) is replaced; no file is to blame.
+        // A worker that ended while idle is replaced: killed from outside, no file is to blame;
+        // ended for a bound, the file it held is, never the next.
+        if (_state != State::none && _worker->ended())
+            leaveOutHeld();
         if (_state == State::none || _worker->ended())
             startWorker();
         try {
@@ -313,6 +318,17 @@ void WorkerPresentationConverter::leaveOut(const std::string& name, const std::s
     // Logged where the result is taken.
     if (std::none_of(_leftOut.begin(), _leftOut.end(), [&](const LeftOutFile& file) { return file.name == name; }))
         _leftOut.push_back({name, reason});
+}
+
+void WorkerPresentationConverter::leaveOutHeld()
+{
+    const std::optional<std::string> broken = _worker->brokenBound();
+    const auto held =
+        std::find_if(_kept.rbegin(), _kept.rend(), [&](const KeptFile& file) { return file.name == _held; });
+    if (!broken || !_held || held == _kept.rend())
+        return;
+    leaveOut(held->name, *broken);
+    _kept.erase(std::next(held).base());
 }
 
 void WorkerPresentationConverter::leaveOutKept(const std::string& reason)

@@ -98,6 +98,9 @@ private:
     QCoro::Task<Conversion> convertWithoutCause(Conversion failed);
     // Names a file in the next conversion's result, once.
     void leaveOut(const std::string& name, const std::string& reason);
+    // Leaves out the kept file handed last to a worker that was ended for a bound while idle:
+    // its content is what went wrong (a refused file is named already).
+    void leaveOutHeld();
     // Leaves out the kept file that the worker is to take next.
     void leaveOutKept(const std::string& reason);
     std::vector<KeptFile> notLeftOut(const std::vector<KeptFile>& files) const;
@@ -111,7 +114,8 @@ private:
     std::vector<LeftOutFile> _leftOut;
     std::unique_ptr<WorkerProcess> _worker;
     State _state = State::none;
-    std::size_t _taken = 0; // kept files the worker holds
+    std::size_t _taken = 0;           // kept files the worker holds
+    std::optional<std::string> _held; // the name of the file handed to the worker last
     int _filesHanded = 0;
     std::optional<int> _maxFiles; // as init was told, for each worker
     qint64 _peakKiB = 0;

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 #include <sys/ioctl.h>
+#include <system_error>
 
 namespace {
 
@@ -91,6 +92,15 @@ WorkerProcess::WorkerProcess(const QString& program, const QString& assetFolder,
     _process->start(program, arguments);
     _pid = _process->processId();
     _errorLines.emplace(_pid);
+    if (_pid > 0) {
+        // Watched from here on, as it loads its library, within the start's budget.
+        try {
+            _watchdog =
+                std::make_unique<WorkerWatchdog>(static_cast<pid_t>(_pid), _limits.residentBytes, _limits.startCpu);
+        } catch (const std::system_error& e) {
+            end(std::string("could not be watched (") + e.what() + ")");
+        }
+    }
     // The worker's ends are its own now.
     _pipes->workerInput.reset();
     _pipes->workerOutput.reset();
@@ -100,6 +110,7 @@ WorkerProcess::WorkerProcess(const QString& program, const QString& assetFolder,
 WorkerProcess::~WorkerProcess()
 {
     QObject::disconnect(_process.get(), nullptr, &_context, nullptr);
+    _watchdog.reset();
     kill();
     // The worker's last words; what the bounds do not take is left out, and said.
     readErrors();
@@ -131,6 +142,8 @@ void WorkerProcess::kill()
 
 qint64 WorkerProcess::peakResidentKiB()
 {
+    if (_watchdog)
+        _peakKiB = std::max<qint64>(_peakKiB, _watchdog->peakKiB());
     if (_process->state() != QProcess::NotRunning)
         _peakKiB = std::max<qint64>(_peakKiB, workerMemoryKiB(_pid).peak);
     return _peakKiB;
@@ -178,17 +191,16 @@ QCoro::Task<WorkerFrame> WorkerProcess::next(milliseconds cpu)
         takeOutput();
         co_return std::move(*frame);
     }
-    if (!_endedBecause.empty())
+    if (ended())
         throw WorkerEnded(_endedBecause);
     const auto waiting = std::make_shared<ThreadAnswer<Outcome>>(&_context);
     _waiting = waiting;
     _answered = false;
     // The wait's budget counts from the CPU time the worker has now: what it used before is not
-    // taken from it. The kernel holds it too, in case this event loop stalls.
-    _cpuBudget = std::max(cpu, milliseconds(1));
-    _cpuAtWait = workerCpuTime(_pid).value_or(milliseconds(0));
-    _cpuSeen = _cpuAtWait;
-    allowWorkerCpu(_pid, _cpuAtWait, _cpuBudget, _limits);
+    // taken from it.
+    if (_watchdog)
+        _watchdog->allowCpu(cpu);
+    _cpuSeen = workerCpuTime(_pid).value_or(milliseconds(0));
     _stalled = milliseconds(0);
     _sinceLook.start();
     if (_limits.wall > milliseconds(0))
@@ -291,24 +303,10 @@ void WorkerProcess::readErrors()
 
 void WorkerProcess::watch()
 {
-    const WorkerMemoryKiB memory = workerMemoryKiB(_pid);
-    _peakKiB = std::max<qint64>(_peakKiB, memory.peak);
-    if (_limits.residentBytes > 0 && static_cast<std::uint64_t>(memory.resident) * 1024 > _limits.residentBytes) {
-        _pastResidentBound = true;
-        end("used more than " + std::to_string(_limits.residentBytes / (1024 * 1024)) + " MiB of memory");
-        return;
-    }
+    // Its bounds are the watchdog's, which ends a worker whose main thread has ended.
     const std::optional<milliseconds> cpu = workerCpuTime(_pid);
-    if (!cpu) {
-        // Its other threads would run on, unseen, until the wall clock ends the wait.
-        if (workerMainThreadEnded(_pid))
-            end("ended its main thread while its other threads ran on");
+    if (!cpu)
         return;
-    }
-    if (*cpu - _cpuAtWait > _cpuBudget) {
-        end("used more than " + std::to_string(_cpuBudget.count()) + " ms of CPU time");
-        return;
-    }
     const milliseconds sinceLook = std::min(milliseconds(_sinceLook.restart()), kMostOfALook);
     if (*cpu > _cpuSeen) {
         _cpuSeen = *cpu;
@@ -332,17 +330,37 @@ void WorkerProcess::finished(int exitCode, QProcess::ExitStatus status)
     }
     // The exit code of a worker that a signal ended is that signal.
     switch (exitCode) {
-    case SIGXCPU: end("used up its CPU time"); break;
     case SIGKILL: end("was killed"); break;
     default: end("failed (signal " + std::to_string(exitCode) + ", " + strsignal(exitCode) + ")");
     }
+}
+
+bool WorkerProcess::ended()
+{
+    // The watchdog ends a worker on a thread of its own: the event loop may not have heard yet.
+    if (_endedBecause.empty() && _watchdog && _watchdog->brokenBound())
+        end({});
+    return !_endedBecause.empty();
+}
+
+std::optional<std::string> WorkerProcess::brokenBound() const
+{
+    return _brokeBound ? std::optional(_endedBecause) : std::nullopt;
 }
 
 void WorkerProcess::end(const std::string& reason)
 {
     if (!_endedBecause.empty())
         return;
-    _endedBecause = "the converter's worker " + reason;
+    // The worker is ending: watching it is over, and what the watchdog ended it for came first.
+    std::optional<std::string> broken;
+    if (_watchdog) {
+        broken = _watchdog->brokenBound();
+        _peakKiB = std::max<qint64>(_peakKiB, _watchdog->peakKiB());
+        _watchdog.reset();
+    }
+    _brokeBound = broken.has_value();
+    _endedBecause = "the converter's worker " + broken.value_or(reason);
     QObject::disconnect(_process.get(), nullptr, &_context, nullptr);
     if (_output) {
         _output->setEnabled(false);

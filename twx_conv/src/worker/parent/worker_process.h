@@ -3,6 +3,7 @@
 #include "worker/parent/worker_error_lines.h"
 #include "worker/parent/worker_limits.h"
 #include "worker/parent/worker_pipes.h"
+#include "worker/parent/worker_watchdog.h"
 #include "worker/protocol/worker_frames.h"
 
 #include <QCoroTask>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -32,8 +34,9 @@ public:
 // error output. Its output is read as far as the frame under way needs, and no further until
 // that frame is taken, so a worker that writes without pause fills its pipe, not the parent's
 // memory. Its error output is read as it comes into the converter's log, within the bounds of
-// WorkerErrorLines. Waiting for a frame, the parent watches the worker's resident memory, the
-// CPU time the wait has taken (all its threads), whether that CPU time still moves, and the wall
+// WorkerErrorLines. From its start until it is ended, a watchdog holds it within its resident
+// bound and the CPU budget of the last wait, which runs on between waits (WorkerWatchdog);
+// waiting for a frame, the parent also watches whether its CPU time still moves, and the wall
 // clock.
 class WorkerProcess {
 public:
@@ -52,8 +55,8 @@ public:
     // Bytes to the worker, written as they are: a large buffer is shared, not copied. What the
     // pipe does not take at once is written as it drains, on the event loop.
     void send(const QByteArray& bytes);
-    // The worker's next frame, within `cpu` of CPU time from now (the kernel ends the worker a
-    // margin past it). Throws WorkerEnded when the worker ends, breaks the protocol, passes its
+    // The worker's next frame, within `cpu` of CPU time from now, a budget that runs on until
+    // the next wait. Throws WorkerEnded when the worker ends, breaks the protocol, passes its
     // resident bound or the CPU time, makes no progress for the limits' stall or takes longer
     // than their wall time; the worker is ended then.
     QCoro::Task<WorkerFrame> next(std::chrono::milliseconds cpu);
@@ -62,9 +65,10 @@ public:
     // The worker reads files from the parent's spool.
     bool readsSpool() const { return _readsSpool; }
     // The worker is known to have ended (it died, or was ended) while nothing waited on it.
-    bool ended() const { return !_endedBecause.empty(); }
-    // The worker was ended as it passed its resident bound.
-    bool endedPastResidentBound() const { return _pastResidentBound; }
+    bool ended();
+    // Why the worker was ended, when it broke a bound (its resident memory, the CPU time, its
+    // main thread ended): the file it held then is to blame.
+    std::optional<std::string> brokenBound() const;
     // The worker's peak resident memory (VmHWM) in KiB, as seen last while it ran.
     qint64 peakResidentKiB();
     // Bytes of the worker's output that the parent holds (the frame under way).
@@ -84,9 +88,10 @@ private:
     // Reads the error output into the log, up to this second's bytes; reading then pauses until
     // the next second, and the worker's pipe fills meanwhile.
     void readErrors();
-    // Ends a worker past its resident bound, its wait's CPU time or the stall limit.
+    // Ends a worker whose CPU time stands still for the stall limit while a wait is on.
     void watch();
     void finished(int exitCode, QProcess::ExitStatus status);
+    // Ends the worker, for the bound the watchdog ended it for, if it did, else for `reason`.
     void end(const std::string& reason);
     void answer(Outcome outcome);
     void kill();
@@ -94,7 +99,7 @@ private:
     const WorkerLimits _limits;
     WorkerFrameReader _reader{kFramesToParent};
     std::string _endedBecause; // why the worker ended; empty while it runs
-    bool _pastResidentBound = false;
+    bool _brokeBound = false;
     const bool _readsSpool;
     qint64 _pid = 0;
     qint64 _peakKiB = 0;
@@ -111,10 +116,9 @@ private:
     std::unique_ptr<QProcess> _process = std::make_unique<QProcess>();
     QTimer _wallLimit;
     QTimer _watch;
-    std::chrono::milliseconds _cpuBudget{0}; // of the wait under way
-    std::chrono::milliseconds _cpuAtWait{0}; // the worker's CPU time as the wait began
-    std::chrono::milliseconds _cpuSeen{0};   // its CPU time when the watch saw it move last
-    std::chrono::milliseconds _stalled{0};   // how long the watch has seen it stand still
+    std::unique_ptr<WorkerWatchdog> _watchdog; // from the start until the worker is ended
+    std::chrono::milliseconds _cpuSeen{0};     // its CPU time when the watch saw it move last
+    std::chrono::milliseconds _stalled{0};     // how long the watch has seen it stand still
     QElapsedTimer _sinceLook;
     // Kept until the waiting coroutine has resumed, so that closing can still end its wait.
     std::shared_ptr<ThreadAnswer<Outcome>> _waiting;

@@ -36,6 +36,10 @@
 //   error-flood   writes lines to its error output without pause as it reads the file
 //   main-exit     ends its main thread as it reads the file, once another thread has allocated
 //                 and touched kHeldAfterMain; that thread then spins until it is stopped
+// and, between files (no file named: the test sends SIGUSR1 when the worker is to misbehave, as
+// it waits for its next file or its first):
+//   idle-memory   a thread allocates and touches memory until it is stopped
+//   idle-cpu      a thread spins until it is stopped, SIGXCPU ignored and blocked
 #include "common/address_sanitizer.h"
 #include "twx_conv/exceptions.h"
 #include "worker/parent/worker_limits.h"
@@ -58,6 +62,7 @@
 #include <ctime>
 #include <memory>
 #include <new>
+#include <pthread.h>
 #include <string>
 #include <string_view>
 #include <sys/prctl.h>
@@ -87,7 +92,8 @@ void holdForEach(const std::vector<std::string>& names)
     std::vector<std::unique_ptr<char[]>> held;
     while (true) {
         constexpr std::size_t kBlock = 16 * 1024 * 1024;
-        held.push_back(std::make_unique<char[]>(kBlock));
+        // Touched once: the sanitizer's worker grows slowly enough as it is.
+        held.push_back(std::make_unique_for_overwrite<char[]>(kBlock));
         std::memset(held.back().get(), 1, kBlock);
     }
 }
@@ -243,6 +249,28 @@ void readOddly(const std::string& action, const std::string& name)
     readWithOddThreads(action);
 }
 
+std::atomic<bool> signalled{false};
+
+// Waits for the test's SIGUSR1 on a thread of its own, then misbehaves there.
+void misbehaveWhenSignalled(const std::string& action)
+{
+    std::signal(SIGUSR1, [](int) { signalled = true; });
+    std::thread([action] {
+        while (!signalled)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (action == "idle-memory")
+            allocateUntilStopped();
+        std::signal(SIGXCPU, SIG_IGN);
+        sigset_t cpuLimit;
+        sigemptyset(&cpuLimit);
+        sigaddset(&cpuLimit, SIGXCPU);
+        ::pthread_sigmask(SIG_BLOCK, &cpuLimit, nullptr);
+        volatile unsigned long long spins = 0;
+        while (true)
+            spins = spins + 1;
+    }).detach();
+}
+
 // A filter that refuses the worker every further filter, as a kernel without seccomp would.
 void refuseContainment()
 {
@@ -279,6 +307,8 @@ int main(int argc, char** argv)
             if (action == "slow-start")
                 std::this_thread::sleep_for(std::chrono::seconds(3));
             startOddly(action);
+            if (action.starts_with("idle-"))
+                misbehaveWhenSignalled(action);
         }
     };
     hooks.beforeFile = [actions](const std::string& name) {

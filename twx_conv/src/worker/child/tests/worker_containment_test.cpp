@@ -162,13 +162,14 @@ protected:
             EXPECT_TRUE(kWorkerEnvironment.contains(name)) << name << " reached the worker";
         for (const std::string& target : descriptorTargets(pid))
             EXPECT_FALSE(target.starts_with("socket:")) << "the worker holds " << target;
-        // Its limits are hard: CPU time for its life, descriptors as the parent's soft limit.
+        // Its limits are hard: CPU time for its life (SIGKILL there, no SIGXCPU before it),
+        // descriptors as the parent's soft limit.
         rlimit cpu{};
         rlimit descriptors{};
         ASSERT_EQ(::prlimit(static_cast<pid_t>(pid), RLIMIT_CPU, nullptr, &cpu), 0);
         ASSERT_EQ(::prlimit(static_cast<pid_t>(pid), RLIMIT_NOFILE, nullptr, &descriptors), 0);
         EXPECT_EQ(cpu.rlim_max, static_cast<rlim_t>(defaultWorkerLimits().lifeCpu.count()));
-        EXPECT_LT(cpu.rlim_cur, cpu.rlim_max);
+        EXPECT_EQ(cpu.rlim_cur, cpu.rlim_max);
         EXPECT_EQ(descriptors.rlim_max, descriptors.rlim_cur);
     }
 };

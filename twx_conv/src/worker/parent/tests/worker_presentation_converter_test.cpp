@@ -47,6 +47,25 @@ bool turnUntilGone(qint64 pid)
     return ::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH;
 }
 
+// Waits without turning the event loop, which therefore reaps nothing, until the process `pid`
+// has ended (a zombie, or gone); at most `most`. Whether it has.
+bool waitWithoutTheEventLoopUntilEnded(qint64 pid, std::chrono::milliseconds most)
+{
+    const auto ended = [pid] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        return close > 0 && line.mid(close + 2, 1) == "Z";
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!ended() && waited.elapsed() < most.count())
+        std::this_thread::sleep_for(10ms);
+    return ended();
+}
+
 const std::uint64_t kResidentBound = underAddressSanitizer() ? 768 : 256;
 // The CPU budget of a file that a spinning worker is ended at. The small files of these tests
 // take a few tens of milliseconds to read, even unoptimised under the sanitizer.
@@ -221,25 +240,30 @@ TEST_F(WorkerConverterTest, ALaterFileHasItsWholeBudgetAfterAnEarlierOneUsedMost
               files.slidesOf({"a.twx2", "b.twx2", "c.twx2"}));
 }
 
-// The kernel holds the CPU budget too: a worker that spins while the parent's event loop is
-// blocked, and its watch does not look, is ended by RLIMIT_CPU.
+// The kernel holds the CPU budget: a worker that spins while the parent's event loop is blocked
+// is ended at its budget all the same.
 TEST_F(WorkerConverterTest, TheKernelEndsASpinningWorkerWhileTheEventLoopIsBlocked)
 {
     WorkerLimits limits = roomyWorkerLimits();
     limits.fileCpu = kCpuBudget;
-    limits.kernelCpuMargin = 0ms;
     auto made = converter("cpu:b.twx2", limits);
     const Files files({"a.twx2", "b.twx2"});
     waitForTask(made->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(files.files[0].second, "a.twx2")));
-    // Blocked once b.twx2 is on its way, before the worker can have spun its budget: the
-    // kernel's limit is at most a second past it, the block ten.
-    QTimer::singleShot(100ms, [] { std::this_thread::sleep_for(10s); });
+    // Blocked once b.twx2 is on its way, before the worker can have spun its budget; the block
+    // lasts thirty times that budget, and ends once the worker is seen ended.
+    qint64 pid = 0;
+    bool endedInTheBlock = false;
+    QTimer::singleShot(100ms, [&] {
+        pid = made->workerPid();
+        endedInTheBlock = waitWithoutTheEventLoopUntilEnded(pid, 10s);
+    });
     try {
         waitForTask(made->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(files.files[1].second, "b.twx2")));
         ADD_FAILURE() << "b.twx2 was accepted";
     } catch (const Twx2Exception& e) {
-        EXPECT_EQ(std::string(e.what()), "b.twx2 left out: the converter's worker used up its CPU time");
+        EXPECT_EQ(std::string(e.what()), "b.twx2 left out: the converter's worker used more than 300 ms of CPU time");
     }
+    EXPECT_TRUE(endedInTheBlock) << pid;
     EXPECT_EQ(writtenSlides(waitForTask(made->convert({})).presentationData), files.slidesOf({"a.twx2"}));
 }
 
@@ -301,6 +325,65 @@ TEST_F(WorkerConverterTest, AWorkerThatDiesIdleIsReplacedWithoutBlamingTheNextFi
     EXPECT_NE(made->workerPid(), first);
     EXPECT_EQ(writtenSlides(waitForTask(made->convert({})).presentationData),
               files.slidesOf({"a.twx2", "b.twx2", "c.twx2"}));
+}
+
+// A worker that passes a bound while it waits for its next file (the test tells it when) is
+// ended at once, with the parent's event loop not turning: past its resident bound, or past
+// what is left of the last file's CPU budget (SIGXCPU ignored and blocked). The file it held is
+// left out, named in the conversion's result; the next file goes to a fresh worker. Past a
+// bound before its first file, no file is named.
+TEST_F(WorkerConverterTest, AWorkerPastABoundBetweenFilesIsEndedAndTheFileItHeldIsLeftOut)
+{
+    const struct {
+        const char* action;
+        const char* reason;
+        bool tightCpu;
+    } cases[] = {
+        // Its allocations take CPU time too: the budgets stay roomy.
+        {"idle-memory",
+         underAddressSanitizer() ? "the converter's worker used more than 768 MiB of memory"
+                                 : "the converter's worker used more than 256 MiB of memory",
+         false},
+        {"idle-cpu", "the converter's worker used more than 300 ms of CPU time", true},
+    };
+    const Files files({"a.twx2", "b.twx2", "c.twx2"});
+    const auto add = [&](WorkerPresentationConverter& converter, std::size_t at) {
+        waitForTask(converter.parseTwx2FileFromBytes(
+            PresentationParam::parseFromBytes(files.files[at].second, files.files[at].first)));
+    };
+    for (const auto& c : cases) {
+        for (const bool holdsAFile : {true, false}) {
+            SCOPED_TRACE(std::string(c.action) + (holdsAFile ? " after b.twx2" : " before any file"));
+            WorkerLimits limits = roomyWorkerLimits();
+            limits.residentBytes = kResidentBound * 1024 * 1024;
+            if (c.tightCpu) {
+                limits.fileCpu = kCpuBudget;
+                // What is left of the start's budget runs on until the first file.
+                limits.startCpu = 2 * kCpuBudget * workerSlowdown();
+            }
+            auto made = converter(c.action, limits);
+            if (holdsAFile) {
+                add(*made, 0);
+                add(*made, 1);
+            }
+            const qint64 misbehaving = made->workerPid();
+            ASSERT_EQ(::kill(static_cast<pid_t>(misbehaving), SIGUSR1), 0);
+            // The sanitizer's worker takes seconds to grow past its bound.
+            EXPECT_TRUE(waitWithoutTheEventLoopUntilEnded(misbehaving, 60s));
+            add(*made, 2);
+            EXPECT_NE(made->workerPid(), misbehaving);
+            const PresentationResult result = waitForTask(made->convert({}));
+            if (holdsAFile) {
+                EXPECT_EQ(writtenSlides(result.presentationData), files.slidesOf({"a.twx2", "c.twx2"}));
+                ASSERT_EQ(result.leftOut.size(), 1u);
+                EXPECT_EQ(result.leftOut[0].name, "b.twx2");
+                EXPECT_EQ(result.leftOut[0].reason, c.reason);
+            } else {
+                EXPECT_EQ(writtenSlides(result.presentationData), files.slidesOf({"c.twx2"}));
+                EXPECT_TRUE(result.leftOut.empty());
+            }
+        }
+    }
 }
 
 // Kept files given again to a new worker each have their whole budget, and the file asked for

@@ -372,8 +372,8 @@ TEST_F(WorkerProcessTest, AWorkerFloodingItsErrorOutputGetsABoundedShareOfTheLog
 }
 
 // A worker whose main thread ends while another thread holds memory and spins: its leader, a
-// zombie, shows neither, but the parent sees its memory in the thread that runs on, and a wait
-// on it ends at once, naming why, not at the wall clock.
+// zombie, shows neither, but the parent sees its memory in the thread that runs on, and ends it
+// at once, naming why, whether or not a wait is on; not at the wall clock.
 TEST_F(WorkerProcessTest, AWorkerWhoseMainThreadEndsIsSeenWholeAndEndedAtOnce)
 {
     WorkerLimits limits = roomyWorkerLimits();
@@ -381,26 +381,24 @@ TEST_F(WorkerProcessTest, AWorkerWhoseMainThreadEndsIsSeenWholeAndEndedAtOnce)
     limits.wall = 60s;
     auto worker = ready("main-exit:a.twx2", limits);
     const QByteArray file = aFile();
-    // Not waited for: nothing watches the worker as its main thread ends.
+    // Not waited for: the worker is watched all the same as its main thread ends.
     worker->send(WorkerFrames::AddFile::head("a.twx2", file.size()));
     worker->send(file);
     QElapsedTimer waited;
     waited.start();
-    while (processState(worker->pid()) != 'Z' && waited.elapsed() < 60000)
+    while (!worker->ended() && waited.elapsed() < 60000)
         turnFor(10ms);
-    ASSERT_EQ(processState(worker->pid()), 'Z');
+    // One look of the watch once the main thread has ended; the wall clock would take 60 s.
+    EXPECT_LT(waited.elapsed(), 12000);
+    EXPECT_EQ(worker->brokenBound(), "the converter's worker ended its main thread while its other threads ran on");
     // The test worker's other thread holds 128 MiB by then.
     EXPECT_GE(worker->peakResidentKiB(), 128 * 1024);
-
-    waited.restart();
     try {
         waitForTask(worker->next(kAnswer));
         ADD_FAILURE() << "the worker answered";
     } catch (const WorkerEnded& e) {
         EXPECT_STREQ(e.what(), "the converter's worker ended its main thread while its other threads ran on");
     }
-    // One look of the watch; the wall clock would take 60 s.
-    EXPECT_LT(waited.elapsed(), 12000);
 }
 
 // The worker leaves no core file, and dies with its parent.
