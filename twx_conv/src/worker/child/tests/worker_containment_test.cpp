@@ -199,6 +199,8 @@ TEST_F(WorkerContainmentTest, TheShippedWorkerIsShutInAndConverts)
     WorkerPresentationConverter converter(TWX_CONV_WORKER, TWX_CONV_TEST_ASSET_DIR, defaultWorkerLimits());
     waitForTask(converter.init({}));
     expectShutIn(converter.workerPid());
+    // The parent closed its memory to its user's other processes as it started the worker.
+    EXPECT_EQ(::prctl(PR_GET_DUMPABLE), 0);
     add(converter, "a.twx2", 2);
     add(converter, "b.twx2", 3);
     expectShutIn(converter.workerPid());
