@@ -238,22 +238,21 @@ ProcessState stateOf(pid_t pid)
     return state;
 }
 
-// The user that the probing parent, its worker and the sibling run as: the test's own, or nobody
-// for a test run by root, whose workers the kernel does not count, as an ordinary user runs the
-// application.
-constexpr uid_t kNobody = 65534;
-
-uid_t probingUser()
+// The user that the probing parent, its worker and the sibling run as: the test's own, or, for a
+// test run by root, whose workers the kernel does not count, an ordinary user of its own (nobody
+// and the one below), so that one run's thread bomb takes no room from the other's.
+uid_t probingUser(bool hideLandlock)
 {
-    return ::getuid() == 0 ? kNobody : ::getuid();
+    constexpr uid_t kNobody = 65534;
+    return ::getuid() != 0 ? ::getuid() : hideLandlock ? kNobody - 1 : kNobody;
 }
 
-// In a child of the test: becomes the probing user, its memory open to the user's other processes
-// as an ordinary program's is (a change of user closes it).
-void becomeProbingUser()
+// In a child of the test: becomes `user`, its memory open to the user's other processes as an
+// ordinary program's is (a change of user closes it).
+void becomeProbingUser(uid_t user)
 {
-    if (::getuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
-                            ::setresuid(kNobody, kNobody, kNobody) != 0))
+    if (::getuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setresgid(user, user, user) != 0 || ::setresuid(user, user, user) != 0))
         ::_exit(126);
     ::prctl(PR_SET_DUMPABLE, 1);
 }
@@ -263,15 +262,15 @@ void becomeProbingUser()
 // room a worker's limit gives beside: a worker whose threads passed their limit would take it.
 class Sibling {
 public:
-    Sibling()
+    explicit Sibling(uid_t user)
     {
         int refusals[2];
         if (::pipe2(refusals, O_CLOEXEC) != 0)
             return;
-        const std::uint64_t tasks = tasksOfUser(probingUser()) + 2 * (kWorkerThreads + kBesideTheWorkerThreads);
+        const std::uint64_t tasks = tasksOfUser(user) + 2 * (kWorkerThreads + kBesideTheWorkerThreads);
         _pid = ::fork();
         if (_pid == 0) {
-            becomeProbingUser();
+            becomeProbingUser(user);
             const rlimit limit{tasks, tasks};
             ::setrlimit(RLIMIT_NPROC, &limit);
             while (true) {
@@ -448,14 +447,15 @@ ProbingRun runProbingWorker(const std::vector<std::string>& probeEnvironment, in
 
 // Runs the probing worker from a parent of the probing user, which closed its memory as every
 // parent of a worker does, and reads what it found.
-ProbingRun runFromProbingParent(const std::vector<std::string>& probeEnvironment, int spool, int log, pid_t sibling)
+ProbingRun runFromProbingParent(uid_t user, const std::vector<std::string>& probeEnvironment, int spool, int log,
+                                pid_t sibling)
 {
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
         return {};
     const pid_t parent = ::fork();
     if (parent == 0) {
-        becomeProbingUser();
+        becomeProbingUser(user);
         closeParentMemory();
         const ProbingRun run = runProbingWorker(probeEnvironment, spool, log, sibling);
         const std::string said = std::to_string(run.ready) + " " + std::to_string(run.status) + " " +
@@ -511,10 +511,6 @@ protected:
         ASSERT_GE(_log, 0);
         ASSERT_GE(_parentDescriptor, 0);
         ASSERT_GE(_segment.id(), 0);
-        // The probing user's own, so only the worker's walls keep it from them.
-        for (const QString& mine : {QString(), QStringLiteral("home"), QStringLiteral("home/.ssh"),
-                                    QStringLiteral("home/.ssh/id_ed25519"), QStringLiteral("outside")})
-            ASSERT_EQ(::chown(_folder.filePath(mine).toLocal8Bit().constData(), probingUser(), probingUser()), 0);
         QDirIterator assets(QStringLiteral(TWX_CONV_TEST_ASSET_DIR), QDir::Files, QDirIterator::Subdirectories);
         ASSERT_TRUE(assets.hasNext());
         _asset = assets.next().toStdString();
@@ -527,7 +523,13 @@ protected:
 
     ProbingRun probe(bool hideLandlock)
     {
-        std::vector<std::string> environment = {"TWX_CONV_PROBE_SIBLING=" + std::to_string(_sibling.pid()),
+        const uid_t user = probingUser(hideLandlock);
+        // The probing user's own, so only the worker's walls keep it from them.
+        for (const QString& mine : {QString(), QStringLiteral("home"), QStringLiteral("home/.ssh"),
+                                    QStringLiteral("home/.ssh/id_ed25519"), QStringLiteral("outside")})
+            EXPECT_EQ(::chown(_folder.filePath(mine).toLocal8Bit().constData(), user, user), 0);
+        const Sibling sibling(user);
+        std::vector<std::string> environment = {"TWX_CONV_PROBE_SIBLING=" + std::to_string(sibling.pid()),
                                                 "TWX_CONV_PROBE_SECRET_AT=" +
                                                     std::to_string(reinterpret_cast<std::uintptr_t>(kParentSecret)),
                                                 "TWX_CONV_PROBE_PARENT_FD=" + std::to_string(_parentDescriptor),
@@ -537,12 +539,11 @@ protected:
                                                 "TWX_CONV_PROBE_ASSET=" + _asset};
         if (hideLandlock)
             environment.push_back("TWX_CONV_PROBE_NO_LANDLOCK=1");
-        _sibling.refusedForks();
-        ProbingRun run = runFromProbingParent(environment, _spool, _log, _sibling.pid());
+        ProbingRun run = runFromProbingParent(user, environment, _spool, _log, sibling.pid());
         // Nothing the probes tried reached the parent, the sibling or what the worker holds; the
         // sibling started processes all along, the thread bomb's included.
-        EXPECT_TRUE(_sibling.alive());
-        EXPECT_EQ(_sibling.refusedForks(), 0u);
+        EXPECT_TRUE(sibling.alive());
+        EXPECT_EQ(sibling.refusedForks(), 0u);
         EXPECT_TRUE(run.parentUnchanged) << "the parent's limits, priority or affinity moved";
         EXPECT_TRUE(run.siblingUnchanged) << "the sibling's limits, priority or affinity moved";
         EXPECT_EQ(contentOf(_folder.filePath(QStringLiteral("spool"))), kSpoolBytes);
@@ -563,7 +564,6 @@ protected:
     static constexpr const char* kSpoolBytes = "the kept files";
     static constexpr const char* kLogBytes = "the application's log";
     QTemporaryDir _folder;
-    Sibling _sibling;
     SysvSegment _segment;
     int _spool = -1;
     int _log = -1;
