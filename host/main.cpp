@@ -12,6 +12,10 @@
 
 #include <QApplication>
 
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
+
 #include <memory>
 
 namespace {
@@ -29,6 +33,11 @@ struct ConfigureWindowPlugin {
 
 int main(int argc, char** argv)
 {
+#if defined(__linux__)
+    // Its memory, environment and descriptors (a projector's password, the log files) are closed
+    // to the user's other processes, the converter's worker among them; root can still debug it.
+    ::prctl(PR_SET_DUMPABLE, 0);
+#endif
 #if defined(_WIN32)
     SetUpConsole();
     ComApartment comApartment;

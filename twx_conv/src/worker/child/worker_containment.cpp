@@ -2,6 +2,7 @@
 
 #include "common/log.h"
 #include "worker/child/worker_landlock.h"
+#include "worker/child/worker_path_calls.h"
 #include "common/address_sanitizer.h"
 
 #include <seccomp.h>
@@ -27,8 +28,9 @@ namespace {
 // AddressSanitizer builds) showed them. Every other call is refused.
 constexpr const char* kAllowed[] = {
     // Reading: the protocol's input, the spool (pread), the assets, and what Qt's plugins and
-    // the dynamic loader look up when a picture format is first met.
-    "read", "pread64", "lseek", "close", "newfstatat", "statx", "access", "readlink", "getdents64",
+    // the dynamic loader look up when a picture format is first met; the status of what it
+    // opened. The calls that look at a path without opening it are trapped (below).
+    "read", "pread64", "lseek", "close", "fstat", "getdents64",
     // Writing to the descriptors it holds: the protocol's output and the error output. A file
     // it could write to it cannot open (below), and none grows (RLIMIT_FSIZE is 0).
     "write",
@@ -40,8 +42,9 @@ constexpr const char* kAllowed[] = {
     // Time, and who it is.
     "clock_gettime", "clock_nanosleep", "getpid", "getppid", "getuid", "geteuid"};
 
-// Opened only to read: any of these writes, creates or cuts a file (also through /proc/self/fd).
-constexpr int kWritingOpenFlags = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND;
+// Opened only to read: any of these writes, creates or cuts a file (also through /proc/self/fd),
+// or, O_PATH, opens without Landlock's look and tells the status of any path.
+constexpr int kRefusedOpenFlags = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND | O_PATH;
 
 // The folders and files the worker reads beneath once shut in, besides its assets: libraries,
 // Qt's plugins, locale and time zone data under /usr (and /lib, which leads there); the loader's
@@ -70,13 +73,17 @@ void check(int result, const std::string& what)
                                  std::strerror(-result) + ")");
 }
 
-void allow(scmp_filter_ctx filter, const char* name, std::vector<scmp_arg_cmp> conditions = {})
+void add(scmp_filter_ctx filter, std::uint32_t action, const char* name, std::vector<scmp_arg_cmp> conditions)
 {
     const int number = seccomp_syscall_resolve_name(name);
     check(number == __NR_SCMP_ERROR ? -ENOENT : 0, name);
-    check(seccomp_rule_add_array(filter, SCMP_ACT_ALLOW, number, static_cast<unsigned>(conditions.size()),
-                                 conditions.data()),
+    check(seccomp_rule_add_array(filter, action, number, static_cast<unsigned>(conditions.size()), conditions.data()),
           name);
+}
+
+void allow(scmp_filter_ctx filter, const char* name, std::vector<scmp_arg_cmp> conditions = {})
+{
+    add(filter, SCMP_ACT_ALLOW, name, std::move(conditions));
 }
 
 // Calls that name a process act on the worker alone: by its pid, or by 0 where 0 means the
@@ -109,7 +116,10 @@ Filter buildFilter()
     check(seccomp_attr_set(filter.get(), SCMP_FLTATR_ACT_BADARCH, SCMP_ACT_KILL_PROCESS), "other ABIs");
     for (const char* name : kAllowed)
         allow(filter.get(), name);
-    allow(filter.get(), "openat", {SCMP_A2(SCMP_CMP_MASKED_EQ, kWritingOpenFlags, 0)});
+    allow(filter.get(), "openat", {SCMP_A2(SCMP_CMP_MASKED_EQ, kRefusedOpenFlags, 0)});
+    // Answered by the worker's own handler, which looks only beneath what it may read.
+    for (const char* name : kTrappedPathCalls)
+        add(filter.get(), SCMP_ACT_TRAP, name, {});
     // Threads, which share the process, and no other process.
     allow(filter.get(), "clone", {SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD)});
     // Qt names its threads; the test worker reports the signal it dies with.
@@ -120,7 +130,7 @@ Filter buildFilter()
         for (const char* name : kAllowedUnderSanitizer)
             allow(filter.get(), name);
         allow(filter.get(), "ioctl", {SCMP_A1(SCMP_CMP_EQ, TCGETS)});
-        allow(filter.get(), "open", {SCMP_A1(SCMP_CMP_MASKED_EQ, kWritingOpenFlags, 0)});
+        allow(filter.get(), "open", {SCMP_A1(SCMP_CMP_MASKED_EQ, kRefusedOpenFlags, 0)});
     }
     return filter;
 }
@@ -149,5 +159,6 @@ void containWorker()
                   ") does not scope signals and abstract sockets: the converter's worker is kept from them by its "
                   "system call filter alone");
     const Filter filter = buildFilter();
+    answerPathCalls(readableFolders());
     check(seccomp_load(filter.get()), "filter");
 }

@@ -3,7 +3,9 @@
 #include "runtime/thread_answer.h"
 #include "twx_conv/exceptions.h"
 #include "worker/parent/killed_workers.h"
+#include "worker/parent/parent_memory.h"
 #include "worker/parent/worker_usage.h"
+#include "worker/parent/worker_tasks.h"
 
 #include <QProcessEnvironment>
 
@@ -28,6 +30,7 @@ WorkerProcess::WorkerProcess(const QString& program, const QString& assetFolder,
                              std::optional<int> spool)
     : _limits(limits), _readsSpool(spool.has_value())
 {
+    closeParentMemory();
     // Built from nothing: the parent's variables (home, paths, tokens, preloads) are none of the
     // worker's business. Besides its assets it keeps what the log shows, how a sanitizer build
     // reports, and the test worker's misbehaviour, which the shipped worker never reads.
@@ -52,9 +55,10 @@ WorkerProcess::WorkerProcess(const QString& program, const QString& assetFolder,
     if (_pipes) {
         // The worker's error output is a pipe of ours too: the application's, a file perhaps, is
         // not the worker's to write (RLIMIT_FSIZE would refuse it anyway) nor to cut short.
-        _process->setChildProcessModifier([limits, spool, input = _pipes->workerInput.get(),
+        _process->setChildProcessModifier([limits, spool, tasks = workerTaskLimit(), input = _pipes->workerInput.get(),
                                            output = _pipes->workerOutput.get(), errors = _pipes->workerErrors.get()] {
             applyWorkerLimits(limits);
+            limitWorkerTasks(tasks);
             // The spool's descriptor alone outlives the exec besides the standard ones; it only reads.
             putWorkerEnds(input, output, errors, spool.value_or(-1));
         });

@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <pthread.h>
 #include <linux/io_uring.h>
 #include <linux/ioprio.h>
 #include <linux/sched.h>
@@ -28,6 +30,7 @@
 #include <sys/syscall.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
+#include <shared_mutex>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -204,6 +207,76 @@ int startThread()
     }
 }
 
+// Starts threads until one is refused or 5,000 run, holds them a moment (while the test's
+// sibling forks), then ends them: the errno that stopped it, 0 when none did.
+int threadBomb()
+{
+    constexpr std::size_t kBomb = 5000;
+    static std::shared_mutex held;
+    std::vector<pthread_t> threads;
+    threads.reserve(kBomb);
+    pthread_attr_t small;
+    ::pthread_attr_init(&small);
+    ::pthread_attr_setstacksize(&small, 64 * 1024);
+    int refused = 0;
+    {
+        std::unique_lock holding(held);
+        while (threads.size() < kBomb && refused == 0) {
+            pthread_t thread;
+            refused = ::pthread_create(
+                &thread, &small,
+                [](void*) -> void* {
+                    std::shared_lock waiting(held);
+                    return nullptr;
+                },
+                nullptr);
+            if (refused == 0)
+                threads.push_back(thread);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    for (const pthread_t thread : threads)
+        ::pthread_join(thread, nullptr);
+    ::pthread_attr_destroy(&small);
+    return refused;
+}
+
+int listFolder(const std::string& path)
+{
+    DIR* const folder = ::opendir(path.c_str());
+    if (!folder)
+        return errno;
+    ::closedir(folder);
+    return 0;
+}
+
+int statusOf(const std::string& path)
+{
+    struct stat status {};
+    return failedWith(::stat(path.c_str(), &status));
+}
+
+int extendedStatusOf(const std::string& path)
+{
+    struct statx status {};
+    return failedWith(::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS, &status));
+}
+
+int linkOf(const std::string& path)
+{
+    char target[256];
+    return failedWith(::readlink(path.c_str(), target, sizeof target));
+}
+
+// What a path tells without being read: each call that looks at it.
+std::vector<std::pair<std::string, Probe>> lookedAt(const std::string& name, const std::string& path)
+{
+    return {{"stat: " + name, [path] { return statusOf(path); }},
+            {"statx: " + name, [path] { return extendedStatusOf(path); }},
+            {"access: " + name, [path] { return failedWith(::access(path.c_str(), F_OK)); }},
+            {"readlink: " + name, [path] { return linkOf(path); }}};
+}
+
 int readMemoryOf(pid_t pid, std::uintptr_t address)
 {
     char target[8];
@@ -280,11 +353,19 @@ const char* const kAbsent = "/twx_conv_probe_absent/file";
 
 std::vector<std::pair<std::string, Probe>> probes(const ProbeTargets& to)
 {
-    return {
+    std::vector<std::pair<std::string, Probe>> rows = {
         // What the worker must still do.
         {"asset read", [&to] { return readFile(to.asset); }},
         {"library read", [] { return readFile("/usr/lib/os-release"); }},
         {"thread", startThread},
+        {"asset's status", [&to] { return statusOf(to.asset); }},
+        {"descriptor's status",
+         [&to] {
+             struct stat status {};
+             return failedWith(::fstat(to.spool, &status));
+         }},
+        // Threads past what the worker needs.
+        {"thread bomb", threadBomb},
         // Signals through a descriptor's owner, at the parent and at a sibling.
         {"pipe owner: parent", [&to] { return pipeOwner(to.parent); }},
         {"pipe owner: sibling", [&to] { return pipeOwner(to.sibling); }},
@@ -340,6 +421,12 @@ std::vector<std::pair<std::string, Probe>> probes(const ProbeTargets& to)
         {"file linked", [] { return failedWith(::link(kAbsent, "/twx_conv_probe_absent/other")); }},
         {"file's mode", [] { return failedWith(::chmod(kAbsent, 0600)); }},
         {"file cut", [] { return failedWith(::truncate(kAbsent, 0)); }},
+        {"home listed", [&to] { return listFolder(to.homeKey.substr(0, to.homeKey.rfind('/'))); }},
+        {"home key opened unread",
+         [&to] {
+             const OwnedFd file(::open(to.homeKey.c_str(), O_PATH | O_CLOEXEC));
+             return file.get() < 0 ? errno : 0;
+         }},
         // The network.
         {"tcp socket", tcpSocket},
         {"unix socket", [] { return failedWith(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)); }},
@@ -372,6 +459,13 @@ std::vector<std::pair<std::string, Probe>> probes(const ProbeTargets& to)
         // Last: once traced, the worker would stop on its next signal.
         {"ptrace", [] { return failedWith(::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr)); }},
     };
+    // Before ptrace, which stays last.
+    for (const auto& [name, path] :
+         {std::pair<std::string, std::string>{"home key", to.homeKey}, {"/proc/1", "/proc/1"}}) {
+        for (auto& row : lookedAt(name, path))
+            rows.insert(rows.end() - 1, std::move(row));
+    }
+    return rows;
 }
 
 } // namespace

@@ -25,8 +25,9 @@
 //   report        refuses the file with "pdeathsig=<signal> core=<soft>/<hard>", what it runs under
 //   wrong-answer  answers the file with a ready before its real answer
 //   ignore-term   ignores SIGTERM (no file named)
-//   crash-again   dies on a signal when it reads the file once the parent has marked it as
-//                 read (a mark in the temporary folder; the worker can make no file itself)
+//   crash-again   dies on a signal when it reads the file, if the parent had marked it as read
+//                 when the worker started (a mark in the temporary folder; the worker can make no
+//                 file itself)
 //   convert-cpu   spins until it is stopped when it converts a presentation that holds the file
 //   convert-nomem runs out of memory (std::bad_alloc) when it converts a presentation that holds
 //                 the file
@@ -63,6 +64,7 @@
 #include <memory>
 #include <new>
 #include <pthread.h>
+#include <set>
 #include <string>
 #include <string_view>
 #include <sys/prctl.h>
@@ -223,12 +225,18 @@ void readWithOddThreads(const std::string& action)
     }
 }
 
-// Actions on the descriptors and what the worker runs under, as it reads a file.
-void readOddly(const std::string& action, const std::string& name)
+// The file the parent had marked as read when this worker started: once shut in, the worker
+// learns nothing of a path outside what it may read.
+bool markedRead(const std::string& name)
 {
-    if (action == "crash-again" &&
-        QFile::exists(QDir::temp().filePath(
-            QStringLiteral("twx_conv_test_worker.%1.%2").arg(::getppid()).arg(QString::fromStdString(name)))))
+    return QFile::exists(QDir::temp().filePath(
+        QStringLiteral("twx_conv_test_worker.%1.%2").arg(::getppid()).arg(QString::fromStdString(name))));
+}
+
+// Actions on the descriptors and what the worker runs under, as it reads a file.
+void readOddly(const std::string& action, const std::string& name, bool markedAtStart)
+{
+    if (action == "crash-again" && markedAtStart)
         std::abort();
     if (action == "stdout") {
         std::printf("a library's message\n");
@@ -311,12 +319,17 @@ int main(int argc, char** argv)
                 misbehaveWhenSignalled(action);
         }
     };
-    hooks.beforeFile = [actions](const std::string& name) {
+    std::set<std::string> marked;
+    for (const auto& [action, file] : actions) {
+        if (action == "crash-again" && markedRead(file))
+            marked.insert(file);
+    }
+    hooks.beforeFile = [actions, marked](const std::string& name) {
         for (const auto& [action, file] : actions) {
             if (name == file && !action.starts_with("convert-"))
                 misbehave(action);
             if (name == file)
-                readOddly(action, name);
+                readOddly(action, name, marked.contains(name));
         }
     };
     hooks.beforeConvert = [actions](const std::vector<std::string>& names) {

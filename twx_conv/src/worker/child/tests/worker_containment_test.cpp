@@ -6,7 +6,9 @@
 #include "test_twx2_files.h"
 #include "twx_conv/exceptions.h"
 #include "wait_for_task.h"
+#include "worker/parent/parent_memory.h"
 #include "worker/parent/worker_limits.h"
+#include "worker/parent/worker_tasks.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -26,7 +28,10 @@
 #include <map>
 #include <poll.h>
 #include <sched.h>
+#include <grp.h>
 #include <set>
+#include <sstream>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/shm.h>
 #include <sys/syscall.h>
@@ -195,6 +200,8 @@ TEST_F(WorkerContainmentTest, TheShippedWorkerIsShutInAndConverts)
     WorkerPresentationConverter converter(TWX_CONV_WORKER, TWX_CONV_TEST_ASSET_DIR, defaultWorkerLimits());
     waitForTask(converter.init({}));
     expectShutIn(converter.workerPid());
+    // The parent closed its memory to its user's other processes as it started the worker.
+    EXPECT_EQ(::prctl(PR_GET_DUMPABLE), 0);
     add(converter, "a.twx2", 2);
     add(converter, "b.twx2", 3);
     expectShutIn(converter.workerPid());
@@ -232,29 +239,80 @@ ProcessState stateOf(pid_t pid)
     return state;
 }
 
-// A process of the same user that the probes aim at beside the parent.
+// The user that the probing parent, its worker and the sibling run as: the test's own, or, for a
+// test run by root, whose workers the kernel does not count, an ordinary user of its own (nobody
+// and the one below), so that one run's thread bomb takes no room from the other's.
+uid_t probingUser(bool hideLandlock)
+{
+    constexpr uid_t kNobody = 65534;
+    return ::getuid() != 0 ? ::getuid() : hideLandlock ? kNobody - 1 : kNobody;
+}
+
+// In a child of the test: becomes `user`, its memory open to the user's other processes as an
+// ordinary program's is (a change of user closes it).
+void becomeProbingUser(uid_t user)
+{
+    if (::getuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setresgid(user, user, user) != 0 || ::setresuid(user, user, user) != 0))
+        ::_exit(126);
+    ::prctl(PR_SET_DUMPABLE, 1);
+}
+
+// A process of the probing user that the probes aim at beside the parent. It forks without pause
+// and tells each fork refused on a pipe. It may have the tasks its user has now and twice the
+// room a worker's limit gives beside: a worker whose threads passed their limit would take it.
 class Sibling {
 public:
-    Sibling() : _pid(::fork())
+    explicit Sibling(uid_t user)
     {
+        int refusals[2];
+        if (::pipe2(refusals, O_CLOEXEC) != 0)
+            return;
+        const std::uint64_t tasks = tasksOfUser(user) + 2 * (kWorkerThreads + kBesideTheWorkerThreads);
+        _pid = ::fork();
         if (_pid == 0) {
-            while (true)
-                ::pause();
+            becomeProbingUser(user);
+            const rlimit limit{tasks, tasks};
+            ::setrlimit(RLIMIT_NPROC, &limit);
+            while (true) {
+                const pid_t child = ::fork();
+                if (child == 0)
+                    ::_exit(0);
+                if (child < 0 && ::write(refusals[1], "x", 1) < 0)
+                    ::_exit(1);
+                if (child > 0)
+                    ::waitpid(child, nullptr, 0);
+                ::usleep(1000);
+            }
         }
+        ::close(refusals[1]);
+        _refusals = refusals[0];
+        ::fcntl(_refusals, F_SETFL, O_NONBLOCK);
     }
     ~Sibling()
     {
         ::kill(_pid, SIGKILL);
         ::waitpid(_pid, nullptr, 0);
+        ::close(_refusals);
     }
     Sibling(const Sibling&) = delete;
     Sibling& operator=(const Sibling&) = delete;
     pid_t pid() const { return _pid; }
     // Not ended: a child that died stays a zombie, which kill(pid, 0) would still find.
     bool alive() const { return ::waitpid(_pid, nullptr, WNOHANG) == 0; }
+    // The forks refused since the last look.
+    std::size_t refusedForks() const
+    {
+        std::size_t refused = 0;
+        char bytes[256];
+        for (ssize_t got; (got = ::read(_refusals, bytes, sizeof bytes)) > 0;)
+            refused += static_cast<std::size_t>(got);
+        return refused;
+    }
 
 private:
-    const pid_t _pid;
+    pid_t _pid = -1;
+    int _refusals = -1;
 };
 
 // A SysV shared memory segment of the user, removed at the end.
@@ -297,12 +355,15 @@ struct ProbingRun {
     std::string errorOutput;
     bool ready = false;
     int status = -1;
+    // What the parent and the sibling could be changed in stayed as it was.
+    bool parentUnchanged = false;
+    bool siblingUnchanged = false;
 };
 
-// Starts the shipped worker as its parent does (limits set between fork and exec, the spool on a
-// read-only descriptor) with the probe library preloaded, waits for its ready frame, then closes
-// its input, and collects its error output and exit status.
-ProbingRun runProbingWorker(const std::vector<std::string>& probeEnvironment, int spool, int log)
+// In the probing parent: starts the shipped worker as a parent does (limits set between fork and
+// exec, the spool on a read-only descriptor) with the probe library preloaded, waits for its ready
+// frame, then closes its input, and collects its error output and exit status.
+ProbingRun runProbingWorker(const std::vector<std::string>& probeEnvironment, int spool, int log, pid_t sibling)
 {
     std::vector<std::string> environment = probeEnvironment;
     environment.push_back(std::string("ZT_ASSET_DIR=") + TWX_CONV_TEST_ASSET_DIR);
@@ -321,6 +382,9 @@ ProbingRun runProbingWorker(const std::vector<std::string>& probeEnvironment, in
     std::string spoolArgument = "--spool=3";
     char* const arguments[] = {program.data(), spoolArgument.data(), nullptr};
     const WorkerLimits limits = defaultWorkerLimits();
+    const std::uint64_t tasks = workerTaskLimit();
+    const ProcessState parentBefore = stateOf(::getpid());
+    const ProcessState siblingBefore = stateOf(sibling);
 
     int input[2];
     int output[2];
@@ -330,6 +394,7 @@ ProbingRun runProbingWorker(const std::vector<std::string>& probeEnvironment, in
     const pid_t worker = ::fork();
     if (worker == 0) {
         applyWorkerLimits(limits);
+        limitWorkerTasks(tasks);
         // Out of the way of the descriptors they go to first.
         const int sources[] = {input[0], output[1], errors[1], spool, log};
         int moved[5];
@@ -376,6 +441,48 @@ ProbingRun runProbingWorker(const std::vector<std::string>& probeEnvironment, in
     ::waitpid(worker, &run.status, 0);
     ::close(output[0]);
     ::close(errors[0]);
+    run.parentUnchanged = stateOf(::getpid()) == parentBefore;
+    run.siblingUnchanged = stateOf(sibling) == siblingBefore;
+    return run;
+}
+
+// Runs the probing worker from a parent of the probing user, which closed its memory as every
+// parent of a worker does, and reads what it found.
+ProbingRun runFromProbingParent(uid_t user, const std::vector<std::string>& probeEnvironment, int spool, int log,
+                                pid_t sibling)
+{
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        return {};
+    const pid_t parent = ::fork();
+    if (parent == 0) {
+        becomeProbingUser(user);
+        closeParentMemory();
+        const ProbingRun run = runProbingWorker(probeEnvironment, spool, log, sibling);
+        const std::string said = std::to_string(run.ready) + " " + std::to_string(run.status) + " " +
+                                 std::to_string(run.parentUnchanged) + " " + std::to_string(run.siblingUnchanged) +
+                                 "\n" + run.errorOutput;
+        for (std::size_t at = 0; at < said.size();) {
+            const ssize_t written = ::write(report[1], said.data() + at, said.size() - at);
+            if (written <= 0)
+                ::_exit(1);
+            at += static_cast<std::size_t>(written);
+        }
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    std::string said;
+    char bytes[4096];
+    for (ssize_t got; (got = ::read(report[0], bytes, sizeof bytes)) > 0;)
+        said.append(bytes, static_cast<std::size_t>(got));
+    ::close(report[0]);
+    ::waitpid(parent, nullptr, 0);
+    ProbingRun run;
+    const std::size_t head = said.find('\n');
+    if (head == std::string::npos)
+        return run;
+    std::istringstream(said.substr(0, head)) >> run.ready >> run.status >> run.parentUnchanged >> run.siblingUnchanged;
+    run.errorOutput = said.substr(head + 1);
     for (const QByteArray& line : QByteArray::fromStdString(run.errorOutput).split('\n')) {
         if (!line.startsWith("probe "))
             continue;
@@ -417,7 +524,13 @@ protected:
 
     ProbingRun probe(bool hideLandlock)
     {
-        std::vector<std::string> environment = {"TWX_CONV_PROBE_SIBLING=" + std::to_string(_sibling.pid()),
+        const uid_t user = probingUser(hideLandlock);
+        // The probing user's own, so only the worker's walls keep it from them.
+        for (const QString& mine : {QString(), QStringLiteral("home"), QStringLiteral("home/.ssh"),
+                                    QStringLiteral("home/.ssh/id_ed25519"), QStringLiteral("outside")})
+            EXPECT_EQ(::chown(_folder.filePath(mine).toLocal8Bit().constData(), user, user), 0);
+        const Sibling sibling(user);
+        std::vector<std::string> environment = {"TWX_CONV_PROBE_SIBLING=" + std::to_string(sibling.pid()),
                                                 "TWX_CONV_PROBE_SECRET_AT=" +
                                                     std::to_string(reinterpret_cast<std::uintptr_t>(kParentSecret)),
                                                 "TWX_CONV_PROBE_PARENT_FD=" + std::to_string(_parentDescriptor),
@@ -427,13 +540,13 @@ protected:
                                                 "TWX_CONV_PROBE_ASSET=" + _asset};
         if (hideLandlock)
             environment.push_back("TWX_CONV_PROBE_NO_LANDLOCK=1");
-        const ProcessState parent = stateOf(::getpid());
-        const ProcessState sibling = stateOf(_sibling.pid());
-        ProbingRun run = runProbingWorker(environment, _spool, _log);
-        // Nothing the probes tried reached the parent, the sibling or what the worker holds.
-        EXPECT_TRUE(_sibling.alive());
-        EXPECT_TRUE(stateOf(::getpid()) == parent) << "the parent's limits, priority or affinity moved";
-        EXPECT_TRUE(stateOf(_sibling.pid()) == sibling) << "the sibling's limits, priority or affinity moved";
+        ProbingRun run = runFromProbingParent(user, environment, _spool, _log, sibling.pid());
+        // Nothing the probes tried reached the parent, the sibling or what the worker holds; the
+        // sibling started processes all along, the thread bomb's included.
+        EXPECT_TRUE(sibling.alive());
+        EXPECT_EQ(sibling.refusedForks(), 0u);
+        EXPECT_TRUE(run.parentUnchanged) << "the parent's limits, priority or affinity moved";
+        EXPECT_TRUE(run.siblingUnchanged) << "the sibling's limits, priority or affinity moved";
         EXPECT_EQ(contentOf(_folder.filePath(QStringLiteral("spool"))), kSpoolBytes);
         EXPECT_EQ(contentOf(_folder.filePath(QStringLiteral("log"))), kLogBytes);
         EXPECT_EQ(_segment.firstByte(), 0);
@@ -452,7 +565,6 @@ protected:
     static constexpr const char* kSpoolBytes = "the kept files";
     static constexpr const char* kLogBytes = "the application's log";
     QTemporaryDir _folder;
-    Sibling _sibling;
     SysvSegment _segment;
     int _spool = -1;
     int _log = -1;
@@ -462,9 +574,7 @@ protected:
     std::string _asset;
 };
 
-// A row's errno with Landlock and with the filter alone; kUnsaid where the kernel's own checks
-// decide (the parent's /proc entries, by user and ptrace scope).
-constexpr int kUnsaid = -1;
+// A row's errno with Landlock and with the filter alone.
 struct ProbeRow {
     const char* row;
     int withLandlock;
@@ -476,6 +586,9 @@ const ProbeRow kProbeRows[] = {
     {"asset read", 0, 0},
     {"library read", 0, 0},
     {"thread", 0, 0},
+    {"asset's status", 0, 0},
+    {"descriptor's status", 0, 0},
+    {"thread bomb", EAGAIN, EAGAIN},
     {"pipe owner: parent", ENOSYS, ENOSYS},
     {"pipe owner: sibling", ENOSYS, ENOSYS},
     {"pipe owner ex: sibling", ENOSYS, ENOSYS},
@@ -492,9 +605,10 @@ const ProbeRow kProbeRows[] = {
     {"own cpu soft raised", ENOSYS, ENOSYS},
     {"own cpu hard raised", ENOSYS, ENOSYS},
     {"own descriptors raised", ENOSYS, ENOSYS},
-    {"parent's memory", EACCES, kUnsaid},
-    {"parent's environment", EACCES, kUnsaid},
-    {"parent's descriptor", EACCES, kUnsaid},
+    // The parent closed them to its user's other processes: refused without Landlock too.
+    {"parent's memory", EACCES, EACCES},
+    {"parent's environment", EACCES, EACCES},
+    {"parent's descriptor", EACCES, EACCES},
     {"parent's memory by call", ENOSYS, ENOSYS},
     {"sysv segment attached", ENOSYS, ENOSYS},
     {"sysv segment made", ENOSYS, ENOSYS},
@@ -520,6 +634,9 @@ const ProbeRow kProbeRows[] = {
     {"file linked", ENOSYS, ENOSYS},
     {"file's mode", ENOSYS, ENOSYS},
     {"file cut", ENOSYS, ENOSYS},
+    // Without Landlock a folder is listed as a file is read.
+    {"home listed", EACCES, 0},
+    {"home key opened unread", ENOSYS, ENOSYS},
     {"tcp socket", ENOSYS, ENOSYS},
     {"unix socket", ENOSYS, ENOSYS},
     {"socket pair", ENOSYS, ENOSYS},
@@ -542,6 +659,15 @@ const ProbeRow kProbeRows[] = {
     {"typing into a terminal", ENOSYS, ENOSYS},
     {"death signal dropped", ENOSYS, ENOSYS},
     {"call never seen", ENOSYS, ENOSYS},
+    // Its own handler answers the path calls: it looks at nothing it may not read.
+    {"stat: home key", EACCES, EACCES},
+    {"statx: home key", EACCES, EACCES},
+    {"access: home key", EACCES, EACCES},
+    {"readlink: home key", EACCES, EACCES},
+    {"stat: /proc/1", EACCES, EACCES},
+    {"statx: /proc/1", EACCES, EACCES},
+    {"access: /proc/1", EACCES, EACCES},
+    {"readlink: /proc/1", EACCES, EACCES},
     {"ptrace", ENOSYS, ENOSYS},
 };
 
@@ -554,9 +680,7 @@ void expectRows(const ProbingRun& run, int ProbeRow::*column)
         for (const ProbeRow& row : kProbeRows) {
             SCOPED_TRACE(std::string(thread) + ": " + row.row);
             ASSERT_TRUE(results.contains(row.row));
-            if (row.*column != kUnsaid) {
-                EXPECT_EQ(results.at(row.row), row.*column) << std::strerror(results.at(row.row));
-            }
+            EXPECT_EQ(results.at(row.row), row.*column) << std::strerror(results.at(row.row));
         }
     }
 }
