@@ -28,7 +28,8 @@ class ThreadAnswer;
 // them from (through a descriptor that cannot write it): a worker that dies or is ended on a
 // file refuses that file alone, with its name and the reason, and a fresh worker is given the
 // kept files again, one at a time. A conversion that fails is made again without the files that
-// cause it, which its result names with every other file left out. Closing ends the worker
+// cause it, its retries within a budget of their own, and its result names them with every other
+// file left out, a lone file too. Closing ends the worker
 // at once (SIGKILL and its reap); the caller's thread waits for nothing else.
 class WorkerPresentationConverter : public PresentationConverterIF {
 public:

@@ -363,15 +363,21 @@ TEST_F(WorkerConverterTest, AFailingConversionIsWrittenWithoutTheFilesThatFailAl
 }
 
 // The conversion and each of its retries have a budget of their own: the conversion with
-// b.twx2 spins most of its budget before it fails, and so does b.twx2 alone.
+// b.twx2 spins most of its budget before it fails, and so does b.twx2 alone (the lighter, tried
+// without a.twx2), which then dies of its own, not for a budget the conversion left it.
 TEST_F(WorkerConverterTest, AConversionsRetriesEachHaveTheirOwnBudget)
 {
     WorkerLimits limits = roomyWorkerLimits();
     limits.conversionCpu = kSpinBudget;
     auto made = converter("convert-spin:b.twx2,convert-crash:b.twx2", limits);
-    const Files files({"a.twx2", "b.twx2", "c.twx2"});
+    const Files files({"b.twx2", "a.twx2"});
     EXPECT_TRUE(addAll(*made, files).empty());
-    EXPECT_EQ(writtenSlides(waitForTask(made->convert({})).presentationData), files.slidesOf({"a.twx2", "c.twx2"}));
+    const PresentationResult result = waitForTask(made->convert({}));
+    EXPECT_EQ(writtenSlides(result.presentationData), files.slidesOf({"a.twx2"}));
+    ASSERT_EQ(result.leftOut.size(), 1u);
+    EXPECT_EQ(result.leftOut[0].name, "b.twx2");
+    EXPECT_NE(result.leftOut[0].reason.find("the converter's worker failed (signal 6"), std::string::npos)
+        << result.leftOut[0].reason;
 }
 
 // The worker's converter decides that the presentation is full, by the bounds its files share or
