@@ -436,9 +436,12 @@ QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter
     // A file a fresh worker did not take again is named already: the counts move without it.
     const auto withoutNotTaken = [&](std::size_t& tried) {
         const auto kept = [&](std::size_t count) {
-            return static_cast<std::size_t>(
-                std::count_if(lightest.begin(), lightest.begin() + static_cast<std::ptrdiff_t>(count),
-                              [&](std::size_t place) { return !isLeftOut(all[place].name); }));
+            // A count past the files (what follows them is not known) stays past them.
+            const std::size_t within = std::min(count, lightest.size());
+            return count - within +
+                   static_cast<std::size_t>(
+                       std::count_if(lightest.begin(), lightest.begin() + static_cast<std::ptrdiff_t>(within),
+                                     [&](std::size_t place) { return !isLeftOut(all[place].name); }));
         };
         const std::size_t fitsBefore = fits;
         tried = kept(tried);
