@@ -7,9 +7,11 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <random>
 #include <string>
 
 namespace {
@@ -442,17 +444,20 @@ std::vector<QByteArray> backgroundStandIns(int failing)
     return {makeZip(entries)};
 }
 
+std::string triangle(int index)
+{
+    const int x = 100 + index * 7 % 1700, y = 100 + index * 3 % 900;
+    return "<polygon id=\"t" + std::to_string(index) + "\" points=\"" + std::to_string(x) + "," + std::to_string(y) +
+           " " + std::to_string(x + 20) + "," + std::to_string(y) + " " + std::to_string(x + 10) + "," +
+           std::to_string(y + 15) + R"~(" fill="rgb(10%, 50%, 90%)" transform="matrix(1,0,0,1,0,0)"/>)~";
+}
+
 // Four files of 10,000 triangles, then 14 files of two 4096 x 4096 pictures, shown or not.
 std::vector<QByteArray> polygonsThenPictures(bool shown)
 {
     std::string children;
-    for (int i = 0; i < 10'000; ++i) {
-        const int x = 100 + i * 7 % 1700, y = 100 + i * 3 % 900;
-        children += "<polygon id=\"t" + std::to_string(i) + "\" points=\"" + std::to_string(x) + "," +
-                    std::to_string(y) + " " + std::to_string(x + 20) + "," + std::to_string(y) + " " +
-                    std::to_string(x + 10) + "," + std::to_string(y + 15) +
-                    R"~(" fill="rgb(10%, 50%, 90%)" transform="matrix(1,0,0,1,0,0)"/>)~";
-    }
+    for (int i = 0; i < 10'000; ++i)
+        children += triangle(i);
     std::vector<QByteArray> files;
     for (int file = 0; file < 4; ++file)
         files.push_back(makeZip({{pageName(1), screenPage(children)}}));
@@ -657,6 +662,53 @@ Entries cutAtPlaces(int pages, const QByteArray& picture, int width, int height)
     return entries;
 }
 
+// The charged kinds a lone file fills at once.
+enum Charged { slides = 1, shownPictures = 2, cutOuts = 4 };
+
+// A lone file at the edge of two charges at once, or of all three, each filled to within 1 % of
+// its bound: slides (pages of 998 filled triangles beside two pictures), shown pictures (distinct
+// flat 1440 x 1440 pictures, 8.3 MB decoded each, one to a page) and background cut-outs (each
+// page's background cut at a place of its own from one flat 1921 x 1081 picture). An unknown
+// entry of 1 MB of noise gives the file the decoding work its cut-outs' encodes take.
+std::vector<QByteArray> atTheEdgeOf(int charged)
+{
+    const auto within = [](std::uint64_t bound) { return bound / 100 * 99; };
+    int slidePages = 0;
+    const auto slidesCharge = [](int pages) {
+        return pages * Twx2Limits::pageEngineBytes(1000, 998, 998 * 3) + Twx2Limits::heavyFileEngineBytes(pages * 1000);
+    };
+    while ((charged & slides) && slidesCharge(slidePages + 1) <= within(Twx2Limits::kMaxEngineBytes))
+        ++slidePages;
+    constexpr int kShownSide = 1440;
+    const int shown = (charged & shownPictures)
+                          ? static_cast<int>(within(Twx2Limits::kMaxShownPictureBytes) / (kShownSide * kShownSide * 4))
+                          : 0;
+    const int cuts = (charged & cutOuts) ? static_cast<int>(within(Twx2Limits::kMaxCutPixels) / (1920 * 1080)) : 0;
+    Entries entries;
+    for (int page = 1; page <= std::max({slidePages, shown, cuts}); ++page) {
+        std::string children;
+        if (page <= cuts)
+            children += imageElement("background", "bg.png", -page, -page, 1921, 1081);
+        if (page <= shown)
+            children += imageElement("photo", "p" + std::to_string(page) + ".png", 100, 100, 640, 640);
+        for (int i = 0; page <= slidePages && i < 998; ++i)
+            children += triangle(page * 1000 + i);
+        entries.push_back({pageName(page), screenPage(children)});
+    }
+    for (int i = 1; i <= shown; ++i)
+        entries.push_back({"p" + std::to_string(i) + ".png",
+                           flatPng(kShownSide, kShownSide, QColor::fromHsv(i * 23 % 360, 160, 210))});
+    if (cuts > 0) {
+        entries.push_back({"bg.png", flatPng(1921, 1081, Qt::darkCyan)});
+        std::mt19937 random(7);
+        QByteArray noise(kMiB, Qt::Uninitialized);
+        for (char& byte : noise)
+            byte = static_cast<char>(random());
+        entries.push_back({"noise.bin", noise});
+    }
+    return {makeZip(entries)};
+}
+
 } // namespace
 
 const std::vector<HostileClass>& hostileClasses()
@@ -787,6 +839,15 @@ const std::vector<HostileClass>& hostileClasses()
         {"heavy_write_lines_25_last", "the same, last of 20",
          heavyToWrite<heavyToWriteWithLines, 25, HeavyPlace::last>},
         {"heavy_write_lines_25_alone", "the same, alone", heavyToWrite<heavyToWriteWithLines, 25, HeavyPlace::alone>},
+        // A lone file at the edge of two charges at once, or of three: written, or left out by name.
+        {"lone_edge_slides_shown", "a lone file at the edge of the slides' charge and of the shown pictures'",
+         [] { return atTheEdgeOf(slides | shownPictures); }},
+        {"lone_edge_slides_cuts", "a lone file at the edge of the slides' charge and of the cut-outs'",
+         [] { return atTheEdgeOf(slides | cutOuts); }},
+        {"lone_edge_shown_cuts", "a lone file at the edge of the shown pictures' charge and of the cut-outs'",
+         [] { return atTheEdgeOf(shownPictures | cutOuts); }},
+        {"lone_edge_all_three", "a lone file at the edge of the slides', the shown pictures' and the cut-outs' charges",
+         [] { return atTheEdgeOf(slides | shownPictures | cutOuts); }},
     };
     return classes;
 }

@@ -47,7 +47,7 @@ public:
     // it than its bound (a file past it is left out unread). The answer names the file by
     // `filename`, the name it was stored under, or by its place when that is empty.
     virtual QCoro::Task<Twx2Added> addSlide(QString path, QString filename) = 0;
-    // The presentation of every page added since init, but those of the files it leaves out;
-    // fails when no file converts.
+    // The presentation of every page added since init, but those of the files it leaves out
+    // (one of nothing when it leaves out every file); fails when it cannot convert at all.
     virtual QCoro::Task<Twx2Presentation> convertToPptx() = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -101,8 +102,18 @@ QCoro::Task<> ConvertTwx2UseCase::output()
     } else {
         for (const Twx2LeftOut& file : written.leftOut)
             _logger.error(file.name + " left out: " + file.reason);
-        const QString stem = _clock().time().toString(QStringLiteral("HHmmss"));
-        _fileService->saveNewFile(_saveFolderPath, stem, QStringLiteral(".pptx"), written.pptx);
+        // With every file left out the presentation holds nothing, and is not written, as when
+        // the only file was refused as it was read.
+        const bool allLeftOut = std::all_of(_pending.begin(), _pending.end(), [&](const QString& name) {
+            return std::any_of(written.leftOut.begin(), written.leftOut.end(),
+                               [&](const Twx2LeftOut& file) { return file.name == name.toStdString(); });
+        });
+        if (allLeftOut) {
+            _logger.info("Every file was left out; no presentation written");
+        } else {
+            const QString stem = _clock().time().toString(QStringLiteral("HHmmss"));
+            _fileService->saveNewFile(_saveFolderPath, stem, QStringLiteral(".pptx"), written.pptx);
+        }
     }
     try {
         _twx2Conv->init(_limitSlideNum);

@@ -27,29 +27,65 @@ struct ToolFolder {
     QTemporaryDir folder;
 };
 
-TEST(ConvertTool, CountsEveryFileLeftOutOnceAndNamesIt)
+// What the tool reports of a run on the files, with the test worker misbehaving as `hook` says.
+struct ToolRun {
+    int exitCode = -1;
+    QStringList figures;
+    QString errors;
+};
+ToolRun runTool(const std::vector<std::pair<const char*, QByteArray>>& files, const QString& hook)
 {
     ToolFolder tool;
-    const QByteArray page = testfiles::makeZip({{"page_1.svg", testfiles::svgPage(testfiles::rect())}});
     QStringList arguments{tool.folder.filePath("assets"), "twx2", "-"};
-    for (const char* name : {"a.twx2", "b.twx2", "c.twx2"})
-        arguments << tool.write(name, page);
-    arguments << tool.write("d.twx2", "not a zip");
+    for (const auto& [name, bytes] : files)
+        arguments << tool.write(name, bytes);
     QProcess run;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // b.twx2 is read, and fails the conversion; d.twx2 is refused as it is read.
-    environment.insert("TWX_CONV_TEST_WORKER", "convert-crash:b.twx2");
+    environment.insert("TWX_CONV_TEST_WORKER", hook);
     run.setProcessEnvironment(environment);
     run.start(QStringLiteral(TWX_CONV_BENCH_CONVERT), arguments);
-    ASSERT_TRUE(run.waitForFinished(300'000));
-    const QString errors = QString::fromLocal8Bit(run.readAllStandardError());
-    ASSERT_EQ(run.exitCode(), 0) << errors.toStdString();
-    const QStringList figures = QString::fromLocal8Bit(run.readAllStandardOutput()).split(' ');
-    ASSERT_EQ(figures.size(), 8);
-    EXPECT_EQ(figures[6], "1") << "presentations";
-    EXPECT_EQ(figures[7].trimmed(), "2") << "files left out";
-    EXPECT_EQ(errors.count("b.twx2 left out: "), 1) << errors.toStdString();
-    EXPECT_EQ(errors.count("d.twx2 left out: "), 1) << errors.toStdString();
+    EXPECT_TRUE(run.waitForFinished(300'000));
+    return {run.exitCode(), QString::fromLocal8Bit(run.readAllStandardOutput()).trimmed().split(' '),
+            QString::fromLocal8Bit(run.readAllStandardError())};
+}
+
+const QByteArray kPage = testfiles::makeZip({{"page_1.svg", testfiles::svgPage(testfiles::rect())}});
+
+TEST(ConvertTool, CountsEveryFileLeftOutOnceAndNamesIt)
+{
+    // b.twx2 is read, and fails the conversion; d.twx2 is refused as it is read.
+    const ToolRun run = runTool({{"a.twx2", kPage}, {"b.twx2", kPage}, {"c.twx2", kPage}, {"d.twx2", "not a zip"}},
+                                "convert-crash:b.twx2");
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    ASSERT_EQ(run.figures.size(), 8);
+    EXPECT_EQ(run.figures[6], "1") << "presentations";
+    EXPECT_EQ(run.figures[7], "2") << "files left out";
+    EXPECT_EQ(run.errors.count("b.twx2 left out: "), 1) << run.errors.toStdString();
+    EXPECT_EQ(run.errors.count("d.twx2 left out: "), 1) << run.errors.toStdString();
+}
+
+// A lone file that the presentation cannot be written with goes as a lone file refused as it is
+// read: named once, counted, and the run ends well with a presentation of nothing.
+TEST(ConvertTool, ALoneFileLeftOutAsItIsWrittenGoesAsOneRefusedAsItIsRead)
+{
+    const struct {
+        const char* how;
+        QByteArray bytes;
+        const char* hook;
+    } cases[] = {
+        {"refused as it is read", "not a zip", ""},
+        {"the worker dies writing it", kPage, "convert-crash:a.twx2"},
+        {"the build fails", kPage, "convert-fail:a.twx2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const ToolRun run = runTool({{"a.twx2", c.bytes}}, c.hook);
+        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        ASSERT_EQ(run.figures.size(), 8);
+        EXPECT_EQ(run.figures[6], "1") << "presentations";
+        EXPECT_EQ(run.figures[7], "1") << "files left out";
+        EXPECT_EQ(run.errors.count("a.twx2 left out: "), 1) << run.errors.toStdString();
+    }
 }
 
 } // namespace

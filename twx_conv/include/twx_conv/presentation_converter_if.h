@@ -22,7 +22,7 @@ public:
     // presentation is full, by its file bound or by the content bounds its files share; a full
     // presentation keeps nothing of the file.
     virtual QCoro::Task<PresentationResult> parseTwx2FileFromBytes(PresentationParam param) = 0;
-    // All files parsed so far, in parse order, but those it leaves out, which the result names;
-    // the list is kept.
+    // All files parsed so far, in parse order, but those it leaves out, which the result names
+    // (a presentation of nothing when it leaves out every file); the list is kept.
     virtual QCoro::Task<PresentationResult> convert(PresentationParam param) = 0;
 };

@@ -143,6 +143,24 @@ TEST(ConvertTwx2UseCase, EachFileTheConverterLeavesOutIsLoggedOnce)
     EXPECT_EQ(log.count("f4.twx2"), 0);
 }
 
+// A presentation whose every file the converter leaves out as it writes it holds nothing: it is
+// not written and its file is named once, as when the only file is refused as it is read; nothing
+// fails, and the next presentation is written.
+TEST(ConvertTwx2UseCase, APresentationOfNothingIsNotWrittenAndItsFilesAreNamedOnce)
+{
+    ErrorLog log;
+    Fixture f;
+    f.converter->leftOutAtBuild = "f1";
+    f.add(1);
+    waitForTask(f.useCase.outputPptx());
+    EXPECT_TRUE(f.presentations(f.folder.path()).isEmpty());
+    EXPECT_EQ(log.lines, std::vector<std::string>{"f1.twx2 left out: the worker died"});
+    f.add(1);
+    waitForTask(f.useCase.outputPptx());
+    EXPECT_EQ(f.presentations(f.folder.path()), QStringList{"140009.pptx"});
+    EXPECT_EQ(f.read(f.folder.filePath("140009.pptx")), "PPTX:f2");
+}
+
 // A build that fails (no file of it converts) is not carried into the next presentation: its
 // files are named once as left out, and the next presentation starts empty.
 TEST(ConvertTwx2UseCase, AFailedBuildLeavesItsFilesOutAndTheNextStartsEmpty)

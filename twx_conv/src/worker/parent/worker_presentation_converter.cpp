@@ -6,6 +6,7 @@
 #include "runtime/thread_answer.h"
 #include "worker/parent/handed_file.h"
 #include "worker/parent/worker_process.h"
+#include "worker/parent/worker_usage.h"
 
 #include <algorithm>
 #include <numeric>
@@ -33,11 +34,17 @@ WorkerProtocolError wrongAnswer(WorkerFrameKind kind, const std::string& what)
     return WorkerProtocolError(std::string("an answer of kind ") + WorkerFrames::kindName(kind) + " to " + what);
 }
 
+// A wait of a search ended once its budget, cut to what the search had left, was spent: the
+// search is over, and nothing of the files' is to blame.
+class SearchSpent : public std::exception {};
+
 } // namespace
 
 WorkerPresentationConverter::WorkerPresentationConverter(QString program, QString assetFolder, WorkerLimits limits)
     : _program(std::move(program)), _assets(std::move(assetFolder)), _limits(limits)
 {
+    _searchWatch.setInterval(10);
+    QObject::connect(&_searchWatch, &QTimer::timeout, &_context, [this] { lookAtSearch(); });
 }
 
 // The worker goes first: a wait on it ends with ConverterClosedError and touches nothing here;
@@ -127,7 +134,7 @@ QCoro::Task<> WorkerPresentationConverter::settle()
         try {
             if (_state == State::loading) {
                 _state = State::starting;
-                auto starting = _worker->next(_limits.startCpu);
+                auto starting = _worker->next(withinSearch(_limits.startCpu));
                 const WorkerFrame frame = co_await starting;
                 switch (frame.kind) {
                 case WorkerFrameKind::ready: break;
@@ -155,7 +162,7 @@ QCoro::Task<> WorkerPresentationConverter::settle()
                     continue;
                 }
                 // Its whole budget again: it was read within it once.
-                auto taking = _worker->next(fileCpu(_kept[_taken].size()));
+                auto taking = _worker->next(withinSearch(fileCpu(_kept[_taken].size())));
                 const WorkerFrame frame = co_await taking;
                 switch (frame.kind) {
                 case WorkerFrameKind::accepted: ++_taken; continue;
@@ -178,6 +185,10 @@ QCoro::Task<> WorkerPresentationConverter::settle()
             _state = State::ready;
             co_return;
         } catch (const WorkerEnded& e) {
+            if (searchOver()) {
+                dropWorker();
+                throw SearchSpent();
+            }
             if (_state == State::starting) {
                 dropWorker();
                 throw Twx2Exception(std::string("Failed to open library: ") + e.what());
@@ -341,11 +352,8 @@ QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter
 {
     _worker->send(WorkerFrames::Convert{}.encode());
     _state = State::converting;
-    std::int64_t bytes = 0;
-    for (const KeptFile& file : _kept)
-        bytes += file.size();
     try {
-        auto converting = _worker->next(workerCpuBudget(_limits.conversionCpu, _limits.conversionCpuPerMiB, bytes));
+        auto converting = _worker->next(withinSearch(conversionCpu(_kept)));
         WorkerFrame frame = co_await converting;
         _state = State::ready;
         switch (frame.kind) {
@@ -365,6 +373,7 @@ QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter
         }
         throw WorkerProtocolError("a message of an unknown kind");
     } catch (const WorkerEnded& e) {
+        searchOver();
         dropWorker();
         co_return Conversion{std::nullopt,
                              {WorkerFailureKind::twx2, std::string("Failed to output presentation file: ") + e.what()}};
@@ -380,117 +389,218 @@ QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter
 QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter::convertAfresh(
     std::vector<KeptFile> files)
 {
+    const bool given = !files.empty();
     _kept = std::move(files);
     startWorker();
-    auto settling = settle();
-    co_await settling;
+    try {
+        auto settling = settle();
+        co_await settling;
+    } catch (const SearchSpent&) {
+        co_return Conversion{std::nullopt, {WorkerFailureKind::twx2, "the search's budget is spent"}};
+    }
     // A file the fresh worker did not take again is left out already.
-    if (_kept.empty())
+    if (given && _kept.empty())
         co_return Conversion{std::nullopt, {WorkerFailureKind::twx2, "no file was taken again"}};
     auto converting = convertKept();
     co_return co_await converting;
 }
 
-std::vector<WorkerPresentationConverter::KeptFile> WorkerPresentationConverter::notLeftOut(
-    const std::vector<KeptFile>& files) const
+bool WorkerPresentationConverter::isLeftOut(const std::string& name) const
 {
-    std::vector<KeptFile> kept;
-    for (const KeptFile& file : files) {
-        if (std::none_of(_leftOut.begin(), _leftOut.end(),
-                         [&](const LeftOutFile& out) { return out.name == file.name; }))
-            kept.push_back(file);
+    return std::any_of(_leftOut.begin(), _leftOut.end(), [&](const LeftOutFile& out) { return out.name == name; });
+}
+
+milliseconds WorkerPresentationConverter::conversionCpu(const std::vector<KeptFile>& files) const
+{
+    std::int64_t bytes = 0;
+    for (const KeptFile& file : files)
+        bytes += file.size();
+    return workerCpuBudget(_limits.conversionCpu, _limits.conversionCpuPerMiB, bytes);
+}
+
+void WorkerPresentationConverter::lookAtSearch()
+{
+    if (!_search)
+        return;
+    const qint64 pid = workerPid();
+    if (pid != _search->pid) {
+        _search->ended += _search->seen;
+        _search->pid = pid;
+        _search->seen = milliseconds(0);
     }
-    return kept;
+    if (const std::optional<milliseconds> cpu = pid ? workerCpuTime(pid) : std::nullopt)
+        _search->seen = std::max(_search->seen, *cpu);
+}
+
+milliseconds WorkerPresentationConverter::searchSpent()
+{
+    lookAtSearch();
+    return _search ? _search->ended + _search->seen : milliseconds(0);
+}
+
+milliseconds WorkerPresentationConverter::withinSearch(milliseconds budget)
+{
+    if (!_search)
+        return budget;
+    const milliseconds left = _search->budget - searchSpent();
+    _search->cut = left < budget;
+    return std::clamp(left, milliseconds(1), budget);
+}
+
+bool WorkerPresentationConverter::searchOver()
+{
+    // A wait cut to what was left that ended the worker ended it for the search's budget, as far
+    // as the search can tell.
+    if (_search && _search->cut)
+        _search->over = true;
+    return _search && (_search->over || searchSpent() >= _search->budget);
 }
 
 QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter::convertWithoutCause(Conversion failed)
 {
     const std::vector<KeptFile> all = _kept;
-    const std::string& reason = failed.failure.reason;
     const std::size_t leftOutBefore = _leftOut.size();
-    // The presentation fails whole: its files stay as they were, and none is left out for it.
-    const auto asBefore = [&] {
+    _search = SearchSpend{kSearchBudgets * conversionCpu(all)};
+    _searchWatch.start();
+    const auto endSearch = [this] {
+        _searchWatch.stop();
+        _search.reset();
+    };
+    // The places of the files not left out yet, lightest to write first (the latest of equals
+    // the heaviest).
+    std::vector<std::size_t> lightest(all.size());
+    std::iota(lightest.begin(), lightest.end(), std::size_t(0));
+    std::stable_sort(lightest.begin(), lightest.end(),
+                     [&](std::size_t a, std::size_t b) { return all[a].charged < all[b].charged; });
+    const auto firstOf = [&](std::size_t count) {
+        std::vector<std::size_t> places(lightest.begin(), lightest.begin() + static_cast<std::ptrdiff_t>(count));
+        std::sort(places.begin(), places.end());
+        std::vector<KeptFile> files;
+        for (std::size_t place : places)
+            files.push_back(all[place]);
+        return files;
+    };
+    const auto leaveOutFrom = [&](std::size_t first, const std::string& reason) {
+        for (std::size_t at = first; at < lightest.size(); ++at)
+            leaveOut(all[lightest[at]].name, reason);
+        lightest.resize(first);
+    };
+    // The first `fits` of the lightest convert together, into `best` unless a file of them was
+    // not taken again since; the first `fails` do not, for `failsBecause`.
+    std::size_t fits = 0;
+    std::size_t fails = lightest.size();
+    std::string failsBecause = failed.failure.reason;
+    std::optional<QByteArray> best;
+    bool bestInWorker = false;
+    // A file a fresh worker did not take again is named already: the counts move without it.
+    const auto withoutNotTaken = [&](std::size_t& tried) {
+        const auto kept = [&](std::size_t count) {
+            // A count past the files (what follows them is not known) stays past them.
+            const std::size_t within = std::min(count, lightest.size());
+            return count - within +
+                   static_cast<std::size_t>(
+                       std::count_if(lightest.begin(), lightest.begin() + static_cast<std::ptrdiff_t>(within),
+                                     [&](std::size_t place) { return !isLeftOut(all[place].name); }));
+        };
+        const std::size_t fitsBefore = fits;
+        tried = kept(tried);
+        fits = kept(fits);
+        fails = kept(fails);
+        std::erase_if(lightest, [&](std::size_t place) { return isLeftOut(all[place].name); });
+        if (fits < fitsBefore) {
+            // What was written held it: nothing is known to convert any more.
+            fits = 0;
+            best.reset();
+        }
+    };
+    // Converts the first `count` of the lightest; whether they converted, the counts moved.
+    const auto tryFirst = [&](std::size_t count) -> QCoro::Task<bool> {
+        auto converting = convertAfresh(firstOf(count));
+        Conversion conversion = co_await converting;
+        bestInWorker = false;
+        withoutNotTaken(count);
+        if (conversion.presentation && count > 0) {
+            fits = count;
+            fails = std::max(fails, fits + 1);
+            best = std::move(conversion.presentation);
+            bestInWorker = true;
+        } else if (!conversion.presentation && count > fits) {
+            fails = count;
+            failsBecause = conversion.failure.reason;
+        }
+        co_return conversion.presentation.has_value();
+    };
+    try {
+        // Without the heaviest: one conversion finds a file whose content passes what the
+        // worker may use beside the others.
+        if (lightest.size() > 1) {
+            auto trying = tryFirst(lightest.size() - 1);
+            if (co_await trying)
+                leaveOutFrom(fits, failed.failure.reason);
+        }
+        while (fits < lightest.size()) {
+            if (_search->over || searchSpent() >= _search->budget) {
+                leaveOutFrom(fits, failed.failure.reason + "; the search for the files that fail it spent its " +
+                                       std::to_string(_search->budget.count()) + " ms of CPU time");
+                break;
+            }
+            if (fails <= fits)
+                fails = lightest.size() + 1; // what follows them is not known
+            if (fails > fits + 1) {
+                auto trying = tryFirst((fits + fails) / 2);
+                co_await trying;
+                continue;
+            }
+            // The next lightest does not convert beside those before it: alone?
+            const KeptFile next = all[lightest[fits]];
+            std::string alone = failsBecause;
+            if (fits > 0) {
+                auto converting = convertAfresh({next});
+                const Conversion conversion = co_await converting;
+                bestInWorker = false;
+                if (isLeftOut(next.name)) {
+                    std::size_t tried = 0;
+                    withoutNotTaken(tried);
+                    continue;
+                }
+                if (conversion.presentation) {
+                    // It and the heavier ones are too much beside the lighter ones.
+                    leaveOutFrom(fits, failsBecause);
+                    break;
+                }
+                alone = conversion.failure.reason;
+                // Cut short by the search's budget, it is left out with the heavier ones above.
+                if (_search->over)
+                    continue;
+            }
+            leaveOut(next.name, alone);
+            lightest.erase(lightest.begin() + static_cast<std::ptrdiff_t>(fits));
+            // The rest together, once more.
+            fails = lightest.size() + 1;
+            if (fits < lightest.size()) {
+                auto trying = tryFirst(lightest.size());
+                co_await trying;
+            }
+        }
+    } catch (const Twx2Exception&) {
+        // No worker starts: the files stay as they were.
+        endSearch();
         _leftOut.resize(leftOutBefore);
         _kept = all;
         startWorker();
-    };
-    try {
-        // The heaviest to write first (the latest of equals): one conversion finds a file whose
-        // content passes what the worker may use beside the others.
-        std::size_t heaviest = 0;
-        for (std::size_t at = 1; at < all.size(); ++at) {
-            if (all[at].charged >= all[heaviest].charged)
-                heaviest = at;
-        }
-        std::vector<KeptFile> others = all;
-        others.erase(others.begin() + static_cast<std::ptrdiff_t>(heaviest));
-        auto withoutHeaviest = convertAfresh(notLeftOut(others));
-        if (Conversion conversion = co_await withoutHeaviest; conversion.presentation) {
-            leaveOut(all[heaviest].name, reason);
-            co_return conversion;
-        }
-        // Each file alone, in a fresh worker: a file that cannot be written even alone is a cause.
-        std::vector<KeptFile> passing;
-        for (const KeptFile& file : notLeftOut(all)) {
-            auto alone = convertAfresh({file});
-            const Conversion conversion = co_await alone;
-            if (conversion.presentation)
-                passing.push_back(file);
-            else if (!_kept.empty())
-                leaveOut(file.name, conversion.failure.reason);
-        }
-        if (passing.empty()) {
-            asBefore();
-            co_return failed;
-        }
-        if (passing.size() < all.size()) {
-            auto rest = convertAfresh(passing);
-            if (Conversion conversion = co_await rest; conversion.presentation)
-                co_return conversion;
-            passing = notLeftOut(passing);
-        }
-        // Each converts alone, not all together: the lightest that convert together are written,
-        // found by halving (one alone converts), in their order.
-        std::vector<std::size_t> lightest(passing.size());
-        std::iota(lightest.begin(), lightest.end(), std::size_t(0));
-        std::stable_sort(lightest.begin(), lightest.end(),
-                         [&](std::size_t a, std::size_t b) { return passing[a].charged < passing[b].charged; });
-        const auto firstOf = [&](std::size_t count) {
-            std::vector<std::size_t> places(lightest.begin(), lightest.begin() + static_cast<std::ptrdiff_t>(count));
-            std::sort(places.begin(), places.end());
-            std::vector<KeptFile> files;
-            for (std::size_t place : places)
-                files.push_back(passing[place]);
-            return notLeftOut(files);
-        };
-        std::size_t fits = 1;
-        std::size_t fails = passing.size();
-        std::optional<Conversion> best; // of the last try, when it passed
-        while (fails - fits > 1) {
-            const std::size_t count = (fits + fails) / 2;
-            auto trying = convertAfresh(firstOf(count));
-            best = co_await trying;
-            if (best->presentation)
-                fits = count;
-            else
-                fails = count;
-        }
-        if (!best || !best->presentation) {
-            auto again = convertAfresh(firstOf(fits));
-            best = co_await again;
-        }
-        if (!best->presentation) {
-            asBefore();
-            co_return failed;
-        }
-        for (std::size_t at = fits; at < lightest.size(); ++at)
-            leaveOut(passing[lightest[at]].name, reason);
-        co_return std::move(*best);
-    } catch (const Twx2Exception&) {
-        // No worker starts: the files stay as they were.
-        asBefore();
         throw;
     }
+    endSearch();
+    if (!best) {
+        // Every file is left out: the presentation is one of nothing.
+        auto converting = convertAfresh({});
+        co_return co_await converting;
+    }
+    if (!bestInWorker) {
+        _kept = firstOf(fits);
+        dropWorker();
+    }
+    co_return Conversion{std::move(best), {}};
 }
 
 QCoro::Task<PresentationResult> WorkerPresentationConverter::convert(PresentationParam)
@@ -501,7 +611,7 @@ QCoro::Task<PresentationResult> WorkerPresentationConverter::convert(Presentatio
     co_await settling;
     auto converting = convertKept();
     Conversion conversion = co_await converting;
-    if (!conversion.presentation && _kept.size() > 1) {
+    if (!conversion.presentation && !_kept.empty()) {
         Log::warn("The conversion failed; looking for the files that fail it.", [&] {
             return Log::Data{{"reason", conversion.failure.reason}};
         });

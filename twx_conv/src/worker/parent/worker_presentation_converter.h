@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdint>
@@ -27,7 +28,8 @@ class ThreadAnswer;
 // them from (through a descriptor that cannot write it): a worker that dies or is ended on a
 // file refuses that file alone, with its name and the reason, and a fresh worker is given the
 // kept files again, one at a time. A conversion that fails is made again without the files that
-// cause it, which its result names with every other file left out. Closing ends the worker
+// cause it, its retries within a budget of their own, and its result names them with every other
+// file left out, a lone file too. Closing ends the worker
 // at once (SIGKILL and its reap); the caller's thread waits for nothing else.
 class WorkerPresentationConverter : public PresentationConverterIF {
 public:
@@ -59,6 +61,17 @@ private:
         std::optional<QByteArray> presentation;
         WorkerFrames::Failure failure;
     };
+    // What a search for the files that fail a conversion may use and has used.
+    struct SearchSpend {
+        std::chrono::milliseconds budget{0};
+        std::chrono::milliseconds ended{0}; // by its workers that are gone
+        qint64 pid = 0;                     // its worker now
+        std::chrono::milliseconds seen{0};  // by that worker, when last looked at
+        bool cut = false;                   // the last wait's budget was cut to what is left
+        bool over = false;                  // a wait so cut ended its worker
+    };
+    // A search may use this many times the CPU budget of the conversion that failed.
+    static constexpr int kSearchBudgets = 4;
 
     // Where the worker is: each wait on it moves it on, and a failure leaves it `none` or `starting`.
     enum class State {
@@ -90,12 +103,24 @@ private:
     QCoro::Task<Conversion> convertKept();
     // The files, given to a fresh worker, converted; a file it does not take is left out.
     QCoro::Task<Conversion> convertAfresh(std::vector<KeptFile> files);
-    // Leaves out the files that fail the kept files' conversion, and converts the rest: without
-    // the heaviest to write; else each file alone, those that fail alone left out, and the rest
-    // together; else the lightest that convert together, found by halving. At most
-    // N + 3 + log2(N) conversions of N files, each with a budget of its own. The failure, the
-    // files as they were, when no file converts alone.
+    // Leaves out the files that fail the kept files' conversion, and converts the rest, lightest
+    // first by their charges: without the heaviest; else the most of the lightest that convert
+    // together, found by halving, and the next one alone: one that fails alone is left out and
+    // the rest tried again, one that converts alone is left out with the heavier ones. A file that
+    // fails alone is left out also when it is the only one; with every file left out the
+    // presentation is one of nothing. Within kSearchBudgets times the conversion's CPU budget,
+    // counted over every wait of its workers; once that is spent, the files that did not convert
+    // yet are left out, the heaviest. Throws, the files as they were, when no worker starts.
     QCoro::Task<Conversion> convertWithoutCause(Conversion failed);
+    // The CPU budget of a conversion of the files.
+    std::chrono::milliseconds conversionCpu(const std::vector<KeptFile>& files) const;
+    // While a search runs: what its workers used so far, looked at every 10 ms (a worker ended
+    // past a limit can no longer be read), and a wait's budget cut to what the search has left.
+    void lookAtSearch();
+    std::chrono::milliseconds searchSpent();
+    std::chrono::milliseconds withinSearch(std::chrono::milliseconds budget);
+    // After a wait of a search ended its worker: whether the search's budget is spent.
+    bool searchOver();
     // Names a file in the next conversion's result, once.
     void leaveOut(const std::string& name, const std::string& reason);
     // Leaves out the kept file handed last to a worker that was ended for a bound while idle:
@@ -103,7 +128,7 @@ private:
     void leaveOutHeld();
     // Leaves out the kept file that the worker is to take next.
     void leaveOutKept(const std::string& reason);
-    std::vector<KeptFile> notLeftOut(const std::vector<KeptFile>& files) const;
+    bool isLeftOut(const std::string& name) const;
 
     const QString _program;
     const QString _assets;
@@ -121,4 +146,6 @@ private:
     qint64 _peakKiB = 0;
     QObject _context;
     std::vector<std::shared_ptr<ThreadAnswer<bool>>> _waitingForStart;
+    std::optional<SearchSpend> _search; // while a search runs
+    QTimer _searchWatch;
 };

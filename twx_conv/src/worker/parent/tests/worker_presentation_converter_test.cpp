@@ -402,42 +402,67 @@ TEST_F(WorkerConverterTest, KeptFilesGivenAgainHaveTheirWholeBudget)
 }
 
 // A conversion that fails, the worker dying or the build failing, is made again without the
-// file that fails alone, which its result names; a single file that fails fails the conversion
-// with the same kind. b.twx2 is not the heaviest: dropping c.twx2 does not mend the conversion.
+// files that fail alone, which its result names, each with its own failure; b.twx2 is not the
+// heaviest: dropping c.twx2 does not mend the conversion. A file that fails alone is named also
+// when it is the only one, and when every file fails alone: the presentation is then one of
+// nothing, as when the only file is refused as it is read.
 TEST_F(WorkerConverterTest, AFailingConversionIsWrittenWithoutTheFilesThatFailAlone)
 {
-    const Files files({"a.twx2", "b.twx2", "c.twx2"});
-    for (const char* action : {"convert-crash", "convert-fail"}) {
-        SCOPED_TRACE(action);
-        auto made = converter(std::string(action) + ":b.twx2", roomyWorkerLimits());
+    const std::string crashed = "the converter's worker failed (signal 6";
+    const std::string failed = "the test worker fails this conversion";
+    const struct {
+        const char* hook;
+        std::vector<QString> files;
+        std::vector<QString> written;
+        std::map<std::string, std::string> leftOut; // name, what its reason says
+    } cases[] = {
+        {"convert-crash:b.twx2", {"a.twx2", "b.twx2", "c.twx2"}, {"a.twx2", "c.twx2"}, {{"b.twx2", crashed}}},
+        {"convert-fail:b.twx2", {"a.twx2", "b.twx2", "c.twx2"}, {"a.twx2", "c.twx2"}, {{"b.twx2", failed}}},
+        {"convert-crash:a.twx2", {"a.twx2"}, {}, {{"a.twx2", crashed}}},
+        {"convert-fail:a.twx2", {"a.twx2"}, {}, {{"a.twx2", failed}}},
+        {"convert-fail:a.twx2,convert-crash:b.twx2,convert-fail:c.twx2",
+         {"a.twx2", "b.twx2", "c.twx2"},
+         {},
+         {{"a.twx2", failed}, {"b.twx2", crashed}, {"c.twx2", failed}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hook);
+        const Files files(c.files);
+        auto made = converter(c.hook, roomyWorkerLimits());
         EXPECT_TRUE(addAll(*made, files).empty());
         const PresentationResult result = waitForTask(made->convert({}));
-        EXPECT_EQ(writtenSlides(result.presentationData), files.slidesOf({"a.twx2", "c.twx2"}));
-        ASSERT_EQ(result.leftOut.size(), 1u);
-        EXPECT_EQ(result.leftOut[0].name, "b.twx2");
-        // The file is gone for good: a later conversion does not try it again, nor names it again.
+        ASSERT_FALSE(result.presentationData.isEmpty());
+        EXPECT_EQ(writtenSlides(result.presentationData), files.slidesOf(c.written));
+        std::map<std::string, std::string> leftOut;
+        for (const LeftOutFile& file : result.leftOut)
+            leftOut[file.name] = file.reason;
+        EXPECT_EQ(leftOut.size(), result.leftOut.size()) << "a file named twice";
+        ASSERT_EQ(leftOut.size(), c.leftOut.size());
+        for (const auto& [name, reason] : c.leftOut)
+            EXPECT_NE(leftOut[name].find(reason), std::string::npos) << name << ": " << leftOut[name];
+        // The files are gone for good: a later conversion does not try them again, nor names them again.
         const PresentationResult again = waitForTask(made->convert({}));
-        EXPECT_EQ(writtenSlides(again.presentationData), files.slidesOf({"a.twx2", "c.twx2"}));
+        EXPECT_EQ(writtenSlides(again.presentationData), files.slidesOf(c.written));
         EXPECT_TRUE(again.leftOut.empty());
     }
-    auto crashing = converter("convert-crash:a.twx2", roomyWorkerLimits());
-    addAll(*crashing, Files({"a.twx2"}));
-    EXPECT_THROW(waitForTask(crashing->convert({})), Twx2Exception);
-    auto failing = converter("convert-fail:a.twx2", roomyWorkerLimits());
-    addAll(*failing, Files({"a.twx2"}));
-    EXPECT_THROW(waitForTask(failing->convert({})), UnsupportedContentError);
 }
 
 // The conversion and each of its retries have a budget of their own: the conversion with
-// b.twx2 spins most of its budget before it fails, and so does b.twx2 alone.
+// b.twx2 spins most of its budget before it fails, and so does b.twx2 alone (the lighter, tried
+// without a.twx2), which then dies of its own, not for a budget the conversion left it.
 TEST_F(WorkerConverterTest, AConversionsRetriesEachHaveTheirOwnBudget)
 {
     WorkerLimits limits = roomyWorkerLimits();
     limits.conversionCpu = kSpinBudget;
     auto made = converter("convert-spin:b.twx2,convert-crash:b.twx2", limits);
-    const Files files({"a.twx2", "b.twx2", "c.twx2"});
+    const Files files({"b.twx2", "a.twx2"});
     EXPECT_TRUE(addAll(*made, files).empty());
-    EXPECT_EQ(writtenSlides(waitForTask(made->convert({})).presentationData), files.slidesOf({"a.twx2", "c.twx2"}));
+    const PresentationResult result = waitForTask(made->convert({}));
+    EXPECT_EQ(writtenSlides(result.presentationData), files.slidesOf({"a.twx2"}));
+    ASSERT_EQ(result.leftOut.size(), 1u);
+    EXPECT_EQ(result.leftOut[0].name, "b.twx2");
+    EXPECT_NE(result.leftOut[0].reason.find("the converter's worker failed (signal 6"), std::string::npos)
+        << result.leftOut[0].reason;
 }
 
 // The worker's converter decides that the presentation is full, by the bounds its files share or
@@ -519,6 +544,45 @@ TEST_F(WorkerConverterTest, AConversionPastTheMemoryKeepsTheLightestFilesThatFit
         EXPECT_EQ(leftOut, (std::vector<std::string>{"c.twx2", "d.twx2"}));
         // The files dropped are gone for good.
         EXPECT_EQ(writtenSlides(waitForTask(made->convert({})).presentationData), files.slidesOf({"a.twx2", "b.twx2"}));
+    }
+    // The lightest file fails alone besides: it is left out, not a heavier file that converts
+    // alone, and the next two lightest are written.
+    WorkerLimits limits = roomyWorkerLimits();
+    cases[0].tighten(limits);
+    auto made = converter("convert-hold,convert-fail:a.twx2", limits);
+    EXPECT_TRUE(addAll(*made, files).empty());
+    const PresentationResult result = waitForTask(made->convert({}));
+    EXPECT_EQ(writtenSlides(result.presentationData), files.slidesOf({"b.twx2", "c.twx2"}));
+    ASSERT_EQ(result.leftOut.size(), 2u);
+    EXPECT_EQ(result.leftOut[0].name, "a.twx2");
+    EXPECT_NE(result.leftOut[0].reason.find("the test worker fails this conversion"), std::string::npos);
+    EXPECT_EQ(result.leftOut[1].name, "d.twx2");
+    EXPECT_NE(result.leftOut[1].reason.find("memory"), std::string::npos) << result.leftOut[1].reason;
+}
+
+// The search for the files that fail a conversion has a budget: four times the conversion's. Here
+// every presentation that holds b.twx2 or c.twx2 spins until it is ended, and files that
+// would convert are left out once the budget is spent, the heaviest: a.twx2 alone is written.
+TEST_F(WorkerConverterTest, OnceTheSearchsBudgetIsSpentTheHeaviestFilesAreLeftOutByName)
+{
+    WorkerLimits limits = roomyWorkerLimits();
+    // Far more than a conversion of these files takes, and what a spinning one is ended at.
+    limits.conversionCpu = underAddressSanitizer() ? 4s : 2s;
+    auto made = converter("convert-cpu:b.twx2,convert-cpu:c.twx2", limits);
+    const Files files({"a.twx2", "b.twx2", "c.twx2", "d.twx2", "e.twx2", "f.twx2"});
+    EXPECT_TRUE(addAll(*made, files).empty());
+    const PresentationResult result = waitForTask(made->convert({}));
+    EXPECT_EQ(writtenSlides(result.presentationData), files.slidesOf({"a.twx2"}));
+    std::map<std::string, std::string> leftOut;
+    for (const LeftOutFile& file : result.leftOut)
+        leftOut[file.name] = file.reason;
+    EXPECT_EQ(leftOut.size(), result.leftOut.size()) << "a file named twice";
+    ASSERT_EQ(leftOut.size(), 5u);
+    for (const char* name : {"d.twx2", "e.twx2", "f.twx2"}) {
+        EXPECT_NE(leftOut[name].find("the search for the files that fail it spent its " +
+                                     std::to_string(4 * limits.conversionCpu.count()) + " ms of CPU time"),
+                  std::string::npos)
+            << name << ": " << leftOut[name];
     }
 }
 
