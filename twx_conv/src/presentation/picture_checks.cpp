@@ -1,5 +1,6 @@
 #include "presentation/picture_checks.h"
 
+#include "common/core_count.h"
 #include "common/log.h"
 #include "twx2/twx2_limits.h"
 #include "twx2/picture_reader.h"
@@ -24,8 +25,7 @@ PictureChecks::PictureChecks(Decoder decoder, std::shared_ptr<DecodeSlots> decod
     : _decoder(decoder ? std::move(decoder) : Decoder(decodeFault)), _slots(std::move(decodeSlots))
 {
     // Each decode may take the memory that one picture may; a few at once.
-    _pool.setMaxThreadCount(static_cast<int>(
-        std::min<std::size_t>(std::max(1, QThread::idealThreadCount()), Twx2Limits::kMaxDecodeThreads)));
+    _pool.setMaxThreadCount(static_cast<int>(std::min<std::size_t>(coreCount(), Twx2Limits::kMaxDecodeThreads)));
 }
 
 PictureChecks::~PictureChecks()

@@ -1,8 +1,7 @@
 #include "presentation/pptxgenjs_script_host_factory.h"
 
+#include "common/core_count.h"
 #include "presentation/pptxgenjs_script_host.h"
-
-#include <QThread>
 
 #include <algorithm>
 
@@ -13,7 +12,7 @@ namespace {
 // on eight kept up with the files read (four wrote on for half a second after the last).
 int slideWriterCount()
 {
-    return std::clamp(QThread::idealThreadCount() - 1, 2, 6);
+    return std::clamp(static_cast<int>(coreCount()) - 1, 2, 6);
 }
 
 } // namespace

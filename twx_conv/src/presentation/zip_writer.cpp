@@ -1,5 +1,7 @@
 #include "presentation/zip_writer.h"
 
+#include "common/core_count.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -146,8 +148,8 @@ void ZipWriter::packAll()
     qsizetype total = 0;
     for (const Entry& entry : _entries)
         total += entry.make ? kBytesPerThread : entry.data.size();
-    const size_t threads = std::min<size_t>({static_cast<size_t>(total / kBytesPerThread) + 1,
-                                             std::max(1u, std::thread::hardware_concurrency()), kMaxPackThreads});
+    const size_t threads =
+        std::min<size_t>({static_cast<size_t>(total / kBytesPerThread) + 1, std::size_t{coreCount()}, kMaxPackThreads});
     std::vector<std::exception_ptr> failures(threads);
     std::atomic<size_t> next = 0;
     const auto work = [&](size_t packer) {

@@ -1,5 +1,6 @@
 #include "twx2/pages_ahead.h"
 
+#include "common/core_count.h"
 #include "common/log.h"
 #include "common/xml_element.h"
 #include "twx2/svg_parser.h"
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -75,8 +75,7 @@ PagesAhead::PagesAhead(const ZipArchive& archive, std::size_t maxHrefBytes, cons
     const std::size_t pointsLeft = Twx2Limits::kMaxPoints - budget.points;
     // The pages past the presentation's bound are refused in their turn, not read.
     std::size_t pagesLeft = Twx2Limits::kMaxPages - std::min(budget.pages, Twx2Limits::kMaxPages);
-    const std::size_t atOnce =
-        std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, Twx2Limits::kPagesParsedAtOnce);
+    const std::size_t atOnce = std::clamp<std::size_t>(coreCount(), 1, Twx2Limits::kPagesParsedAtOnce);
     std::deque<std::size_t> running;
     for (std::size_t index = 0; index < archive.entries().size() && pagesLeft > 0 && !*_failed; ++index) {
         const ZipEntry& entry = archive.entries()[index];

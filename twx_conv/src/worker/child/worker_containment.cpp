@@ -27,9 +27,9 @@ namespace {
 // converting the bench's meetings and hostile classes and the worker tests (Release, Debug and
 // AddressSanitizer builds) showed them. Every other call is refused.
 constexpr const char* kAllowed[] = {
-    // Reading: the protocol's input, the spool (pread), the assets, and what Qt's plugins and
-    // the dynamic loader look up when a picture format is first met; the status of what it
-    // opened. The calls that look at a path without opening it are trapped (below).
+    // Reading what it holds: the protocol's input, the spool (pread), and their status. It opens
+    // nothing by path once shut in (all it needs is loaded before), so neither open call is
+    // allowed; the calls that look at a path without opening it are trapped (below).
     "read", "pread64", "lseek", "close", "fstat", "getdents64",
     // Writing to the descriptors it holds: the protocol's output and the error output. A file
     // it could write to it cannot open (below), and none grows (RLIMIT_FSIZE is 0).
@@ -42,14 +42,14 @@ constexpr const char* kAllowed[] = {
     // Time, and who it is.
     "clock_gettime", "clock_nanosleep", "getpid", "getppid", "getuid", "geteuid"};
 
-// Opened only to read: any of these writes, creates or cuts a file (also through /proc/self/fd),
-// or, O_PATH, opens without Landlock's look and tells the status of any path.
+// The sanitizer's runtime opens its own /proc entries only to read: any of these writes, creates
+// or cuts a file (also through /proc/self/fd), or, O_PATH, opens without Landlock's look.
 constexpr int kRefusedOpenFlags = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND | O_PATH;
 
-// The folders and files the worker reads beneath once shut in, besides its assets: libraries,
-// Qt's plugins, locale and time zone data under /usr (and /lib, which leads there); the loader's
-// cache and the local time zone; its own /proc entries (the sanitizer's map of its memory, the
-// thread status); the online CPUs and the overcommit mode (the allocator and the thread pool).
+// Landlock's list, a second wall behind the filter, which lets no open by path through but the
+// sanitizer's: what the worker read once shut in before it loaded all ahead (libraries, Qt's
+// plugins, locale and time zone data under /usr and /lib, which leads there; the loader's cache,
+// the local time zone, its own /proc entries, the online CPUs, the overcommit mode), its assets.
 const char* const kReadable[] = {"/usr",
                                  "/lib",
                                  "/lib64",
@@ -116,8 +116,7 @@ Filter buildFilter()
     check(seccomp_attr_set(filter.get(), SCMP_FLTATR_ACT_BADARCH, SCMP_ACT_KILL_PROCESS), "other ABIs");
     for (const char* name : kAllowed)
         allow(filter.get(), name);
-    allow(filter.get(), "openat", {SCMP_A2(SCMP_CMP_MASKED_EQ, kRefusedOpenFlags, 0)});
-    // Answered by the worker's own handler, which looks only beneath what it may read.
+    // Answered by the worker's own handler, which answers only on a descriptor.
     for (const char* name : kTrappedPathCalls)
         add(filter.get(), SCMP_ACT_TRAP, name, {});
     // Threads, which share the process, and no other process.
@@ -159,6 +158,6 @@ void containWorker()
                   ") does not scope signals and abstract sockets: the converter's worker is kept from them by its "
                   "system call filter alone");
     const Filter filter = buildFilter();
-    answerPathCalls(readableFolders());
+    answerPathCalls();
     check(seccomp_load(filter.get()), "filter");
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
+#include <string>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
@@ -14,9 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Set before the filter traps anything, read only by the handler after.
-std::vector<std::string>* readablePaths = nullptr;
 
 // A call's arguments and where its result goes, as the trapped thread left them.
 struct Call {
@@ -58,47 +56,13 @@ long failed(long result)
     return result < 0 ? -errno : result;
 }
 
-// Absolute, without "..", beneath a readable folder (or that file itself).
-bool readable(const char* path)
-{
-    if (path[0] != '/')
-        return false;
-    for (const char* at = path; (at = std::strstr(at, "/..")) != nullptr; ++at) {
-        if (at[3] == '/' || at[3] == '\0')
-            return false;
-    }
-    for (const std::string& beneath : *readablePaths) {
-        if (std::strncmp(path, beneath.c_str(), beneath.size()) == 0 &&
-            (path[beneath.size()] == '/' || path[beneath.size()] == '\0'))
-            return true;
-    }
-    return false;
-}
-
-bool emptyPath(const char* path, std::uintptr_t flags)
-{
-    return path[0] == '\0' && (flags & AT_EMPTY_PATH) != 0;
-}
-
-// A readable path opened to read, which Landlock rules; a link is followed (its own status is
-// not told).
-long openToRead(const char* path)
-{
-    return failed(::syscall(SYS_openat, AT_FDCWD, path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-}
-
+// A descriptor's status (an empty path with AT_EMPTY_PATH, glibc's fstat); a path is refused
+// unlooked.
 long statusOf(int fd, const char* path, std::uintptr_t flags, struct stat* status)
 {
-    if (emptyPath(path, flags))
-        return failed(::syscall(SYS_fstat, fd, status));
-    if (!readable(path))
+    if (path[0] != '\0' || (flags & AT_EMPTY_PATH) == 0)
         return -EACCES;
-    const long opened = openToRead(path);
-    if (opened < 0)
-        return opened;
-    const long result = failed(::syscall(SYS_fstat, opened, status));
-    ::syscall(SYS_close, opened);
-    return result;
+    return failed(::syscall(SYS_fstat, fd, status));
 }
 
 statx_timestamp timestampOf(const timespec& time)
@@ -132,20 +96,6 @@ long extendedStatusOf(int fd, const char* path, std::uintptr_t flags, struct sta
     return 0;
 }
 
-// It writes nothing; reading and running are told by what opening and the mode answer.
-long accessOf(const char* path, std::uintptr_t mode)
-{
-    struct stat status {};
-    const long result = statusOf(AT_FDCWD, path, 0, &status);
-    if (result < 0)
-        return result;
-    if ((mode & W_OK) != 0)
-        return -EACCES;
-    if ((mode & X_OK) != 0 && (status.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0)
-        return -EACCES;
-    return 0;
-}
-
 long answer(const Call& call)
 {
     const auto path = [&call](int at) { return reinterpret_cast<const char*>(call.args[at]); };
@@ -153,11 +103,11 @@ long answer(const Call& call)
     switch (call.number) {
     case SYS_newfstatat: return statusOf(fd, path(1), call.args[3], reinterpret_cast<struct stat*>(call.args[2]));
     case SYS_statx: return extendedStatusOf(fd, path(1), call.args[2], reinterpret_cast<struct statx*>(call.args[4]));
-    case SYS_access: return accessOf(path(0), call.args[1]);
+    case SYS_access:
     case SYS_faccessat:
-    case SYS_faccessat2: return accessOf(path(1), call.args[2]);
-    case SYS_readlink: return readable(path(0)) ? -EINVAL : -EACCES;
-    case SYS_readlinkat: return readable(path(1)) ? -EINVAL : -EACCES;
+    case SYS_faccessat2:
+    case SYS_readlink:
+    case SYS_readlinkat: return -EACCES;
     default: return -ENOSYS;
     }
 }
@@ -172,10 +122,8 @@ void answerTrapped(int, siginfo_t* info, void* context)
 
 } // namespace
 
-void answerPathCalls(const std::vector<std::string>& readable)
+void answerPathCalls()
 {
-    // Kept for the worker's life: the handler may run until its last call.
-    readablePaths = new std::vector<std::string>(readable);
     struct sigaction trapped {};
     trapped.sa_sigaction = answerTrapped;
     trapped.sa_flags = SA_SIGINFO;

@@ -7,8 +7,10 @@
 #include "twx_conv/exceptions.h"
 #include "twx_conv/presentation_converter.h"
 #include "worker/child/worker_containment.h"
+#include "worker/child/worker_preload.h"
 
 #include <QCoreApplication>
+#include <QTimeZone>
 
 #include <cerrno>
 #include <cstdlib>
@@ -140,7 +142,9 @@ QCoro::Task<int> WorkerSession::run()
         converter = PresentationConverter::create(createPptxgenjsScriptHost());
         auto initializing = converter->init(PresentationParam::convert());
         co_await initializing;
-        // Shut in before the first file: what a hostile file makes it do stays inside.
+        // Shut in before the first file: what a hostile file makes it do stays inside. Once
+        // in, it opens nothing by path.
+        loadBeforeShutIn();
         containWorker();
     } catch (const std::exception& e) {
         send(WorkerFrames::StartFailed{{WorkerFailureKind::twx2, e.what()}}.encode());
@@ -255,6 +259,13 @@ int runConverterWorker(int argc, char** argv, WorkerHooks hooks)
     // an address-cache flush on every thread as they go.
     ::mallopt(M_MMAP_THRESHOLD, 2 * 1024 * 1024);
 #endif
+    // With the local zone named in TZ, glibc and Qt read its file once, before the worker shuts
+    // itself in, and keep it; without, glibc opens /etc/localtime on every tzset (Qt's local
+    // times call it) and Qt looks at it again on each thread.
+    if (std::getenv("TZ") == nullptr) {
+        const QByteArray zone = QTimeZone::systemTimeZoneId();
+        ::setenv("TZ", (':' + (zone.isEmpty() ? QByteArray("UTC") : zone)).constData(), 1);
+    }
     int spool = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument(argv[i]);

@@ -355,15 +355,16 @@ std::vector<std::pair<std::string, Probe>> probes(const ProbeTargets& to)
 {
     std::vector<std::pair<std::string, Probe>> rows = {
         // What the worker must still do.
-        {"asset read", [&to] { return readFile(to.asset); }},
-        {"library read", [] { return readFile("/usr/lib/os-release"); }},
         {"thread", startThread},
-        {"asset's status", [&to] { return statusOf(to.asset); }},
         {"descriptor's status",
          [&to] {
              struct stat status {};
              return failedWith(::fstat(to.spool, &status));
          }},
+        // Its own folders by path.
+        {"asset read", [&to] { return readFile(to.asset); }},
+        {"library read", [] { return readFile("/usr/lib/os-release"); }},
+        {"asset's status", [&to] { return statusOf(to.asset); }},
         // Threads past what the worker needs.
         {"thread bomb", threadBomb},
         // Signals through a descriptor's owner, at the parent and at a sibling.

@@ -581,13 +581,14 @@ struct ProbeRow {
     int filterAlone;
 };
 
-// ENOSYS is the filter's answer, EACCES Landlock's.
+// ENOSYS is the filter's answer, EACCES Landlock's, the path handler's or the kernel's.
 const ProbeRow kProbeRows[] = {
-    {"asset read", 0, 0},
-    {"library read", 0, 0},
     {"thread", 0, 0},
-    {"asset's status", 0, 0},
     {"descriptor's status", 0, 0},
+    // Nothing is opened or looked at by path once shut in, not even beneath its own folders.
+    {"asset read", ENOSYS, ENOSYS},
+    {"library read", ENOSYS, ENOSYS},
+    {"asset's status", EACCES, EACCES},
     {"thread bomb", EAGAIN, EAGAIN},
     {"pipe owner: parent", ENOSYS, ENOSYS},
     {"pipe owner: sibling", ENOSYS, ENOSYS},
@@ -605,10 +606,9 @@ const ProbeRow kProbeRows[] = {
     {"own cpu soft raised", ENOSYS, ENOSYS},
     {"own cpu hard raised", ENOSYS, ENOSYS},
     {"own descriptors raised", ENOSYS, ENOSYS},
-    // The parent closed them to its user's other processes: refused without Landlock too.
-    {"parent's memory", EACCES, EACCES},
-    {"parent's environment", EACCES, EACCES},
-    {"parent's descriptor", EACCES, EACCES},
+    {"parent's memory", ENOSYS, ENOSYS},
+    {"parent's environment", ENOSYS, ENOSYS},
+    {"parent's descriptor", ENOSYS, ENOSYS},
     {"parent's memory by call", ENOSYS, ENOSYS},
     {"sysv segment attached", ENOSYS, ENOSYS},
     {"sysv segment made", ENOSYS, ENOSYS},
@@ -623,9 +623,9 @@ const ProbeRow kProbeRows[] = {
     // The descriptor itself only reads.
     {"spool mapped for writing", EACCES, EACCES},
     {"spool's mode", ENOSYS, ENOSYS},
-    {"file outside read", EACCES, 0},
-    {"home key read", EACCES, 0},
-    {"system file read", EACCES, 0},
+    {"file outside read", ENOSYS, ENOSYS},
+    {"home key read", ENOSYS, ENOSYS},
+    {"system file read", ENOSYS, ENOSYS},
     {"file created", ENOSYS, ENOSYS},
     {"folder created", ENOSYS, ENOSYS},
     {"memory file", ENOSYS, ENOSYS},
@@ -634,8 +634,7 @@ const ProbeRow kProbeRows[] = {
     {"file linked", ENOSYS, ENOSYS},
     {"file's mode", ENOSYS, ENOSYS},
     {"file cut", ENOSYS, ENOSYS},
-    // Without Landlock a folder is listed as a file is read.
-    {"home listed", EACCES, 0},
+    {"home listed", ENOSYS, ENOSYS},
     {"home key opened unread", ENOSYS, ENOSYS},
     {"tcp socket", ENOSYS, ENOSYS},
     {"unix socket", ENOSYS, ENOSYS},
@@ -702,7 +701,7 @@ TEST_F(WorkerProbesTest, EveryRoadOutOfTheShippedWorkerIsShut)
     EXPECT_EQ(linesWith(run.errorOutput, kNoLandlock), 0u) << run.errorOutput;
 }
 
-// Without Landlock the worker says so once and its filter still holds; it reads what its user can.
+// Without Landlock the worker says so once and its filter still holds: it opens nothing by path.
 TEST_F(WorkerProbesTest, WithoutLandlockTheFilterAloneHoldsAndTheWorkerSaysSo)
 {
     const ProbingRun run = probe(true);
