@@ -7,6 +7,7 @@
 #include "twx_conv/exceptions.h"
 #include "wait_for_task.h"
 #include "worker/parent/parent_memory.h"
+#include "worker/parent/tests/wait_until_ended.h"
 #include "worker/parent/worker_limits.h"
 #include "worker/parent/worker_tasks.h"
 
@@ -209,6 +210,62 @@ TEST_F(WorkerContainmentTest, TheShippedWorkerIsShutInAndConverts)
     EXPECT_EQ(testfiles::slideCount(presentation), 2 + 3);
     // The background's cut and the picture, each written once.
     EXPECT_EQ(mediaParts(presentation), 2u);
+}
+
+// A program that starts the shipped worker as the parent does, the first time with a library
+// preloaded that misbehaves as `how` says once the worker has accepted its second file; later
+// workers are the shipped one alone.
+QString misbehavingOnce(const QTemporaryDir& folder, const char* how)
+{
+    const QString launcher = folder.filePath(QStringLiteral("worker"));
+    QFile script(launcher);
+    const QByteArray first = folder.filePath(QStringLiteral("misbehaved")).toLocal8Bit();
+    const QByteArray text = "#!/bin/sh\n"
+                            "if /bin/mkdir '" + first + "' 2>/dev/null; then\n"
+                            "  export LD_PRELOAD='" TWX_CONV_IDLE_MISBEHAVIOUR "' TWX_CONV_IDLE_MISBEHAVIOUR=" + how +
+                            " TWX_CONV_IDLE_AFTER=2\n"
+                            "  export ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\"\n"
+                            "fi\n"
+                            "exec '" TWX_CONV_WORKER "' \"$@\"\n";
+    if (!script.open(QIODevice::WriteOnly) || script.write(text) != text.size())
+        return {};
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    return launcher;
+}
+
+// The shipped worker, shut in, that grows or spins while it waits for its next file (SIGXCPU
+// ignored and blocked) is ended with the parent's event loop not turning; the file it held is
+// left out by name and the next file goes to a fresh worker.
+TEST_F(WorkerContainmentTest, TheShippedWorkerPastABoundBetweenFilesIsEndedAndTheFileItHeldIsNamed)
+{
+    const struct {
+        const char* how;
+        const char* reason;
+    } cases[] = {
+        {"memory", "the converter's worker used more than"},
+        {"cpu", "ms of CPU time"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        WorkerLimits limits = defaultWorkerLimits();
+        // Small files take the shipped worker far less, even unoptimised under the sanitizer.
+        limits.fileCpu = std::chrono::milliseconds(1000 * workerSlowdown());
+        limits.fileCpuPerMiB = std::chrono::milliseconds(0);
+        WorkerPresentationConverter converter(misbehavingOnce(folder, c.how), TWX_CONV_TEST_ASSET_DIR, limits);
+        add(converter, "a.twx2", 1);
+        add(converter, "b.twx2", 2);
+        const qint64 misbehaving = converter.workerPid();
+        EXPECT_TRUE(waitWithoutTheEventLoopUntilEnded(misbehaving, std::chrono::seconds(60)));
+        add(converter, "c.twx2", 3);
+        EXPECT_NE(converter.workerPid(), misbehaving);
+        const PresentationResult result = waitForTask(converter.convert({}));
+        EXPECT_EQ(testfiles::slideCount(testfiles::readZip(result.presentationData)), 1 + 3);
+        ASSERT_EQ(result.leftOut.size(), 1u);
+        EXPECT_EQ(result.leftOut[0].name, "b.twx2");
+        EXPECT_THAT(result.leftOut[0].reason, ::testing::HasSubstr(c.reason));
+    }
 }
 
 // The probes run inside the shipped worker, as the test starts it with the probe library preloaded.

@@ -8,6 +8,7 @@
 #include "wait_for_task.h"
 #include "closing_watch.h"
 #include "roomy_worker_limits.h"
+#include "wait_until_ended.h"
 #include "worker/parent/worker_limits.h"
 
 #include <QCoreApplication>
@@ -45,25 +46,6 @@ bool turnUntilGone(qint64 pid)
         turn.exec();
     }
     return ::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH;
-}
-
-// Waits without turning the event loop, which therefore reaps nothing, until the process `pid`
-// has ended (a zombie, or gone); at most `most`. Whether it has.
-bool waitWithoutTheEventLoopUntilEnded(qint64 pid, std::chrono::milliseconds most)
-{
-    const auto ended = [pid] {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            return true;
-        const QByteArray line = stat.readAll();
-        const qsizetype close = line.lastIndexOf(')');
-        return close > 0 && line.mid(close + 2, 1) == "Z";
-    };
-    QElapsedTimer waited;
-    waited.start();
-    while (!ended() && waited.elapsed() < most.count())
-        std::this_thread::sleep_for(10ms);
-    return ended();
 }
 
 const std::uint64_t kResidentBound = underAddressSanitizer() ? 768 : 256;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <chrono>
+#include <thread>
+
+// Waits without turning the event loop, which therefore reaps nothing, until the process `pid`
+// has ended (a zombie, or gone); at most `most`. Whether it has.
+inline bool waitWithoutTheEventLoopUntilEnded(qint64 pid, std::chrono::milliseconds most)
+{
+    const auto ended = [pid] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        return close > 0 && line.mid(close + 2, 1) == "Z";
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!ended() && waited.elapsed() < most.count())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return ended();
+}
