@@ -221,8 +221,11 @@ QString misbehavingOnce(const QTemporaryDir& folder, const char* how)
     QFile script(launcher);
     const QByteArray first = folder.filePath(QStringLiteral("misbehaved")).toLocal8Bit();
     const QByteArray text = "#!/bin/sh\n"
-                            "if /bin/mkdir '" + first + "' 2>/dev/null; then\n"
-                            "  export LD_PRELOAD='" TWX_CONV_IDLE_MISBEHAVIOUR "' TWX_CONV_IDLE_MISBEHAVIOUR=" + how +
+                            "if /bin/mkdir '" +
+                            first +
+                            "' 2>/dev/null; then\n"
+                            "  export LD_PRELOAD='" TWX_CONV_IDLE_MISBEHAVIOUR "' TWX_CONV_IDLE_MISBEHAVIOUR=" +
+                            how +
                             " TWX_CONV_IDLE_AFTER=2\n"
                             "  export ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\"\n"
                             "fi\n"
