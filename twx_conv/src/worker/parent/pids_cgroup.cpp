@@ -127,8 +127,7 @@ std::variant<PidsCgroup, std::string> PidsCgroup::make(const PidsCgroupFolder& p
 {
     if (parent.unified && !lists(split(textOf(parent.path + "/cgroup.controllers"), '\n')[0], "pids", ' '))
         return "the unified cgroup " + parent.path + " has no pids controller";
-    const std::string path =
-        parent.path + "/zelvo-worker-" + std::to_string(::getpid()) + "-" + std::to_string(made++);
+    const std::string path = parent.path + "/zelvo-worker-" + std::to_string(::getpid()) + "-" + std::to_string(made++);
     // One of that name was left by an earlier process of this pid: empty, its workers gone.
     if (::mkdir(path.c_str(), 0755) != 0 &&
         !(errno == EEXIST && ::rmdir(path.c_str()) == 0 && ::mkdir(path.c_str(), 0755) == 0))
@@ -165,8 +164,9 @@ PidsCgroup::~PidsCgroup()
     if (remove())
         return;
     const int error = errno;
-    Log::warn("A worker's cgroup could not be removed; it is left, empty.",
-              [&] { return Log::Data{{"cgroup", _path}, {"error", std::strerror(error)}}; });
+    Log::warn("A worker's cgroup could not be removed; it is left, empty.", [&] {
+        return Log::Data{{"cgroup", _path}, {"error", std::strerror(error)}};
+    });
 }
 
 bool PidsCgroup::join() const noexcept

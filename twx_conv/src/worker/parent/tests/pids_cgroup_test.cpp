@@ -35,8 +35,8 @@ TEST(PidsCgroupFolder, IsFoundInTheHierarchyThatCountsPids)
     const FolderCase cases[] = {
         {"v1 at the root", "8:pids:/\n1:cpu:/\n0::/\n", kCpuMount + kPidsMount, "/sys/fs/cgroup/pids"},
         {"v1 nested", "8:pids:/session/app\n", kPidsMount, "/sys/fs/cgroup/pids/session/app"},
-        {"v1 beside other controllers", "4:cpu,pids:/a\n",
-         "50 31 0:40 / /cg rw - cgroup cgroup rw,cpu,pids\n", "/cg/a"},
+        {"v1 beside other controllers", "4:cpu,pids:/a\n", "50 31 0:40 / /cg rw - cgroup cgroup rw,cpu,pids\n",
+         "/cg/a"},
         {"v1 mounted from beneath its root", "8:pids:/ct/7/app\n",
          "39 31 0:36 /ct/7 /sys/fs/cgroup/pids rw - cgroup cgroup rw,pids\n", "/sys/fs/cgroup/pids/app"},
         {"v1 mount of a cgroup that is not ours", "8:pids:/ct/70\n",
