@@ -3,6 +3,10 @@
 #include "worker/parent/pids_cgroup.h"
 #include "worker/parent/worker_tasks.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -57,6 +61,31 @@ TEST(PidsCgroupFolder, IsFoundInTheHierarchyThatCountsPids)
         EXPECT_EQ(folder->path, *c.path);
         EXPECT_EQ(folder->unified, c.unified);
     }
+}
+
+// Where no pids cgroup can be made, it says why, and leaves nothing behind.
+TEST(PidsCgroup, OneThatCannotBeMadeSaysWhy)
+{
+    QTemporaryDir unified;
+    ASSERT_TRUE(unified.isValid());
+    QFile controllers(unified.filePath(QStringLiteral("cgroup.controllers")));
+    ASSERT_TRUE(controllers.open(QIODevice::WriteOnly));
+    controllers.write("cpu io memory\n");
+    controllers.close();
+    const struct {
+        PidsCgroupFolder parent;
+        std::string why;
+    } cases[] = {
+        {{"/nonexistent/pids", false}, "cannot make /nonexistent/pids/zelvo-worker-"},
+        {{unified.path().toStdString(), true}, "has no pids controller"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.parent.path);
+        const std::variant<PidsCgroup, std::string> made = PidsCgroup::make(c.parent, kWorkerThreads);
+        ASSERT_TRUE(std::holds_alternative<std::string>(made));
+        EXPECT_NE(std::get<std::string>(made).find(c.why), std::string::npos) << std::get<std::string>(made);
+    }
+    EXPECT_EQ(QDir(unified.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
 }
 
 std::string textOf(const std::string& path)
