@@ -58,13 +58,12 @@ WorkerProcess::WorkerProcess(const QString& program, const QString& assetFolder,
         // The worker's error output is a pipe of ours too: the application's, a file perhaps, is
         // not the worker's to write (RLIMIT_FSIZE would refuse it anyway) nor to cut short.
         const auto tasks = std::make_shared<WorkerTaskBound>(boundWorkerTasks());
-        // Its cgroup goes once the worker is reaped: as it ends, or with the process object.
-        const auto release = [tasks] {
+        // Its cgroup goes once the worker is reaped: as it ends, or at the latest with the process
+        // object (which reaps it), whose connection holds the bound.
+        QObject::connect(_process.get(), &QProcess::finished, _process.get(), [tasks] {
             if (PidsCgroup* const cgroup = std::get_if<PidsCgroup>(tasks.get()))
                 cgroup->remove();
-        };
-        QObject::connect(_process.get(), &QProcess::finished, _process.get(), release);
-        QObject::connect(_process.get(), &QObject::destroyed, release);
+        });
         _process->setChildProcessModifier([limits, spool, tasks = tasks.get(), input = _pipes->workerInput.get(),
                                            output = _pipes->workerOutput.get(), errors = _pipes->workerErrors.get()] {
             applyWorkerLimits(limits);
