@@ -12,8 +12,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <memory>
 #include <sys/ioctl.h>
 #include <system_error>
+#include <variant>
 
 namespace {
 
@@ -55,10 +57,17 @@ WorkerProcess::WorkerProcess(const QString& program, const QString& assetFolder,
     if (_pipes) {
         // The worker's error output is a pipe of ours too: the application's, a file perhaps, is
         // not the worker's to write (RLIMIT_FSIZE would refuse it anyway) nor to cut short.
-        _process->setChildProcessModifier([limits, spool, tasks = workerTaskLimit(), input = _pipes->workerInput.get(),
+        const auto tasks = std::make_shared<WorkerTaskBound>(boundWorkerTasks());
+        // Its cgroup goes once the worker is reaped: as it ends, or at the latest with the process
+        // object (which reaps it), whose connection holds the bound.
+        QObject::connect(_process.get(), &QProcess::finished, _process.get(), [tasks] {
+            if (PidsCgroup* const cgroup = std::get_if<PidsCgroup>(tasks.get()))
+                cgroup->remove();
+        });
+        _process->setChildProcessModifier([limits, spool, tasks = tasks.get(), input = _pipes->workerInput.get(),
                                            output = _pipes->workerOutput.get(), errors = _pipes->workerErrors.get()] {
             applyWorkerLimits(limits);
-            limitWorkerTasks(tasks);
+            enterTaskBound(*tasks);
             // The spool's descriptor alone outlives the exec besides the standard ones; it only reads.
             putWorkerEnds(input, output, errors, spool.value_or(-1));
         });

@@ -1,7 +1,11 @@
 #include "worker/parent/worker_tasks.h"
 
+#include "common/log.h"
+
 #include <dirent.h>
 #include <fstream>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -48,17 +52,34 @@ std::uint64_t tasksOfUser(uid_t uid)
     return tasks;
 }
 
-std::uint64_t workerTaskLimit()
+WorkerTaskBound boundWorkerTasks()
 {
-    if (::getuid() == 0)
-        return 0;
-    return tasksOfUser(::getuid()) + kWorkerThreads + kBesideTheWorkerThreads;
+    if (::getuid() != 0)
+        return UserTaskLimit{tasksOfUser(::getuid()) + kWorkerThreads + kBesideTheWorkerThreads};
+    std::variant<PidsCgroup, std::string> cgroup = std::string("this process's pids cgroup is not mounted");
+    if (const std::optional<PidsCgroupFolder> parent = ownPidsCgroupFolder())
+        cgroup = PidsCgroup::make(*parent, kWorkerThreads);
+    if (PidsCgroup* const made = std::get_if<PidsCgroup>(&cgroup))
+        return std::move(*made);
+    // A meeting is never refused for it: the worker's other walls still hold.
+    static std::once_flag said;
+    const std::string why = std::get<std::string>(cgroup);
+    std::call_once(said, [&] {
+        Log::warn("The converter's workers run as root, whom the task limit does not bind, and no pids cgroup can "
+                  "be made for them: a worker's threads are not counted.",
+                  [&] {
+                      return Log::Data{{"why", why}};
+                  });
+    });
+    return UncountedTasks{why};
 }
 
-void limitWorkerTasks(std::uint64_t tasks)
+void enterTaskBound(const WorkerTaskBound& bound) noexcept
 {
-    if (tasks == 0)
-        return;
-    const rlimit limit{tasks, tasks};
-    ::setrlimit(RLIMIT_NPROC, &limit);
+    if (const UserTaskLimit* const limit = std::get_if<UserTaskLimit>(&bound)) {
+        const rlimit tasks{limit->tasks, limit->tasks};
+        ::setrlimit(RLIMIT_NPROC, &tasks);
+    } else if (const PidsCgroup* const cgroup = std::get_if<PidsCgroup>(&bound)) {
+        cgroup->join();
+    }
 }

@@ -1,24 +1,40 @@
 #pragma once
 
-#include <cstdint>
-#include <sys/types.h>
+#include "worker/parent/pids_cgroup.h"
 
-// How many tasks, processes and threads, the worker's user may have as the worker starts threads.
-// The kernel holds it: RLIMIT_NPROC refuses a thread (clone, EAGAIN) once the tasks of the
-// worker's real user pass it, so a thread bomb fails at once and the process table stays to the
-// user's other programs. The limit counts the whole user, not the worker alone: it is the tasks
-// the user has as the worker starts, what a worker needs, and room for the user's other workers
-// (and programs) that start threads meanwhile. Root is exempt from it, so a worker of root's is
-// not counted (0: nothing is set).
-std::uint64_t workerTaskLimit();
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+#include <variant>
 
 // The most threads a worker has at once, and more room beside: the other workers of a receive
 // run (three at once at most), the user's programs that start threads meanwhile.
 inline constexpr std::uint64_t kWorkerThreads = 64;
 inline constexpr std::uint64_t kBesideTheWorkerThreads = 4 * kWorkerThreads;
 
+// How the kernel bounds the tasks, processes and threads, of a worker about to start, so that a
+// thread bomb inside it fails at once (clone, EAGAIN) and the process table stays to the user's
+// other programs.
+//
+// For a user other than root, RLIMIT_NPROC: it counts the tasks of the worker's real user, not
+// the worker alone, so it is the tasks the user has as the worker starts, what a worker needs,
+// and room for the user's other workers and programs that start threads meanwhile.
+struct UserTaskLimit {
+    std::uint64_t tasks = 0;
+};
+// Root, where no pids cgroup can be made: the worker's tasks are not counted; why.
+struct UncountedTasks {
+    std::string why;
+};
+// For root, whom RLIMIT_NPROC does not bind, the PidsCgroup: one of the worker's own beneath the
+// parent's, whose pids.max counts the worker alone (kWorkerThreads); it goes with the bound.
+using WorkerTaskBound = std::variant<UserTaskLimit, PidsCgroup, UncountedTasks>;
+
+// Decides in the parent before the fork. A worker left uncounted is logged, once a process.
+WorkerTaskBound boundWorkerTasks();
+
+// In the child between fork and exec (system calls only): puts the worker under the bound.
+void enterTaskBound(const WorkerTaskBound& bound) noexcept;
+
 // The tasks, processes and threads, whose real user is `uid`, as /proc lists them.
 std::uint64_t tasksOfUser(uid_t uid);
-
-// In the child between fork and exec (system calls only): sets the limit, unless it is 0.
-void limitWorkerTasks(std::uint64_t tasks);

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gmock/gmock.h>
@@ -38,6 +39,7 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <variant>
 
 // Named: the tests are built as one unit, where another file's helpers would meet these.
 namespace worker_containment_test {
@@ -300,7 +302,7 @@ ProcessState stateOf(pid_t pid)
 }
 
 // The user that the probing parent, its worker and the sibling run as: the test's own, or, for a
-// test run by root, whose workers the kernel does not count, an ordinary user of its own (nobody
+// test run by root, whose workers RLIMIT_NPROC does not count, an ordinary user of its own (nobody
 // and the one below), so that one run's thread bomb takes no room from the other's.
 uid_t probingUser(bool hideLandlock)
 {
@@ -418,6 +420,8 @@ struct ProbingRun {
     // What the parent and the sibling could be changed in stayed as it was.
     bool parentUnchanged = false;
     bool siblingUnchanged = false;
+    // The worker's pids cgroup, when it had one.
+    std::string cgroup;
 };
 
 // In the probing parent: starts the shipped worker as a parent does (limits set between fork and
@@ -442,7 +446,7 @@ ProbingRun runProbingWorker(const std::vector<std::string>& probeEnvironment, in
     std::string spoolArgument = "--spool=3";
     char* const arguments[] = {program.data(), spoolArgument.data(), nullptr};
     const WorkerLimits limits = defaultWorkerLimits();
-    const std::uint64_t tasks = workerTaskLimit();
+    const WorkerTaskBound tasks = boundWorkerTasks();
     const ProcessState parentBefore = stateOf(::getpid());
     const ProcessState siblingBefore = stateOf(sibling);
 
@@ -454,7 +458,7 @@ ProbingRun runProbingWorker(const std::vector<std::string>& probeEnvironment, in
     const pid_t worker = ::fork();
     if (worker == 0) {
         applyWorkerLimits(limits);
-        limitWorkerTasks(tasks);
+        enterTaskBound(tasks);
         // Out of the way of the descriptors they go to first.
         const int sources[] = {input[0], output[1], errors[1], spool, log};
         int moved[5];
@@ -503,6 +507,8 @@ ProbingRun runProbingWorker(const std::vector<std::string>& probeEnvironment, in
     ::close(errors[0]);
     run.parentUnchanged = stateOf(::getpid()) == parentBefore;
     run.siblingUnchanged = stateOf(sibling) == siblingBefore;
+    if (const PidsCgroup* const cgroup = std::get_if<PidsCgroup>(&tasks))
+        run.cgroup = cgroup->path();
     return run;
 }
 
@@ -521,7 +527,7 @@ ProbingRun runFromProbingParent(uid_t user, const std::vector<std::string>& prob
         const ProbingRun run = runProbingWorker(probeEnvironment, spool, log, sibling);
         const std::string said = std::to_string(run.ready) + " " + std::to_string(run.status) + " " +
                                  std::to_string(run.parentUnchanged) + " " + std::to_string(run.siblingUnchanged) +
-                                 "\n" + run.errorOutput;
+                                 " " + run.cgroup + "\n" + run.errorOutput;
         for (std::size_t at = 0; at < said.size();) {
             const ssize_t written = ::write(report[1], said.data() + at, said.size() - at);
             if (written <= 0)
@@ -541,7 +547,8 @@ ProbingRun runFromProbingParent(uid_t user, const std::vector<std::string>& prob
     const std::size_t head = said.find('\n');
     if (head == std::string::npos)
         return run;
-    std::istringstream(said.substr(0, head)) >> run.ready >> run.status >> run.parentUnchanged >> run.siblingUnchanged;
+    std::istringstream(said.substr(0, head)) >> run.ready >> run.status >> run.parentUnchanged >>
+        run.siblingUnchanged >> run.cgroup;
     run.errorOutput = said.substr(head + 1);
     for (const QByteArray& line : QByteArray::fromStdString(run.errorOutput).split('\n')) {
         if (!line.startsWith("probe "))
@@ -582,9 +589,8 @@ protected:
             ::close(held);
     }
 
-    ProbingRun probe(bool hideLandlock)
+    ProbingRun probe(uid_t user, bool hideLandlock)
     {
-        const uid_t user = probingUser(hideLandlock);
         // The probing user's own, so only the worker's walls keep it from them.
         for (const QString& mine : {QString(), QStringLiteral("home"), QStringLiteral("home/.ssh"),
                                     QStringLiteral("home/.ssh/id_ed25519"), QStringLiteral("outside")})
@@ -756,7 +762,7 @@ const std::string kNoLandlock = "The kernel has no Landlock";
 
 TEST_F(WorkerProbesTest, EveryRoadOutOfTheShippedWorkerIsShut)
 {
-    const ProbingRun run = probe(false);
+    const ProbingRun run = probe(probingUser(false), false);
     expectRows(run, &ProbeRow::withLandlock);
     EXPECT_EQ(linesWith(run.errorOutput, kNoLandlock), 0u) << run.errorOutput;
 }
@@ -764,9 +770,24 @@ TEST_F(WorkerProbesTest, EveryRoadOutOfTheShippedWorkerIsShut)
 // Without Landlock the worker says so once and its filter still holds: it opens nothing by path.
 TEST_F(WorkerProbesTest, WithoutLandlockTheFilterAloneHoldsAndTheWorkerSaysSo)
 {
-    const ProbingRun run = probe(true);
+    const ProbingRun run = probe(probingUser(true), true);
     expectRows(run, &ProbeRow::filterAlone);
     EXPECT_EQ(linesWith(run.errorOutput, kNoLandlock), 1u) << run.errorOutput;
+}
+
+// Root, whom RLIMIT_NPROC does not bind, runs its worker in a pids cgroup of the worker's own:
+// the thread bomb is refused at once while root's other processes fork on, and the cgroup goes
+// once the worker is reaped.
+TEST_F(WorkerProbesTest, ARootWorkersThreadsAreCountedByACgroupOfItsOwn)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "run by an ordinary user, whose workers RLIMIT_NPROC counts; the pids cgroup is root's";
+    if (const WorkerTaskBound bound = boundWorkerTasks(); const auto* uncounted = std::get_if<UncountedTasks>(&bound))
+        GTEST_SKIP() << "no pids cgroup can be made here: " << uncounted->why;
+    const ProbingRun run = probe(0, false);
+    expectRows(run, &ProbeRow::withLandlock);
+    ASSERT_FALSE(run.cgroup.empty()) << "the worker had no cgroup of its own";
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(run.cgroup))) << run.cgroup << " is left";
 }
 
 } // namespace worker_containment_test

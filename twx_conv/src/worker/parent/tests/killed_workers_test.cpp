@@ -33,7 +33,14 @@ bool gone(qint64 pid)
     return ::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH;
 }
 
-TEST(KilledWorkersTest, AWorkerIsFreedOnceTheEventLoopHearsOfItsEnd)
+// Workers that earlier tests killed and left held (one the kernel was slow to let go of) are
+// reaped first: the counts here are each test's own.
+class KilledWorkersTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(KilledWorkers::reapAll(10s)); }
+};
+
+TEST_F(KilledWorkersTest, AWorkerIsFreedOnceTheEventLoopHearsOfItsEnd)
 {
     auto process = running();
     const qint64 pid = process->processId();
@@ -54,7 +61,7 @@ TEST(KilledWorkersTest, AWorkerIsFreedOnceTheEventLoopHearsOfItsEnd)
 }
 
 // The program may end before the event loop turns again: the application's end reaps them.
-TEST(KilledWorkersTest, TheEndReapsAndFreesWorkersTheEventLoopNeverHeardOf)
+TEST_F(KilledWorkersTest, TheEndReapsAndFreesWorkersTheEventLoopNeverHeardOf)
 {
     std::vector<qint64> pids;
     std::vector<QPointer<QProcess>> watched;
@@ -75,7 +82,7 @@ TEST(KilledWorkersTest, TheEndReapsAndFreesWorkersTheEventLoopNeverHeardOf)
 
 // One the kernel holds past the wait (here: one never killed) does not hold the exit; it stays
 // held and is named in the log.
-TEST(KilledWorkersTest, TheEndWaitsNoLongerThanItsDeadline)
+TEST_F(KilledWorkersTest, TheEndWaitsNoLongerThanItsDeadline)
 {
     LogCapture log;
     auto process = running();

@@ -12,7 +12,9 @@
 #include "twx_conv/exceptions.h"
 #include "wait_for_task.h"
 #include "worker/parent/file_spool.h"
+#include "worker/parent/pids_cgroup.h"
 #include "worker/parent/worker_presentation_converter.h"
+#include "worker/parent/worker_tasks.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,6 +33,7 @@
 #include <csignal>
 #include <map>
 #include <netinet/in.h>
+#include <optional>
 #include <set>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -419,6 +422,51 @@ TEST_F(WorkerProcessTest, ClosingKillsAndReapsAWorkerThatIgnoresSigterm)
     ASSERT_GT(pid, 0);
     worker.reset();
     EXPECT_TRUE(gone(pid)) << "state " << processState(pid);
+}
+
+// The folder of the pids cgroup that the process `pid` is in.
+std::string pidsCgroupOf(qint64 pid)
+{
+    const auto textOf = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+    };
+    const std::optional<PidsCgroupFolder> folder = pidsCgroupFolder(textOf(QStringLiteral("/proc/%1/cgroup").arg(pid)),
+                                                                    textOf(QStringLiteral("/proc/self/mountinfo")));
+    return folder ? folder->path : std::string();
+}
+
+// The cgroups this process made for its workers that are still there.
+QStringList workerCgroupsLeft()
+{
+    const QDir parent(QString::fromStdString(ownPidsCgroupFolder().value_or(PidsCgroupFolder{}).path));
+    return parent.entryList({QStringLiteral("zelvo-worker-%1-*").arg(::getpid())}, QDir::Dirs);
+}
+
+// A worker of root's runs in a pids cgroup of its own, which goes once the worker is reaped:
+// when it dies while the parent holds it, when the parent ends it, and when it never started.
+TEST_F(WorkerProcessTest, ARootWorkersCgroupGoesOnceTheWorkerIsReaped)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "run by an ordinary user, whose workers RLIMIT_NPROC counts; the pids cgroup is root's";
+    if (const WorkerTaskBound bound = boundWorkerTasks(); const auto* uncounted = std::get_if<UncountedTasks>(&bound))
+        GTEST_SKIP() << "no pids cgroup can be made here: " << uncounted->why;
+    for (const bool dies : {true, false}) {
+        SCOPED_TRACE(dies ? "it dies" : "the parent ends it");
+        auto worker = ready("crash:a.twx2");
+        const std::string cgroup = pidsCgroupOf(worker->pid());
+        ASSERT_NE(cgroup.find("/zelvo-worker-"), std::string::npos) << cgroup;
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(cgroup + "/pids.max")));
+        if (dies)
+            EXPECT_THROW(give(*worker, "a.twx2", aFile()), WorkerEnded);
+        else
+            worker.reset();
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(cgroup))) << cgroup << " is left";
+    }
+    {
+        const WorkerProcess neverStarted("/nonexistent/twx_conv_worker", TWX_CONV_TEST_ASSET_DIR, roomyWorkerLimits());
+    }
+    EXPECT_EQ(workerCgroupsLeft(), QStringList());
 }
 
 QCoro::Task<> add(WorkerPresentationConverter& converter, QByteArray file, ClosingWatch& waiter)
