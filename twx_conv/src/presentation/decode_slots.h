@@ -16,8 +16,8 @@
 // (PictureReader::decodeBytes), kept while they cut them. Pictures of a screen decode several at once where one of the
 // largest (kMaxPictureAllocationMiB) would take it all. However large the engine's share, the room holds one largest
 // decode, so that no file waits for ever; the budget keeps the engine's share within what leaves room for it
-// (Twx2Limits::kMaxHeldAtWritingBytes). A step that takes more than the room (a picture of a million rows holds a pointer for
-// each beside its pixels) goes on alone.
+// (Twx2Limits::kMaxHeldAtWritingBytes). A step that takes more than the room (a picture of a million rows holds a
+// pointer for each beside its pixels) goes on alone.
 class DecodeSlots {
 public:
     static constexpr std::uint64_t kSlotBytes = Twx2Limits::kMaxPictureAllocationMiB * 1024ULL * 1024;
