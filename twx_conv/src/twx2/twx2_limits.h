@@ -148,7 +148,8 @@ inline constexpr std::uint64_t kMaxShownPictureBytes = 128ULL * 1024 * 1024;
 // The slides' charges were measured as the peak at writing already: 1.0 to 1.1 a byte.
 inline constexpr std::uint64_t kHeldPercentOfSlideBytes = 100;
 // A shown picture took 1.6 to 1.7 a byte at its bound (flat pictures stored, or 1,990 sharing a
-// prefix), 2.5 a byte at the margin there.
+// prefix), 2.5 a byte at the margin there; at 2.0 the pictures alone stop at 98 MiB, where they
+// took the worker to about 250 MiB.
 inline constexpr std::uint64_t kHeldPercentOfShownPictureBytes = 200;
 // A cut-out's pixels are gone once it is encoded, and its PNG is charged as a shown picture;
 // the pictures kept to cut from take what the sum leaves (DecodeSlots). 64 Mi pixels cut beside
