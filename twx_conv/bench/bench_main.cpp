@@ -10,7 +10,7 @@
 #include "bench_model.h"
 #include "bench_twx2_files.h"
 #include "child_process.h"
-#include "engine_charges.h"
+#include "writing_charges.h"
 #include "hostile_twx2_files.h"
 #include "presentation_check.h"
 #include "test_twx2_files.h"
@@ -213,7 +213,7 @@ struct FilesRun {
     int files = 0;
     int pages = 0;
     int slides = 0;
-    // What the largest presentation's slides were charged (engine_charges.h).
+    // What the largest presentation was charged as held at writing (writing_charges.h).
     std::uint64_t chargedBytes = 0;
 };
 std::map<std::string, FilesRun>& filesRuns()
@@ -241,7 +241,7 @@ void BM_Files(benchmark::State& state, const FilesClass* filesClass)
         for (const auto& [name, content] : testfiles::readZip(file))
             run.pages += page.match(QString::fromStdString(name)).hasMatch();
     }
-    run.chargedBytes = largestEngineCharge(files);
+    run.chargedBytes = largestHeldAtWriting(files);
     measure(state, filesClass->name, command);
     // Every presentation written (name.pptx, name-2.pptx, ...). Read with libzip: a presentation
     // of thousands of slides passes the converter's own bound of entries.
@@ -335,11 +335,12 @@ void printComparison()
                     f.slowest, f.peakRssMiB, f.parentPeakMiB, f.workerPeakMiB, f.longestGapMs);
     }
     if (!filesRuns().empty()) {
-        // A worker's room for a presentation: what it holds before files, the margin, what the
-        // slides were charged and one decode of the largest picture.
+        // A worker's room for a presentation: what it holds before files, what the presentation
+        // was charged as held at writing and one decode of the largest picture; at the bound of
+        // that charge, the worker's bound less its margin.
         const auto room = [](const FilesRun& run) {
-            return static_cast<double>(Twx2Limits::kWorkerHeldBeforeFiles + Twx2Limits::kWorkerMarginBytes +
-                                       run.chargedBytes + Twx2Limits::kMaxPictureAllocationMiB * 1048576ULL) /
+            return static_cast<double>(Twx2Limits::kWorkerHeldBeforeFiles + run.chargedBytes +
+                                       Twx2Limits::kMaxPictureAllocationMiB * 1048576ULL) /
                    1048576.0;
         };
         std::printf("\n%-30s %6s %12s %10s %18s %15s %13s %13s %13s %8s %13s %8s\n", "class", "files", "largest (KB)",

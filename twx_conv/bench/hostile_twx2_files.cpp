@@ -5,11 +5,15 @@
 #include "twx2/twx2_container.h"
 #include "twx2/twx2_limits.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -662,51 +666,166 @@ Entries cutAtPlaces(int pages, const QByteArray& picture, int width, int height)
     return entries;
 }
 
-// The charged kinds a lone file fills at once.
+// The charged kinds a file fills at once, and the pictures that fill the shown pictures' charge.
 enum Charged { slides = 1, shownPictures = 2, cutOuts = 4 };
+enum class Shown { large, prefixed };
 
-// A lone file at the edge of two charges at once, or of all three, each filled to within 1 % of
-// its bound: slides (pages of 998 filled triangles beside two pictures), shown pictures (distinct
-// flat 1440 x 1440 pictures, 8.3 MB decoded each, one to a page) and background cut-outs (each
-// page's background cut at a place of its own from one flat 1921 x 1081 picture). An unknown
-// entry of 1 MB of noise gives the file the decoding work its cut-outs' encodes take.
-std::vector<QByteArray> atTheEdgeOf(int charged)
+// A flat RGBA picture stored without compression: the bytes its showing is charged are its
+// decoded size, while the file's archive deflates them to almost nothing.
+QByteArray storedPng(int side, QColor colour)
 {
-    const auto within = [](std::uint64_t bound) { return bound / 100 * 99; };
-    int slidePages = 0;
-    const auto slidesCharge = [](int pages) {
-        return pages * Twx2Limits::pageEngineBytes(1000, 998, 998 * 3) + Twx2Limits::heavyFileEngineBytes(pages * 1000);
-    };
-    while ((charged & slides) && slidesCharge(slidePages + 1) <= within(Twx2Limits::kMaxEngineBytes))
-        ++slidePages;
-    constexpr int kShownSide = 1440;
-    const int shown = (charged & shownPictures)
-                          ? static_cast<int>(within(Twx2Limits::kMaxShownPictureBytes) / (kShownSide * kShownSide * 4))
-                          : 0;
-    const int cuts = (charged & cutOuts) ? static_cast<int>(within(Twx2Limits::kMaxCutPixels) / (1920 * 1080)) : 0;
-    Entries entries;
-    for (int page = 1; page <= std::max({slidePages, shown, cuts}); ++page) {
-        std::string children;
-        if (page <= cuts)
-            children += imageElement("background", "bg.png", -page, -page, 1921, 1081);
-        if (page <= shown)
-            children += imageElement("photo", "p" + std::to_string(page) + ".png", 100, 100, 640, 640);
-        for (int i = 0; page <= slidePages && i < 998; ++i)
-            children += triangle(page * 1000 + i);
-        entries.push_back({pageName(page), screenPage(children)});
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    writer.setQuality(100);
+    writer.write(image);
+    return bytes;
+}
+
+// Pictures of `bytes` together at most, each its own (`file` tells the files apart): large ones,
+// 8.3 MB each at most, or 1,990 small ones sharing the prefix of an unknown chunk, each told apart
+// by its last bytes, which the decoder never reads.
+std::vector<QByteArray> picturesFilling(Shown shown, std::uint64_t bytes, int file)
+{
+    std::vector<QByteArray> pictures;
+    if (shown == Shown::prefixed) {
+        constexpr int kCount = 1'990;
+        const QByteArray tiny = testfiles::pngPicture(1, 1);
+        const QByteArray prefix = withChunks(
+            tiny, pngChunk("prVt", QByteArray(static_cast<qsizetype>(bytes / kCount) - tiny.size() - 32, '\0')));
+        for (int i = 0; i < kCount; ++i)
+            pictures.push_back(prefix + "f" + QByteArray::number(file) + "p" + QByteArray::number(i));
+        return pictures;
     }
-    for (int i = 1; i <= shown; ++i)
-        entries.push_back({"p" + std::to_string(i) + ".png",
-                           flatPng(kShownSide, kShownSide, QColor::fromHsv(i * 23 % 360, 160, 210))});
-    if (cuts > 0) {
+    constexpr std::uint64_t kLargest = 1440ULL * 1440 * 4;
+    const auto count = static_cast<int>((bytes + kLargest - 1) / kLargest);
+    int side = static_cast<int>(std::sqrt(static_cast<double>(bytes / count) / 4));
+    for (int i = 0; i < count; ++i) {
+        const QColor colour = QColor::fromHsv((file * 17 + i * 23) % 360, 160, 210);
+        QByteArray picture = storedPng(side, colour);
+        while (static_cast<std::uint64_t>(picture.size()) > bytes / count)
+            picture = storedPng(--side, colour);
+        pictures.push_back(picture);
+    }
+    return pictures;
+}
+
+// What the slides of pages of `others` elements and `triangles` filled triangles are charged.
+std::uint64_t slidesCharge(const std::vector<int>& others, const std::vector<int>& triangles)
+{
+    std::uint64_t charge = 0;
+    std::size_t elements = 0;
+    for (std::size_t page = 0; page < others.size(); ++page) {
+        const auto count = static_cast<std::size_t>(others[page] + triangles[page]);
+        charge += Twx2Limits::pageEngineBytes(count, static_cast<std::size_t>(triangles[page]),
+                                              static_cast<std::size_t>(triangles[page]) * 3);
+        elements += std::min(count, Twx2Limits::kElementsOnUncrowdedPage);
+    }
+    return charge + Twx2Limits::heavyFileEngineBytes(elements);
+}
+
+// How a file's kinds are filled: each to its own bound, or all to an equal part of their sum's
+// bound (Twx2Limits::kMaxHeldAtWritingBytes), each within its own.
+enum class Edge { ofEachKind, ofTheSum };
+
+// One of `files` files, each filling its share of the charges given to within 1 %: slides
+// (pages of up to 1,000 elements, filled triangles beside the pictures), shown pictures (one to
+// a page, or 100 small ones to a page) and background cut-outs (each page's background cut at a
+// place of its own from one flat 1921 x 1081 picture). An unknown entry of noise gives a file
+// of many cut-outs the decoding work their encodes take.
+QByteArray atTheEdgeOf(int charged, Shown shown, Edge edge, int files, int file)
+{
+    // Filling the sum, the cut-outs take their own bound, which holds little, and the other kinds
+    // share what they leave.
+    const std::uint64_t cutsHeld = (charged & cutOuts) && edge == Edge::ofTheSum
+                                       ? Twx2Limits::heldAtWritingOfCutPixels(Twx2Limits::kMaxCutPixels / 100 * 99)
+                                       : 0;
+    const auto sharing = static_cast<std::uint64_t>(std::popcount(static_cast<unsigned>(charged & ~cutOuts)));
+    const auto share = [&](std::uint64_t bound, std::uint64_t heldPercent) {
+        std::uint64_t units = bound / 100 * 99;
+        if (edge == Edge::ofTheSum && heldPercent != Twx2Limits::kHeldPercentOfCutPixels) {
+            units = std::min(units,
+                             (Twx2Limits::kMaxHeldAtWritingBytes / 100 * 99 - cutsHeld) / sharing * 100 / heldPercent);
+        }
+        return units / static_cast<std::uint64_t>(files);
+    };
+    const std::vector<QByteArray> pictures =
+        (charged & shownPictures)
+            ? picturesFilling(
+                  shown, share(Twx2Limits::kMaxShownPictureBytes, Twx2Limits::kHeldPercentOfShownPictureBytes), file)
+            : std::vector<QByteArray>{};
+    const int perPage = shown == Shown::prefixed ? 100 : 1;
+    const int cuts =
+        (charged & cutOuts)
+            ? static_cast<int>(share(Twx2Limits::kMaxCutPixels, Twx2Limits::kHeldPercentOfCutPixels) / (1920 * 1080))
+            : 0;
+    const int picturePages = (static_cast<int>(pictures.size()) + perPage - 1) / perPage;
+    std::vector<int> others(static_cast<std::size_t>(std::max(picturePages, cuts)));
+    for (int page = 0; page < static_cast<int>(others.size()); ++page)
+        others[static_cast<std::size_t>(page)] =
+            (page < cuts) + std::clamp(static_cast<int>(pictures.size()) - page * perPage, 0, perPage);
+    std::vector<int> triangles(others.size());
+    const std::uint64_t slidesShare = share(Twx2Limits::kMaxEngineBytes, Twx2Limits::kHeldPercentOfSlideBytes);
+    for (std::size_t page = 0; (charged & slides) && slidesCharge(others, triangles) < slidesShare; ++page) {
+        if (page == others.size()) {
+            others.push_back(0);
+            triangles.push_back(0);
+        }
+        while (others[page] + triangles[page] < static_cast<int>(Twx2Limits::kElementsOnUncrowdedPage)) {
+            ++triangles[page];
+            if (slidesCharge(others, triangles) > slidesShare) {
+                --triangles[page];
+                break;
+            }
+        }
+        if (others[page] + triangles[page] < static_cast<int>(Twx2Limits::kElementsOnUncrowdedPage))
+            break;
+    }
+    Entries entries;
+    for (int page = 0; page < static_cast<int>(others.size()); ++page) {
+        std::string children;
+        if (page < cuts) {
+            const int place = file * cuts + page + 1;
+            children += imageElement("background", "bg.png", -place, -place, 1921, 1081);
+        }
+        for (int i = page * perPage; i < std::min<int>((page + 1) * perPage, static_cast<int>(pictures.size())); ++i)
+            children += imageElement("photo" + std::to_string(i), "p" + std::to_string(i) + ".png", 100 + i % 100, 100,
+                                     640, 640);
+        for (int i = 0; i < triangles[static_cast<std::size_t>(page)]; ++i)
+            children += triangle(page * 1000 + i);
+        entries.push_back({pageName(page + 1), screenPage(children)});
+    }
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+        entries.push_back({"p" + std::to_string(i) + ".png", pictures[i]});
+    if (cuts > 0)
         entries.push_back({"bg.png", flatPng(1921, 1081, Qt::darkCyan)});
+    if (cuts > 4) {
         std::mt19937 random(7);
         QByteArray noise(kMiB, Qt::Uninitialized);
         for (char& byte : noise)
             byte = static_cast<char>(random());
         entries.push_back({"noise.bin", noise});
     }
-    return {makeZip(entries)};
+    return makeZip(entries);
+}
+
+template <int Charged, Edge At, Shown Pictures = Shown::large>
+std::vector<QByteArray> loneAtTheEdge()
+{
+    return {atTheEdgeOf(Charged, Pictures, At, 1, 0)};
+}
+
+// Twenty files, each at the edge of its twentieth of the charges: each fits alone.
+template <int Charged>
+std::vector<QByteArray> twentyAtTheEdge()
+{
+    std::vector<QByteArray> files;
+    for (int file = 0; file < 20; ++file)
+        files.push_back(atTheEdgeOf(Charged, Shown::large, Edge::ofEachKind, 20, file));
+    return files;
 }
 
 } // namespace
@@ -841,13 +960,28 @@ const std::vector<HostileClass>& hostileClasses()
         {"heavy_write_lines_25_alone", "the same, alone", heavyToWrite<heavyToWriteWithLines, 25, HeavyPlace::alone>},
         // A lone file at the edge of two charges at once, or of three: written, or left out by name.
         {"lone_edge_slides_shown", "a lone file at the edge of the slides' charge and of the shown pictures'",
-         [] { return atTheEdgeOf(slides | shownPictures); }},
+         loneAtTheEdge<slides | shownPictures, Edge::ofEachKind>},
         {"lone_edge_slides_cuts", "a lone file at the edge of the slides' charge and of the cut-outs'",
-         [] { return atTheEdgeOf(slides | cutOuts); }},
+         loneAtTheEdge<slides | cutOuts, Edge::ofEachKind>},
         {"lone_edge_shown_cuts", "a lone file at the edge of the shown pictures' charge and of the cut-outs'",
-         [] { return atTheEdgeOf(shownPictures | cutOuts); }},
+         loneAtTheEdge<shownPictures | cutOuts, Edge::ofEachKind>},
         {"lone_edge_all_three", "a lone file at the edge of the slides', the shown pictures' and the cut-outs' charges",
-         [] { return atTheEdgeOf(slides | shownPictures | cutOuts); }},
+         loneAtTheEdge<slides | shownPictures | cutOuts, Edge::ofEachKind>},
+        {"lone_edge_slides_prefixed", "the same for slides and 2,000 shown pictures sharing a prefix",
+         loneAtTheEdge<slides | shownPictures, Edge::ofEachKind, Shown::prefixed>},
+        {"sum_edge_slides_shown", "a lone file of slides and shown pictures filling half the sum's bound each",
+         loneAtTheEdge<slides | shownPictures, Edge::ofTheSum>},
+        {"sum_edge_slides_cuts", "the same for slides and cut-outs", loneAtTheEdge<slides | cutOuts, Edge::ofTheSum>},
+        {"sum_edge_shown_cuts", "the same for shown pictures and cut-outs",
+         loneAtTheEdge<shownPictures | cutOuts, Edge::ofTheSum>},
+        {"sum_edge_all_three", "the same for all three, a third each",
+         loneAtTheEdge<slides | shownPictures | cutOuts, Edge::ofTheSum>},
+        {"sum_edge_slides_prefixed", "the same for slides and shown pictures sharing a prefix",
+         loneAtTheEdge<slides | shownPictures, Edge::ofTheSum, Shown::prefixed>},
+        {"twenty_edge_slides_shown", "20 files, each at the edge of a twentieth of the slides' and shown pictures'",
+         twentyAtTheEdge<slides | shownPictures>},
+        {"twenty_edge_all_three", "20 files, each at the edge of a twentieth of all three charges",
+         twentyAtTheEdge<slides | shownPictures | cutOuts>},
     };
     return classes;
 }

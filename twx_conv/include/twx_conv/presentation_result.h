@@ -28,8 +28,8 @@ struct PresentationResult {
     std::map<std::string, std::vector<std::string>> skipElems;
     // The PPTX file, after a conversion.
     QByteArray presentationData;
-    // After a file: what writing its pages is charged (the script engine's bytes of its slides and
-    // the bytes of the pictures it shows first).
+    // After a file: what writing its pages is charged (what it adds to the bytes held at writing:
+    // its slides, the pictures it shows first and its cut-outs).
     std::uint64_t chargedBytes = 0;
     // After a file: whether it went in; when full, why, naming the file and the bound.
     FileAnswer answer = FileAnswer::added;

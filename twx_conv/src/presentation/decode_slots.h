@@ -9,15 +9,15 @@
 #include <mutex>
 
 // The memory one converter's pictures and script engine share (Twx2Limits::kMaxWorkingBytes).
-// The engine holds the slides of the files accepted so far (Twx2Budget::engineBytes), the
+// The engine holds what writing the files accepted so far holds (Twx2Budget::heldAtWritingBytes), the
 // background cut-outs keep decoded pictures up to kMaxHeldDecodedBytes, less as the engine's
 // share grows, and what is left is the room for decodes: the picture checks take what a check of the picture takes
 // (PictureReader::checkBytes) while they check it, and the cut-outs what decoding each picture takes
 // (PictureReader::decodeBytes), kept while they cut them. Pictures of a screen decode several at once where one of the
 // largest (kMaxPictureAllocationMiB) would take it all. However large the engine's share, the room holds one largest
 // decode, so that no file waits for ever; the budget keeps the engine's share within what leaves room for it
-// (Twx2Limits::kMaxEngineBytes). A step that takes more than the room (a picture of a million rows holds a pointer for
-// each beside its pixels) goes on alone.
+// (Twx2Limits::kMaxHeldAtWritingBytes). A step that takes more than the room (a picture of a million rows holds a
+// pointer for each beside its pixels) goes on alone.
 class DecodeSlots {
 public:
     static constexpr std::uint64_t kSlotBytes = Twx2Limits::kMaxPictureAllocationMiB * 1024ULL * 1024;

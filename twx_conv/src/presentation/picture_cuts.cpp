@@ -75,8 +75,7 @@ PictureCuts::Batch PictureCuts::prepare(const Twx2Container& container, Twx2Budg
             if (rect && !Twx2Utils::isWhole(*rect, header.size)) {
                 Key key{contentOf(picture), *rect};
                 if (!_cuts.count(key) && seen.insert(key).second) {
-                    Twx2Budget::charge(budget.cutPixels, rect->pixels(), Twx2Limits::kMaxCutPixels,
-                                       chain.page->filename, "pixels of background cut-outs");
+                    budget.chargeCutPixels(rect->pixels(), chain.page->filename);
                     budget.chargeDecoding(encodeWork(*rect), before, chain.page->filename);
                     wanted.push_back({&picture, *rect, &chain.page->filename, chain.at + 1 < chain.elements.size()});
                     continue;
@@ -229,8 +228,7 @@ void PictureCuts::cut(std::span<const Wanted> cuts, Twx2Budget& budget, Batch& b
             if (!png)
                 continue;
             const Wanted& cut = *round[i].cut;
-            Twx2Budget::charge(budget.shownPictureBytes, static_cast<std::uint64_t>(png->size()),
-                               Twx2Limits::kMaxShownPictureBytes, *cut.page, "bytes of shown pictures");
+            budget.chargeShownPicture(static_cast<std::uint64_t>(png->size()), *cut.page);
             batch.cuts.emplace(Key{contentOf(*cut.picture), cut.rect}, std::move(*png));
         }
     }

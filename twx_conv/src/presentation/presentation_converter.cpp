@@ -163,7 +163,7 @@ QCoro::Task<PresentationResult> PresentationConverter::parseTwx2FileFromBytes(Pr
         _parts->cuts->add(std::move(read->cuts));
         auto skipList = std::move(read->skipList);
         // The file's pictures are checked while its slides are staged, in the room its slides leave.
-        _parts->decodeSlots->holdForEngine(read->budget.engineBytes);
+        _parts->decodeSlots->holdForEngine(read->budget.heldAtWritingBytes);
         waits = _parts->pictureChecks->start(index, read->container) >= Twx2Limits::kMaxCheckedPastAnswerBytes;
         buildingSlides(read->container);
         // Built off the caller's thread; handed over only once the file is kept.
@@ -184,8 +184,7 @@ QCoro::Task<PresentationResult> PresentationConverter::parseTwx2FileFromBytes(Pr
             _parts->staged->stop();
             throw;
         }
-        const std::uint64_t charged = (read->budget.engineBytes - _parts->budget.engineBytes) +
-                                      (read->budget.shownPictureBytes - _parts->budget.shownPictureBytes);
+        const std::uint64_t charged = read->budget.heldAtWritingBytes - _parts->budget.heldAtWritingBytes;
         _parts->budget = std::move(read->budget);
         if (slides)
             _parts->staged->add(std::move(*slides));
@@ -197,7 +196,7 @@ QCoro::Task<PresentationResult> PresentationConverter::parseTwx2FileFromBytes(Pr
     } catch (...) {
         failure = std::current_exception();
     }
-    _parts->decodeSlots->holdForEngine(_parts->budget.engineBytes);
+    _parts->decodeSlots->holdForEngine(_parts->budget.heldAtWritingBytes);
     if (waits) {
         // A file left out is answered once its checks are over too.
         auto checked = onPool(_parts->pool, _context, [parts = _parts, index] { parts->pictureChecks->wait(index); });

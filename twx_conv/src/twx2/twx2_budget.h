@@ -38,6 +38,9 @@ struct Twx2Budget {
     std::uint64_t shownPictureBytes = 0;
     // What the script engine holds of the slides of the files charged so far (Twx2Limits).
     std::uint64_t engineBytes = 0;
+    // What writing the presentation holds of all the kinds above together: its slides, shown
+    // pictures, cut-outs and the archive (Twx2Limits::heldAtWriting*).
+    std::uint64_t heldAtWritingBytes = 0;
     // The header of each picture read so far, each read once per presentation however many
     // files and names hold it; a picture with a header is charged its decoded bytes with it.
     std::map<PictureContent, PictureReader::PictureHeader> headers;
@@ -59,6 +62,12 @@ struct Twx2Budget {
         used += static_cast<T>(amount);
     }
 
+    // Each charges its kind within the kind's own bound, then what writing holds of it within
+    // the bound of their sum; throws BudgetRefusal naming `where` at the first bound passed.
+    void chargeSlides(std::uint64_t bytes, const std::string& where);
+    void chargeShownPicture(std::uint64_t bytes, const std::string& where);
+    void chargeCutPixels(std::uint64_t pixels, const std::string& where);
+
     // Adds the work of a picture step of the file charged to this budget, which was `before` as
     // the file began; throws Twx2Exception naming `where` when the file's share passes
     // fileDecodeWork. The file's own bound: a fresh presentation would not take it either.
@@ -68,4 +77,7 @@ struct Twx2Budget {
     [[noreturn]] static void refuse(const std::string& where, std::uint64_t limit, const char* what);
     // "the files of the presentation hold more than <limit> <what>"
     static std::string refusal(std::uint64_t limit, const char* what);
+
+private:
+    void chargeHeld(std::uint64_t bytes, const std::string& where);
 };

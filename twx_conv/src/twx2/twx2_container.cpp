@@ -58,10 +58,9 @@ void chargeElements(Twx2Budget& budget, const std::string& name, const SvgElemen
     // The elements of a crowded page past the uncrowded share are charged as such already.
     const std::size_t before =
         std::exchange(fileElements, fileElements + std::min(svg.children.size(), Twx2Limits::kElementsOnUncrowdedPage));
-    Twx2Budget::charge(budget.engineBytes,
-                       Twx2Limits::pageEngineBytes(svg.children.size(), polygons, points) +
-                           Twx2Limits::heavyFileEngineBytes(fileElements) - Twx2Limits::heavyFileEngineBytes(before),
-                       Twx2Limits::kMaxEngineBytes, name, "bytes of slides");
+    budget.chargeSlides(Twx2Limits::pageEngineBytes(svg.children.size(), polygons, points) +
+                            Twx2Limits::heavyFileEngineBytes(fileElements) - Twx2Limits::heavyFileEngineBytes(before),
+                        name);
 }
 
 // What an href keeps: as much as the log shows, or the longest name it can name; a longer href
@@ -206,8 +205,7 @@ Twx2Container Twx2Container::checkImage(Twx2Budget& budget) &&
             if (const auto picture = byName.find(image->href); picture != byName.end()) {
                 PictureContent content{picture->second->mimeType, picture->second->data};
                 if (!budget.shownCharged.count(content)) {
-                    Twx2Budget::charge(budget.shownPictureBytes, static_cast<std::uint64_t>(content.bytes.size()),
-                                       Twx2Limits::kMaxShownPictureBytes, page.filename, "bytes of shown pictures");
+                    budget.chargeShownPicture(static_cast<std::uint64_t>(content.bytes.size()), page.filename);
                     budget.shownCharged.insert(std::move(content));
                 }
                 return false;

@@ -138,6 +138,56 @@ inline constexpr std::uint64_t kMaxCutPixels = 64ULL * 1024 * 1024;
 // Bytes of the pictures that image elements show and of the background cut-outs, each counted
 // once: the presentation holds each of them once, however many elements show it.
 inline constexpr std::uint64_t kMaxShownPictureBytes = 128ULL * 1024 * 1024;
+
+// What writing a presentation holds, whatever the mix of the kinds charged above: its slides in
+// the script engines, its shown pictures (cut-outs' included) as read, as the scripts' strings
+// and in the archive being written, and what its cut-outs leave. Each kind keeps its own bound;
+// their sum, each charged unit weighed by what it was measured to cost the worker's peak at
+// writing (Release, two cores, beside what it holds before files), is bounded as the slides
+// alone are, so that one decode still fits beside it (Twx2Budget::heldAtWritingBytes).
+// The slides' charges were measured as the peak at writing already: 1.0 to 1.1 a byte.
+inline constexpr std::uint64_t kHeldPercentOfSlideBytes = 100;
+// A shown picture took 1.6 to 1.7 a byte at its bound (flat pictures stored, or 1,990 sharing a
+// prefix), 2.5 a byte at the margin there; at 2.0 the pictures alone stop at 98 MiB, where they
+// took the worker to about 250 MiB.
+inline constexpr std::uint64_t kHeldPercentOfShownPictureBytes = 200;
+// A cut-out's pixels are gone once it is encoded, and its PNG is charged as a shown picture;
+// the pictures kept to cut from take what the sum leaves (DecodeSlots). 64 Mi pixels cut beside
+// the slides' bound took 5 MiB more.
+inline constexpr std::uint64_t kHeldPercentOfCutPixels = 10;
+inline constexpr std::uint64_t kMaxHeldAtWritingBytes = kMaxEngineBytes;
+constexpr std::uint64_t heldAtWriting(std::uint64_t units, std::uint64_t percent)
+{
+    return (units * percent + 99) / 100;
+}
+constexpr std::uint64_t heldAtWritingOfSlides(std::uint64_t bytes)
+{
+    return heldAtWriting(bytes, kHeldPercentOfSlideBytes);
+}
+constexpr std::uint64_t heldAtWritingOfShownPicture(std::uint64_t bytes)
+{
+    return heldAtWriting(bytes, kHeldPercentOfShownPictureBytes);
+}
+constexpr std::uint64_t heldAtWritingOfCutPixels(std::uint64_t pixels)
+{
+    return heldAtWriting(pixels, kHeldPercentOfCutPixels);
+}
+// The slides alone still reach their bound, and the cut-outs theirs beside most of it.
+static_assert(heldAtWritingOfSlides(kMaxEngineBytes) <= kMaxHeldAtWritingBytes);
+static_assert(heldAtWritingOfSlides(kMaxEngineBytes / 100 * 95) + heldAtWritingOfCutPixels(kMaxCutPixels) <=
+              kMaxHeldAtWritingBytes);
+// A heavy real meeting (above) on screens captured as backgrounds of 64 KB fits whole.
+static_assert(heldAtWritingOfSlides(100 * pageEngineBytes(401, 0, 400 * 12) + 20 * heavyFileEngineBytes(5 * 401)) +
+                  heldAtWritingOfShownPicture(100 * 64 * 1024) <=
+              kMaxHeldAtWritingBytes);
+// Neither a file of slides near their bound beside 15 shown pictures of 8.3 MB, nor twenty of
+// 1,912 filled triangles and a shown picture of 6.7 MB each, fits: each kind alone does.
+static_assert(heldAtWritingOfSlides(kMaxEngineBytes / 100 * 98) + heldAtWritingOfShownPicture(15 * 8'300'000) >
+              kMaxHeldAtWritingBytes);
+static_assert(20 * (heldAtWritingOfSlides(pageEngineBytes(998, 998, 998 * 3) + pageEngineBytes(914, 914, 914 * 3)) +
+                    heldAtWritingOfShownPicture(6'700'000)) >
+              kMaxHeldAtWritingBytes);
+
 // Background images of one page: each stands in for those before it that do not decode, and
 // telling that one does not may take decoding all of it, one after the other. A real page has
 // one, and one more beside a picture that may not decode; those past the bound are left out.

@@ -279,6 +279,91 @@ TEST_F(PresentationConverterTest, AFirstFilePastABoundAloneIsRefusedAsAnyOther)
     EXPECT_TRUE(converter->containers().empty());
 }
 
+// What writing holds of the slides, the shown pictures and the cut-outs is one sum with one
+// bound, each kind weighed by what it costs at writing; each kind alone fits its own bound. A
+// lone file past the sum is refused by name; a second file past what the first left of it starts
+// the next presentation, and a lighter one still fits beside the first.
+TEST_F(PresentationConverterTest, WhatWritingHoldsOfEveryKindSharesOneBound)
+{
+    using namespace Twx2Limits;
+    constexpr std::uint64_t kSum = kMaxHeldAtWritingBytes;
+    // A picture of `bytes`: padding past its end, which the decoder never reads, is shown too.
+    const auto picture = [](std::uint64_t bytes) {
+        const QByteArray png = testfiles::pngPicture(1, 1);
+        return png + QByteArray(static_cast<qsizetype>(bytes) - png.size(), '\0');
+    };
+    const auto shownBytes = [](std::uint64_t held) { return held * 100 / kHeldPercentOfShownPictureBytes; };
+    // One page of 9,998 filled triangles, charged about half the sum, and the sum's other half in
+    // shown pictures; each image element is charged as a slide's element too, which the lighter
+    // files leave room for.
+    const std::string triangles = testfiles::repeated(
+        R"~(<polygon points="1,1 3,1 2,2" fill="rgb(10%, 50%, 90%)" transform="matrix(1,0,0,1,0,0)"/>)~", 9'998);
+    const std::uint64_t slides = pageEngineBytes(9'998, 9'998, 3 * 9'998);
+    constexpr std::uint64_t kRoom = 4 * pageEngineBytes(1, 0, 0);
+    const auto file = [&](bool withSlides, std::uint64_t shown, bool cut) {
+        std::string children = withSlides ? triangles : "";
+        testfiles::Entries entries;
+        if (shown > 0) {
+            children += testfiles::imageElement("photo", "p.png", 10, 10, 640, 480);
+            entries.push_back({"p.png", picture(shown)});
+        }
+        if (cut) {
+            children += testfiles::imageElement("background", "bg.png", -1, -1, 1921, 1081);
+            entries.push_back({"bg.png", testfiles::flatPng(1921, 1081, Qt::darkCyan)});
+        }
+        entries.insert(entries.begin(), {"page_1.svg", svgPage(children, "1920pt", "1080pt")});
+        return makeZip(entries);
+    };
+    static_assert(pageEngineBytes(9'998, 9'998, 3 * 9'998) < kSum / 2 + kSum / 20);
+    const std::uint64_t cutHeld = heldAtWritingOfCutPixels(1920 * 1080);
+    struct Case {
+        std::string name;
+        std::function<QByteArray()> first, second, rest;
+    };
+    const Case cases[] = {
+        {"slides, then shown pictures", [&] { return file(true, 0, false); },
+         [&] { return file(false, shownBytes(kSum - slides) + 1, false); },
+         [&] { return file(false, shownBytes(kSum - slides - kRoom), false); }},
+        {"shown pictures, then slides", [&] { return file(false, shownBytes(kSum - slides) + 1, false); },
+         [&] { return file(true, 0, false); }, [&] { return file(false, shownBytes(slides - kRoom), false); }},
+        {"shown pictures, then a cut-out", [&] { return file(false, shownBytes(kSum - cutHeld / 2), false); },
+         [&] { return file(false, 0, true); }, [&] { return file(false, 1024, false); }},
+    };
+    LogCapture quiet;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeScriptHostState staging;
+        staging.stages = true;
+        auto made = PresentationConverter::create(std::make_unique<FakeScriptHost>(staging));
+        const auto parseNamed = [&](const QByteArray& bytes, const QString& name) {
+            return waitForTask(made->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(bytes, name)));
+        };
+        EXPECT_EQ(parseNamed(c.first(), "a.twx2").answer, FileAnswer::added);
+        const PresentationResult full = parseNamed(c.second(), "b.twx2");
+        EXPECT_EQ(full.answer, FileAnswer::full);
+        EXPECT_EQ(full.fullReason,
+                  "b.twx2 starts the next presentation: the files of the presentation hold more than " +
+                      std::to_string(kSum) + " bytes held at writing");
+        EXPECT_EQ(parseNamed(c.rest(), "c.twx2").answer, FileAnswer::added);
+        EXPECT_EQ(made->containers().size(), 2u);
+        // Alone, the file that did not fit starts a presentation of its own.
+        auto next = PresentationConverter::create(std::make_unique<FakeScriptHost>(staging));
+        EXPECT_EQ(
+            waitForTask(next->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(c.second(), "b.twx2"))).answer,
+            FileAnswer::added);
+    }
+    // Both halves in one file: refused by name, naming the page that passed the sum.
+    try {
+        waitForTask(converter->parseTwx2FileFromBytes(
+            PresentationParam::parseFromBytes(file(true, shownBytes(kSum - slides) + 1, false), "a.twx2")));
+        ADD_FAILURE() << "a.twx2 was accepted";
+    } catch (const Twx2Exception& e) {
+        EXPECT_EQ(std::string(e.what()), "a.twx2 left out: page_1.svg: the files of the presentation hold more than " +
+                                             std::to_string(kSum) + " bytes held at writing");
+    }
+    EXPECT_TRUE(converter->containers().empty());
+}
+
 // Whether a picture decodes is known when the presentation is made: one that does not is left
 // out with its elements, also when it would have been a background to cut.
 TEST_F(PresentationConverterTest, PicturesThatDoNotDecodeAreLeftOutOfThePresentation)

@@ -1,4 +1,4 @@
-#include "engine_charges.h"
+#include "writing_charges.h"
 
 #include "twx2/twx2_budget.h"
 #include "twx2/twx2_container.h"
@@ -19,7 +19,7 @@ Twx2Budget charged(const QByteArray& file, Twx2Budget budget)
 
 } // namespace
 
-std::uint64_t largestEngineCharge(const std::vector<QByteArray>& files)
+std::uint64_t largestHeldAtWriting(const std::vector<QByteArray>& files)
 {
     std::uint64_t largest = 0;
     Twx2Budget presentation;
@@ -36,7 +36,7 @@ std::uint64_t largestEngineCharge(const std::vector<QByteArray>& files)
             continue;
         }
         // Full: the file starts the next presentation.
-        largest = std::max(largest, presentation.engineBytes);
+        largest = std::max(largest, presentation.heldAtWritingBytes);
         presentation = Twx2Budget{};
         holdsFiles = false;
         try {
@@ -45,5 +45,5 @@ std::uint64_t largestEngineCharge(const std::vector<QByteArray>& files)
         } catch (const std::exception&) {
         }
     }
-    return std::max(largest, presentation.engineBytes);
+    return std::max(largest, presentation.heldAtWritingBytes);
 }
