@@ -35,6 +35,8 @@ bool gone(qint64 pid)
 
 TEST(KilledWorkersTest, AWorkerIsFreedOnceTheEventLoopHearsOfItsEnd)
 {
+    // Those that tests before this one left are gone first: only this one is counted.
+    ASSERT_TRUE(KilledWorkers::reapAll(10s));
     auto process = running();
     const qint64 pid = process->processId();
     const QPointer<QProcess> watched = process.get();
