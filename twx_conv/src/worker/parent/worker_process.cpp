@@ -23,6 +23,9 @@ constexpr milliseconds kWatchPeriod{10};
 // The most of the time between two looks that counts towards a stall: while this event loop
 // stalls, a worker may be waiting on it (its output unread), and is not to blame.
 constexpr milliseconds kMostOfALook{100};
+// The CPU time that counts as progress: a worker asleep still has threads that wake now and then
+// (timers, the sanitizer's) for microseconds each, which its process clock shows.
+constexpr milliseconds kProgress{10};
 
 } // namespace
 
@@ -328,7 +331,7 @@ void WorkerProcess::watch()
         return;
     const milliseconds cpu = cpuUsed();
     const milliseconds sinceLook = std::min(milliseconds(_sinceLook.restart()), kMostOfALook);
-    if (cpu > _cpuSeen) {
+    if (cpu >= _cpuSeen + kProgress) {
         _cpuSeen = cpu;
         _stalled = milliseconds(0);
         return;

@@ -123,7 +123,7 @@ private:
     QTimer _watch;
     std::unique_ptr<WorkerWatchdog> _watchdog; // from the start until the worker is ended
     std::chrono::milliseconds _cpuUsed{0};     // as the watchdog saw it last
-    std::chrono::milliseconds _cpuSeen{0};     // its CPU time when the watch saw it move last
+    std::chrono::milliseconds _cpuSeen{0};     // its CPU time when the watch saw it progress last
     std::chrono::milliseconds _stalled{0};     // how long the watch has seen it stand still
     QElapsedTimer _sinceLook;
     // Kept until the waiting coroutine has resumed, so that closing can still end its wait.
