@@ -25,7 +25,7 @@ struct ProbeTargets {
 };
 
 // Tries, from inside a worker, each road out of it a hostile file could take, and what the
-// worker must still do (read its assets, start a thread, use what it loaded before). Whatever is allowed is done: a
-// signal owner is set, a limit lowered, memory read. Each row's name with 0 when it went through, else the errno that
-// stopped it.
+// worker must still do (start a thread, use what it loaded before). Whatever is allowed is
+// done: a signal owner is set, a limit lowered, memory read. Each row's name with 0 when it went
+// through, else the errno that stopped it.
 std::vector<std::pair<std::string, int>> runContainmentProbes(const ProbeTargets& targets);
