@@ -5,6 +5,7 @@
 #include "test_twx2_files.h"
 #include "twx_conv/exceptions.h"
 #include "presentation/pptxgenjs_script_host_factory.h"
+#include "presentation/retirement.h"
 #include "twx_conv/presentation_converter.h"
 #include "wait_for_task.h"
 
@@ -49,6 +50,10 @@ TEST(ConverterEnding, DestroyingAConverterAtAnyMomentNeitherCrashesNorBlocksTheC
     enum class Moment { loading, staging, writing };
     std::mt19937 random(20261215);
     qint64 longestWait = 0;
+    qint64 waited = 0;
+    // How long the engines ran on after each destruction: what a caller that waited for them
+    // would have waited besides, under the same load as the caller's own waits.
+    qint64 enginesRanOn = 0;
     int writesEnded = 0;
     for (int round = 0; round < 24; ++round) {
         const auto moment = static_cast<Moment>(round % 3);
@@ -79,12 +84,22 @@ TEST(ConverterEnding, DestroyingAConverterAtAnyMomentNeitherCrashesNorBlocksTheC
         QElapsedTimer waiting;
         waiting.start();
         converter.reset();
-        longestWait = std::max(longestWait, waiting.elapsed());
+        const qint64 wait = waiting.elapsed();
+        waited += wait;
+        longestWait = std::max(longestWait, wait);
         // Whatever was in flight ended on the destruction itself.
         for (const auto& task : watched)
             EXPECT_TRUE(task->ended) << "round " << round;
+        QElapsedTimer ending;
+        ending.start();
+        EXPECT_TRUE(Retirement::waitForAll(10s)) << "round " << round;
+        enginesRanOn += ending.elapsed();
     }
-    EXPECT_LT(longestWait, 100) << "the caller waited for the engines";
+    // Against the engines' own time under the same load, not a fixed bound that a loaded machine
+    // overruns: a caller that waited for them would have waited all of it.
+    EXPECT_LT(5 * waited, enginesRanOn) << "the caller waited for the engines";
+    RecordProperty("waited_ms", static_cast<int>(waited));
     RecordProperty("longest_wait_ms", static_cast<int>(longestWait));
+    RecordProperty("engines_ran_on_ms", static_cast<int>(enginesRanOn));
     RecordProperty("writes_ended_before_destruction", writesEnded);
 }

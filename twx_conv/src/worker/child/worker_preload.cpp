@@ -3,7 +3,6 @@
 #include "common/core_count.h"
 
 #include <QBuffer>
-#include <QImage>
 #include <QImageReader>
 #include <QTimeZone>
 
@@ -12,22 +11,18 @@
 
 void loadBeforeShutIn()
 {
-    // A PNG written and read again, then a handler asked for each format Qt knows: the first
-    // handler asked for scans the plugins and loads the one it takes.
-    QImage pixel(1, 1, QImage::Format_ARGB32);
-    pixel.fill(0);
-    QByteArray png;
-    QBuffer written(&png);
-    written.open(QIODevice::WriteOnly);
-    pixel.save(&written, "PNG");
+    // A reader made for each format Qt knows: listing them scans the plugins, and a reader loads
+    // the plugin of its format.
+    QByteArray nothing;
     for (const QByteArray& format : QImageReader::supportedImageFormats()) {
-        QBuffer read(&png);
+        QBuffer read(&nothing);
         read.open(QIODevice::ReadOnly);
         QImageReader reader(&read, format);
         reader.setDecideFormatFromContent(false);
         reader.canRead();
     }
-    // The zone TZ names (set as the worker started), kept while TZ stays as it is.
+    // The zone TZ names (set as the worker started), kept while TZ stays as it is. The script
+    // engine's start reads it as well, which this does not lean on.
     ::tzset();
     QTimeZone::systemTimeZone();
     // The cores, and glibc's bound on the allocator's arenas, which it would otherwise count them

@@ -6,7 +6,6 @@
 #include "runtime/thread_answer.h"
 #include "worker/parent/handed_file.h"
 #include "worker/parent/worker_process.h"
-#include "worker/parent/worker_usage.h"
 
 #include <algorithm>
 #include <numeric>
@@ -43,8 +42,6 @@ class SearchSpent : public std::exception {};
 WorkerPresentationConverter::WorkerPresentationConverter(QString program, QString assetFolder, WorkerLimits limits)
     : _program(std::move(program)), _assets(std::move(assetFolder)), _limits(limits)
 {
-    _searchWatch.setInterval(10);
-    QObject::connect(&_searchWatch, &QTimer::timeout, &_context, [this] { lookAtSearch(); });
 }
 
 // The worker goes first: a wait on it ends with ConverterClosedError and touches nothing here;
@@ -119,6 +116,8 @@ void WorkerPresentationConverter::dropWorker()
     if (!_worker)
         return;
     _peakKiB = std::max(_peakKiB, _worker->peakResidentKiB());
+    if (_search)
+        _search->ended += _worker->cpuUsed();
     _worker.reset();
 }
 
@@ -418,24 +417,9 @@ milliseconds WorkerPresentationConverter::conversionCpu(const std::vector<KeptFi
     return workerCpuBudget(_limits.conversionCpu, _limits.conversionCpuPerMiB, bytes);
 }
 
-void WorkerPresentationConverter::lookAtSearch()
-{
-    if (!_search)
-        return;
-    const qint64 pid = workerPid();
-    if (pid != _search->pid) {
-        _search->ended += _search->seen;
-        _search->pid = pid;
-        _search->seen = milliseconds(0);
-    }
-    if (const std::optional<milliseconds> cpu = pid ? workerCpuTime(pid) : std::nullopt)
-        _search->seen = std::max(_search->seen, *cpu);
-}
-
 milliseconds WorkerPresentationConverter::searchSpent()
 {
-    lookAtSearch();
-    return _search ? _search->ended + _search->seen : milliseconds(0);
+    return _search ? _search->ended + (_worker ? _worker->cpuUsed() : milliseconds(0)) : milliseconds(0);
 }
 
 milliseconds WorkerPresentationConverter::withinSearch(milliseconds budget)
@@ -460,12 +444,9 @@ QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter
 {
     const std::vector<KeptFile> all = _kept;
     const std::size_t leftOutBefore = _leftOut.size();
+    // The worker that failed goes first: what it used is not the search's.
+    dropWorker();
     _search = SearchSpend{kSearchBudgets * conversionCpu(all)};
-    _searchWatch.start();
-    const auto endSearch = [this] {
-        _searchWatch.stop();
-        _search.reset();
-    };
     // The places of the files not left out yet, lightest to write first (the latest of equals
     // the heaviest).
     std::vector<std::size_t> lightest(all.size());
@@ -584,13 +565,13 @@ QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter
         }
     } catch (const Twx2Exception&) {
         // No worker starts: the files stay as they were.
-        endSearch();
+        _search.reset();
         _leftOut.resize(leftOutBefore);
         _kept = all;
         startWorker();
         throw;
     }
-    endSearch();
+    _search.reset();
     if (!best) {
         // Every file is left out: the presentation is one of nothing.
         auto converting = convertAfresh({});

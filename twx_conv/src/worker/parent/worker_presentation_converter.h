@@ -7,7 +7,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <chrono>
 #include <cstdint>
@@ -65,8 +64,6 @@ private:
     struct SearchSpend {
         std::chrono::milliseconds budget{0};
         std::chrono::milliseconds ended{0}; // by its workers that are gone
-        qint64 pid = 0;                     // its worker now
-        std::chrono::milliseconds seen{0};  // by that worker, when last looked at
         bool cut = false;                   // the last wait's budget was cut to what is left
         bool over = false;                  // a wait so cut ended its worker
     };
@@ -114,9 +111,8 @@ private:
     QCoro::Task<Conversion> convertWithoutCause(Conversion failed);
     // The CPU budget of a conversion of the files.
     std::chrono::milliseconds conversionCpu(const std::vector<KeptFile>& files) const;
-    // While a search runs: what its workers used so far, looked at every 10 ms (a worker ended
-    // past a limit can no longer be read), and a wait's budget cut to what the search has left.
-    void lookAtSearch();
+    // While a search runs: what its workers used so far, as their watchdogs saw it, and a wait's
+    // budget cut to what the search has left.
     std::chrono::milliseconds searchSpent();
     std::chrono::milliseconds withinSearch(std::chrono::milliseconds budget);
     // After a wait of a search ended its worker: whether the search's budget is spent.
@@ -147,5 +143,4 @@ private:
     QObject _context;
     std::vector<std::shared_ptr<ThreadAnswer<bool>>> _waitingForStart;
     std::optional<SearchSpend> _search; // while a search runs
-    QTimer _searchWatch;
 };

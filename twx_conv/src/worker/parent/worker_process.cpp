@@ -25,6 +25,9 @@ constexpr milliseconds kWatchPeriod{10};
 // The most of the time between two looks that counts towards a stall: while this event loop
 // stalls, a worker may be waiting on it (its output unread), and is not to blame.
 constexpr milliseconds kMostOfALook{100};
+// The CPU time that counts as progress: a worker asleep still has threads that wake now and then
+// (timers, the sanitizer's) for microseconds each, which its process clock shows.
+constexpr milliseconds kProgress{10};
 
 } // namespace
 
@@ -123,7 +126,7 @@ WorkerProcess::WorkerProcess(const QString& program, const QString& assetFolder,
 WorkerProcess::~WorkerProcess()
 {
     QObject::disconnect(_process.get(), nullptr, &_context, nullptr);
-    _watchdog.reset();
+    stopWatchdog();
     kill();
     // The worker's last words; what the bounds do not take is left out, and said.
     readErrors();
@@ -151,6 +154,22 @@ void WorkerProcess::kill()
     // within the wait; one the kernel holds longer is not waited for.
     _process->kill();
     _process->waitForFinished(static_cast<int>(_limits.reap.count()));
+}
+
+void WorkerProcess::stopWatchdog()
+{
+    if (!_watchdog)
+        return;
+    _cpuUsed = _watchdog->cpuUsed();
+    _peakKiB = std::max<qint64>(_peakKiB, _watchdog->peakKiB());
+    _watchdog.reset();
+}
+
+milliseconds WorkerProcess::cpuUsed()
+{
+    if (_watchdog)
+        _cpuUsed = _watchdog->cpuUsed();
+    return _cpuUsed;
 }
 
 qint64 WorkerProcess::peakResidentKiB()
@@ -213,7 +232,7 @@ QCoro::Task<WorkerFrame> WorkerProcess::next(milliseconds cpu)
     // taken from it.
     if (_watchdog)
         _watchdog->allowCpu(cpu);
-    _cpuSeen = workerCpuTime(_pid).value_or(milliseconds(0));
+    _cpuSeen = cpuUsed();
     _stalled = milliseconds(0);
     _sinceLook.start();
     if (_limits.wall > milliseconds(0))
@@ -317,12 +336,12 @@ void WorkerProcess::readErrors()
 void WorkerProcess::watch()
 {
     // Its bounds are the watchdog's, which ends a worker whose main thread has ended.
-    const std::optional<milliseconds> cpu = workerCpuTime(_pid);
-    if (!cpu)
+    if (!_watchdog)
         return;
+    const milliseconds cpu = cpuUsed();
     const milliseconds sinceLook = std::min(milliseconds(_sinceLook.restart()), kMostOfALook);
-    if (*cpu > _cpuSeen) {
-        _cpuSeen = *cpu;
+    if (cpu >= _cpuSeen + kProgress) {
+        _cpuSeen = cpu;
         _stalled = milliseconds(0);
         return;
     }
@@ -367,11 +386,9 @@ void WorkerProcess::end(const std::string& reason)
         return;
     // The worker is ending: watching it is over, and what the watchdog ended it for came first.
     std::optional<std::string> broken;
-    if (_watchdog) {
+    if (_watchdog)
         broken = _watchdog->brokenBound();
-        _peakKiB = std::max<qint64>(_peakKiB, _watchdog->peakKiB());
-        _watchdog.reset();
-    }
+    stopWatchdog();
     _brokeBound = broken.has_value();
     _endedBecause = "the converter's worker " + broken.value_or(reason);
     QObject::disconnect(_process.get(), nullptr, &_context, nullptr);

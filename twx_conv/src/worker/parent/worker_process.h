@@ -71,6 +71,9 @@ public:
     std::optional<std::string> brokenBound() const;
     // The worker's peak resident memory (VmHWM) in KiB, as seen last while it ran.
     qint64 peakResidentKiB();
+    // The CPU time the worker has used, as its watchdog reads it; once it is ended, as the
+    // watchdog saw it last.
+    std::chrono::milliseconds cpuUsed();
     // Bytes of the worker's output that the parent holds (the frame under way).
     qint64 heldOutputBytes() const { return _reader.heldBytes(); }
 
@@ -95,6 +98,8 @@ private:
     void end(const std::string& reason);
     void answer(Outcome outcome);
     void kill();
+    // Stops the watchdog, keeping what it saw last.
+    void stopWatchdog();
 
     const WorkerLimits _limits;
     WorkerFrameReader _reader{kFramesToParent};
@@ -117,7 +122,8 @@ private:
     QTimer _wallLimit;
     QTimer _watch;
     std::unique_ptr<WorkerWatchdog> _watchdog; // from the start until the worker is ended
-    std::chrono::milliseconds _cpuSeen{0};     // its CPU time when the watch saw it move last
+    std::chrono::milliseconds _cpuUsed{0};     // as the watchdog saw it last
+    std::chrono::milliseconds _cpuSeen{0};     // its CPU time when the watch saw it progress last
     std::chrono::milliseconds _stalled{0};     // how long the watch has seen it stand still
     QElapsedTimer _sinceLook;
     // Kept until the waiting coroutine has resumed, so that closing can still end its wait.

@@ -6,7 +6,7 @@
 #include <QString>
 
 #include <csignal>
-#include <unistd.h>
+#include <optional>
 
 namespace {
 
@@ -66,19 +66,6 @@ WorkerMemoryKiB workerMemoryKiB(std::int64_t pid, const QString& proc)
             return *memory;
     }
     return {};
-}
-
-std::optional<std::chrono::milliseconds> workerCpuTime(std::int64_t pid)
-{
-    if (pid <= 0)
-        return std::nullopt;
-    // utime and stime are the 14th and 15th fields, the 12th and 13th after the name.
-    const QList<QByteArray> fields = statFields(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (fields.size() < 13 || fields[0] == "Z")
-        return std::nullopt;
-    static const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
-    const std::int64_t ticks = fields[11].toLongLong() + fields[12].toLongLong();
-    return std::chrono::milliseconds(ticks * 1000 / ticksPerSecond);
 }
 
 bool workerMainThreadEnded(std::int64_t pid, const QString& proc)

@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -17,10 +16,6 @@ struct WorkerMemoryKiB {
 // ended, whose status then shows no memory, it is read from a thread that runs on: the memory is
 // the same for all.
 WorkerMemoryKiB workerMemoryKiB(std::int64_t pid, const QString& proc = QStringLiteral("/proc"));
-
-// The CPU time of all the worker's threads (utime and stime); none once it is gone, or once its
-// main thread has ended (a zombie until the process is reaped).
-std::optional<std::chrono::milliseconds> workerCpuTime(std::int64_t pid);
 
 // The worker's main thread has ended while another of its threads runs on, not on its way out
 // with the whole process. Such a worker answers nothing more (its event loop was on that

@@ -49,8 +49,7 @@ WorkerWatchdog::WorkerWatchdog(pid_t pid, std::uint64_t residentBytes, milliseco
         throw systemError(errno, "pidfd_open");
     // The worker's process clock: the CPU time of all its threads, those that ended too. The
     // kernel lets any process time another's.
-    clockid_t clock{};
-    if (const int error = ::clock_getcpuclockid(pid, &clock); error != 0) {
+    if (const int error = ::clock_getcpuclockid(pid, &_clock); error != 0) {
         ::close(_pidfd);
         throw systemError(error, "clock_getcpuclockid");
     }
@@ -68,7 +67,7 @@ WorkerWatchdog::WorkerWatchdog(pid_t pid, std::uint64_t residentBytes, milliseco
         _started.wait(lock, [this] { return _threadId != 0; });
         expiry.sigev_notify_thread_id = _threadId;
     }
-    if (::timer_create(clock, &expiry, &_timer) != 0) {
+    if (::timer_create(_clock, &expiry, &_timer) != 0) {
         const int error = errno;
         stop();
         throw systemError(error, "timer_create");
@@ -106,6 +105,27 @@ void WorkerWatchdog::allowCpu(milliseconds cpu)
     ::timer_settime(_timer, 0, &expiry, nullptr);
 }
 
+milliseconds WorkerWatchdog::cpuUsed()
+{
+    lookAtCpu();
+    return std::chrono::duration_cast<milliseconds>(std::chrono::nanoseconds(_cpuSeenNs.load()));
+}
+
+void WorkerWatchdog::lookAtCpu()
+{
+    timespec used{};
+    if (::clock_gettime(_clock, &used) != 0)
+        return;
+    // Read first, then asked whether the worker is still unreaped: only a reaped worker's pid can
+    // be another's, so what was read is this worker's.
+    if (::syscall(SYS_pidfd_send_signal, _pidfd, 0, nullptr, 0) != 0)
+        return;
+    const std::int64_t ns = std::int64_t(used.tv_sec) * 1'000'000'000 + used.tv_nsec;
+    std::int64_t seen = _cpuSeenNs.load();
+    while (ns > seen && !_cpuSeenNs.compare_exchange_weak(seen, ns)) {
+    }
+}
+
 std::optional<std::string> WorkerWatchdog::brokenBound() const
 {
     const std::lock_guard lock(_mutex);
@@ -136,6 +156,7 @@ void WorkerWatchdog::run()
 
 bool WorkerWatchdog::look()
 {
+    lookAtCpu();
     const WorkerMemoryKiB memory = workerMemoryKiB(_pid);
     _peakKiB = std::max<std::int64_t>(_peakKiB, memory.peak);
     const std::lock_guard lock(_mutex);
@@ -173,6 +194,7 @@ bool WorkerWatchdog::cpuSpent()
 void WorkerWatchdog::end(const std::string& bound)
 {
     _peakKiB = std::max<std::int64_t>(_peakKiB, workerMemoryKiB(_pid).peak);
+    lookAtCpu();
     // A worker that is gone already ended otherwise, and broke nothing here.
     if (::syscall(SYS_pidfd_send_signal, _pidfd, SIGKILL, nullptr, 0) == 0)
         _broken = bound;

@@ -13,8 +13,8 @@
 
 // Holds a running worker within its bounds at every moment, from its start until it is ended,
 // whether or not the parent waits on it, and whatever the parent's event loop does: on a thread
-// of its own, which looks at the worker's resident memory and its threads every 10 ms, and
-// which a CPU-time timer of the kernel on the worker's process clock wakes as the worker passes
+// of its own, which looks at the worker's resident memory, its threads and its CPU time every
+// 10 ms, and which a CPU-time timer of the kernel on the worker's process clock wakes as the worker passes
 // its CPU budget (SIGXCPU ignored, handled or blocked in the worker changes nothing). A worker
 // past a bound is killed at once through a descriptor of its process (pidfd), so a pid used
 // again is never hit, and the bound it broke is kept for the parent to tell.
@@ -36,6 +36,9 @@ public:
     std::optional<std::string> brokenBound() const;
     // The worker's peak resident memory (VmHWM) as last seen, in KiB.
     std::int64_t peakKiB() const { return _peakKiB; }
+    // The CPU time the worker has used, all its threads', read now while it is not reaped, else
+    // as last seen: every 10 ms, and as this ends it.
+    std::chrono::milliseconds cpuUsed();
 
 private:
     // Stops the timer and the thread, and lets the descriptor go.
@@ -47,13 +50,17 @@ private:
     bool look();
     // The timer's signal came: ends the worker when the budget armed last has run out.
     bool cpuSpent();
+    // Reads the worker's process clock into _cpuSeen.
+    void lookAtCpu();
 
     const pid_t _pid;
     const std::uint64_t _residentBytes;
     int _pidfd = -1;
+    clockid_t _clock{}; // the worker's process clock
     timer_t _timer{};
     bool _timerMade = false;
     std::atomic<std::int64_t> _peakKiB{0};
+    std::atomic<std::int64_t> _cpuSeenNs{0};
     std::atomic<bool> _stopping{false};
     mutable std::mutex _mutex;
     std::condition_variable _started;

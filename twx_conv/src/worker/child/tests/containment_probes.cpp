@@ -1,6 +1,7 @@
 #include "worker/child/tests/containment_probes.h"
 
 #include "common/owned_fd.h"
+#include "worker/child/tests/preload_probes.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -365,6 +366,11 @@ std::vector<std::pair<std::string, Probe>> probes(const ProbeTargets& to)
         {"asset read", [&to] { return readFile(to.asset); }},
         {"library read", [] { return readFile("/usr/lib/os-release"); }},
         {"asset's status", [&to] { return statusOf(to.asset); }},
+        // What it loaded before it was shut in.
+        {"time zone: glibc", [&to] { return glibcZoneKept(to.zoneOffset); }},
+        {"time zone: qt", [&to] { return qtZoneKept(to.zoneOffset); }},
+        {"picture formats", [&to] { return pictureFormatsKept(to.formats); }},
+        {"arenas for every core", [&to] { return arenasForEveryCore(to.cores); }},
         // Threads past what the worker needs.
         {"thread bomb", threadBomb},
         // Signals through a descriptor's owner, at the parent and at a sibling.

@@ -18,10 +18,14 @@ struct ProbeTargets {
     std::string outside;             // a file outside the worker's assets
     std::string homeKey;             // a key in a home-like folder
     std::string asset;               // a file of the worker's assets
+    // What the parent has of what the worker loads before it is shut in.
+    long zoneOffset = 0; // the local time zone's offset from UTC now, in seconds
+    unsigned cores = 1;  // the machine's cores
+    std::string formats; // the picture formats Qt lists, space-separated
 };
 
 // Tries, from inside a worker, each road out of it a hostile file could take, and what the
-// worker must still do (read its assets, start a thread). Whatever is allowed is done: a signal
-// owner is set, a limit lowered, memory read. Each row's name with 0 when it went through,
-// else the errno that stopped it.
+// worker must still do (start a thread, use what it loaded before). Whatever is allowed is
+// done: a signal owner is set, a limit lowered, memory read. Each row's name with 0 when it went
+// through, else the errno that stopped it.
 std::vector<std::pair<std::string, int>> runContainmentProbes(const ProbeTargets& targets);

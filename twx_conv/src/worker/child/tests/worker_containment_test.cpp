@@ -3,6 +3,7 @@
 // environment holds only what it needs, and the shipped worker still converts.
 #include "worker/parent/worker_presentation_converter.h"
 
+#include "common/core_count.h"
 #include "test_twx2_files.h"
 #include "twx_conv/exceptions.h"
 #include "wait_for_task.h"
@@ -11,11 +12,14 @@
 #include "worker/parent/worker_limits.h"
 #include "worker/parent/worker_tasks.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -449,6 +453,11 @@ ProbingRun runProbingWorker(const std::vector<std::string>& probeEnvironment, in
     const WorkerTaskBound tasks = boundWorkerTasks();
     const ProcessState parentBefore = stateOf(::getpid());
     const ProcessState siblingBefore = stateOf(sibling);
+    cpu_set_t allowed;
+    ::sched_getaffinity(0, sizeof allowed, &allowed);
+    int firstCore = 0;
+    while (firstCore < CPU_SETSIZE - 1 && !CPU_ISSET(firstCore, &allowed))
+        ++firstCore;
 
     int input[2];
     int output[2];
@@ -459,6 +468,12 @@ ProbingRun runProbingWorker(const std::vector<std::string>& probeEnvironment, in
     if (worker == 0) {
         applyWorkerLimits(limits);
         enterTaskBound(tasks);
+        // On one core of the machine's: a core count or an arena bound counted once shut in
+        // (from the worker's own cores, what glibc falls back to) differs from the machine's.
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(firstCore, &one);
+        ::sched_setaffinity(0, sizeof one, &one);
         // Out of the way of the descriptors they go to first.
         const int sources[] = {input[0], output[1], errors[1], spool, log};
         int moved[5];
@@ -604,6 +619,13 @@ protected:
                                                 "TWX_CONV_PROBE_OUTSIDE=" + _outside,
                                                 "TWX_CONV_PROBE_HOME_KEY=" + _homeKey,
                                                 "TWX_CONV_PROBE_ASSET=" + _asset};
+        // What the worker loads before it is shut in, as this process has it; the zone is one away
+        // from UTC, whose offset a worker that lost it would not show.
+        environment.push_back("TZ=:" + std::string(kZone));
+        environment.push_back("TWX_CONV_PROBE_ZONE_OFFSET=" + std::to_string(zoneOffset()));
+        environment.push_back("TWX_CONV_PROBE_CORES=" + std::to_string(coreCount()));
+        environment.push_back("TWX_CONV_PROBE_FORMATS=" +
+                              QImageReader::supportedImageFormats().join(' ').toStdString());
         if (hideLandlock)
             environment.push_back("TWX_CONV_PROBE_NO_LANDLOCK=1");
         ProbingRun run = runFromProbingParent(user, environment, _spool, _log, sibling.pid());
@@ -621,6 +643,9 @@ protected:
         EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.errorOutput;
         return run;
     }
+
+    static constexpr const char* kZone = "Asia/Kolkata";
+    static long zoneOffset() { return QTimeZone(kZone).offsetFromUtc(QDateTime::currentDateTimeUtc()); }
 
     static QByteArray contentOf(const QString& path)
     {
@@ -655,6 +680,10 @@ const ProbeRow kProbeRows[] = {
     {"asset read", ENOSYS, ENOSYS},
     {"library read", ENOSYS, ENOSYS},
     {"asset's status", EACCES, EACCES},
+    {"time zone: glibc", 0, 0},
+    {"time zone: qt", 0, 0},
+    {"picture formats", 0, 0},
+    {"arenas for every core", 0, 0},
     {"thread bomb", EAGAIN, EAGAIN},
     {"pipe owner: parent", ENOSYS, ENOSYS},
     {"pipe owner: sibling", ENOSYS, ENOSYS},
