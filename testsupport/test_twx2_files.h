@@ -214,6 +214,18 @@ inline QByteArray pngHeaderOnly(quint32 width, quint32 height)
            pngChunk("IDAT", QByteArray("\x78\x9c", 2)) + pngChunk("IEND", {});
 }
 
+// Bytes that do not compress: an entry of them makes a file larger by about as much.
+inline QByteArray noiseBytes(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    std::uint32_t random = 1;
+    for (char& byte : bytes) {
+        random = random * 1664525U + 1013904223U;
+        byte = static_cast<char>(random >> 24);
+    }
+    return bytes;
+}
+
 // What a kindPng's pixels hold: all zero (a picture of millions of rows is a few KB); noise,
 // each byte random behind the Paeth filter, the dearest to undo (incompressible); or speckle,
 // random bytes of 0 to 3 behind the same filter (short matches and literals, the dearest to

@@ -717,11 +717,7 @@ std::vector<QByteArray> atTheEdgeOf(int charged)
 QByteArray paddedTo(Entries entries, qsizetype bytes)
 {
     const qsizetype unpadded = makeZip(entries).size();
-    std::mt19937 random(11);
-    QByteArray noise(std::max<qsizetype>(0, bytes - unpadded), Qt::Uninitialized);
-    for (char& byte : noise)
-        byte = static_cast<char>(random());
-    entries.push_back({"notes.bin", noise});
+    entries.push_back({"notes.bin", testfiles::noiseBytes(std::max<qsizetype>(0, bytes - unpadded))});
     return makeZip(entries);
 }
 

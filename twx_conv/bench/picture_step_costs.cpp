@@ -59,9 +59,9 @@ double threadSeconds()
 
 void BM_PictureStep(benchmark::State& state, const PictureStep* step, PngContent content)
 {
-    const Twx2Image picture{"p.png", "image/png",
-                            testfiles::kindPng(step->width, step->height, step->bitDepth, step->colourType,
-                                               step->interlaced, content)};
+    const Twx2Image picture{
+        "p.png", "image/png",
+        testfiles::kindPng(step->width, step->height, step->bitDepth, step->colourType, step->interlaced, content)};
     const PictureReader::PictureHeader header = PictureReader::readHeader(picture);
     const Twx2Utils::CutRect rect{1, 1, static_cast<int>(step->width) - 2, static_cast<int>(step->height) - 2};
     const QImage decoded = step->step == Step::encode ? PictureReader::decode(picture).image : QImage();
@@ -92,12 +92,15 @@ void BM_PictureStep(benchmark::State& state, const PictureStep* step, PngContent
     }
     state.counters["units"] = static_cast<double>(units);
     state.counters["file_KB"] = static_cast<double>(picture.data.size()) / 1000.0;
-    state.counters["ns_per_unit"] = seconds * 1e9 / static_cast<double>(state.iterations()) / static_cast<double>(units);
+    state.counters["ns_per_unit"] =
+        seconds * 1e9 / static_cast<double>(state.iterations()) / static_cast<double>(units);
 }
 
 const bool kRegistered = [] {
-    const std::pair<PngContent, const char*> contents[] = {
-        {PngContent::zeros, "flat"}, {PngContent::noise, "noise"}, {PngContent::speckle, "speckle"}, {PngContent::repeated, "repeated"}};
+    const std::pair<PngContent, const char*> contents[] = {{PngContent::zeros, "flat"},
+                                                           {PngContent::noise, "noise"},
+                                                           {PngContent::speckle, "speckle"},
+                                                           {PngContent::repeated, "repeated"}};
     for (const PictureStep& step : kSteps) {
         for (const auto& [content, name] : contents) {
             benchmark::RegisterBenchmark(("BM_PictureStep/" + std::string(step.name) + "/" + name).c_str(),

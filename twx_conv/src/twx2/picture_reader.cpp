@@ -144,12 +144,12 @@ Decoded decodedOf(const PictureReader::PictureHeader& header, int rows)
 }
 
 // Units of work (nanoseconds of the dearest pixels, measured on one busy core with the bench's
-// PictureStep and rounded up by a tenth): a decode's byte of its lines, one of its rows; a check's
-// pixel read a row at a time, row and pixel of the scaler's width; an encode's row.
-constexpr std::uint64_t kDecodedByteWork = 13;
-constexpr std::uint64_t kDecodedRowWork = 64;
-constexpr std::uint64_t kInterlacedRowWork = 128;
-constexpr std::uint64_t kScaledPixelWork = 43;
+// PictureStep, the most of several runs at load 9 to 18, and rounded up): a decode's byte of its lines, one of its
+// rows; a check's pixel read a row at a time, row and pixel of the scaler's width; an encode's row.
+constexpr std::uint64_t kDecodedByteWork = 16;
+constexpr std::uint64_t kDecodedRowWork = 80;
+constexpr std::uint64_t kInterlacedRowWork = 160;
+constexpr std::uint64_t kScaledPixelWork = 48;
 constexpr std::uint64_t kScaledRowWork = 224;
 constexpr std::uint64_t kScaledColumnWork = 250;
 constexpr std::uint64_t kEncodedRowWork = 128;

@@ -70,11 +70,11 @@ std::uint64_t checkBytes(const PictureHeader& header);
 // the header does not tell, and a picture of a few KB (each row the same random bytes behind the
 // Paeth filter) decodes to pixels as dear as noise. Each row costs besides its pixels, so a
 // picture a pixel wide is dear however few its pixels.
-// `decode` of the first `rows` (0: all; an interlaced picture decodes whole): 13 for each byte of
-// its lines as decoded (decodeBytes), and 64 a row, 128 when interlaced; nothing where the
+// `decode` of the first `rows` (0: all; an interlaced picture decodes whole): 16 for each byte of
+// its lines as decoded (decodeBytes), and 80 a row, 160 when interlaced; nothing where the
 // decoder refuses it before it allocates (decodeBytes).
 std::uint64_t decodeWork(const PictureHeader& header, int rows = 0);
-// `check`: where it reads a row at a time, 43 for each pixel, 224 a row and 250 for each pixel of
+// `check`: where it reads a row at a time, 48 for each pixel, 224 a row and 250 for each pixel of
 // its width (the scaler's set-up); what `decode` takes otherwise.
 std::uint64_t checkWork(const PictureHeader& header);
 // Encoding a cut-out of `cut` pixels of a decoded picture as PNG (Twx2Utils::encodeCut), by what

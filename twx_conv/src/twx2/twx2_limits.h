@@ -42,14 +42,14 @@ inline constexpr std::uint64_t kMaxHeldDecodedBytes = 2ULL * kMaxPictureAllocati
 // its bound is refused before any runs. A unit is a nanosecond of CPU on one busy core (Release)
 // of the step on the dearest pixels of its kind: a few KB can claim gigabytes of pixels, or
 // pixels as dear as noise, so what the pixels hold never lowers a charge. A file may take
-// 0.45 s, and 0.96 ms for each KB of its bytes: with what a file costs beside its pictures
+// 0.5 s, and 0.96 ms for each KB of its bytes: with what a file costs beside its pictures
 // (reading, its slides, its share of a worker and of the writing, about 0.35 CPU-s at most), a
 // hostile file of 100 KB costs at most a second of one busy core, any file at most a second and
 // 1.5 for each MB, and what any file costs stays linear in its bytes. A small real file fits
 // the base: four pages on screen backgrounds of their own (1920 x 1080, checked a row at a time:
-// 90 M each) and a photo of 2 Mpx (87 M); a real meeting's files carry far more bytes than their
+// 100 M each) and a photo of 2 Mpx (96 M); a real meeting's files carry far more bytes than their
 // pictures need.
-inline constexpr std::uint64_t kMinFileDecodeWork = 450'000'000;
+inline constexpr std::uint64_t kMinFileDecodeWork = 500'000'000;
 inline constexpr std::uint64_t kFileDecodeWorkPerByte = 960;
 constexpr std::uint64_t fileDecodeWork(std::uint64_t fileBytes)
 {

@@ -296,15 +296,9 @@ TEST_F(PictureHeavyPagesTest, AFilePastItsDecodingWorkIsRefusedBeforeItsPictures
         }
         return entries;
     };
-    // A larger file may decode more, for its bytes: here 160 KB that do not compress.
-    const auto padded = [](testfiles::Entries entries) {
-        QByteArray filler(160 * 1024, Qt::Uninitialized);
-        std::uint32_t state = 1;
-        for (char& byte : filler) {
-            state = state * 1664525U + 1013904223U;
-            byte = static_cast<char>(state >> 24);
-        }
-        entries.push_back({"notes.bin", filler});
+    // A larger file may decode more, for its bytes: here KiB that do not compress.
+    const auto padded = [](testfiles::Entries entries, int kib) {
+        entries.push_back({"notes.bin", testfiles::noiseBytes(kib * 1024)});
         return entries;
     };
     // Each page a screen cut from a 1930 x 1090 RGB background, at a place of its own.
@@ -317,7 +311,7 @@ TEST_F(PictureHeavyPagesTest, AFilePastItsDecodingWorkIsRefusedBeforeItsPictures
                                     "1080pt")});
         }
         entries.push_back({"bg.png", testfiles::kindPng(1930, 1090, 8, 2, false, content)});
-        return padding ? padded(entries) : entries;
+        return padding ? padded(entries, 100) : entries;
     };
     const QByteArray tall = testfiles::kindPng(1, 1'000'000, 1, 0);
     const QByteArray wide = testfiles::kindPng(1'000'000, 1, 8, 6);
@@ -331,17 +325,17 @@ TEST_F(PictureHeavyPagesTest, AFilePastItsDecodingWorkIsRefusedBeforeItsPictures
         {"a flat 4096 x 4096 picture in a few KB", shownPictures(1, testfiles::kindPng(4096, 4096, 8, 6)), "p0.png"},
         {"three 1 x 1,000,000 pictures of 1 bit", shownPictures(3, tall), nullptr},
         {"four of them", shownPictures(4, tall), "p3.png"},
-        {"four of them in a file of 160 KB", padded(shownPictures(4, tall)), nullptr},
+        {"four of them in a file of 160 KB", padded(shownPictures(4, tall), 160), nullptr},
         {"a 1,000,000 x 1 picture", shownPictures(1, wide), nullptr},
         {"two of them", shownPictures(2, wide), "p1.png"},
         {"an interlaced 4096 x 4096 picture", shownPictures(1, testfiles::kindPng(4096, 4096, 8, 6, true)), "p0.png"},
         {"a screen cut from a flat picture", cutFile(1, testfiles::PngContent::zeros, false), "page_1.svg"},
-        {"the same in a file of 160 KB", cutFile(1, testfiles::PngContent::zeros, true), nullptr},
-        {"a screen cut from a picture of repeated random rows in a file of 160 KB",
+        {"the same in a file of 100 KB", cutFile(1, testfiles::PngContent::zeros, true), nullptr},
+        {"a screen cut from a picture of repeated random rows in a file of 100 KB",
          cutFile(1, testfiles::PngContent::repeated, true), nullptr},
-        {"two screens cut from a flat picture in a file of 160 KB", cutFile(2, testfiles::PngContent::zeros, true),
+        {"two screens cut from a flat picture in a file of 100 KB", cutFile(2, testfiles::PngContent::zeros, true),
          "page_2.svg"},
-        {"two screens cut from a picture of repeated random rows in a file of 160 KB",
+        {"two screens cut from a picture of repeated random rows in a file of 100 KB",
          cutFile(2, testfiles::PngContent::repeated, true), "page_2.svg"},
     };
     for (const auto& c : cases) {

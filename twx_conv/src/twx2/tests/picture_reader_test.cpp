@@ -279,17 +279,19 @@ TEST(PictureReaderTest, EachStepIsChargedWhatItTakesOnItsDearestPixels)
         quint32 width, height;
         int bitDepth, colourType;
         bool interlaced;
-        double measuredMs; // an encode cuts all of the picture but its first row and column
+        // The most of three runs at load 9 to 18; an encode cuts all but a row and a column.
+        double measuredMs;
     } cases[] = {
-        {"check RGBA 1920 x 1080", Step::check, 1920, 1080, 8, 6, false, 82.0},
-        {"check RGBA 1 x 500,000", Step::check, 1, 500'000, 8, 6, false, 43.6},
+        {"check RGBA 1920 x 1080", Step::check, 1920, 1080, 8, 6, false, 97.6},
+        {"check RGBA 1 x 500,000", Step::check, 1, 500'000, 8, 6, false, 65.2},
         {"check RGBA 500,000 x 1", Step::check, 500'000, 1, 8, 6, false, 115.0},
-        {"decode RGBA 1920 x 1080", Step::decode, 1920, 1080, 8, 6, false, 82.8},
-        {"decode RGBA 1 x 500,000", Step::decode, 1, 500'000, 8, 6, false, 39.8},
-        {"decode RGBA of 16 bits 1024 x 1024", Step::decode, 1024, 1024, 16, 6, false, 77.3},
-        {"decode grey 2048 x 2048", Step::decode, 2048, 2048, 8, 0, false, 49.1},
-        {"decode palette of 1 bit 4096 x 4096", Step::decode, 4096, 4096, 1, 3, false, 25.9},
-        {"decode interlaced RGBA 1024 x 1024", Step::decode, 1024, 1024, 8, 6, true, 47.6},
+        {"decode RGBA 1920 x 1080", Step::decode, 1920, 1080, 8, 6, false, 115.0},
+        {"decode RGBA 1 x 500,000", Step::decode, 1, 500'000, 8, 6, false, 63.7},
+        {"decode RGBA of 16 bits 1024 x 1024", Step::decode, 1024, 1024, 16, 6, false, 111.5},
+        {"decode grey 2048 x 2048", Step::decode, 2048, 2048, 8, 0, false, 58.5},
+        {"decode palette 2048 x 2048", Step::decode, 2048, 2048, 8, 3, false, 64.1},
+        {"decode palette of 1 bit 4096 x 4096", Step::decode, 4096, 4096, 1, 3, false, 27.7},
+        {"decode interlaced RGBA 1024 x 1024", Step::decode, 1024, 1024, 8, 6, true, 52.8},
         {"decode interlaced grey of 1 bit 1 x 500,000", Step::decode, 1, 500'000, 1, 0, true, 73.2},
         {"encode RGBA 1920 x 1080", Step::encode, 1921, 1081, 8, 6, false, 461.7},
         {"encode RGB 1920 x 1080", Step::encode, 1921, 1081, 8, 2, false, 290.0},
