@@ -143,9 +143,9 @@ Decoded decodedOf(const PictureReader::PictureHeader& header, int rows)
             width * std::max(kChannels[header.colourType] * static_cast<std::uint64_t>(header.bitDepth), bits)};
 }
 
-// Units of work (nanoseconds of the dearest pixels, measured on one busy core with the bench's
-// PictureStep, the most of several runs at load 9 to 18, and rounded up): a decode's byte of its lines, one of its
-// rows; a check's pixel read a row at a time, row and pixel of the scaler's width; an encode's row.
+// Units of work (nanoseconds on the dearest pixels, the most of three runs of the bench's
+// PictureStep on one busy core at load 9 to 18, rounded up): a decode's byte of its lines and
+// row; a check's pixel read a row at a time, row and pixel of the scaler's width; an encode's row.
 constexpr std::uint64_t kDecodedByteWork = 16;
 constexpr std::uint64_t kDecodedRowWork = 80;
 constexpr std::uint64_t kInterlacedRowWork = 160;
