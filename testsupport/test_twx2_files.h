@@ -10,6 +10,7 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <cstdint>
 #include <map>
 #include <span>
 #include <stdexcept>
@@ -213,10 +214,29 @@ inline QByteArray pngHeaderOnly(quint32 width, quint32 height)
            pngChunk("IDAT", QByteArray("\x78\x9c", 2)) + pngChunk("IEND", {});
 }
 
-// A PNG of any kind (bit depth, colour type 0, 2, 3, 4 or 6, Adam7 interlaced or not) whose
-// pixels are all zero: a picture of millions of rows is a few KB. Palette pictures get a palette
-// of one colour.
-inline QByteArray kindPng(quint32 width, quint32 height, int bitDepth, int colourType, bool interlaced = false)
+// Bytes that do not compress: an entry of them makes a file larger by about as much.
+inline QByteArray noiseBytes(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    std::uint32_t random = 1;
+    for (char& byte : bytes) {
+        random = random * 1664525U + 1013904223U;
+        byte = static_cast<char>(random >> 24);
+    }
+    return bytes;
+}
+
+// What a kindPng's pixels hold: all zero (a picture of millions of rows is a few KB); noise,
+// each byte random behind the Paeth filter, the dearest to undo (incompressible); or speckle,
+// random bytes of 0 to 3 behind the same filter (short matches and literals, the dearest to
+// inflate for the bytes they take); or repeated, every row the same random bytes behind the
+// same filter (a few KB, yet pixels as dear to undo as noise).
+enum class PngContent { zeros, noise, speckle, repeated };
+
+// A PNG of any kind (bit depth, colour type 0, 2, 3, 4 or 6, Adam7 interlaced or not). Palette
+// pictures get a palette of one colour, or of 256 when their pixels are random.
+inline QByteArray kindPng(quint32 width, quint32 height, int bitDepth, int colourType, bool interlaced = false,
+                          PngContent content = PngContent::zeros)
 {
     static constexpr int kChannels[] = {1, 0, 3, 1, 2, 0, 4};
     const quint64 bitsPerPixel = static_cast<quint64>(kChannels[colourType]) * static_cast<quint64>(bitDepth);
@@ -229,7 +249,7 @@ inline QByteArray kindPng(quint32 width, quint32 height, int bitDepth, int colou
                                       {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
     static constexpr Pass kWhole[] = {{0, 0, 1, 1}};
     z_stream stream{};
-    deflateInit(&stream, 9);
+    deflateInit(&stream, content == PngContent::zeros ? 9 : 1);
     QByteArray compressed;
     std::vector<unsigned char> out(1 << 16);
     const auto feed = [&](const std::vector<unsigned char>& in, int flush) {
@@ -244,13 +264,24 @@ inline QByteArray kindPng(quint32 width, quint32 height, int bitDepth, int colou
         } while (stream.avail_out == 0);
     };
     std::vector<unsigned char> rows;
+    std::uint32_t random = 1;
     for (const Pass& pass : interlaced ? std::span<const Pass>(kAdam7) : std::span<const Pass>(kWhole)) {
         if (pass.x0 >= width || pass.y0 >= height)
             continue;
         const quint64 passWidth = (width - pass.x0 + pass.dx - 1) / pass.dx;
         const quint64 rowBytes = 1 + (passWidth * bitsPerPixel + 7) / 8;
         for (quint32 y = pass.y0; y < height; y += pass.dy) {
-            rows.resize(rows.size() + rowBytes, 0);
+            const std::size_t row = rows.size();
+            rows.resize(row + rowBytes, 0);
+            if (content != PngContent::zeros) {
+                rows[row] = 4; // Paeth
+                if (content == PngContent::repeated)
+                    random = 1;
+                for (std::size_t at = row + 1; at < rows.size(); ++at) {
+                    random = random * 1664525U + 1013904223U;
+                    rows[at] = static_cast<unsigned char>(content == PngContent::speckle ? random >> 30 : random >> 24);
+                }
+            }
             if (rows.size() >= (1 << 20)) {
                 feed(rows, Z_NO_FLUSH);
                 rows.clear();
@@ -261,8 +292,12 @@ inline QByteArray kindPng(quint32 width, quint32 height, int bitDepth, int colou
     deflateEnd(&stream);
     QByteArray png =
         QByteArray("\x89PNG\r\n\x1a\n", 8) + pngHeaderChunk(width, height, bitDepth, colourType, interlaced);
-    if (colourType == 3)
-        png += pngChunk("PLTE", QByteArray("\x20\x40\x60", 3));
+    if (colourType == 3) {
+        QByteArray palette;
+        for (int colour = 0; colour < (content == PngContent::zeros ? 1 : 256); ++colour)
+            palette += QByteArray(1, static_cast<char>(0x20 + colour)) + QByteArray("\x40\x60", 2);
+        png += pngChunk("PLTE", palette);
+    }
     return png + pngChunk("IDAT", compressed) + pngChunk("IEND", {});
 }
 

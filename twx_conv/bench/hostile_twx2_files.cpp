@@ -27,6 +27,7 @@ using testfiles::imageElement;
 using testfiles::kindPng;
 using testfiles::makeZip;
 using testfiles::pngChunk;
+using testfiles::PngContent;
 using testfiles::repeated;
 using testfiles::svgPage;
 
@@ -828,6 +829,61 @@ std::vector<QByteArray> twentyAtTheEdge()
     return files;
 }
 
+// Files whose picture steps fill their decoding work (Twx2Limits::fileDecodeWork), each of
+// `bytes` (padded with noise, which counts for its work like any other byte), with the dearest
+// pixels or flat ones for the same charge. A file is told apart from the others of its class by
+// `tag`, a byte past its pictures' end, so that no step of it is shared.
+QByteArray paddedTo(Entries entries, qsizetype bytes)
+{
+    const qsizetype unpadded = makeZip(entries).size();
+    entries.push_back({"notes.bin", testfiles::noiseBytes(std::max<qsizetype>(0, bytes - unpadded))});
+    return makeZip(entries);
+}
+
+// Pages on 480 x 480 screens, each cutting a 500 x 500 RGBA picture at a place of its own: as
+// many cut-outs as the file's work takes beside the picture's check and decode.
+QByteArray cutsFillingItsWork(PngContent content, qsizetype bytes, int tag = 0)
+{
+    const QByteArray picture = kindPng(500, 500, 8, 6, false, content) + QByteArray::number(tag);
+    const PictureReader::PictureHeader header = PictureReader::readHeader({"bg.png", "image/png", picture});
+    const std::uint64_t work = Twx2Limits::fileDecodeWork(static_cast<std::uint64_t>(bytes));
+    std::uint64_t used = PictureReader::checkWork(header) + PictureReader::decodeWork(header);
+    const std::uint64_t cut = PictureReader::encodeWork(header, QSize(480, 480));
+    Entries entries;
+    for (int page = 1; used + cut <= work && page <= 400; ++page, used += cut) {
+        entries.push_back(
+            {pageName(page),
+             svgPage(imageElement("background", "bg.png", -(page % 20), -(page / 20), 500, 500), "480pt", "480pt")});
+    }
+    entries.push_back({"bg.png", picture});
+    return paddedTo(entries, bytes);
+}
+
+// 1920 x 1080 RGBA pictures, each shown on a page of its own and checked a row at a time: as many
+// as the file's work takes.
+QByteArray checksFillingItsWork(PngContent content, qsizetype bytes, int tag = 0)
+{
+    const QByteArray picture = kindPng(1920, 1080, 8, 6, false, content);
+    const std::uint64_t check = PictureReader::checkWork(PictureReader::readHeader({"p.png", "image/png", picture}));
+    Entries entries;
+    for (int page = 1; page * check <= Twx2Limits::fileDecodeWork(static_cast<std::uint64_t>(bytes)); ++page) {
+        const std::string name = "p" + std::to_string(page) + ".png";
+        entries.push_back({pageName(page), screenPage(imageElement("photo", name, 10, 10, 640, 360))});
+        entries.push_back({name, picture + QByteArray::number(tag * 1000 + page)});
+    }
+    return paddedTo(entries, bytes);
+}
+
+// 20 such files as one receive run.
+template <QByteArray (*File)(PngContent, qsizetype, int)>
+std::vector<QByteArray> twentyOf(PngContent content, qsizetype bytes)
+{
+    std::vector<QByteArray> files;
+    for (int file = 0; file < 20; ++file)
+        files.push_back(File(content, bytes, file));
+    return files;
+}
+
 } // namespace
 
 const std::vector<HostileClass>& hostileClasses()
@@ -931,6 +987,24 @@ const std::vector<HostileClass>& hostileClasses()
          }},
         {"small_cut_encodes_20", "20 small files of two pages cutting a 1921x1081 picture, each at a place",
          [] { return twentyFilling(cutAtPlaces(2, testfiles::pngPicture(1921, 1081), 1921, 1081)); }},
+        // Files filling their decoding work, flat or with the dearest pixels for the same charge.
+        {"work_cuts_flat_1mb", "a file of 1 MB cutting a flat 500x500 picture as often as its work takes",
+         [] { return std::vector<QByteArray>{cutsFillingItsWork(PngContent::zeros, 1'000'000)}; }},
+        {"work_cuts_noise_1mb", "the same cutting a picture of noise",
+         [] { return std::vector<QByteArray>{cutsFillingItsWork(PngContent::noise, 1'000'000)}; }},
+        {"work_cuts_repeated_1mb", "the same cutting a picture of repeated random rows",
+         [] { return std::vector<QByteArray>{cutsFillingItsWork(PngContent::repeated, 1'000'000)}; }},
+        {"work_checks_flat_1mb", "a file of 1 MB showing flat 1920x1080 pictures, as many as its work takes",
+         [] { return std::vector<QByteArray>{checksFillingItsWork(PngContent::zeros, 1'000'000)}; }},
+        {"work_checks_repeated_1mb", "the same of repeated random rows",
+         [] { return std::vector<QByteArray>{checksFillingItsWork(PngContent::repeated, 1'000'000)}; }},
+        {"work_small_cuts_20",
+         "20 files of 98 KB cutting a picture of repeated random rows as often as their work takes",
+         [] { return twentyOf<cutsFillingItsWork>(PngContent::repeated, 98'000); }},
+        {"work_small_checks_20", "20 files of 98 KB showing flat pictures, as many as their work takes",
+         [] { return twentyOf<checksFillingItsWork>(PngContent::zeros, 98'000); }},
+        {"work_cuts_repeated_20x1mb", "20 such files of 1 MB cutting a picture of repeated random rows, the dearest",
+         [] { return twentyOf<cutsFillingItsWork>(PngContent::repeated, 1'000'000); }},
         {"long_numbers_15", "15 pages of one rectangle whose x has 16M digits", longNumbers},
         {"spaced_points_15", "15 pages of one stroke of two points between 16 MiB of spaces", spacedPoints},
         // Files heavy to write: of 40 pages, which the slides' charges refuse as writing them would

@@ -13,13 +13,6 @@ namespace {
 // Below this, decoding the whole picture costs little, and keeps it whole for later files.
 constexpr std::uint64_t kRowsDecodedFromBytes = 16ULL * 1024 * 1024;
 
-// The work of encoding a cut-out, in the units of PictureReader::decodeWork: 4 for each pixel
-// (35 to 42 ns a pixel measured on one busy core, of a flat 4096 x 4096) and 8 a row.
-std::uint64_t encodeWork(const Twx2Utils::CutRect& rect)
-{
-    return rect.pixels() * 4 + static_cast<std::uint64_t>(rect.height) * 8;
-}
-
 PictureContent contentOf(const Twx2Image& picture)
 {
     return {picture.mimeType, picture.data};
@@ -76,7 +69,8 @@ PictureCuts::Batch PictureCuts::prepare(const Twx2Container& container, Twx2Budg
                 Key key{contentOf(picture), *rect};
                 if (!_cuts.count(key) && seen.insert(key).second) {
                     budget.chargeCutPixels(rect->pixels(), chain.page->filename);
-                    budget.chargeDecoding(encodeWork(*rect), before, chain.page->filename);
+                    budget.chargeDecoding(PictureReader::encodeWork(header, QSize(rect->width, rect->height)), before,
+                                          chain.page->filename);
                     wanted.push_back({&picture, *rect, &chain.page->filename, chain.at + 1 < chain.elements.size()});
                     continue;
                 }

@@ -114,15 +114,20 @@ struct Decoded {
     std::uint64_t rowBits = 0; // of the wider of a PNG row and a decoded one
 };
 
+// The bits of a pixel as decoded, at most: 16-bit grey decodes to 2 bytes a pixel, or to 8 with a
+// transparent colour, which the header does not tell.
+std::uint64_t decodedBitsOf(const PictureReader::PictureHeader& header)
+{
+    const bool indexed = header.colourType == 0 || header.colourType == 3;
+    return header.bitDepth == 16 ? 64 : indexed ? (header.bitDepth == 1 ? 1 : 8) : 32;
+}
+
 Decoded decodedOf(const PictureReader::PictureHeader& header, int rows)
 {
     if (header.fault)
         return {};
     const auto width = static_cast<std::uint64_t>(header.size.width());
-    const bool indexed = header.colourType == 0 || header.colourType == 3;
-    // 16-bit grey decodes to 2 bytes a pixel, or to 8 with a transparent colour: the header does
-    // not tell which.
-    const std::uint64_t bits = header.bitDepth == 16 ? 64 : indexed ? (header.bitDepth == 1 ? 1 : 8) : 32;
+    const std::uint64_t bits = decodedBitsOf(header);
     const std::uint64_t leastBits = header.bitDepth == 16 && header.colourType == 0 ? 16 : bits;
     const auto lineOf = [&](std::uint64_t pixelBits) { return (width * pixelBits + 31) / 32 * 4; };
     const std::uint64_t decoded = rows > 0 && rows < header.size.height() && !header.interlaced
@@ -138,11 +143,28 @@ Decoded decodedOf(const PictureReader::PictureHeader& header, int rows)
             width * std::max(kChannels[header.colourType] * static_cast<std::uint64_t>(header.bitDepth), bits)};
 }
 
-// Units of work of a row besides its pixels, and of each pixel of a row read a row at a time
-// and of the scaler's set-up for it.
-constexpr std::uint64_t kRowWork = 8;
-constexpr std::uint64_t kScaledPixelWork = 1;
-constexpr std::uint64_t kScaledColumnWork = 16;
+// Units of work (nanoseconds on the dearest pixels, the most of three runs of the bench's
+// PictureStep on one busy core at load 9 to 18, rounded up): a decode's byte of its lines and
+// row; a check's pixel read a row at a time, row and pixel of the scaler's width; an encode's row.
+constexpr std::uint64_t kDecodedByteWork = 16;
+constexpr std::uint64_t kDecodedRowWork = 80;
+constexpr std::uint64_t kInterlacedRowWork = 160;
+constexpr std::uint64_t kScaledPixelWork = 48;
+constexpr std::uint64_t kScaledRowWork = 224;
+constexpr std::uint64_t kScaledColumnWork = 250;
+constexpr std::uint64_t kEncodedRowWork = 128;
+
+// An encode's pixel, by what the picture decodes to: 16-bit channels, 8-bit colour with alpha (or
+// grey with alpha) and without, a byte of grey or palette, a bit.
+std::uint64_t encodedPixelWork(const PictureReader::PictureHeader& header)
+{
+    switch (decodedBitsOf(header)) {
+    case 64: return 452;
+    case 32: return header.colourType == 2 ? 154 : 245;
+    case 8: return 33;
+    default: return 8;
+    }
+}
 
 } // namespace
 
@@ -158,10 +180,8 @@ std::uint64_t decodeBytes(const PictureHeader& header, int rows)
 std::uint64_t decodeWork(const PictureHeader& header, int rows)
 {
     const Decoded decoded = decodedOf(header, rows);
-    // Interlaced rows are walked in each of the seven passes.
-    if (header.interlaced)
-        return decoded.rows * (decoded.line + decoded.line / 2 + 3 * kRowWork);
-    return decoded.rows * (decoded.line + kRowWork);
+    return decoded.rows *
+           (kDecodedByteWork * decoded.line + (header.interlaced ? kInterlacedRowWork : kDecodedRowWork));
 }
 
 std::uint64_t checkWork(const PictureHeader& header)
@@ -169,8 +189,17 @@ std::uint64_t checkWork(const PictureHeader& header)
     if (!rowByRow(header) || !decodedOf(header, 0).rows)
         return decodeWork(header);
     const auto width = static_cast<std::uint64_t>(header.size.width());
-    return static_cast<std::uint64_t>(header.size.height()) * (kScaledPixelWork * width + kRowWork) +
+    return static_cast<std::uint64_t>(header.size.height()) * (kScaledPixelWork * width + kScaledRowWork) +
            kScaledColumnWork * width;
+}
+
+std::uint64_t encodeWork(const PictureHeader& header, QSize cut)
+{
+    if (header.fault || cut.isEmpty())
+        return 0;
+    const auto width = static_cast<std::uint64_t>(cut.width());
+    const auto height = static_cast<std::uint64_t>(cut.height());
+    return height * (width * encodedPixelWork(header) + kEncodedRowWork);
 }
 
 std::uint64_t checkBytes(const PictureHeader& header)

@@ -64,17 +64,23 @@ std::uint64_t decodeBytes(const PictureHeader& header, int rows = 0);
 // 250,000 to 1,000,000 wide), what `decode` takes otherwise.
 std::uint64_t checkBytes(const PictureHeader& header);
 
-// The CPU time each step takes, in units of work: a byte decoded, 10 to 17 ns measured in a
-// Release build on one busy core; a file's decodes are charged these before they run
-// (Twx2Budget). Each row costs besides its pixels (the decoder's work and a pointer for each, the
-// scaler's), so a picture of a million rows one pixel wide is dear however few its pixels.
-// `decode` of the first `rows` (0: all): its lines as decoded and 8 a row, interlaced half as much
-// again a line and 24 a row (the passes are put together, each row walked in each pass); nothing
-// where the decoder refuses it (decodeBytes).
+// The CPU time each step takes on the dearest pixels of the picture's kind, in units of work
+// (Twx2Limits: a unit is a nanosecond of such a step on one busy core, Release); a file's steps
+// are charged these before they run (Twx2Budget). What the pixels hold does not lower the charge:
+// the header does not tell, and a picture of a few KB (each row the same random bytes behind the
+// Paeth filter) decodes to pixels as dear as noise. Each row costs besides its pixels, so a
+// picture a pixel wide is dear however few its pixels.
+// `decode` of the first `rows` (0: all; an interlaced picture decodes whole): 16 for each byte of
+// its lines as decoded (decodeBytes), and 80 a row, 160 when interlaced; nothing where the
+// decoder refuses it before it allocates (decodeBytes).
 std::uint64_t decodeWork(const PictureHeader& header, int rows = 0);
-// `check`: read a row at a time, 1 for each pixel (12 to 15 ns), 8 a row and 16 for each pixel of
-// its width (the scaler's set-up: 200 ms for a row of a million); what `decode` takes otherwise.
+// `check`: where it reads a row at a time, 48 for each pixel, 224 a row and 250 for each pixel of
+// its width (the scaler's set-up); what `decode` takes otherwise.
 std::uint64_t checkWork(const PictureHeader& header);
+// Encoding a cut-out of `cut` pixels of a decoded picture as PNG (Twx2Utils::encodeCut), by what
+// the picture decodes to: 452 a pixel of 16-bit channels, 245 of 8-bit colour with alpha (or
+// grey with alpha), 154 without, 33 of a byte (grey, palette), 8 of a bit; and 128 a row.
+std::uint64_t encodeWork(const PictureHeader& header, QSize cut);
 
 // What reaches the decoder: the PNG's header, palette, transparency, colour space
 // (gAMA, cHRM, sRGB), pixel data and end chunks, in their order; every other chunk is dropped

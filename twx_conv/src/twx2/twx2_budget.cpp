@@ -30,7 +30,7 @@ void Twx2Budget::chargeDecoding(std::uint64_t work, const Twx2Budget& before, co
     const std::uint64_t used = decodeWork - before.decodeWork;
     if (work > fileDecodeWork || used > fileDecodeWork - work) {
         throw Twx2Exception(where + ": the file's pictures to decode take more than " + std::to_string(fileDecodeWork) +
-                            " units of work (pixels and rows)");
+                            " units of work");
     }
     decodeWork += work;
 }

@@ -38,24 +38,23 @@ inline constexpr std::size_t kMaxEncodeThreads = 4;
 // largest. Past it the least recently used goes, and is decoded and charged again if needed.
 inline constexpr std::uint64_t kMaxHeldDecodedBytes = 2ULL * kMaxPictureAllocationMiB * 1024 * 1024;
 // What one file may make the worker decode, in units of work (PictureReader::decodeWork,
-// checkWork; PictureCuts charges its cut-outs' encodes too): each picture step it makes, pixels
-// and rows, is charged before it runs, and a file past its bound is refused before any runs. A
-// few KB of flat colour can claim gigabytes of pixels; past the bound they cost a look at their
-// headers. Every file may decode what a small real file holds: 12 pages on screen backgrounds of
-// their own (1920 x 1080, checked a row at a time: 2.1 M each) and four photos of 2 Mpx (2.0 M
-// each), 33.5 M, about half a second on one busy core. A larger file may decode 320 units for
-// each of its bytes (about 5 ms of CPU per KB): a screen captured as a background takes tens of
-// KB even when it is nearly flat, so a file of many pages on backgrounds of their own keeps
-// within it, and what any file costs stays linear in its bytes.
-inline constexpr std::uint64_t kMinFileDecodeWork = 32ULL * 1024 * 1024;
-inline constexpr std::uint64_t kFileDecodeWorkPerByte = 320;
+// checkWork, encodeWork): each picture step it makes is charged before it runs, and a file past
+// its bound is refused before any runs. A unit is a nanosecond of CPU on one busy core (Release)
+// of the step on the dearest pixels of its kind: a few KB can claim gigabytes of pixels, or
+// pixels as dear as noise, so what the pixels hold never lowers a charge. A file may take
+// 0.5 s, and 0.96 ms for each KB of its bytes: with what a file costs beside its pictures
+// (reading, its slides, its share of a worker and of the writing, about 0.35 CPU-s at most), a
+// hostile file of 100 KB costs at most a second of one busy core, any file at most a second and
+// 1.5 for each MB, and what any file costs stays linear in its bytes. A small real file fits
+// the base: four pages on screen backgrounds of their own (1920 x 1080, checked a row at a time:
+// 100 M each) and a photo of 2 Mpx (96 M); a real meeting's files carry far more bytes than their
+// pictures need.
+inline constexpr std::uint64_t kMinFileDecodeWork = 500'000'000;
+inline constexpr std::uint64_t kFileDecodeWorkPerByte = 960;
 constexpr std::uint64_t fileDecodeWork(std::uint64_t fileBytes)
 {
-    return fileBytes > kMinFileDecodeWork / kFileDecodeWorkPerByte ? fileBytes * kFileDecodeWorkPerByte
-                                                                   : kMinFileDecodeWork;
+    return kMinFileDecodeWork + fileBytes * kFileDecodeWorkPerByte;
 }
-// A file of 40 pages on screen backgrounds of their own, each at least 7 KB, keeps within it.
-static_assert(fileDecodeWork(40 * 7 * 1024) >= 40 * 2'110'000);
 
 // All files of one presentation together.
 inline constexpr std::uint64_t kMaxDecodedBytes = 256ULL * 1024 * 1024; // all entries uncompressed

@@ -276,15 +276,17 @@ testfiles::Entries shownPictures(int count, const QByteArray& picture, const std
     return entries;
 }
 
-// What a file makes the worker decode is charged before any decode runs: a file past its budget
-// is refused by name having cost a look at its headers, and the file after it is read. Kinds
-// that their pixels alone would let pass are refused for their rows (one pixel wide), for the
-// width a check scales (one row a million wide), or for the encodes of their cut-outs.
-TEST_F(PictureHeavyPagesTest, AFilePastItsDecodingBudgetIsRefusedBeforeItsPicturesDecode)
+// What a file makes the worker decode is charged before any decode runs, at what each step costs
+// on the dearest pixels of its kind: a file past its work is refused by name having cost a look
+// at its headers, and the file after it is read and written. Kinds that their pixels alone would
+// let pass are refused for their rows (one pixel wide), for the width a check scales (one row a
+// million wide), or for the encodes of their cut-outs, charged alike whether they are cut from a
+// flat picture or from one as dear to encode as noise.
+TEST_F(PictureHeavyPagesTest, AFilePastItsDecodingWorkIsRefusedBeforeItsPicturesDecode)
 {
-    // Pages on screen backgrounds of their own, and four photos of 2 Mpx: what a real file holds.
+    // Pages on screen backgrounds of their own, and a photo of 2 Mpx: what a small real file holds.
     const auto realFile = [](int pages) {
-        testfiles::Entries entries = shownPictures(4, testfiles::kindPng(1600, 1250, 8, 2));
+        testfiles::Entries entries = shownPictures(1, testfiles::kindPng(1600, 1250, 8, 2));
         for (int page = 2; page <= pages + 1; ++page) {
             const std::string name = "screen" + std::to_string(page) + ".png";
             entries.push_back({"page_" + std::to_string(page) + ".svg",
@@ -294,45 +296,47 @@ TEST_F(PictureHeavyPagesTest, AFilePastItsDecodingBudgetIsRefusedBeforeItsPictur
         }
         return entries;
     };
-    // A 2400 x 2400 background cut on each page, each at a place of its own.
-    const auto cutFile = [](int pages) {
+    // A larger file may decode more, for its bytes: here KiB that do not compress.
+    const auto padded = [](testfiles::Entries entries, int kib) {
+        entries.push_back({"notes.bin", testfiles::noiseBytes(kib * 1024)});
+        return entries;
+    };
+    // Each page a screen cut from a 1930 x 1090 RGB background, at a place of its own.
+    const auto cutFile = [&padded](int pages, testfiles::PngContent content, bool padding) {
         testfiles::Entries entries;
         for (int page = 1; page <= pages; ++page) {
             entries.push_back(
                 {"page_" + std::to_string(page) + ".svg",
-                 testfiles::svgPage(testfiles::imageElement("background", "bg.png", -10 * page, -10 * page, 2400, 2400),
-                                    "1920pt", "1080pt")});
+                 testfiles::svgPage(testfiles::imageElement("background", "bg.png", -page, -page, 1930, 1090), "1920pt",
+                                    "1080pt")});
         }
-        entries.push_back({"bg.png", testfiles::kindPng(2400, 2400, 8, 2)});
-        return entries;
+        entries.push_back({"bg.png", testfiles::kindPng(1930, 1090, 8, 2, false, content)});
+        return padding ? padded(entries, 100) : entries;
     };
-    // A larger file may decode more, for its bytes: here 160 KB that do not compress.
-    const auto padded = [](testfiles::Entries entries) {
-        QByteArray filler(160 * 1024, Qt::Uninitialized);
-        std::uint32_t state = 1;
-        for (char& byte : filler) {
-            state = state * 1664525U + 1013904223U;
-            byte = static_cast<char>(state >> 24);
-        }
-        entries.push_back({"notes.bin", filler});
-        return entries;
-    };
+    const QByteArray tall = testfiles::kindPng(1, 1'000'000, 1, 0);
+    const QByteArray wide = testfiles::kindPng(1'000'000, 1, 8, 6);
     const struct {
         const char* name;
         testfiles::Entries entries;
         const char* refusedAt; // nothing: the file is kept
     } cases[] = {
-        {"12 pages on screen backgrounds and four photos", realFile(12), nullptr},
-        {"24 flat 4096 x 4096 pictures in a few KB", shownPictures(24, testfiles::kindPng(4096, 4096, 8, 6)), "p1.png"},
-        {"two 1 x 1,000,000 pictures of 1 bit", shownPictures(2, testfiles::kindPng(1, 1'000'000, 1, 0)), nullptr},
-        {"three of them", shownPictures(3, testfiles::kindPng(1, 1'000'000, 1, 0)), "p2.png"},
-        {"three of them in a file of 160 KB", padded(shownPictures(3, testfiles::kindPng(1, 1'000'000, 1, 0))),
-         nullptr},
-        {"a 1,000,000 x 1 picture", shownPictures(1, testfiles::kindPng(1'000'000, 1, 8, 6)), nullptr},
-        {"two of them", shownPictures(2, testfiles::kindPng(1'000'000, 1, 8, 6)), "p1.png"},
+        {"four pages on screen backgrounds and a photo", realFile(4), nullptr},
+        {"six pages on screen backgrounds and a photo", realFile(6), "screen6.png"},
+        {"a flat 4096 x 4096 picture in a few KB", shownPictures(1, testfiles::kindPng(4096, 4096, 8, 6)), "p0.png"},
+        {"three 1 x 1,000,000 pictures of 1 bit", shownPictures(3, tall), nullptr},
+        {"four of them", shownPictures(4, tall), "p3.png"},
+        {"four of them in a file of 160 KB", padded(shownPictures(4, tall), 160), nullptr},
+        {"a 1,000,000 x 1 picture", shownPictures(1, wide), nullptr},
+        {"two of them", shownPictures(2, wide), "p1.png"},
         {"an interlaced 4096 x 4096 picture", shownPictures(1, testfiles::kindPng(4096, 4096, 8, 6, true)), "p0.png"},
-        {"a background cut from 2400 x 2400 on two pages", cutFile(2), nullptr},
-        {"the same on three pages", cutFile(3), "page_1.svg"},
+        {"a screen cut from a flat picture", cutFile(1, testfiles::PngContent::zeros, false), "page_1.svg"},
+        {"the same in a file of 100 KB", cutFile(1, testfiles::PngContent::zeros, true), nullptr},
+        {"a screen cut from a picture of repeated random rows in a file of 100 KB",
+         cutFile(1, testfiles::PngContent::repeated, true), nullptr},
+        {"two screens cut from a flat picture in a file of 100 KB", cutFile(2, testfiles::PngContent::zeros, true),
+         "page_2.svg"},
+        {"two screens cut from a picture of repeated random rows in a file of 100 KB",
+         cutFile(2, testfiles::PngContent::repeated, true), "page_2.svg"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -342,15 +346,24 @@ TEST_F(PictureHeavyPagesTest, AFilePastItsDecodingBudgetIsRefusedBeforeItsPictur
                 PresentationParam::parseFromBytes(testfiles::makeZip(c.entries), "a.twx2")));
             EXPECT_FALSE(c.refusedAt) << "a.twx2 was kept";
         } catch (const Twx2Exception& e) {
-            EXPECT_EQ(e.what(), std::string("a.twx2 left out: ") + (c.refusedAt ? c.refusedAt : "?") +
-                                    ": the file's pictures to decode take more than 33554432 units of work (pixels "
-                                    "and rows)");
+            const std::string message = e.what();
+            const std::string refused = std::string("a.twx2 left out: ") + (c.refusedAt ? c.refusedAt : "?") +
+                                        ": the file's pictures to decode ";
+            EXPECT_EQ(message.substr(0, refused.size()), refused);
+            EXPECT_TRUE(message.ends_with(" units of work")) << message;
             EXPECT_EQ(decodes(), 0u);
         }
-        // The next file is read, and its pictures checked.
+        // The next file is read, its pictures checked, and the presentation written with it.
         parse(testfiles::makeZip(
             {{"page_1.svg", testfiles::svgPage(image("photo"), "1920pt", "1080pt")}, {"a.png", picture}}));
         EXPECT_EQ(converter->containers().size(), c.refusedAt ? 1u : 2u);
+        const auto pages = std::count_if(c.entries.begin(), c.entries.end(),
+                                         [](const auto& entry) { return entry.first.starts_with("page_"); });
+        const auto entries = convert();
+        const auto slides = std::count_if(entries.begin(), entries.end(), [](const auto& entry) {
+            return entry.first.starts_with("ppt/slides/slide") && entry.first.ends_with(".xml");
+        });
+        EXPECT_EQ(slides, c.refusedAt ? 1 : pages + 1);
     }
 }
 
@@ -359,9 +372,9 @@ TEST_F(PictureHeavyPagesTest, AFilePastItsDecodingBudgetIsRefusedBeforeItsPictur
 TEST_F(PictureHeavyPagesTest, APictureCheckedForAnEarlierFileCostsALaterOneNothing)
 {
     const QByteArray tall = testfiles::kindPng(1, 1'000'000, 1, 0);
-    parse(testfiles::makeZip(shownPictures(2, tall)));
-    // The same two pictures and one more: three would pass the budget.
     parse(testfiles::makeZip(shownPictures(3, tall)));
+    // The same three pictures and one more: four would pass the file's work.
+    parse(testfiles::makeZip(shownPictures(4, tall)));
     EXPECT_EQ(converter->containers().size(), 2u);
 }
 

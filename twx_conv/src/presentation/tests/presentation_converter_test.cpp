@@ -944,6 +944,8 @@ TEST_F(PresentationConverterTest, TheCallersEventLoopKeepsTurningWhileAHeavyFile
     entries.push_back({"a.png", testfiles::pngPicture(600, 600)});
     // Checked in the background, still being checked when the conversion starts.
     entries.push_back({"large.png", testfiles::pngPicture(1200, 1200)});
+    // Bytes that do not compress, which pay for the encodes of the 40 cut-outs (Twx2Limits::fileDecodeWork).
+    entries.push_back({"notes.bin", testfiles::noiseBytes(400 * 1024)});
     const QByteArray file = makeZip(entries);
 
     // The gap between two ticks, less the time the caller's thread waited for a core: on a

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -264,29 +265,72 @@ TEST(PictureReaderTest, EachStepIsChargedWhatItTakes)
     }
 }
 
-// A step's work is charged for its rows as well as its pixels: of pictures of a million pixels,
-// the one a pixel wide is dearest to decode, and the one a row high to check (the scaler's
-// set-up grows with the width). Interlaced pictures cost more, and decode whole however few rows
-// are asked for; a decode of the first rows is charged those rows.
-TEST(PictureReaderTest, EachStepIsChargedItsRowsAsWellAsItsPixels)
+// Each step is charged the CPU time it takes on the dearest pixels of its kind, a unit a
+// nanosecond: at least what the bench's PictureStep measured on one busy core (Release) as the
+// dearest of flat pictures, noise, speckle and repeated random rows. So a cut-out's encode costs
+// several times its picture's decode, and the rows count as well as the pixels: of pictures of
+// half a million pixels, the one a pixel wide is the dearest to decode, the one a row high to check.
+TEST(PictureReaderTest, EachStepIsChargedWhatItTakesOnItsDearestPixels)
 {
-    const auto header = [](quint32 width, quint32 height, bool interlaced = false) {
-        return PictureReader::readHeader(png(testfiles::kindPng(width, height, 8, 6, interlaced)));
+    enum class Step { check, decode, encode };
+    const struct {
+        const char* name;
+        Step step;
+        quint32 width, height;
+        int bitDepth, colourType;
+        bool interlaced;
+        // The most of three runs at load 9 to 18; an encode cuts all but a row and a column.
+        double measuredMs;
+    } cases[] = {
+        {"check RGBA 1920 x 1080", Step::check, 1920, 1080, 8, 6, false, 97.6},
+        {"check RGBA 1 x 500,000", Step::check, 1, 500'000, 8, 6, false, 65.2},
+        {"check RGBA 500,000 x 1", Step::check, 500'000, 1, 8, 6, false, 115.0},
+        {"decode RGBA 1920 x 1080", Step::decode, 1920, 1080, 8, 6, false, 115.0},
+        {"decode RGBA 1 x 500,000", Step::decode, 1, 500'000, 8, 6, false, 63.7},
+        {"decode RGBA of 16 bits 1024 x 1024", Step::decode, 1024, 1024, 16, 6, false, 111.5},
+        {"decode grey 2048 x 2048", Step::decode, 2048, 2048, 8, 0, false, 58.5},
+        {"decode palette 2048 x 2048", Step::decode, 2048, 2048, 8, 3, false, 64.1},
+        {"decode palette of 1 bit 4096 x 4096", Step::decode, 4096, 4096, 1, 3, false, 27.7},
+        {"decode interlaced RGBA 1024 x 1024", Step::decode, 1024, 1024, 8, 6, true, 52.8},
+        {"decode interlaced grey of 1 bit 1 x 500,000", Step::decode, 1, 500'000, 1, 0, true, 73.2},
+        {"encode RGBA 1920 x 1080", Step::encode, 1921, 1081, 8, 6, false, 461.7},
+        {"encode RGB 1920 x 1080", Step::encode, 1921, 1081, 8, 2, false, 290.0},
+        {"encode RGBA of 16 bits 1024 x 1024", Step::encode, 1025, 1025, 16, 6, false, 430.8},
+        {"encode palette 1920 x 1080", Step::encode, 1921, 1081, 8, 3, false, 61.7},
+        {"encode palette of 1 bit 1920 x 1080", Step::encode, 1921, 1081, 1, 3, false, 13.4},
+        {"encode RGBA 1 x 100,000", Step::encode, 2, 100'001, 8, 6, false, 30.9},
+        {"encode RGBA 100,000 x 1", Step::encode, 100'001, 2, 8, 6, false, 12.6},
     };
-    const PictureReader::PictureHeader square = header(1000, 1000);
-    const PictureReader::PictureHeader tall = header(1, 1'000'000);
-    const PictureReader::PictureHeader wide = header(1'000'000, 1);
-    // 4 bytes a pixel decoded, 8 more a row: three times the square's.
-    EXPECT_GE(PictureReader::decodeWork(tall), 2 * PictureReader::decodeWork(square));
-    EXPECT_GE(PictureReader::checkWork(tall), 4 * PictureReader::checkWork(square));
-    // 16 a pixel of the width for the scaler, 1 a pixel read: 16 times the square's.
-    EXPECT_GE(PictureReader::checkWork(wide), 8 * PictureReader::checkWork(square));
+    const auto charged = [](Step step, const PictureReader::PictureHeader& header) {
+        switch (step) {
+        case Step::check: return PictureReader::checkWork(header);
+        case Step::decode: return PictureReader::decodeWork(header);
+        case Step::encode: return PictureReader::encodeWork(header, header.size - QSize(1, 1));
+        }
+        return std::uint64_t{0};
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PictureReader::PictureHeader header = PictureReader::readHeader(
+            png(testfiles::kindPng(c.width, c.height, c.bitDepth, c.colourType, c.interlaced)));
+        ASSERT_FALSE(header.fault);
+        EXPECT_GE(static_cast<double>(charged(c.step, header)) / 1e6, c.measuredMs);
+    }
 
-    const PictureReader::PictureHeader plain = header(2048, 2048);
-    const PictureReader::PictureHeader interlaced = header(2048, 2048, true);
-    EXPECT_GE(PictureReader::decodeWork(interlaced), PictureReader::decodeWork(plain) * 4 / 3);
-    EXPECT_EQ(PictureReader::decodeWork(interlaced, 100), PictureReader::decodeWork(interlaced));
-    EXPECT_EQ(PictureReader::decodeWork(plain, 100) * 2048, PictureReader::decodeWork(plain) * 100);
+    // Whatever the pixels hold, the header alone sets the charge.
+    for (const auto content : {testfiles::PngContent::noise, testfiles::PngContent::repeated}) {
+        for (const auto& kind : {std::tuple{8, 6, false}, std::tuple{16, 2, false}, std::tuple{1, 3, true}}) {
+            const auto [bitDepth, colourType, interlaced] = kind;
+            const auto header = [&](testfiles::PngContent pixels) {
+                return PictureReader::readHeader(
+                    png(testfiles::kindPng(96, 64, bitDepth, colourType, interlaced, pixels)));
+            };
+            const PictureReader::PictureHeader flat = header(testfiles::PngContent::zeros);
+            const PictureReader::PictureHeader dear = header(content);
+            for (const Step step : {Step::check, Step::decode, Step::encode})
+                EXPECT_EQ(charged(step, dear), charged(step, flat));
+        }
+    }
 }
 
 // A picture the decoder refuses before it allocates (past the allocation limit, or past

@@ -176,14 +176,16 @@ TEST_F(WorkerConverterTest, EachLimitRefusesTheFileByNameAndTheOthersAreWritten)
 
 // A picture whose check passes the worker's resident bound is the file's that holds it: the file
 // is answered once its pictures are checked, so the plain files after it are not blamed. The
-// check decodes a picture of 32 MiB (16 bits a channel), within what a file may decode.
+// check decodes a picture of 32 MiB (16 bits a channel), within what a file may decode with
+// 100 KB beside it.
 TEST_F(WorkerConverterTest, PictureChecksPastTheMemoryAreBlamedOnTheirFile)
 {
     if (underAddressSanitizer())
         GTEST_SKIP() << "the sanitizer's worker is bounded far above what the checks take";
     Files files({"a.twx2", "b.twx2", "c.twx2"});
     files.files[0].second = testfiles::makeZip({{"page_1.svg", testfiles::svgPage(testfiles::svgImage("p", "p.png"))},
-                                                {"p.png", testfiles::kindPng(2040, 2040, 16, 6)}});
+                                                {"p.png", testfiles::kindPng(2040, 2040, 16, 6)},
+                                                {"notes.bin", testfiles::noiseBytes(100 * 1024)}});
     WorkerLimits limits = roomyWorkerLimits();
     limits.residentBytes = kPictureCheckBound * 1024 * 1024;
     auto made = converter("", limits);
