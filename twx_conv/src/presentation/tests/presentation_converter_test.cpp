@@ -310,6 +310,8 @@ TEST_F(PresentationConverterTest, WhatWritingHoldsOfEveryKindSharesOneBound)
         if (cut) {
             children += testfiles::imageElement("background", "bg.png", -1, -1, 1921, 1081);
             entries.push_back({"bg.png", testfiles::flatPng(1921, 1081, Qt::darkCyan)});
+            // Bytes enough for the cut-out's check, decode and encode.
+            entries.push_back({"notes.bin", testfiles::noiseBytes(128 * 1024)});
         }
         entries.insert(entries.begin(), {"page_1.svg", svgPage(children, "1920pt", "1080pt")});
         return makeZip(entries);
