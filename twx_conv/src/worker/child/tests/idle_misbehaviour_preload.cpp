@@ -3,20 +3,17 @@
 // accepted its Nth file (TWX_CONV_IDLE_AFTER), while it waits for the next, a thread of its own
 // grows its memory without end (TWX_CONV_IDLE_MISBEHAVIOUR=memory) or spins with SIGXCPU
 // ignored and blocked (=cpu).
+#include "worker/child/tests/idle_misbehaviours.h"
 #include "worker/protocol/worker_frames.h"
 
 #include <atomic>
-#include <chrono>
-#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <pthread.h>
 #include <string>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -35,37 +32,11 @@ bool isAcceptedFrame(const void* bytes, size_t count)
     return kind == static_cast<std::uint32_t>(WorkerFrameKind::accepted);
 }
 
-[[noreturn]] void growWithoutEnd()
-{
-    std::vector<char*> held;
-    while (true) {
-        constexpr std::size_t kStep = 8 * 1024 * 1024;
-        char* more = static_cast<char*>(std::malloc(kStep));
-        if (more) {
-            std::memset(more, 1, kStep);
-            held.push_back(more);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
-
-[[noreturn]] void spinDeafToTheCpuLimit()
-{
-    std::signal(SIGXCPU, SIG_IGN);
-    sigset_t cpuLimit;
-    sigemptyset(&cpuLimit);
-    sigaddset(&cpuLimit, SIGXCPU);
-    ::pthread_sigmask(SIG_BLOCK, &cpuLimit, nullptr);
-    volatile unsigned long long spins = 0;
-    while (true)
-        spins = spins + 1;
-}
-
 void misbehave()
 {
     const std::string how = variable("TWX_CONV_IDLE_MISBEHAVIOUR");
     if (how == "memory")
-        std::thread(growWithoutEnd).detach();
+        std::thread(allocateUntilStopped).detach();
     else if (how == "cpu")
         std::thread(spinDeafToTheCpuLimit).detach();
 }

@@ -44,6 +44,7 @@
 #include "common/address_sanitizer.h"
 #include "twx_conv/exceptions.h"
 #include "worker/parent/worker_limits.h"
+#include "worker/child/tests/idle_misbehaviours.h"
 #include "worker/child/worker_session.h"
 
 #include <seccomp.h>
@@ -87,17 +88,6 @@ void holdForEach(const std::vector<std::string>& names)
     }
     // Held long enough for the parent's watch, every 10 ms, to see it on a loaded machine.
     std::this_thread::sleep_for(std::chrono::seconds(1));
-}
-
-[[noreturn]] void allocateUntilStopped()
-{
-    std::vector<std::unique_ptr<char[]>> held;
-    while (true) {
-        constexpr std::size_t kBlock = 16 * 1024 * 1024;
-        // Touched once: the sanitizer's worker grows slowly enough as it is.
-        held.push_back(std::make_unique_for_overwrite<char[]>(kBlock));
-        std::memset(held.back().get(), 1, kBlock);
-    }
 }
 
 const std::chrono::milliseconds kSpin{1000};
@@ -234,7 +224,7 @@ bool markedRead(const std::string& name)
 }
 
 // Actions on the descriptors and what the worker runs under, as it reads a file.
-void readOddly(const std::string& action, const std::string& name, bool markedAtStart)
+void readOddly(const std::string& action, bool markedAtStart)
 {
     if (action == "crash-again" && markedAtStart)
         std::abort();
@@ -268,14 +258,7 @@ void misbehaveWhenSignalled(const std::string& action)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (action == "idle-memory")
             allocateUntilStopped();
-        std::signal(SIGXCPU, SIG_IGN);
-        sigset_t cpuLimit;
-        sigemptyset(&cpuLimit);
-        sigaddset(&cpuLimit, SIGXCPU);
-        ::pthread_sigmask(SIG_BLOCK, &cpuLimit, nullptr);
-        volatile unsigned long long spins = 0;
-        while (true)
-            spins = spins + 1;
+        spinDeafToTheCpuLimit();
     }).detach();
 }
 
@@ -329,7 +312,7 @@ int main(int argc, char** argv)
             if (name == file && !action.starts_with("convert-"))
                 misbehave(action);
             if (name == file)
-                readOddly(action, name, marked.contains(name));
+                readOddly(action, marked.contains(name));
         }
     };
     hooks.beforeConvert = [actions](const std::vector<std::string>& names) {
