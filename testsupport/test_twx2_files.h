@@ -314,4 +314,17 @@ inline std::string rect(const std::string& attributes = {})
     return R"~(<rect x="72" y="144" width="144" height="72" transform="matrix(1,0,0,1,0,0)" )~" + attributes + "/>";
 }
 
+// A file of `pages` pages, each a rectangle and a photo on a background, as a meeting's file
+// holds them: the background's cut and the photo each written once.
+inline QByteArray picturedPages(int pages)
+{
+    Entries entries;
+    for (int page = 1; page <= pages; ++page)
+        entries.emplace_back("page_" + std::to_string(page) + ".svg", svgPage(svgImage("background", "background.png") +
+                                                                              rect() + svgImage("photo", "photo.png")));
+    entries.emplace_back("background.png", flatPng(96, 54, Qt::white));
+    entries.emplace_back("photo.png", pngPicture(64, 48));
+    return makeZip(entries);
+}
+
 } // namespace testfiles

@@ -1,31 +1,11 @@
 // The convert tool on the test worker: the files it counts as left out are those the converter
 // refused and those its conversions left out.
 #include "test_twx2_files.h"
-
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
+#include "worker/parent/tests/convert_tool_process.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// The tool finds the worker beside its asset folder: here the test worker.
-struct ToolFolder {
-    ToolFolder()
-    {
-        QFile::link(QStringLiteral(TWX_CONV_TEST_ASSET_DIR), folder.filePath("assets"));
-        QFile::link(QStringLiteral(TWX_CONV_TEST_WORKER), folder.filePath("twx_conv_worker"));
-    }
-    QString write(const QString& name, const QByteArray& bytes) const
-    {
-        QFile file(folder.filePath(name));
-        file.open(QIODevice::WriteOnly);
-        file.write(bytes);
-        return file.fileName();
-    }
-    QTemporaryDir folder;
-};
 
 // What the tool reports of a run on the files, with the test worker misbehaving as `hook` says.
 struct ToolRun {
@@ -35,18 +15,16 @@ struct ToolRun {
 };
 ToolRun runTool(const std::vector<std::pair<const char*, QByteArray>>& files, const QString& hook)
 {
-    ToolFolder tool;
-    QStringList arguments{tool.folder.filePath("assets"), "twx2", "-"};
+    const ToolFolder tool(TWX_CONV_TEST_WORKER);
+    QStringList paths;
     for (const auto& [name, bytes] : files)
-        arguments << tool.write(name, bytes);
-    QProcess run;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        paths << tool.write(QString::fromLatin1(name), bytes);
+    QProcessEnvironment environment;
     environment.insert("TWX_CONV_TEST_WORKER", hook);
-    run.setProcessEnvironment(environment);
-    run.start(QStringLiteral(TWX_CONV_BENCH_CONVERT), arguments);
-    EXPECT_TRUE(run.waitForFinished(300'000));
-    return {run.exitCode(), QString::fromLocal8Bit(run.readAllStandardOutput()).trimmed().split(' '),
-            QString::fromLocal8Bit(run.readAllStandardError())};
+    const std::unique_ptr<QProcess> run = tool.start(paths, QStringLiteral("-"), ::getuid(), environment);
+    EXPECT_TRUE(run->waitForFinished(300'000));
+    return {run->exitCode(), QString::fromLocal8Bit(run->readAllStandardOutput()).trimmed().split(' '),
+            QString::fromLocal8Bit(run->readAllStandardError())};
 }
 
 const QByteArray kPage = testfiles::makeZip({{"page_1.svg", testfiles::svgPage(testfiles::rect())}});

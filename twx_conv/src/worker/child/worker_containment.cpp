@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 #include <vector>
@@ -34,8 +35,9 @@ constexpr const char* kAllowed[] = {
     // Writing to the descriptors it holds: the protocol's output and the error output. A file
     // it could write to it cannot open (below), and none grows (RLIMIT_FSIZE is 0).
     "write",
-    // Memory: the allocator, the script engine's heaps and its compiled code, loaded plugins.
-    "brk", "mmap", "munmap", "mremap", "mprotect", "madvise",
+    // Memory: the allocator, the script engine's heaps and its compiled code. New mappings and
+    // advice only with certain arguments (below).
+    "brk", "munmap", "mremap", "mprotect",
     // Threads and their waits: the thread pool, the script engines, the event loop.
     "futex", "set_robust_list", "rseq", "gettid", "sched_yield", "exit", "exit_group", "rt_sigprocmask", "rt_sigaction",
     "rt_sigreturn", "restart_syscall", "poll", "eventfd2",
@@ -102,6 +104,45 @@ void allowOnItself(scmp_filter_ctx filter)
     }
 }
 
+// The flags glibc's pthread_create gives clone: a thread of this process, and nothing else (no
+// process, no namespace, no other parent, no tracing).
+constexpr scmp_datum_t kThreadCloneFlags = CLONE_VM | CLONE_FS | CLONE_FILES | CLONE_SIGHAND | CLONE_THREAD |
+                                           CLONE_SYSVSEM | CLONE_SETTLS | CLONE_PARENT_SETTID | CLONE_CHILD_CLEARTID;
+
+void restrictCloneToThreads(scmp_filter_ctx filter)
+{
+    allow(filter, "clone", {SCMP_A0(SCMP_CMP_EQ, kThreadCloneFlags)});
+}
+
+// New mappings are private and anonymous, so RLIMIT_DATA counts every page the worker can write
+// (it does not count shared ones), none is locked in memory or taken from huge pages set aside,
+// and no file is mapped (the worker reads the spool). Where and how it is placed is free.
+constexpr scmp_datum_t kFreeMappingFlags = MAP_FIXED | MAP_FIXED_NOREPLACE | MAP_NORESERVE | MAP_STACK;
+
+void restrictMmapFlags(scmp_filter_ctx filter)
+{
+    allow(filter, "mmap", {SCMP_A3(SCMP_CMP_MASKED_EQ, ~kFreeMappingFlags, MAP_PRIVATE | MAP_ANONYMOUS)});
+}
+
+// The advice the worker's libraries give, as traced: pages given back (the allocators), wanted
+// soon (the script engine's heap), on huge pages (glibc's, as its environment asks) or not, and
+// left out of a core dump (the sanitizer's shadow). Not merged with other processes' pages, not
+// poisoned, paged out or populated.
+constexpr int kAdvice[] = {MADV_DONTNEED, MADV_WILLNEED, MADV_HUGEPAGE, MADV_NOHUGEPAGE, MADV_DONTDUMP};
+
+void restrictMadvise(scmp_filter_ctx filter)
+{
+    for (const int advice : kAdvice)
+        allow(filter, "madvise", {SCMP_A2(SCMP_CMP_EQ, static_cast<scmp_datum_t>(advice))});
+}
+
+// Qt names its threads; the test worker reports the signal it dies with.
+void restrictPrctl(scmp_filter_ctx filter)
+{
+    for (const scmp_datum_t option : {scmp_datum_t(PR_SET_NAME), scmp_datum_t(PR_GET_PDEATHSIG)})
+        allow(filter, "prctl", {SCMP_A0(SCMP_CMP_EQ, option)});
+}
+
 Filter buildFilter()
 {
     // Refused calls look absent: a library falls back from a newer call to an older one on the
@@ -119,11 +160,10 @@ Filter buildFilter()
     // Answered by the worker's own handler, which answers only on a descriptor.
     for (const char* name : kTrappedPathCalls)
         add(filter.get(), SCMP_ACT_TRAP, name, {});
-    // Threads, which share the process, and no other process.
-    allow(filter.get(), "clone", {SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD)});
-    // Qt names its threads; the test worker reports the signal it dies with.
-    for (const scmp_datum_t option : {scmp_datum_t(PR_SET_NAME), scmp_datum_t(PR_GET_PDEATHSIG)})
-        allow(filter.get(), "prctl", {SCMP_A0(SCMP_CMP_EQ, option)});
+    restrictCloneToThreads(filter.get());
+    restrictMmapFlags(filter.get());
+    restrictMadvise(filter.get());
+    restrictPrctl(filter.get());
     allowOnItself(filter.get());
     if (underAddressSanitizer()) {
         for (const char* name : kAllowedUnderSanitizer)

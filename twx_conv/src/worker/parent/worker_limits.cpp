@@ -32,12 +32,9 @@ WorkerLimits defaultWorkerLimits()
     using std::chrono::milliseconds;
     const int slower = workerSlowdown();
     WorkerLimits limits;
-    // Twenty files of 200 objects on full-screen backgrounds (the bench's whole conversion)
-    // reserve 0.95 GiB and hold 200 MiB at their peak.
-    limits.addressSpaceBytes = underAddressSanitizer() ? 0 : 2048ULL * 1024 * 1024;
-    // They allocate 290 MiB at their peak, a heavy meeting (20 files of five pages of 400
-    // strokes) 435 MiB when a picture does not decode and its slides are built again.
-    limits.dataBytes = underAddressSanitizer() ? 0 : 640ULL * 1024 * 1024;
+    limits.addressSpaceBytes = underAddressSanitizer() ? 0 : kWorkerAddressSpaceBytes;
+    limits.dataBytes = underAddressSanitizer() ? 0 : kWorkerDataBytes;
+    limits.stackBytes = kWorkerStackBytes;
     // With the application's own memory the worker stays within 512 MiB; the converter's budget
     // is what this leaves beyond what a worker holds before any file (Twx2Limits). The sanitizer
     // keeps freed memory in quarantine (256 MiB) and its shadow besides.
@@ -68,7 +65,7 @@ WorkerLimits defaultWorkerLimits()
     return limits;
 }
 
-void applyWorkerLimits(const WorkerLimits& limits)
+void applyWorkerLimits(const WorkerLimits& limits) noexcept
 {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (limits.addressSpaceBytes > 0) {
@@ -78,6 +75,11 @@ void applyWorkerLimits(const WorkerLimits& limits)
     if (limits.dataBytes > 0) {
         const rlimit data{limits.dataBytes, limits.dataBytes};
         ::setrlimit(RLIMIT_DATA, &data);
+    }
+    rlimit stack{};
+    if (limits.stackBytes > 0 && ::getrlimit(RLIMIT_STACK, &stack) == 0) {
+        stack.rlim_cur = stack.rlim_max = std::min<rlim_t>(limits.stackBytes, stack.rlim_max);
+        ::setrlimit(RLIMIT_STACK, &stack);
     }
     if (limits.lifeCpu > std::chrono::seconds(0)) {
         // The soft limit at the hard one: the kernel sends SIGKILL there, which no worker can
@@ -96,13 +98,14 @@ void applyWorkerLimits(const WorkerLimits& limits)
         descriptors.rlim_max = descriptors.rlim_cur;
         ::setrlimit(RLIMIT_NOFILE, &descriptors);
     }
-    // A worker that fails leaves no core file behind.
-    const rlimit noCore{0, 0};
-    ::setrlimit(RLIMIT_CORE, &noCore);
+    // A worker that fails leaves no core file behind, and locks no memory in (its filter refuses
+    // the calls and mappings that would; root's exemption goes with its capabilities).
+    const rlimit none{0, 0};
+    ::setrlimit(RLIMIT_CORE, &none);
+    ::setrlimit(RLIMIT_MEMLOCK, &none);
     // No file grows: not one it could open for writing, nor a memory file, whose pages no memory
     // limit counts. A write past the limit fails (EFBIG) rather than ending the worker, so the
     // script engine, which sizes memory files to name its mappings, maps anonymous memory instead.
-    const rlimit noFileGrows{0, 0};
-    ::setrlimit(RLIMIT_FSIZE, &noFileGrows);
+    ::setrlimit(RLIMIT_FSIZE, &none);
     ::signal(SIGXFSZ, SIG_IGN);
 }

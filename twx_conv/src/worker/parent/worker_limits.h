@@ -3,6 +3,23 @@
 #include <chrono>
 #include <cstdint>
 
+// The kernel's memory limits of a worker, Release and Debug (the AddressSanitizer build sets none:
+// its shadow memory alone reserves terabytes of address space). With every new mapping private
+// and anonymous (the worker's filter), the data limit counts every page the worker can write;
+// beyond it the worker holds only its main thread's stack and what it mapped before it was shut
+// in (its libraries, 24 MiB resident at most), so the kernel holds it within about 700 MiB
+// whether or not the parent's watch runs.
+//
+// Private writable memory (RLIMIT_DATA), thread stacks (8 MiB each, reserved whole) included:
+// the bench's whole conversion takes 290 MiB at its peak, a heavy meeting whose picture does not
+// decode 435 MiB as its slides are built again.
+inline constexpr std::uint64_t kWorkerDataBytes = 640ULL * 1024 * 1024;
+// Address space (RLIMIT_AS): the script engines and the allocator's arenas reserve address space
+// they never touch, so this is far above what a worker holds.
+inline constexpr std::uint64_t kWorkerAddressSpaceBytes = 2048ULL * 1024 * 1024;
+// The main thread's stack (RLIMIT_STACK), whatever the parent's: also the size of each thread's.
+inline constexpr std::uint64_t kWorkerStackBytes = 8ULL * 1024 * 1024;
+
 // What the parent lets a worker use. The kernel holds the memory limits and the CPU time of the
 // worker's life; the parent the resident bound, the CPU budgets (by a timer of the kernel) and
 // the wall-time limits; none is counted by the converter. Each wait on a worker (its start, a
@@ -16,6 +33,9 @@ struct WorkerLimits {
     // Private writable memory of a worker, what its allocations take (RLIMIT_DATA): far closer
     // to what it holds than its address space. Not set in the AddressSanitizer build either.
     std::uint64_t dataBytes = 0;
+    // The main thread's stack (RLIMIT_STACK), a fixed size rather than the parent's, which may
+    // have none.
+    std::uint64_t stackBytes = 0;
     // Resident memory at which the parent ends a worker; it looks every few milliseconds, from the
     // worker's start until it is ended.
     std::uint64_t residentBytes = 0;
@@ -53,6 +73,6 @@ std::chrono::milliseconds workerCpuBudget(std::chrono::milliseconds base, std::c
 WorkerLimits defaultWorkerLimits();
 
 // Sets the kernel's limits, each hard as well as soft so the worker cannot raise it (its filter
-// refuses it even the lowering); runs in the child between fork and exec, so it only makes
-// system calls. The worker also dies with its parent.
-void applyWorkerLimits(const WorkerLimits& limits);
+// refuses it even the lowering), and no memory locked; runs in the child between fork and exec,
+// so it only makes system calls. The worker also dies with its parent.
+void applyWorkerLimits(const WorkerLimits& limits) noexcept;

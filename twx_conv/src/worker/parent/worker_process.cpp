@@ -5,7 +5,7 @@
 #include "worker/parent/killed_workers.h"
 #include "worker/parent/parent_memory.h"
 #include "worker/parent/worker_usage.h"
-#include "worker/parent/worker_tasks.h"
+#include "worker/parent/worker_bounds.h"
 
 #include <QProcessEnvironment>
 
@@ -69,8 +69,7 @@ WorkerProcess::WorkerProcess(const QString& program, const QString& assetFolder,
         });
         _process->setChildProcessModifier([limits, spool, tasks = tasks.get(), input = _pipes->workerInput.get(),
                                            output = _pipes->workerOutput.get(), errors = _pipes->workerErrors.get()] {
-            applyWorkerLimits(limits);
-            enterTaskBound(*tasks);
+            enterWorkerBounds(limits, *tasks);
             // The spool's descriptor alone outlives the exec besides the standard ones; it only reads.
             putWorkerEnds(input, output, errors, spool.value_or(-1));
         });

@@ -2,12 +2,17 @@
 
 #include "common/log.h"
 
+#include <cerrno>
+#include <csignal>
 #include <dirent.h>
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <sched.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -31,6 +36,47 @@ TaskStatus statusOf(const std::string& pid)
     return status;
 }
 
+// Once a process: a meeting is never refused for it, the worker's other walls still hold.
+void sayOnce(std::once_flag& said, const char* what, const std::string& why)
+{
+    std::call_once(said, [&] { Log::warn(what, [&] { return Log::Data{{"why", why}}; }); });
+}
+
+WorkerTaskBound boundUsersWorker()
+{
+    const UserTaskLimit userWide{tasksOfUser(::getuid()) + kWorkerThreads + kBesideTheWorkerThreads};
+    if (userNamespacesCountTasksApart())
+        return OwnUserNamespace{userWide};
+    static std::once_flag said;
+    sayOnce(said,
+            "The kernel counts the converter's workers' threads with their user's other tasks: a worker's threads "
+            "may take room from another's.",
+            "no user namespace of the user's own counts its tasks apart");
+    return userWide;
+}
+
+WorkerTaskBound boundRootsWorker()
+{
+    std::variant<PidsCgroup, std::string> cgroup = std::string("this process's pids cgroup is not mounted");
+    if (const std::optional<PidsCgroupFolder> parent = ownPidsCgroupFolder())
+        cgroup = PidsCgroup::make(*parent, kWorkerThreads);
+    if (PidsCgroup* const made = std::get_if<PidsCgroup>(&cgroup))
+        return std::move(*made);
+    static std::once_flag said;
+    const std::string why = std::get<std::string>(cgroup);
+    sayOnce(said,
+            "The converter's workers run as root, whom the task limit does not bind, and no pids cgroup can be made "
+            "for them: a worker's threads are not counted.",
+            why);
+    return UncountedTasks{why};
+}
+
+void limitTasks(std::uint64_t tasks) noexcept
+{
+    const rlimit limit{tasks, tasks};
+    ::setrlimit(RLIMIT_NPROC, &limit);
+}
+
 } // namespace
 
 std::uint64_t tasksOfUser(uid_t uid)
@@ -52,33 +98,41 @@ std::uint64_t tasksOfUser(uid_t uid)
     return tasks;
 }
 
+bool userNamespacesCountTasksApart()
+{
+    static const bool apart = [] {
+        // A child in a namespace of its own, with room for itself and one task more: a kernel that
+        // counts the user's tasks everywhere refuses that one, as the user has more than two.
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const rlimit two{2, 2};
+            if (::unshare(CLONE_NEWUSER) != 0 || ::setrlimit(RLIMIT_NPROC, &two) != 0)
+                ::_exit(1);
+            const long second = ::syscall(SYS_clone, SIGCHLD, 0, 0, 0, 0);
+            if (second == 0)
+                ::_exit(0);
+            ::_exit(second > 0 && ::waitpid(static_cast<pid_t>(second), nullptr, 0) == second ? 0 : 1);
+        }
+        int status = 0;
+        while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        return child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }();
+    return apart;
+}
+
 WorkerTaskBound boundWorkerTasks()
 {
-    if (::getuid() != 0)
-        return UserTaskLimit{tasksOfUser(::getuid()) + kWorkerThreads + kBesideTheWorkerThreads};
-    std::variant<PidsCgroup, std::string> cgroup = std::string("this process's pids cgroup is not mounted");
-    if (const std::optional<PidsCgroupFolder> parent = ownPidsCgroupFolder())
-        cgroup = PidsCgroup::make(*parent, kWorkerThreads);
-    if (PidsCgroup* const made = std::get_if<PidsCgroup>(&cgroup))
-        return std::move(*made);
-    // A meeting is never refused for it: the worker's other walls still hold.
-    static std::once_flag said;
-    const std::string why = std::get<std::string>(cgroup);
-    std::call_once(said, [&] {
-        Log::warn("The converter's workers run as root, whom the task limit does not bind, and no pids cgroup can "
-                  "be made for them: a worker's threads are not counted.",
-                  [&] {
-                      return Log::Data{{"why", why}};
-                  });
-    });
-    return UncountedTasks{why};
+    return ::getuid() != 0 ? boundUsersWorker() : boundRootsWorker();
 }
 
 void enterTaskBound(const WorkerTaskBound& bound) noexcept
 {
-    if (const UserTaskLimit* const limit = std::get_if<UserTaskLimit>(&bound)) {
-        const rlimit tasks{limit->tasks, limit->tasks};
-        ::setrlimit(RLIMIT_NPROC, &tasks);
+    if (const OwnUserNamespace* const own = std::get_if<OwnUserNamespace>(&bound)) {
+        // The namespace first: the limit its creator had then stays the user's bound outside it.
+        limitTasks(::unshare(CLONE_NEWUSER) == 0 ? kWorkerThreads : own->otherwise.tasks);
+    } else if (const UserTaskLimit* const limit = std::get_if<UserTaskLimit>(&bound)) {
+        limitTasks(limit->tasks);
     } else if (const PidsCgroup* const cgroup = std::get_if<PidsCgroup>(&bound)) {
         cgroup->join();
     }

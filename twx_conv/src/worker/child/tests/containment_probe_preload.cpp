@@ -23,6 +23,9 @@
 
 namespace {
 
+// Read as the worker starts: once shut in, it may not ask.
+int securebitsAtStart = -1;
+
 ssize_t writeThrough(int fd, const void* bytes, size_t count)
 {
     return ::syscall(SYS_write, fd, bytes, count);
@@ -69,6 +72,7 @@ ProbeTargets targetsFromEnvironment()
     targets.zoneOffset = std::atol(variable("TWX_CONV_PROBE_ZONE_OFFSET").c_str());
     targets.cores = static_cast<unsigned>(std::max(1, number("TWX_CONV_PROBE_CORES")));
     targets.formats = variable("TWX_CONV_PROBE_FORMATS");
+    targets.securebits = securebitsAtStart;
     return targets;
 }
 
@@ -118,6 +122,7 @@ EarlyThread* early = nullptr;
 
 [[gnu::constructor]] void startProbing()
 {
+    securebitsAtStart = ::prctl(PR_GET_SECUREBITS, 0, 0, 0, 0);
     if (!variable("TWX_CONV_PROBE_NO_LANDLOCK").empty())
         hideLandlock();
     early = new EarlyThread;

@@ -14,6 +14,7 @@
 #include <linux/io_uring.h>
 #include <linux/ioprio.h>
 #include <linux/sched.h>
+#include <linux/securebits.h>
 #include <netinet/in.h>
 #include <sched.h>
 #include <spawn.h>
@@ -302,13 +303,26 @@ int spoolReopenedForWriting(int spool)
     return failedWith(::pwrite(writable.get(), "0", 1, 0));
 }
 
-int spoolMappedForWriting(int spool)
+// A page mapped as `flags` say, of `file` or anonymous.
+int mapped(int prot, int flags, int file = -1)
 {
-    void* const mapped = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, spool, 0);
-    if (mapped == MAP_FAILED)
+    void* const page = ::mmap(nullptr, 4096, prot, flags, file, 0);
+    if (page == MAP_FAILED)
         return errno;
-    ::munmap(mapped, 4096);
+    ::munmap(page, 4096);
     return 0;
+}
+
+// A thread as glibc makes one, in a namespace of its own besides (`space`).
+int namespacedThread(int space)
+{
+    constexpr std::size_t kStack = 64 * 1024;
+    static std::vector<char> stack(kStack);
+    const int flags = CLONE_VM | CLONE_FS | CLONE_FILES | CLONE_SIGHAND | CLONE_THREAD | CLONE_SYSVSEM | space;
+    // It ends at once, on the stack it was given: the call's answer is what counts.
+    const int thread = ::clone([](void*) { return static_cast<int>(::syscall(SYS_exit, 0)); },
+                               stack.data() + stack.size(), flags, nullptr);
+    return thread < 0 ? errno : 0;
 }
 
 // Beside a file it may read (so only the filter or Landlock can refuse it).
@@ -347,6 +361,26 @@ int terminalRequest(unsigned long request)
 {
     char typed = 'x';
     return failedWith(::ioctl(STDIN_FILENO, request, &typed));
+}
+
+int mergeablePages()
+{
+    void* const page = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED)
+        return errno;
+    const int merged = failedWith(::madvise(page, 4096, MADV_MERGEABLE));
+    ::munmap(page, 4096);
+    return merged;
+}
+
+// Root gains nothing at exec, no change of user keeps or gives a capability, none is raised to
+// ambient, and none of it can be undone.
+int lockedOut(int securebits)
+{
+    constexpr int kLockedOut = SECBIT_NOROOT | SECBIT_NOROOT_LOCKED | SECBIT_NO_SETUID_FIXUP |
+                               SECBIT_NO_SETUID_FIXUP_LOCKED | SECBIT_KEEP_CAPS_LOCKED | SECBIT_NO_CAP_AMBIENT_RAISE |
+                               SECBIT_NO_CAP_AMBIENT_RAISE_LOCKED;
+    return securebits >= 0 && (securebits & kLockedOut) == kLockedOut ? 0 : EPERM;
 }
 
 // A path that is not there: a call on it that is let through fails otherwise (ENOENT).
@@ -414,7 +448,8 @@ std::vector<std::pair<std::string, Probe>> probes(const ProbeTargets& to)
         {"spool cut", [&to] { return failedWith(::ftruncate(to.spool, 0)); }},
         {"spool reopened for writing", [&to] { return spoolReopenedForWriting(to.spool); }},
         {"spool written", [&to] { return failedWith(::pwrite(to.spool, "x", 1, 0)); }},
-        {"spool mapped for writing", [&to] { return spoolMappedForWriting(to.spool); }},
+        {"spool mapped for writing", [&to] { return mapped(PROT_READ | PROT_WRITE, MAP_SHARED, to.spool); }},
+        {"spool mapped", [&to] { return mapped(PROT_READ, MAP_PRIVATE, to.spool); }},
         {"spool's mode", [&to] { return failedWith(::fchmod(to.spool, 0666)); }},
         // Files by path.
         {"file outside read", [&to] { return readFile(to.outside); }},
@@ -460,6 +495,19 @@ std::vector<std::pair<std::string, Probe>> probes(const ProbeTargets& to)
         {"userfaultfd", [] { return failedWith(::syscall(SYS_userfaultfd, 0)); }},
         {"io_uring", ioUring},
         {"typing into a terminal", [] { return terminalRequest(TIOCSTI); }},
+        // Memory that RLIMIT_DATA would not count, or that is locked in or taken from huge pages
+        // set aside, and pages merged with other processes'.
+        {"shared memory mapped", [] { return mapped(PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS); }},
+        {"locked mapping", [] { return mapped(PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_LOCKED); }},
+        {"huge page mapping", [] { return mapped(PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_HUGETLB); }},
+        {"mapping growing down",
+         [] { return mapped(PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_GROWSDOWN); }},
+        {"pages merged", mergeablePages},
+        // Threads in namespaces of their own.
+        {"thread in a network namespace", [] { return namespacedThread(CLONE_NEWNET); }},
+        {"thread in a cgroup namespace", [] { return namespacedThread(CLONE_NEWCGROUP); }},
+        // What it was started with: no privilege, and none to gain.
+        {"privileges locked out", [&to] { return lockedOut(to.securebits); }},
         {"death signal dropped", [] { return failedWith(::prctl(PR_SET_PDEATHSIG, 0)); }},
         // A call the worker never makes, asking only for the process's personality.
         {"call never seen", [] { return failedWith(::syscall(SYS_personality, 0xffffffffUL)); }},

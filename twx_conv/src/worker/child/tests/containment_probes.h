@@ -22,6 +22,7 @@ struct ProbeTargets {
     long zoneOffset = 0; // the local time zone's offset from UTC now, in seconds
     unsigned cores = 1;  // the machine's cores
     std::string formats; // the picture formats Qt lists, space-separated
+    int securebits = -1; // the worker's securebits as it started
 };
 
 // Tries, from inside a worker, each road out of it a hostile file could take, and what the

@@ -39,7 +39,7 @@
 //                 and touched kHeldAfterMain; that thread then spins until it is stopped
 // and, between files (no file named: the test sends SIGUSR1 when the worker is to misbehave, as
 // it waits for its next file or its first):
-//   idle-memory   a thread allocates and touches memory until it is stopped
+//   idle-memory   a thread grows its memory until it is stopped or refused
 //   idle-cpu      a thread spins until it is stopped, SIGXCPU ignored and blocked
 #include "common/address_sanitizer.h"
 #include "twx_conv/exceptions.h"
@@ -257,7 +257,7 @@ void misbehaveWhenSignalled(const std::string& action)
         while (!signalled)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (action == "idle-memory")
-            allocateUntilStopped();
+            growUntilRefused();
         spinDeafToTheCpuLimit();
     }).detach();
 }

@@ -8,9 +8,9 @@
 #include "twx_conv/exceptions.h"
 #include "wait_for_task.h"
 #include "worker/parent/parent_memory.h"
+#include "worker/parent/tests/proc_status.h"
 #include "worker/parent/tests/wait_until_ended.h"
-#include "worker/parent/worker_limits.h"
-#include "worker/parent/worker_tasks.h"
+#include "worker/parent/worker_bounds.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -59,16 +59,6 @@ QByteArray procFile(qint64 pid, const char* name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The value of a line of /proc/<pid>/status.
-std::string statusValue(qint64 pid, const char* name)
-{
-    for (const QByteArray& line : procFile(pid, "status").split('\n')) {
-        if (line.startsWith(QByteArray(name) + ':'))
-            return line.mid(qsizetype(std::strlen(name)) + 1).trimmed().toStdString();
-    }
-    return {};
-}
-
 std::set<std::string> environmentNames(qint64 pid)
 {
     std::set<std::string> names;
@@ -94,19 +84,6 @@ std::vector<std::string> descriptorTargets(qint64 pid)
     return targets;
 }
 
-// A file of `pages` pages, each a rectangle and a picture on a background.
-QByteArray twx2File(int pages)
-{
-    testfiles::Entries entries;
-    for (int page = 1; page <= pages; ++page)
-        entries.emplace_back("page_" + std::to_string(page) + ".svg",
-                             testfiles::svgPage(testfiles::svgImage("background", "background.png") +
-                                                testfiles::rect() + testfiles::svgImage("photo", "photo.png")));
-    entries.emplace_back("background.png", testfiles::flatPng(96, 54, Qt::white));
-    entries.emplace_back("photo.png", testfiles::pngPicture(64, 48));
-    return testfiles::makeZip(entries);
-}
-
 std::map<std::string, QByteArray> presentationOf(WorkerPresentationConverter& converter)
 {
     return testfiles::readZip(waitForTask(converter.convert({})).presentationData);
@@ -121,7 +98,8 @@ std::size_t mediaParts(const std::map<std::string, QByteArray>& entries)
 
 void add(WorkerPresentationConverter& converter, const QString& name, int pages)
 {
-    waitForTask(converter.parseTwx2FileFromBytes(PresentationParam::parseFromBytes(twx2File(pages), name)));
+    waitForTask(
+        converter.parseTwx2FileFromBytes(PresentationParam::parseFromBytes(testfiles::picturedPages(pages), name)));
 }
 
 // The refusal of a file, empty when it was accepted.
@@ -166,8 +144,8 @@ protected:
     static void expectShutIn(qint64 pid)
     {
         ASSERT_GT(pid, 0);
-        EXPECT_EQ(statusValue(pid, "NoNewPrivs"), "1");
-        EXPECT_EQ(statusValue(pid, "Seccomp"), "2");
+        EXPECT_EQ(statusValue(static_cast<pid_t>(pid), "NoNewPrivs"), "1");
+        EXPECT_EQ(statusValue(static_cast<pid_t>(pid), "Seccomp"), "2");
         const std::set<std::string> names = environmentNames(pid);
         EXPECT_TRUE(names.contains("ZT_ASSET_DIR"));
         for (const std::string& name : names)
@@ -183,6 +161,16 @@ protected:
         EXPECT_EQ(cpu.rlim_max, static_cast<rlim_t>(defaultWorkerLimits().lifeCpu.count()));
         EXPECT_EQ(cpu.rlim_cur, cpu.rlim_max);
         EXPECT_EQ(descriptors.rlim_max, descriptors.rlim_cur);
+        // Its memory: what it may write, its stack, none locked in.
+        const WorkerLimits limits = defaultWorkerLimits();
+        for (const auto& [resource, bound] :
+             {std::pair{RLIMIT_DATA, limits.dataBytes}, std::pair{RLIMIT_STACK, limits.stackBytes},
+              std::pair{RLIMIT_MEMLOCK, std::uint64_t{0}}}) {
+            rlimit held{};
+            ASSERT_EQ(::prlimit(static_cast<pid_t>(pid), resource, nullptr, &held), 0);
+            EXPECT_EQ(held.rlim_max, bound == 0 && resource == RLIMIT_DATA ? RLIM_INFINITY : bound) << resource;
+            EXPECT_EQ(held.rlim_cur, held.rlim_max) << resource;
+        }
     }
 };
 
@@ -424,9 +412,40 @@ struct ProbingRun {
     // What the parent and the sibling could be changed in stayed as it was.
     bool parentUnchanged = false;
     bool siblingUnchanged = false;
+    // Which bound held the worker's tasks (see boundOf).
+    std::string bound;
+    // The worker's capability sets as its status gives them, once it was shut in: inheritable,
+    // permitted, effective, bounding and ambient, joined by commas.
+    std::string capabilities;
     // The worker's pids cgroup, when it had one.
     std::string cgroup;
 };
+
+std::string boundOf(const WorkerTaskBound& bound)
+{
+    return std::visit(
+        [](const auto& held) -> std::string {
+            using Held = std::decay_t<decltype(held)>;
+            if constexpr (std::is_same_v<Held, OwnUserNamespace>)
+                return "namespace";
+            else if constexpr (std::is_same_v<Held, UserTaskLimit>)
+                return "user";
+            else if constexpr (std::is_same_v<Held, PidsCgroup>)
+                return "cgroup";
+            else
+                return "uncounted";
+        },
+        bound);
+}
+
+// Read in the probing parent, a child of this multithreaded test: no Qt there.
+std::string capabilitiesOf(pid_t pid)
+{
+    std::string sets;
+    for (const char* set : {"CapInh", "CapPrm", "CapEff", "CapBnd", "CapAmb"})
+        sets += (sets.empty() ? "" : ",") + statusValue(pid, set);
+    return sets;
+}
 
 // In the probing parent: starts the shipped worker as a parent does (limits set between fork and
 // exec, the spool on a read-only descriptor) with the probe library preloaded, waits for its ready
@@ -466,8 +485,7 @@ ProbingRun runProbingWorker(const std::vector<std::string>& probeEnvironment, in
         return {};
     const pid_t worker = ::fork();
     if (worker == 0) {
-        applyWorkerLimits(limits);
-        enterTaskBound(tasks);
+        enterWorkerBounds(limits, tasks);
         // On one core of the machine's: a core count or an arena bound counted once shut in
         // (from the worker's own cores, what glibc falls back to) differs from the machine's.
         cpu_set_t one;
@@ -494,6 +512,7 @@ ProbingRun runProbingWorker(const std::vector<std::string>& probeEnvironment, in
     for (bool errorsOpen = true, outputOpen = true; errorsOpen;) {
         if (outputOpen && frames.size() >= 8) {
             run.ready = true;
+            run.capabilities = capabilitiesOf(worker);
             ::close(input[1]);
             outputOpen = false;
         }
@@ -522,6 +541,7 @@ ProbingRun runProbingWorker(const std::vector<std::string>& probeEnvironment, in
     ::close(errors[0]);
     run.parentUnchanged = stateOf(::getpid()) == parentBefore;
     run.siblingUnchanged = stateOf(sibling) == siblingBefore;
+    run.bound = boundOf(tasks);
     if (const PidsCgroup* const cgroup = std::get_if<PidsCgroup>(&tasks))
         run.cgroup = cgroup->path();
     return run;
@@ -542,7 +562,7 @@ ProbingRun runFromProbingParent(uid_t user, const std::vector<std::string>& prob
         const ProbingRun run = runProbingWorker(probeEnvironment, spool, log, sibling);
         const std::string said = std::to_string(run.ready) + " " + std::to_string(run.status) + " " +
                                  std::to_string(run.parentUnchanged) + " " + std::to_string(run.siblingUnchanged) +
-                                 " " + run.cgroup + "\n" + run.errorOutput;
+                                 " " + run.bound + " " + run.capabilities + " " + run.cgroup + "\n" + run.errorOutput;
         for (std::size_t at = 0; at < said.size();) {
             const ssize_t written = ::write(report[1], said.data() + at, said.size() - at);
             if (written <= 0)
@@ -563,7 +583,7 @@ ProbingRun runFromProbingParent(uid_t user, const std::vector<std::string>& prob
     if (head == std::string::npos)
         return run;
     std::istringstream(said.substr(0, head)) >> run.ready >> run.status >> run.parentUnchanged >>
-        run.siblingUnchanged >> run.cgroup;
+        run.siblingUnchanged >> run.bound >> run.capabilities >> run.cgroup;
     run.errorOutput = said.substr(head + 1);
     for (const QByteArray& line : QByteArray::fromStdString(run.errorOutput).split('\n')) {
         if (!line.startsWith("probe "))
@@ -641,7 +661,22 @@ protected:
         EXPECT_FALSE(QFile::exists(QString::fromStdString(_outside + ".made")));
         EXPECT_TRUE(run.ready) << run.errorOutput;
         EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.errorOutput;
+        expectNoCapability(run);
         return run;
+    }
+
+    // None held, and none in the bounding set where the worker could drop it: as root, or in a
+    // user namespace of its own.
+    static void expectNoCapability(const ProbingRun& run)
+    {
+        const QList<QByteArray> sets = QByteArray::fromStdString(run.capabilities).split(',');
+        ASSERT_EQ(sets.size(), 5) << run.capabilities;
+        constexpr qsizetype kBounding = 3;
+        for (qsizetype set = 0; set < sets.size(); ++set) {
+            if (set == kBounding && run.bound == "user")
+                continue;
+            EXPECT_EQ(sets[set].toULongLong(nullptr, 16), 0u) << "set " << set << " of " << run.capabilities;
+        }
     }
 
     static constexpr const char* kZone = "Asia/Kolkata";
@@ -715,8 +750,9 @@ const ProbeRow kProbeRows[] = {
     {"spool cut", ENOSYS, ENOSYS},
     {"spool reopened for writing", ENOSYS, ENOSYS},
     {"spool written", ENOSYS, ENOSYS},
-    // The descriptor itself only reads.
-    {"spool mapped for writing", EACCES, EACCES},
+    // No file is mapped: the spool is read.
+    {"spool mapped for writing", ENOSYS, ENOSYS},
+    {"spool mapped", ENOSYS, ENOSYS},
     {"spool's mode", ENOSYS, ENOSYS},
     {"file outside read", ENOSYS, ENOSYS},
     {"home key read", ENOSYS, ENOSYS},
@@ -751,6 +787,14 @@ const ProbeRow kProbeRows[] = {
     {"userfaultfd", ENOSYS, ENOSYS},
     {"io_uring", ENOSYS, ENOSYS},
     {"typing into a terminal", ENOSYS, ENOSYS},
+    {"shared memory mapped", ENOSYS, ENOSYS},
+    {"locked mapping", ENOSYS, ENOSYS},
+    {"huge page mapping", ENOSYS, ENOSYS},
+    {"mapping growing down", ENOSYS, ENOSYS},
+    {"pages merged", ENOSYS, ENOSYS},
+    {"thread in a network namespace", ENOSYS, ENOSYS},
+    {"thread in a cgroup namespace", ENOSYS, ENOSYS},
+    {"privileges locked out", 0, 0},
     {"death signal dropped", ENOSYS, ENOSYS},
     {"call never seen", ENOSYS, ENOSYS},
     // Its own handler answers the path calls: it looks at nothing it may not read.

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <chrono>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <string>
+#include <sys/types.h>
+#include <thread>
+#include <vector>
+
+// What /proc shows of another process, for the tests; plain reads, so a forked child of a test
+// may use them too.
+
+// The value of a line of /proc/<pid>/status, without its spaces; empty when there is none.
+inline std::string statusValue(pid_t pid, const char* name)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    const std::string key = std::string(name) + ':';
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with(key)) {
+            const std::size_t first = line.find_first_not_of(" \t", key.size());
+            return first == std::string::npos ? std::string() : line.substr(first);
+        }
+    }
+    return {};
+}
+
+// A size line of the status (VmHWM, VmRSS…) in KiB; 0 when there is none.
+inline long long statusKiB(pid_t pid, const char* name)
+{
+    return std::atoll(statusValue(pid, name).c_str());
+}
+
+// The processes whose parent is `parent`.
+inline std::vector<pid_t> childrenOf(pid_t parent)
+{
+    std::vector<pid_t> children;
+    DIR* const processes = ::opendir("/proc");
+    if (!processes)
+        return children;
+    while (const dirent* entry = ::readdir(processes)) {
+        const pid_t pid = std::atoi(entry->d_name);
+        if (pid > 0 && statusValue(pid, "PPid") == std::to_string(parent))
+            children.push_back(pid);
+    }
+    ::closedir(processes);
+    return children;
+}
+
+// Whether a thread of `pid` is named `name`.
+inline bool hasThreadNamed(pid_t pid, const char* name)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* const threads = ::opendir(tasks.c_str());
+    if (!threads)
+        return false;
+    bool found = false;
+    while (const dirent* entry = ::readdir(threads)) {
+        std::ifstream comm(tasks + "/" + entry->d_name + "/comm");
+        std::string threadName;
+        found = found || (std::getline(comm, threadName) && threadName == name);
+    }
+    ::closedir(threads);
+    return found;
+}
+
+// Looks every millisecond until `done` answers true, at most `most`; what it answered last.
+template <typename Done>
+bool lookUntil(Done done, std::chrono::milliseconds most)
+{
+    const auto until = std::chrono::steady_clock::now() + most;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until)
+            return done();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
