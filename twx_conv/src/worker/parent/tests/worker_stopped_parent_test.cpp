@@ -1,11 +1,13 @@
 // With its parent stopped, and the parent's watch with it, a worker growing memory between files
-// stays within the bound the kernel holds.
+// stays within the bound the kernel holds: refused, it holds what it has, or dies of an allocation
+// another of its threads is refused.
 #include "common/address_sanitizer.h"
 #include "test_twx2_files.h"
 #include "twx2/twx2_limits.h"
 #include "worker/child/tests/idle_misbehaviours.h"
 #include "worker/parent/tests/convert_tool_process.h"
 #include "worker/parent/tests/proc_status.h"
+#include "worker/parent/tests/wait_until_ended.h"
 #include "worker/parent/worker_limits.h"
 
 #include <gtest/gtest.h>
@@ -42,14 +44,14 @@ TEST(WorkerStoppedParent, AWorkerGrowingMemoryStopsAtTheKernelsBound)
     ::kill(worker, SIGUSR1);
 
     long long peakKiB = 0;
-    const bool refused = lookUntil(
+    const bool stopped = lookUntil(
         [&] {
             peakKiB = std::max(peakKiB, statusKiB(worker, "VmHWM"));
-            return hasThreadNamed(worker, kMemoryRefused) || peakKiB > kBoundKiB;
+            return hasThreadNamed(worker, kMemoryRefused) || processEnded(worker) || peakKiB > kBoundKiB;
         },
         most);
     peakKiB = std::max(peakKiB, statusKiB(worker, "VmHWM"));
-    EXPECT_TRUE(refused);
+    EXPECT_TRUE(stopped);
     EXPECT_LE(peakKiB, kBoundKiB);
     // Past the watch's bound: nothing but the kernel held it.
     EXPECT_GT(peakKiB, static_cast<long long>(Twx2Limits::kWorkerResidentBytes / 1024));

@@ -27,8 +27,8 @@ bool namespacesCountApartFor(uid_t user)
 {
     const pid_t child = ::fork();
     if (child == 0) {
-        if (user != ::getuid() && (::setgroups(0, nullptr) != 0 || ::setresgid(user, user, user) != 0 ||
-                                   ::setresuid(user, user, user) != 0))
+        if (user != ::getuid() &&
+            (::setgroups(0, nullptr) != 0 || ::setresgid(user, user, user) != 0 || ::setresuid(user, user, user) != 0))
             ::_exit(2);
         ::_exit(userNamespacesCountTasksApart() ? 0 : 1);
     }
