@@ -7,15 +7,18 @@
 // its shadow memory alone reserves terabytes of address space). With every new mapping private
 // and anonymous (the worker's filter), the data limit counts every page the worker can write;
 // beyond it the worker holds only its main thread's stack and what it mapped before it was shut
-// in (its libraries, 24 MiB resident at most), so the kernel holds it within about 700 MiB
-// whether or not the parent's watch runs.
+// in (its libraries: 84 MiB mapped, 24 MiB of it resident), so the kernel holds it within
+// 640 + 84 + 8 = 732 MiB, under twice the parent's watch, whether or not the parent runs.
 //
-// Private writable memory (RLIMIT_DATA), thread stacks (8 MiB each, reserved whole) included:
-// the bench's whole conversion takes 290 MiB at its peak, a heavy meeting whose picture does not
-// decode 435 MiB as its slides are built again.
+// Private writable memory (RLIMIT_DATA), thread stacks (8 MiB each, reserved whole) included: the
+// bench's meetings, hostile classes and whole conversion take 434 MiB at the most (Release,
+// 8 cores, sampled every 10 ms), a heavy meeting whose picture does not decode as much as its
+// slides are built again.
 inline constexpr std::uint64_t kWorkerDataBytes = 640ULL * 1024 * 1024;
-// Address space (RLIMIT_AS): the script engines and the allocator's arenas reserve address space
-// they never touch, so this is far above what a worker holds.
+// Address space (RLIMIT_AS): the bench's classes reserve 1,376 MiB at the most, with 21 threads;
+// each thread may take an arena of the allocator's, 64 MiB of address space it mostly never
+// touches, and a stack of 8 MiB, so less would refuse a worker with more threads its arenas and
+// then its large pictures' mappings. It no longer bounds what a worker holds: the data limit does.
 inline constexpr std::uint64_t kWorkerAddressSpaceBytes = 2048ULL * 1024 * 1024;
 // The main thread's stack (RLIMIT_STACK), whatever the parent's: also the size of each thread's.
 inline constexpr std::uint64_t kWorkerStackBytes = 8ULL * 1024 * 1024;
