@@ -87,6 +87,9 @@ private:
     // the protocol. Reading stops while a whole frame waits to be taken.
     bool takeOutput();
     void readOutput();
+    // Whether a frame taken now is an answer: false once the worker's peak memory, looked at as
+    // the frame is taken, ended it.
+    bool answersWithinMemory();
     void writeInput();
     // Reads the error output into the log, up to this second's bytes; reading then pauses until
     // the next second, and the worker's pipe fills meanwhile.
