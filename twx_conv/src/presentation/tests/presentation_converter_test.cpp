@@ -3,7 +3,6 @@
 #include "common/json_text.h"
 #include "common/tests/log_capture.h"
 #include "common/tests/log_rules.h"
-#include "common/xml_element.h"
 #include "presentation/picture_cuts.h"
 #include "presentation/pptxgenjs_library.h"
 #include "test_twx2_files.h"

@@ -1,7 +1,6 @@
 #include "worker/child/worker_session.h"
 
 #include "common/log.h"
-#include "common/xml_element.h"
 #include "presentation/pptxgenjs_script_host_factory.h"
 #include "runtime/thread_answer.h"
 #include "twx_conv/exceptions.h"

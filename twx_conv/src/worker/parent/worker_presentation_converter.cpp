@@ -1,7 +1,6 @@
 #include "worker/parent/worker_presentation_converter.h"
 
 #include "common/log.h"
-#include "common/xml_element.h"
 #include "twx_conv/exceptions.h"
 #include "runtime/thread_answer.h"
 #include "worker/parent/handed_file.h"
