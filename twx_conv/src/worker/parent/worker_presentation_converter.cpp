@@ -141,10 +141,6 @@ QCoro::Task<> WorkerPresentationConverter::settle()
                     dropWorker();
                     throw Twx2Exception("Failed to open library: " + reason);
                 }
-                case WorkerFrameKind::addFile:
-                case WorkerFrameKind::addSpooledFile:
-                case WorkerFrameKind::convert:
-                case WorkerFrameKind::fileBound:
                 case WorkerFrameKind::accepted:
                 case WorkerFrameKind::refused:
                 case WorkerFrameKind::presentation:
@@ -167,10 +163,6 @@ QCoro::Task<> WorkerPresentationConverter::settle()
                 case WorkerFrameKind::refused:
                     leaveOutKept(WorkerFrames::Refused::read(frame.payload).reason);
                     continue;
-                case WorkerFrameKind::addFile:
-                case WorkerFrameKind::addSpooledFile:
-                case WorkerFrameKind::convert:
-                case WorkerFrameKind::fileBound:
                 case WorkerFrameKind::ready:
                 case WorkerFrameKind::startFailed:
                 case WorkerFrameKind::presentation:
@@ -296,16 +288,12 @@ QCoro::Task<PresentationResult> WorkerPresentationConverter::parseTwx2FileFromBy
             _state = State::ready;
             co_return PresentationResult::full(WorkerFrames::Full::read(frame.payload).reason);
         case WorkerFrameKind::refused: _state = State::ready; raise(WorkerFrames::Refused::read(frame.payload));
-        case WorkerFrameKind::addFile:
-        case WorkerFrameKind::addSpooledFile:
-        case WorkerFrameKind::convert:
-        case WorkerFrameKind::fileBound:
         case WorkerFrameKind::ready:
         case WorkerFrameKind::startFailed:
         case WorkerFrameKind::presentation:
-        case WorkerFrameKind::convertFailed: throw wrongAnswer(frame.kind, "a file");
+        case WorkerFrameKind::convertFailed: break;
         }
-        throw WorkerProtocolError("a message of an unknown kind");
+        throw wrongAnswer(frame.kind, "a file");
     } catch (const WorkerEnded& e) {
         // The file the worker held is left out; a fresh worker takes the kept files meanwhile.
         Log::error(
@@ -359,17 +347,13 @@ QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter
             co_return Conversion{WorkerFrames::Presentation::read(std::move(frame.payload)).bytes, {}};
         case WorkerFrameKind::convertFailed:
             co_return Conversion{std::nullopt, WorkerFrames::ConvertFailed::read(frame.payload)};
-        case WorkerFrameKind::addFile:
-        case WorkerFrameKind::addSpooledFile:
-        case WorkerFrameKind::convert:
-        case WorkerFrameKind::fileBound:
         case WorkerFrameKind::ready:
         case WorkerFrameKind::startFailed:
         case WorkerFrameKind::accepted:
         case WorkerFrameKind::refused:
-        case WorkerFrameKind::full: throw wrongAnswer(frame.kind, "a conversion");
+        case WorkerFrameKind::full: break;
         }
-        throw WorkerProtocolError("a message of an unknown kind");
+        throw wrongAnswer(frame.kind, "a conversion");
     } catch (const WorkerEnded& e) {
         searchOver();
         dropWorker();

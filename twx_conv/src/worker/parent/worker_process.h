@@ -105,7 +105,7 @@ private:
     void stopWatchdog();
 
     const WorkerLimits _limits;
-    WorkerFrameReader _reader{kFramesToParent};
+    WorkerFrameReader _reader;
     std::string _endedBecause; // why the worker ended; empty while it runs
     bool _brokeBound = false;
     const bool _readsSpool;
