@@ -270,7 +270,6 @@ QCoro::Task<PresentationResult> WorkerPresentationConverter::parseTwx2FileFromBy
     KeptFile file = keep(name, std::move(bytes));
     if (!give(file))
         throw Twx2Exception(name + " left out: the file could not be read back from where it was put aside");
-    _state = State::reading;
     try {
         auto reading = _worker->next(budget);
         const WorkerFrame frame = co_await reading;
@@ -280,14 +279,11 @@ QCoro::Task<PresentationResult> WorkerPresentationConverter::parseTwx2FileFromBy
             file.charged = accepted.chargedBytes;
             _kept.push_back(std::move(file));
             ++_taken;
-            _state = State::ready;
             co_return PresentationResult::parse(std::move(accepted.skipList), accepted.chargedBytes,
                                                 accepted.last ? FileAnswer::last : FileAnswer::added);
         }
-        case WorkerFrameKind::full:
-            _state = State::ready;
-            co_return PresentationResult::full(WorkerFrames::Full::read(frame.payload).reason);
-        case WorkerFrameKind::refused: _state = State::ready; raise(WorkerFrames::Refused::read(frame.payload));
+        case WorkerFrameKind::full: co_return PresentationResult::full(WorkerFrames::Full::read(frame.payload).reason);
+        case WorkerFrameKind::refused: raise(WorkerFrames::Refused::read(frame.payload));
         case WorkerFrameKind::ready:
         case WorkerFrameKind::startFailed:
         case WorkerFrameKind::presentation:
@@ -337,11 +333,9 @@ void WorkerPresentationConverter::leaveOutKept(const std::string& reason)
 QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter::convertKept()
 {
     _worker->send(WorkerFrames::Convert{}.encode());
-    _state = State::converting;
     try {
         auto converting = _worker->next(withinSearch(conversionCpu(_kept)));
         WorkerFrame frame = co_await converting;
-        _state = State::ready;
         switch (frame.kind) {
         case WorkerFrameKind::presentation:
             co_return Conversion{WorkerFrames::Presentation::read(std::move(frame.payload)).bytes, {}};
