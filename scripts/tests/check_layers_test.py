@@ -185,13 +185,17 @@ LINK_ROUTES = [
      DIRECTION),
     ("cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL target_link_libraries app_drivers PUBLIC app_ui)",
      "app_drivers links app_ui", DIRECTION),
-    # The converter's worker: its side, its system call filter and its script engine, in any of
-    # the application's libraries or the application itself; its tests may link them.
+    # The converter's worker: its side, its system call filter, its XML parser and its script
+    # engine, in any of the application's libraries or the application itself; its tests may link
+    # them.
     ("add_library(twx_conv_child STATIC stub.cpp)\ntarget_link_libraries(app_gateways PUBLIC twx_conv_child)",
      "app_gateways links twx_conv_child", WORKER),
     ("target_link_libraries(app_ui PRIVATE -lseccomp)", "app_ui links seccomp", WORKER),
     ("add_library(app SHARED stub.cpp)\ntarget_link_libraries(app PRIVATE app_start /usr/lib/libQt6Qml.so.6)",
      "app links Qt6Qml", WORKER),
+    ("add_library(twx_conv_common STATIC stub.cpp)\n"
+     "target_link_libraries(twx_conv_common PUBLIC /usr/lib/libpugixml.so.1)\n"
+     "target_link_libraries(app_drivers PUBLIC twx_conv_common)", "app_drivers links pugixml", WORKER),
     ("add_library(twx_conv_converter STATIC stub.cpp)\n"
      "target_link_libraries(app_model_tests PRIVATE twx_conv_converter /usr/lib/libQt6Qml.so.6)", None, None),
 ]

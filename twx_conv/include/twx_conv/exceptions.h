@@ -54,6 +54,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A page that is no well-formed XML; the converter refuses its file with it.
+class XmlParseError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // The converter went while this work of it was in flight; the work ended unfinished. Not a
 // converter exception: it reaches only work that its owner started and did not wait for.
 class ConverterClosedError : public std::runtime_error {

@@ -2,7 +2,6 @@
 
 #include "common/core_count.h"
 #include "common/log.h"
-#include "common/xml_element.h"
 #include "twx2/svg_parser.h"
 #include "twx2/twx2_limits.h"
 #include "twx_conv/exceptions.h"

@@ -3,10 +3,10 @@
 #include "common/json_list.h"
 #include "common/log.h"
 #include "common/text_split.h"
-#include "common/xml_element.h"
 #include "twx2/twx2_budget.h"
 #include "twx2/twx2_limits.h"
 #include "twx2/twx2_utils.h"
+#include "twx2/xml_element.h"
 #include "twx_conv/exceptions.h"
 
 #include <algorithm>

@@ -72,8 +72,8 @@ inline constexpr std::uint64_t kWorkerResidentBytes = 384ULL * 1024 * 1024;
 // elements at no element (95 to 108 MiB for pages of 400, 69 MiB for pages of 10,000): its
 // library (33 MiB once up) and the script engine's heap as the first file grows it.
 inline constexpr std::uint64_t kWorkerHeldBeforeFiles = 100ULL * 1024 * 1024;
-// The peaks of one presentation converted again swing by about 10 MiB, and the parent looks
-// every 10 ms.
+// The peaks of one presentation converted again swing by about 10 MiB, and the parent bounds the
+// worker's peak, however short, not what it holds as it looks.
 inline constexpr std::uint64_t kWorkerMarginBytes = 24ULL * 1024 * 1024;
 // What the script engine holds of the slides until it writes them, measured in a Release build
 // as the growth of the worker's peak over files of 10,000 elements on pages of 400: a filled

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/log.h"
+#include "common/tests/log_rules.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -10,7 +11,8 @@
 #include <string_view>
 #include <vector>
 
-// Collects the converter log's records while it lives; an inner capture takes them until it ends.
+// Collects the converter log's records while it lives, its every level turned on (a release
+// build writes none otherwise); an inner capture takes them until it ends.
 class LogCapture {
 public:
     struct Record {
@@ -86,6 +88,7 @@ private:
             capture->records.push_back(std::move(record));
     }
 
+    const LogRules _converterOn = LogRules::converterLogOn();
     LogCapture* _outer = nullptr;
     QtMessageHandler _previous = nullptr;
 };

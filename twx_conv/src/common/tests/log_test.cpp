@@ -1,7 +1,6 @@
 #include "common/log.h"
 #include "common/tests/log_capture.h"
-
-#include <QLoggingCategory>
+#include "common/tests/log_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -49,17 +48,18 @@ TEST_F(LogTest, DataIsWrittenOnlyWhenGivenAndAnErrorCarriesTheCallStack)
 
 TEST_F(LogTest, DataOfALevelThatIsOffIsNotBuilt)
 {
-    QLoggingCategory::setFilterRules(QStringLiteral("Twx2Convert.Verbose=false"));
     int built = 0;
-    Log::verbose("points", [&] {
-        ++built;
-        return Log::Data{{"n", 1}};
-    });
-    Log::debug("kept", [&] {
-        ++built;
-        return Log::Data{{"n", 2}};
-    });
-    QLoggingCategory::setFilterRules({});
+    {
+        const LogRules verboseOff(QStringLiteral("Twx2Convert.Verbose=false"));
+        Log::verbose("points", [&] {
+            ++built;
+            return Log::Data{{"n", 1}};
+        });
+        Log::debug("kept", [&] {
+            ++built;
+            return Log::Data{{"n", 2}};
+        });
+    }
     EXPECT_EQ(built, 1);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].logger, "Twx2Convert.Debug");

@@ -1,6 +1,7 @@
 #include "presentation/javascript_runtime_wrapper.h"
 
 #include "common/log.h"
+#include "common/tests/log_rules.h"
 
 #include "presentation/tests/task_ending.h"
 #include "presentation/text_asset_reader.h"
@@ -16,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QEventLoop>
-#include <QLoggingCategory>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -453,14 +453,16 @@ private:
 TEST(JavascriptRuntimeWrapper, ScriptCompilerRemarksStayOutOfTheOutput)
 {
     CategoryCapture capture;
+    const LogRules converterLog = LogRules::converterLogOn();
     auto runtime = getRuntime();
     const auto result = evaluate(*runtime, "(function () { function f() { return l; } let l = 2; return f(); })()");
     EXPECT_EQ(result.stringResult.toStdString(), "2");
     Log::config();
     Log::warn("still written");
-    QLoggingCategory::setFilterRules(QStringLiteral("Twx2Convert.Error=false"));
-    Log::error("not written");
-    QLoggingCategory::setFilterRules({});
+    {
+        const LogRules errorOff(QStringLiteral("Twx2Convert.Error=false"));
+        Log::error("not written");
+    }
 
     const auto categories = capture.categories();
     EXPECT_EQ(std::count(categories.begin(), categories.end(), "qt.qml.compiler"), 0);

@@ -7,6 +7,7 @@
 #include "presentation/slide_builder.h"
 
 #include "common/tests/log_capture.h"
+#include "common/tests/log_rules.h"
 #include "pptx_structure.h"
 #include "test_twx2_files.h"
 #include "twx_conv/exceptions.h"
@@ -15,7 +16,6 @@
 #include "wait_for_task.h"
 
 #include <QImage>
-#include <QLoggingCategory>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -57,13 +57,6 @@ QCoro::Task<> watch(QCoro::Task<PresentationResult> task, bool& ended, std::exce
 
 class PictureHeavyPagesTest : public ::testing::Test {
 protected:
-    PictureHeavyPagesTest()
-    {
-        // Records of every element would only slow the suite down.
-        QLoggingCategory::setFilterRules(QStringLiteral("Twx2Convert.Verbose=false\nTwx2Convert.Debug=false"));
-    }
-    ~PictureHeavyPagesTest() override { QLoggingCategory::setFilterRules({}); }
-
     void parse(const QByteArray& file)
     {
         waitForTask(converter->parseTwx2FileFromBytes(PresentationParam::parseFromBytes(file)));
@@ -79,6 +72,8 @@ protected:
     // Every decode of a picture, to check it or to cut it.
     std::size_t decodes() const { return converter->pictureChecks().decoded() + converter->pictureCuts().decodes(); }
 
+    // Records of every element would only slow the suite down.
+    const LogRules fewerRecords{QStringLiteral("Twx2Convert.Verbose=false\nTwx2Convert.Debug=false")};
     LogCapture quiet;
     static std::unique_ptr<PresentationConverter> withTheBuiltScripts()
     {

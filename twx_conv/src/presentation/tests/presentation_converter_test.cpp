@@ -2,7 +2,7 @@
 
 #include "common/json_text.h"
 #include "common/tests/log_capture.h"
-#include "common/xml_element.h"
+#include "common/tests/log_rules.h"
 #include "presentation/picture_cuts.h"
 #include "presentation/pptxgenjs_library.h"
 #include "test_twx2_files.h"
@@ -918,9 +918,7 @@ TEST_F(PresentationConverterTest, TheCallersEventLoopKeepsTurningWhileAHeavyFile
 {
     // Without the thousands of records a debug build logs per element, as the application's
     // release build: a record logged on this thread would wait for the workers' records.
-    QLoggingCategory::setFilterRules(QStringLiteral("Twx2Convert.Verbose=false\nTwx2Convert.Debug=false"));
-    const std::unique_ptr<void, void (*)(void*)> restoreLog(reinterpret_cast<void*>(1),
-                                                            [](void*) { QLoggingCategory::setFilterRules({}); });
+    const LogRules fewerRecords(QStringLiteral("Twx2Convert.Verbose=false\nTwx2Convert.Debug=false"));
     LogCapture quiet;
     std::string strokes;
     for (int i = 0; i < 50; ++i) {

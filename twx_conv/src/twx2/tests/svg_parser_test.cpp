@@ -1,9 +1,9 @@
 #include "twx2/svg_parser.h"
 
 #include "common/tests/log_capture.h"
-#include "common/xml_element.h"
 #include "twx2/twx2_limits.h"
 #include "twx2/twx2_utils.h"
+#include "twx2/xml_element.h"
 #include "twx_conv/exceptions.h"
 
 #include <QByteArray>

@@ -1,7 +1,6 @@
 #include "twx2/twx2_container.h"
 
 #include "common/tests/log_capture.h"
-#include "common/xml_element.h"
 #include "test_twx2_files.h"
 #include "twx2/twx2_limits.h"
 #include "twx_conv/exceptions.h"

@@ -1,7 +1,6 @@
 #include "worker/child/worker_session.h"
 
 #include "common/log.h"
-#include "common/xml_element.h"
 #include "presentation/pptxgenjs_script_host_factory.h"
 #include "runtime/thread_answer.h"
 #include "twx_conv/exceptions.h"
@@ -105,10 +104,10 @@ void WorkerSession::readInput()
         wake->set(true);
 }
 
-QCoro::Task<std::optional<WorkerFrame>> WorkerSession::nextFrame()
+QCoro::Task<std::optional<ParentFrame>> WorkerSession::nextFrame()
 {
     while (true) {
-        if (std::optional<WorkerFrame> frame = _reader.next())
+        if (std::optional<ParentFrame> frame = _reader.next())
             co_return frame;
         if (_inputEnded)
             co_return std::nullopt;
@@ -156,16 +155,17 @@ QCoro::Task<int> WorkerSession::run()
     std::vector<std::string> names;
     while (true) {
         auto reading = nextFrame();
-        std::optional<WorkerFrame> frame = co_await reading;
+        std::optional<ParentFrame> frame = co_await reading;
         if (!frame)
             co_return 0;
+        // The reader took only the parent's kinds: each is answered here.
         switch (frame->kind) {
-        case WorkerFrameKind::addFile:
-        case WorkerFrameKind::addSpooledFile: {
+        case ParentFrameKind::addFile:
+        case ParentFrameKind::addSpooledFile: {
             WorkerFrames::AddFile file;
             std::optional<WorkerFrames::AddSpooledFile> spooled;
             try {
-                if (frame->kind == WorkerFrameKind::addFile) {
+                if (frame->kind == ParentFrameKind::addFile) {
                     file = WorkerFrames::AddFile::read(std::move(frame->payload));
                 } else {
                     if (_spool < 0)
@@ -205,14 +205,14 @@ QCoro::Task<int> WorkerSession::run()
                 send(WorkerFrames::Refused{describeFailure(failure, file.name)}.encode());
             break;
         }
-        case WorkerFrameKind::fileBound:
+        case ParentFrameKind::fileBound:
             try {
                 converter->limitFiles(WorkerFrames::FileBound::read(frame->payload).maxFiles);
             } catch (const WorkerProtocolError& e) {
                 brokeProtocol(e.what());
             }
             break;
-        case WorkerFrameKind::convert: {
+        case ParentFrameKind::convert: {
             std::exception_ptr failure;
             try {
                 if (_hooks.beforeConvert)
@@ -231,15 +231,6 @@ QCoro::Task<int> WorkerSession::run()
                 send(WorkerFrames::ConvertFailed{describeFailure(failure, {})}.encode());
             break;
         }
-        case WorkerFrameKind::ready:
-        case WorkerFrameKind::startFailed:
-        case WorkerFrameKind::accepted:
-        case WorkerFrameKind::refused:
-        case WorkerFrameKind::presentation:
-        case WorkerFrameKind::convertFailed:
-        case WorkerFrameKind::full:
-            brokeProtocol(std::string("a message of kind ") + WorkerFrames::kindName(frame->kind) +
-                          ", which the parent does not send");
         }
     }
 }

@@ -37,14 +37,14 @@ public:
     QCoro::Task<int> run();
 
 private:
-    QCoro::Task<std::optional<WorkerFrame>> nextFrame();
+    QCoro::Task<std::optional<ParentFrame>> nextFrame();
     void readInput();
     void send(const QByteArray& frame);
 
     const int _output;
     const int _spool;
     WorkerHooks _hooks;
-    WorkerFrameReader _reader{kFramesToWorker};
+    ParentFrameReader _reader;
     bool _inputEnded = false;
     QObject _context;
     QSocketNotifier _input;

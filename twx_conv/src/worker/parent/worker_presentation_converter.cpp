@@ -1,7 +1,6 @@
 #include "worker/parent/worker_presentation_converter.h"
 
 #include "common/log.h"
-#include "common/xml_element.h"
 #include "twx_conv/exceptions.h"
 #include "runtime/thread_answer.h"
 #include "worker/parent/handed_file.h"
@@ -142,10 +141,6 @@ QCoro::Task<> WorkerPresentationConverter::settle()
                     dropWorker();
                     throw Twx2Exception("Failed to open library: " + reason);
                 }
-                case WorkerFrameKind::addFile:
-                case WorkerFrameKind::addSpooledFile:
-                case WorkerFrameKind::convert:
-                case WorkerFrameKind::fileBound:
                 case WorkerFrameKind::accepted:
                 case WorkerFrameKind::refused:
                 case WorkerFrameKind::presentation:
@@ -168,10 +163,6 @@ QCoro::Task<> WorkerPresentationConverter::settle()
                 case WorkerFrameKind::refused:
                     leaveOutKept(WorkerFrames::Refused::read(frame.payload).reason);
                     continue;
-                case WorkerFrameKind::addFile:
-                case WorkerFrameKind::addSpooledFile:
-                case WorkerFrameKind::convert:
-                case WorkerFrameKind::fileBound:
                 case WorkerFrameKind::ready:
                 case WorkerFrameKind::startFailed:
                 case WorkerFrameKind::presentation:
@@ -279,7 +270,6 @@ QCoro::Task<PresentationResult> WorkerPresentationConverter::parseTwx2FileFromBy
     KeptFile file = keep(name, std::move(bytes));
     if (!give(file))
         throw Twx2Exception(name + " left out: the file could not be read back from where it was put aside");
-    _state = State::reading;
     try {
         auto reading = _worker->next(budget);
         const WorkerFrame frame = co_await reading;
@@ -289,24 +279,17 @@ QCoro::Task<PresentationResult> WorkerPresentationConverter::parseTwx2FileFromBy
             file.charged = accepted.chargedBytes;
             _kept.push_back(std::move(file));
             ++_taken;
-            _state = State::ready;
             co_return PresentationResult::parse(std::move(accepted.skipList), accepted.chargedBytes,
                                                 accepted.last ? FileAnswer::last : FileAnswer::added);
         }
-        case WorkerFrameKind::full:
-            _state = State::ready;
-            co_return PresentationResult::full(WorkerFrames::Full::read(frame.payload).reason);
-        case WorkerFrameKind::refused: _state = State::ready; raise(WorkerFrames::Refused::read(frame.payload));
-        case WorkerFrameKind::addFile:
-        case WorkerFrameKind::addSpooledFile:
-        case WorkerFrameKind::convert:
-        case WorkerFrameKind::fileBound:
+        case WorkerFrameKind::full: co_return PresentationResult::full(WorkerFrames::Full::read(frame.payload).reason);
+        case WorkerFrameKind::refused: raise(WorkerFrames::Refused::read(frame.payload));
         case WorkerFrameKind::ready:
         case WorkerFrameKind::startFailed:
         case WorkerFrameKind::presentation:
-        case WorkerFrameKind::convertFailed: throw wrongAnswer(frame.kind, "a file");
+        case WorkerFrameKind::convertFailed: break;
         }
-        throw WorkerProtocolError("a message of an unknown kind");
+        throw wrongAnswer(frame.kind, "a file");
     } catch (const WorkerEnded& e) {
         // The file the worker held is left out; a fresh worker takes the kept files meanwhile.
         Log::error(
@@ -350,27 +333,21 @@ void WorkerPresentationConverter::leaveOutKept(const std::string& reason)
 QCoro::Task<WorkerPresentationConverter::Conversion> WorkerPresentationConverter::convertKept()
 {
     _worker->send(WorkerFrames::Convert{}.encode());
-    _state = State::converting;
     try {
         auto converting = _worker->next(withinSearch(conversionCpu(_kept)));
         WorkerFrame frame = co_await converting;
-        _state = State::ready;
         switch (frame.kind) {
         case WorkerFrameKind::presentation:
             co_return Conversion{WorkerFrames::Presentation::read(std::move(frame.payload)).bytes, {}};
         case WorkerFrameKind::convertFailed:
             co_return Conversion{std::nullopt, WorkerFrames::ConvertFailed::read(frame.payload)};
-        case WorkerFrameKind::addFile:
-        case WorkerFrameKind::addSpooledFile:
-        case WorkerFrameKind::convert:
-        case WorkerFrameKind::fileBound:
         case WorkerFrameKind::ready:
         case WorkerFrameKind::startFailed:
         case WorkerFrameKind::accepted:
         case WorkerFrameKind::refused:
-        case WorkerFrameKind::full: throw wrongAnswer(frame.kind, "a conversion");
+        case WorkerFrameKind::full: break;
         }
-        throw WorkerProtocolError("a message of an unknown kind");
+        throw wrongAnswer(frame.kind, "a conversion");
     } catch (const WorkerEnded& e) {
         searchOver();
         dropWorker();

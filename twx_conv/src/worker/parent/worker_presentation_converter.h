@@ -70,15 +70,14 @@ private:
     // A search may use this many times the CPU budget of the conversion that failed.
     static constexpr int kSearchBudgets = 4;
 
-    // Where the worker is: each wait on it moves it on, and a failure leaves it `none` or `starting`.
+    // Where the worker is on its way up: settle moves it on, and a failure leaves it `none` or
+    // `starting`. A file or a conversion is handed only to a worker that is ready.
     enum class State {
-        none,       // no worker: the next wait starts one
-        loading,    // a worker loads its library, and nothing waits for it yet
-        starting,   // a wait is on the worker's start (init's, or the operation's that came first)
-        taking,     // the worker is up and takes the kept files again
-        ready,      // the worker holds every kept file
-        reading,    // a new file is with the worker
-        converting, // the worker writes the presentation
+        none,     // no worker: the next wait starts one
+        loading,  // a worker loads its library, and nothing waits for it yet
+        starting, // a wait is on the worker's start (init's, or the operation's that came first)
+        taking,   // the worker is up and takes the kept files again
+        ready,    // the worker holds every kept file, and may be handed a new one or the conversion
     };
 
     // A fresh worker; settle gives it the kept files.

@@ -148,7 +148,7 @@ void WorkerProcess::kill()
     if (_killed || _process->state() == QProcess::NotRunning)
         return;
     _killed = true;
-    _peakKiB = std::max<qint64>(_peakKiB, workerMemoryKiB(_pid).peak);
+    _peakKiB = std::max<qint64>(_peakKiB, workerPeakKiB(_pid));
     // No grace: a hostile file gets no chance to run on. A killed worker is nearly always reaped
     // within the wait; one the kernel holds longer is not waited for.
     _process->kill();
@@ -176,7 +176,7 @@ qint64 WorkerProcess::peakResidentKiB()
     if (_watchdog)
         _peakKiB = std::max<qint64>(_peakKiB, _watchdog->peakKiB());
     if (_process->state() != QProcess::NotRunning)
-        _peakKiB = std::max<qint64>(_peakKiB, workerMemoryKiB(_pid).peak);
+        _peakKiB = std::max<qint64>(_peakKiB, workerPeakKiB(_pid));
     return _peakKiB;
 }
 
@@ -220,7 +220,8 @@ QCoro::Task<WorkerFrame> WorkerProcess::next(milliseconds cpu)
     takeOutput();
     if (std::optional<WorkerFrame> frame = _reader.next()) {
         takeOutput();
-        co_return std::move(*frame);
+        if (answersWithinMemory())
+            co_return std::move(*frame);
     }
     if (ended())
         throw WorkerEnded(_endedBecause);
@@ -295,10 +296,20 @@ void WorkerProcess::readOutput()
     // and nothing more is read meanwhile.
     while (takeOutput() && _waiting && !_answered) {
         std::optional<WorkerFrame> frame = _reader.next();
-        if (!frame)
+        if (!frame || !answersWithinMemory())
             return;
         answer({std::move(frame), {}});
     }
+}
+
+bool WorkerProcess::answersWithinMemory()
+{
+    // The frame came after the memory its work took: a peak since the watchdog's last look is
+    // this wait's, and ends it, rather than the next wait once the watchdog looks again.
+    if (!_watchdog || !_watchdog->lookAtMemory())
+        return true;
+    end({});
+    return false;
 }
 
 void WorkerProcess::readErrors()

@@ -87,6 +87,9 @@ private:
     // the protocol. Reading stops while a whole frame waits to be taken.
     bool takeOutput();
     void readOutput();
+    // Whether a frame taken now is an answer: false once the worker's peak memory, looked at as
+    // the frame is taken, ended it.
+    bool answersWithinMemory();
     void writeInput();
     // Reads the error output into the log, up to this second's bytes; reading then pauses until
     // the next second, and the worker's pipe fills meanwhile.
@@ -102,7 +105,7 @@ private:
     void stopWatchdog();
 
     const WorkerLimits _limits;
-    WorkerFrameReader _reader{kFramesToParent};
+    WorkerFrameReader _reader;
     std::string _endedBecause; // why the worker ended; empty while it runs
     bool _brokeBound = false;
     const bool _readsSpool;

@@ -37,35 +37,29 @@ QStringList otherThreads(std::int64_t pid, const QString& proc)
     return threads;
 }
 
-// The memory in a status file; nothing when it shows none (a thread that has ended).
-std::optional<WorkerMemoryKiB> memoryIn(const QString& status)
+// The peak memory in a status file; nothing when it shows no memory (a thread that has ended).
+std::optional<std::int64_t> peakIn(const QString& status)
 {
-    WorkerMemoryKiB memory;
-    bool shown = false;
     for (const QByteArray& line : readProc(status).split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            memory.resident = line.mid(6).trimmed().split(' ').front().toLongLong();
-            shown = true;
-        } else if (line.startsWith("VmHWM:")) {
-            memory.peak = line.mid(6).trimmed().split(' ').front().toLongLong();
-        }
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').front().toLongLong();
     }
-    return shown ? std::optional(memory) : std::nullopt;
+    return std::nullopt;
 }
 
 } // namespace
 
-WorkerMemoryKiB workerMemoryKiB(std::int64_t pid, const QString& proc)
+std::int64_t workerPeakKiB(std::int64_t pid, const QString& proc)
 {
     if (pid <= 0)
-        return {};
-    if (const std::optional<WorkerMemoryKiB> memory = memoryIn(QStringLiteral("%1/%2/status").arg(proc).arg(pid)))
-        return *memory;
+        return 0;
+    if (const std::optional<std::int64_t> peak = peakIn(QStringLiteral("%1/%2/status").arg(proc).arg(pid)))
+        return *peak;
     for (const QString& thread : otherThreads(pid, proc)) {
-        if (const std::optional<WorkerMemoryKiB> memory = memoryIn(thread + QStringLiteral("/status")))
-            return *memory;
+        if (const std::optional<std::int64_t> peak = peakIn(thread + QStringLiteral("/status")))
+            return *peak;
     }
-    return {};
+    return 0;
 }
 
 bool workerMainThreadEnded(std::int64_t pid, const QString& proc)

@@ -154,16 +154,24 @@ void WorkerWatchdog::run()
     }
 }
 
+bool WorkerWatchdog::lookAtMemory()
+{
+    // The peak, not the memory held now: a picture decoded and let go within a few milliseconds
+    // passed the bound all the same.
+    const std::int64_t peak = workerPeakKiB(_pid);
+    _peakKiB = std::max<std::int64_t>(_peakKiB, peak);
+    const std::lock_guard lock(_mutex);
+    if (_residentBytes > 0 && static_cast<std::uint64_t>(peak) * 1024 > _residentBytes)
+        end("used more than " + std::to_string(_residentBytes / (1024 * 1024)) + " MiB of memory");
+    return _broken.has_value();
+}
+
 bool WorkerWatchdog::look()
 {
     lookAtCpu();
-    const WorkerMemoryKiB memory = workerMemoryKiB(_pid);
-    _peakKiB = std::max<std::int64_t>(_peakKiB, memory.peak);
-    const std::lock_guard lock(_mutex);
-    if (_residentBytes > 0 && static_cast<std::uint64_t>(memory.resident) * 1024 > _residentBytes) {
-        end("used more than " + std::to_string(_residentBytes / (1024 * 1024)) + " MiB of memory");
+    if (lookAtMemory())
         return true;
-    }
+    const std::lock_guard lock(_mutex);
     // Such a worker answers nothing more (its event loop was on that thread), but its other
     // threads could run on.
     if (!workerMainThreadEnded(_pid)) {
@@ -193,7 +201,9 @@ bool WorkerWatchdog::cpuSpent()
 
 void WorkerWatchdog::end(const std::string& bound)
 {
-    _peakKiB = std::max<std::int64_t>(_peakKiB, workerMemoryKiB(_pid).peak);
+    if (_broken)
+        return;
+    _peakKiB = std::max<std::int64_t>(_peakKiB, workerPeakKiB(_pid));
     lookAtCpu();
     // A worker that is gone already ended otherwise, and broke nothing here.
     if (::syscall(SYS_pidfd_send_signal, _pidfd, SIGKILL, nullptr, 0) == 0)

@@ -15,9 +15,11 @@
 // whether or not the parent waits on it, and whatever the parent's event loop does: on a thread
 // of its own, which looks at the worker's resident memory, its threads and its CPU time every
 // 10 ms, and which a CPU-time timer of the kernel on the worker's process clock wakes as the worker passes
-// its CPU budget (SIGXCPU ignored, handled or blocked in the worker changes nothing). A worker
-// past a bound is killed at once through a descriptor of its process (pidfd), so a pid used
-// again is never hit, and the bound it broke is kept for the parent to tell.
+// its CPU budget (SIGXCPU ignored, handled or blocked in the worker changes nothing). The memory
+// looked at is the worker's peak (the kernel's high-water mark), so memory held and let go
+// between two looks counts as well. A worker past a bound is killed at once through a descriptor
+// of its process (pidfd), so a pid used again is never hit, and the bound it broke is kept for
+// the parent to tell.
 class WorkerWatchdog {
 public:
     // Watches the child `pid`, not yet reaped, allowed `cpu` of CPU time from now; throws
@@ -32,6 +34,9 @@ public:
     // Allows the worker `cpu` of CPU time from now, in place of what it had left: a wait's budget,
     // which runs on until the next wait.
     void allowCpu(std::chrono::milliseconds cpu);
+    // Looks at the worker's peak memory now, from any thread, as the watchdog's own looks do:
+    // true once the worker is ended for a bound (this one or another).
+    bool lookAtMemory();
     // The bound the worker broke ("used more than …"), once this has ended it for it.
     std::optional<std::string> brokenBound() const;
     // The worker's peak resident memory (VmHWM) as last seen, in KiB.
@@ -44,9 +49,9 @@ private:
     // Stops the timer and the thread, and lets the descriptor go.
     void stop();
     void run();
-    // Ends the worker for `bound`, unless it is gone already; with _mutex held.
+    // Ends the worker for `bound`, unless it is gone or ended already; with _mutex held.
     void end(const std::string& bound);
-    // Looks at the worker's memory and threads; false once it has ended it.
+    // Looks at the worker's memory and threads; true once it has ended it.
     bool look();
     // The timer's signal came: ends the worker when the budget armed last has run out.
     bool cpuSpent();

@@ -10,14 +10,23 @@ namespace {
 
 constexpr qsizetype kFrameHeadBytes = 8;
 
-std::uint32_t maxPayload(WorkerFrameKind kind)
+// The largest payload of each kind of a side; nothing for a number that is none of its kinds.
+std::optional<std::uint32_t> maxPayload(ParentFrameKind kind)
 {
     using namespace WorkerFrames;
     switch (kind) {
-    case WorkerFrameKind::addFile: return AddFile::kMaxPayload;
-    case WorkerFrameKind::addSpooledFile: return AddSpooledFile::kMaxPayload;
-    case WorkerFrameKind::convert: return Convert::kMaxPayload;
-    case WorkerFrameKind::fileBound: return FileBound::kMaxPayload;
+    case ParentFrameKind::addFile: return AddFile::kMaxPayload;
+    case ParentFrameKind::addSpooledFile: return AddSpooledFile::kMaxPayload;
+    case ParentFrameKind::convert: return Convert::kMaxPayload;
+    case ParentFrameKind::fileBound: return FileBound::kMaxPayload;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint32_t> maxPayload(WorkerFrameKind kind)
+{
+    using namespace WorkerFrames;
+    switch (kind) {
     case WorkerFrameKind::ready: return Ready::kMaxPayload;
     case WorkerFrameKind::startFailed: return StartFailed::kMaxPayload;
     case WorkerFrameKind::accepted: return Accepted::kMaxPayload;
@@ -26,7 +35,17 @@ std::uint32_t maxPayload(WorkerFrameKind kind)
     case WorkerFrameKind::convertFailed: return ConvertFailed::kMaxPayload;
     case WorkerFrameKind::full: return Full::kMaxPayload;
     }
-    return 0;
+    return std::nullopt;
+}
+
+// The name of a kind of either side, to say which one a side does not take.
+const char* anyKindName(std::uint32_t number)
+{
+    if (maxPayload(static_cast<ParentFrameKind>(number)))
+        return WorkerFrames::kindName(static_cast<ParentFrameKind>(number));
+    if (maxPayload(static_cast<WorkerFrameKind>(number)))
+        return WorkerFrames::kindName(static_cast<WorkerFrameKind>(number));
+    return "unknown";
 }
 
 void putNumber(QByteArray& out, std::uint32_t value)
@@ -41,7 +60,16 @@ void putText(QByteArray& out, const std::string& text)
     out.append(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QByteArray frame(WorkerFrameKind kind, const QByteArray& payload)
+QByteArray frameHead(std::uint32_t kind, qsizetype payloadBytes)
+{
+    QByteArray frame;
+    putNumber(frame, kind);
+    putNumber(frame, static_cast<std::uint32_t>(payloadBytes));
+    return frame;
+}
+
+template <typename Kind>
+QByteArray frame(Kind kind, const QByteArray& payload)
 {
     return WorkerFrames::head(kind, payload.size()) + payload;
 }
@@ -90,12 +118,14 @@ private:
 
 namespace WorkerFrames {
 
+QByteArray head(ParentFrameKind kind, qsizetype payloadBytes)
+{
+    return frameHead(static_cast<std::uint32_t>(kind), payloadBytes);
+}
+
 QByteArray head(WorkerFrameKind kind, qsizetype payloadBytes)
 {
-    QByteArray frame;
-    putNumber(frame, static_cast<std::uint32_t>(kind));
-    putNumber(frame, static_cast<std::uint32_t>(payloadBytes));
-    return frame;
+    return frameHead(static_cast<std::uint32_t>(kind), payloadBytes);
 }
 
 QByteArray AddFile::head(const std::string& name, qsizetype fileBytes)
@@ -256,13 +286,20 @@ Full Full::read(const QByteArray& payload)
     return full;
 }
 
+const char* kindName(ParentFrameKind kind)
+{
+    switch (kind) {
+    case ParentFrameKind::addFile: return "addFile";
+    case ParentFrameKind::addSpooledFile: return "addSpooledFile";
+    case ParentFrameKind::convert: return "convert";
+    case ParentFrameKind::fileBound: return "fileBound";
+    }
+    return "unknown";
+}
+
 const char* kindName(WorkerFrameKind kind)
 {
     switch (kind) {
-    case WorkerFrameKind::addFile: return "addFile";
-    case WorkerFrameKind::addSpooledFile: return "addSpooledFile";
-    case WorkerFrameKind::convert: return "convert";
-    case WorkerFrameKind::fileBound: return "fileBound";
     case WorkerFrameKind::ready: return "ready";
     case WorkerFrameKind::startFailed: return "startFailed";
     case WorkerFrameKind::accepted: return "accepted";
@@ -276,36 +313,38 @@ const char* kindName(WorkerFrameKind kind)
 
 } // namespace WorkerFrames
 
-WorkerFrameReader::WorkerFrameReader(std::vector<WorkerFrameKind> accepted) : _accepted(std::move(accepted)) {}
-
-qint64 WorkerFrameReader::missing() const
+template <typename Kind>
+qint64 FrameReader<Kind>::missing() const
 {
     if (_buffer.size() < kFrameHeadBytes)
         return kFrameHeadBytes - _buffer.size();
     return kFrameHeadBytes + qFromLittleEndian<std::uint32_t>(_buffer.constData() + 4) - _buffer.size();
 }
 
-bool WorkerFrameReader::hasFrame() const
+template <typename Kind>
+bool FrameReader<Kind>::hasFrame() const
 {
     return missing() == 0;
 }
 
-void WorkerFrameReader::took(qint64 bytes)
+template <typename Kind>
+void FrameReader<Kind>::took(qint64 bytes)
 {
     if (bytes <= 0 || _buffer.size() != kFrameHeadBytes)
         return;
     // The head is whole: checked before any of its payload is held.
     const std::uint32_t number = qFromLittleEndian<std::uint32_t>(_buffer.constData());
-    const auto kind = static_cast<WorkerFrameKind>(number);
-    if (std::find(_accepted.begin(), _accepted.end(), kind) == _accepted.end())
-        throw WorkerProtocolError(std::string("a message of kind ") + WorkerFrames::kindName(kind) + " (" +
+    const std::optional<std::uint32_t> most = maxPayload(static_cast<Kind>(number));
+    if (!most)
+        throw WorkerProtocolError(std::string("a message of kind ") + anyKindName(number) + " (" +
                                   std::to_string(number) + "), which this side does not take");
     const std::uint32_t size = qFromLittleEndian<std::uint32_t>(_buffer.constData() + 4);
-    if (size > maxPayload(kind))
+    if (size > *most)
         throw WorkerProtocolError("a message longer than its kind allows");
 }
 
-qint64 WorkerFrameReader::readFrom(const std::function<qint64(char*, qint64)>& read, qint64 most)
+template <typename Kind>
+qint64 FrameReader<Kind>::readFrom(const std::function<qint64(char*, qint64)>& read, qint64 most)
 {
     const qint64 wanted = std::min(most, missing());
     if (wanted <= 0)
@@ -321,13 +360,17 @@ qint64 WorkerFrameReader::readFrom(const std::function<qint64(char*, qint64)>& r
     return got;
 }
 
-std::optional<WorkerFrame> WorkerFrameReader::next()
+template <typename Kind>
+std::optional<FrameOf<Kind>> FrameReader<Kind>::next()
 {
     if (!hasFrame())
         return std::nullopt;
-    WorkerFrame frame{static_cast<WorkerFrameKind>(qFromLittleEndian<std::uint32_t>(_buffer.constData())),
-                      std::exchange(_buffer, {})};
+    FrameOf<Kind> frame{static_cast<Kind>(qFromLittleEndian<std::uint32_t>(_buffer.constData())),
+                        std::exchange(_buffer, {})};
     // The buffer is the frame's alone: dropping its head moves no bytes.
     frame.payload.remove(0, kFrameHeadBytes);
     return frame;
 }
+
+template class FrameReader<ParentFrameKind>;
+template class FrameReader<WorkerFrameKind>;

@@ -14,16 +14,16 @@
 
 // The framed messages between the converter's worker program and its parent, on the worker's
 // standard input and output: a kind and a payload length (32 bits each, little-endian), then the
-// payload. Each kind has a largest payload; a frame past it, or of an unknown kind, breaks the
-// stream: neither side trusts the other to keep to the protocol. Each kind's payload is that of
-// its type in WorkerFrames.
+// payload. Each kind has a largest payload; a frame past it, or of a kind the reading side does
+// not take, breaks the stream: neither side trusts the other to keep to the protocol. Each kind's
+// payload is that of its type in WorkerFrames. The kinds are named by the side that writes them,
+// one type each, so that the frames a side reads are of its reader's type alone, and a dispatch
+// over them names each kind of that side and no other.
+
+// The parent writes these, the worker reads them.
+enum class ParentFrameKind : std::uint32_t { addFile = 1, convert = 2, addSpooledFile = 3, fileBound = 4 };
+// The worker writes these, the parent reads them.
 enum class WorkerFrameKind : std::uint32_t {
-    // Parent to worker.
-    addFile = 1,
-    convert = 2,
-    addSpooledFile = 3,
-    fileBound = 4,
-    // Worker to parent.
     ready = 16,
     startFailed = 17,
     accepted = 18,
@@ -32,13 +32,6 @@ enum class WorkerFrameKind : std::uint32_t {
     convertFailed = 21,
     full = 22
 };
-
-// What each side takes: any other kind breaks the stream.
-inline const std::vector<WorkerFrameKind> kFramesToWorker = {WorkerFrameKind::addFile, WorkerFrameKind::addSpooledFile,
-                                                             WorkerFrameKind::convert, WorkerFrameKind::fileBound};
-inline const std::vector<WorkerFrameKind> kFramesToParent = {
-    WorkerFrameKind::ready,        WorkerFrameKind::startFailed,   WorkerFrameKind::accepted, WorkerFrameKind::refused,
-    WorkerFrameKind::presentation, WorkerFrameKind::convertFailed, WorkerFrameKind::full};
 
 // How a failure reached the worker, so that the parent raises the same kind.
 // `memory`: the kernel refused the worker an allocation; the parent raises it as twx2.
@@ -50,10 +43,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-struct WorkerFrame {
-    WorkerFrameKind kind;
+template <typename Kind>
+struct FrameOf {
+    Kind kind;
     QByteArray payload;
 };
+// What the worker reads.
+using ParentFrame = FrameOf<ParentFrameKind>;
+// What the parent reads.
+using WorkerFrame = FrameOf<WorkerFrameKind>;
 
 namespace WorkerFrames {
 
@@ -64,6 +62,7 @@ inline constexpr std::uint32_t kMaxSkipListBytes = 32U * 1024 * 1024;
 inline constexpr std::uint32_t kMaxPresentationBytes = 512U * 1024 * 1024;
 
 // A frame's head alone, for a payload written after it as it is, without a copy.
+QByteArray head(ParentFrameKind kind, qsizetype payloadBytes);
 QByteArray head(WorkerFrameKind kind, qsizetype payloadBytes);
 
 // Each kind is one type: what its payload holds, the most it may hold, how it is written
@@ -72,7 +71,7 @@ QByteArray head(WorkerFrameKind kind, qsizetype payloadBytes);
 
 // Parent to worker.
 struct AddFile {
-    static constexpr WorkerFrameKind kKind = WorkerFrameKind::addFile;
+    static constexpr ParentFrameKind kKind = ParentFrameKind::addFile;
     static constexpr std::uint32_t kMaxPayload = PresentationBounds::kMaxFileBytes + kMaxNameBytes + 8;
     std::string name;
     QByteArray bytes;
@@ -83,7 +82,7 @@ struct AddFile {
 };
 // A file that the worker reads from the spool the parent shares with it.
 struct AddSpooledFile {
-    static constexpr WorkerFrameKind kKind = WorkerFrameKind::addSpooledFile;
+    static constexpr ParentFrameKind kKind = ParentFrameKind::addSpooledFile;
     static constexpr std::uint32_t kMaxPayload = kMaxNameBytes + 4 + 12;
     std::string name;
     qint64 offset = 0;
@@ -93,13 +92,13 @@ struct AddSpooledFile {
 };
 // Writes the presentation of the files taken.
 struct Convert {
-    static constexpr WorkerFrameKind kKind = WorkerFrameKind::convert;
+    static constexpr ParentFrameKind kKind = ParentFrameKind::convert;
     static constexpr std::uint32_t kMaxPayload = 0;
     QByteArray encode() const;
 };
 // The most files a presentation holds; first, to each worker.
 struct FileBound {
-    static constexpr WorkerFrameKind kKind = WorkerFrameKind::fileBound;
+    static constexpr ParentFrameKind kKind = ParentFrameKind::fileBound;
     static constexpr std::uint32_t kMaxPayload = 4;
     std::uint32_t maxFiles = 0;
     QByteArray encode() const;
@@ -160,25 +159,26 @@ struct Full {
 };
 
 // The kind's name, to say which frame a side did not take.
+const char* kindName(ParentFrameKind kind);
 const char* kindName(WorkerFrameKind kind);
 
 } // namespace WorkerFrames
 
-// Cuts a byte stream into frames. A frame's buffer grows as its bytes arrive, doubling up to the
-// size its head announces: a head that claims more than follows holds no more than what came.
-// Each throws WorkerProtocolError once the stream holds a frame of another kind or too long.
-class WorkerFrameReader {
+// Cuts a byte stream into the frames of one side, of the kinds `Kind` names: the worker reads
+// ParentFrameKind, the parent WorkerFrameKind. A frame's buffer grows as its bytes arrive,
+// doubling up to the size its head announces: a head that claims more than follows holds no more
+// than what came. Each throws WorkerProtocolError once the stream holds a frame of a kind not of
+// `Kind` (the other side's, or none), or longer than its kind allows.
+template <typename Kind>
+class FrameReader {
 public:
-    // The kinds this side takes; any other breaks the stream.
-    explicit WorkerFrameReader(std::vector<WorkerFrameKind> accepted);
-
     // One call of `read(into, most)`, for at most `most` bytes and never past the end of the
     // frame under way, straight into that frame's buffer; what `read` returned (the bytes read,
     // 0 or less when none). Reads nothing, and gives 0, while a whole frame waits to be taken.
     qint64 readFrom(const std::function<qint64(char* into, qint64 most)>& read, qint64 most);
     // A whole frame waits to be taken.
     bool hasFrame() const;
-    std::optional<WorkerFrame> next();
+    std::optional<FrameOf<Kind>> next();
     // Bytes of the frame under way that this reader holds, room not yet filled included.
     qint64 heldBytes() const { return _buffer.capacity(); }
 
@@ -186,6 +186,9 @@ private:
     qint64 missing() const;
     void took(qint64 bytes);
 
-    std::vector<WorkerFrameKind> _accepted;
     QByteArray _buffer; // the frame under way
 };
+// The worker's reader of the parent's frames.
+using ParentFrameReader = FrameReader<ParentFrameKind>;
+// The parent's reader of the worker's frames.
+using WorkerFrameReader = FrameReader<WorkerFrameKind>;

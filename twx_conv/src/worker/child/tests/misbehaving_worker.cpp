@@ -24,6 +24,9 @@
 //   stdout        writes to its standard output (printf and fd 1) as it reads the file
 //   report        refuses the file with "pdeathsig=<signal> core=<soft>/<hard>", what it runs under
 //   wrong-answer  answers the file with a ready before its real answer
+//   start-wrong-answer  says a file was accepted before its ready (no file named)
+//   convert-wrong-answer  answers a conversion of a presentation that holds the file with a full
+//                 before its real answer
 //   ignore-term   ignores SIGTERM (no file named)
 //   crash-again   dies on a signal when it reads the file, if the parent had marked it as read
 //                 when the worker started (a mark in the temporary folder; the worker can make no
@@ -170,6 +173,8 @@ void startOddly(const std::string& action)
     }
     if (action == "ignore-term")
         std::signal(SIGTERM, SIG_IGN);
+    if (action == "start-wrong-answer")
+        writeAll(WorkerFrames::Accepted{}.encode());
 }
 
 const std::size_t kHeldAfterMain = 128 * 1024 * 1024;
@@ -326,6 +331,8 @@ int main(int argc, char** argv)
                 misbehave("cpu");
             if (action == "convert-nomem" && holdsFile)
                 throw std::bad_alloc();
+            if (action == "convert-wrong-answer" && holdsFile)
+                writeAll(WorkerFrames::Full{"not a conversion's answer"}.encode());
         }
     };
     return runConverterWorker(argc, argv, std::move(hooks));

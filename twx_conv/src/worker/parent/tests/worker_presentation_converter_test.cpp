@@ -394,6 +394,8 @@ TEST_F(WorkerConverterTest, AFailingConversionIsWrittenWithoutTheFilesThatFailAl
 {
     const std::string crashed = "the converter's worker failed (signal 6";
     const std::string failed = "the test worker fails this conversion";
+    const std::string wrongAnswer =
+        "the converter's worker broke the protocol (an answer of kind full to a conversion)";
     const struct {
         const char* hook;
         std::vector<QString> files;
@@ -402,6 +404,10 @@ TEST_F(WorkerConverterTest, AFailingConversionIsWrittenWithoutTheFilesThatFailAl
     } cases[] = {
         {"convert-crash:b.twx2", {"a.twx2", "b.twx2", "c.twx2"}, {"a.twx2", "c.twx2"}, {{"b.twx2", crashed}}},
         {"convert-fail:b.twx2", {"a.twx2", "b.twx2", "c.twx2"}, {"a.twx2", "c.twx2"}, {{"b.twx2", failed}}},
+        {"convert-wrong-answer:b.twx2",
+         {"a.twx2", "b.twx2", "c.twx2"},
+         {"a.twx2", "c.twx2"},
+         {{"b.twx2", wrongAnswer}}},
         {"convert-crash:a.twx2", {"a.twx2"}, {}, {{"a.twx2", crashed}}},
         {"convert-fail:a.twx2", {"a.twx2"}, {}, {{"a.twx2", failed}}},
         {"convert-fail:a.twx2,convert-crash:b.twx2,convert-fail:c.twx2",
@@ -663,23 +669,34 @@ TEST_F(WorkerConverterTest, TheWorkerIsUpOnceInitReturns)
     EXPECT_EQ(writtenSlides(waitForTask(made->convert({})).presentationData), files.slidesOf({"a.twx2", "b.twx2"}));
 }
 
-// A worker that cannot start refuses the file it was to read, by name; a later file starts
-// another.
+// A worker that cannot start, or whose first answer is not its start's, refuses the file it was
+// to read, by name; a later file starts another.
 TEST_F(WorkerConverterTest, AWorkerThatCannotStartRefusesTheFileByName)
 {
-    WorkerPresentationConverter made("/nonexistent/twx_conv_worker", TWX_CONV_TEST_ASSET_DIR, roomyWorkerLimits());
-    waitForTask(made.init({}));
-    for (const char* name : {"a.twx2", "b.twx2"}) {
-        try {
-            waitForTask(made.parseTwx2FileFromBytes(PresentationParam::parseFromBytes("PK", QString(name))));
-            ADD_FAILURE() << name << " was accepted";
-        } catch (const Twx2Exception& e) {
-            EXPECT_EQ(std::string(e.what()).rfind(std::string(name) +
-                                                      " left out: Failed to open library: the converter's worker "
-                                                      "could not be started",
-                                                  0),
-                      0u)
-                << e.what();
+    const struct {
+        const char* program;
+        const char* hook;
+        const char* reason;
+    } cases[] = {
+        {"/nonexistent/twx_conv_worker", "", "the converter's worker could not be started"},
+        {TWX_CONV_TEST_WORKER, "start-wrong-answer",
+         "the converter's worker broke the protocol (an answer of kind accepted to its start)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        qputenv("TWX_CONV_TEST_WORKER", c.hook);
+        WorkerPresentationConverter made(c.program, TWX_CONV_TEST_ASSET_DIR, roomyWorkerLimits());
+        waitForTask(made.init({}));
+        for (const char* name : {"a.twx2", "b.twx2"}) {
+            try {
+                waitForTask(made.parseTwx2FileFromBytes(PresentationParam::parseFromBytes("PK", QString(name))));
+                ADD_FAILURE() << name << " was accepted";
+            } catch (const Twx2Exception& e) {
+                EXPECT_EQ(std::string(e.what()).rfind(
+                              std::string(name) + " left out: Failed to open library: " + c.reason, 0),
+                          0u)
+                    << e.what();
+            }
         }
     }
 }

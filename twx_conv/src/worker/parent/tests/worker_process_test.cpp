@@ -7,6 +7,7 @@
 #include "common/address_sanitizer.h"
 #include "closing_watch.h"
 #include "common/tests/log_capture.h"
+#include "common/tests/log_rules.h"
 #include "roomy_worker_limits.h"
 #include "test_twx2_files.h"
 #include "twx_conv/exceptions.h"
@@ -15,6 +16,7 @@
 #include "worker/parent/pids_cgroup.h"
 #include "worker/parent/worker_presentation_converter.h"
 #include "worker/parent/worker_tasks.h"
+#include "worker_log_rules.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -286,6 +288,7 @@ TEST_F(WorkerProcessTest, WhatALibraryWritesToStandardOutputDoesNotReachTheProto
 TEST_F(WorkerProcessTest, AFrameOfAKindTheWorkerDoesNotTakeEndsItByName)
 {
     LogCapture capture;
+    const WorkerLogRules refusalLogged("Twx2Convert.Error=true");
     auto worker = ready("");
     const qint64 pid = worker->pid();
     worker->send(WorkerFrames::Ready{}.encode());
@@ -313,6 +316,7 @@ TEST_F(WorkerProcessTest, WhatTheWorkerWritesToItsErrorOutputIsLoggedAndTheAppli
     ASSERT_TRUE(logFile.flush());
     qint64 pid = 0;
     {
+        const LogRules workerLinesLogged(QStringLiteral("Twx2Convert.Warn=true"));
         const ErrorOutputToFile toFile(logFile.handle());
         auto worker = ready("error-output:a.twx2,crash:a.twx2");
         pid = worker->pid();

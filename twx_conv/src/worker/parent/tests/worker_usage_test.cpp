@@ -1,6 +1,6 @@
-// What the watch makes of a worker's /proc when its main thread has ended, on a /proc of the
-// test's own: the threads of a process on its way out look much like those of one whose main
-// thread alone ended, and the kernel is seldom caught between the two.
+// What the watch makes of a worker's /proc, on a /proc of the test's own: its peak memory, and
+// whether its main thread has ended (the threads of a process on its way out look much like those
+// of one whose main thread alone ended, and the kernel is seldom caught between the two).
 #include "worker/parent/worker_usage.h"
 
 #include <QDir>
@@ -85,6 +85,34 @@ TEST(WorkerUsage, TheMainThreadHasEndedOnlyWhileAThreadRunsOnThatIsNotOnItsWayOu
         ASSERT_TRUE(proc.isValid());
         lay(proc.path(), each.main, each.others);
         EXPECT_EQ(workerMainThreadEnded(kPid, proc.path()), each.mainEnded);
+    }
+}
+
+// The peak, which the kernel keeps as memory is let go, not the memory held as the watch looks: a
+// picture decoded and dropped between two looks passed the bound all the same.
+TEST(WorkerUsage, ThePeakIsReadFromAThreadThatStillShowsMemory)
+{
+    const QByteArray memory = "Name:\tworker\nVmPeak:\t 900000 kB\nVmHWM:\t   70000 kB\nVmRSS:\t   30000 kB\n";
+    const QByteArray none = "Name:\tworker\nState:\tZ (zombie)\n";
+    const struct {
+        const char* name;
+        QByteArray main;
+        std::vector<QByteArray> others;
+        std::int64_t peak;
+    } cases[] = {
+        {"running", memory, {}, 70000},
+        {"the main thread ended, another runs on", none, {none, memory}, 70000},
+        {"gone", none, {none}, 0},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        QTemporaryDir proc;
+        ASSERT_TRUE(proc.isValid());
+        const QString process = QStringLiteral("%1/%2").arg(proc.path()).arg(kPid);
+        write(process + "/status", each.main);
+        for (std::size_t at = 0; at < each.others.size(); ++at)
+            write(QStringLiteral("%1/task/%2/status").arg(process).arg(kPid + 1 + at), each.others[at]);
+        EXPECT_EQ(workerPeakKiB(kPid, proc.path()), each.peak);
     }
 }
 

@@ -20,9 +20,10 @@ QByteArray head(std::uint32_t kind, std::uint32_t size)
 
 // Reads the pieces as a pipe hands them over, at most what is left of a piece at a time, and takes
 // each frame as it is whole, as both sides do.
-std::vector<WorkerFrame> readPieces(WorkerFrameReader& reader, const std::vector<QByteArray>& pieces)
+template <typename Kind>
+std::vector<FrameOf<Kind>> readPieces(FrameReader<Kind>& reader, const std::vector<QByteArray>& pieces)
 {
-    std::vector<WorkerFrame> frames;
+    std::vector<FrameOf<Kind>> frames;
     for (const QByteArray& piece : pieces) {
         qsizetype at = 0;
         while (at < piece.size()) {
@@ -32,7 +33,7 @@ std::vector<WorkerFrame> readPieces(WorkerFrameReader& reader, const std::vector
                     return most;
                 },
                 piece.size() - at);
-            while (std::optional<WorkerFrame> frame = reader.next())
+            while (std::optional<FrameOf<Kind>> frame = reader.next())
                 frames.push_back(std::move(*frame));
         }
     }
@@ -44,15 +45,14 @@ TEST(WorkerFrames, FramesCutAnywhereComeOutWhole)
     const std::map<std::string, std::vector<std::string>> skipped = {{"page_1.svg", {"<a/>", "<b/>"}}, {"p2", {}}};
     // A charge past 32 bits keeps its high half.
     const std::uint64_t charged = (std::uint64_t(3) << 32) + 5;
-    const QByteArray stream = WorkerFrames::Accepted{skipped, charged, true}.encode() + WorkerFrames::Ready{}.encode() +
-                              WorkerFrames::Refused{{WorkerFailureKind::xmlParse, "x left out"}}.encode() +
-                              WorkerFrames::Full{"y starts the next presentation"}.encode() +
-                              WorkerFrames::FileBound{20}.encode();
-    for (qsizetype cut = 0; cut <= stream.size(); ++cut) {
-        WorkerFrameReader reader({WorkerFrameKind::accepted, WorkerFrameKind::ready, WorkerFrameKind::refused,
-                                  WorkerFrameKind::full, WorkerFrameKind::fileBound});
-        const std::vector<WorkerFrame> frames = readPieces(reader, {stream.left(cut), stream.mid(cut)});
-        ASSERT_EQ(frames.size(), 5u);
+    const QByteArray fromWorker = WorkerFrames::Accepted{skipped, charged, true}.encode() +
+                                  WorkerFrames::Ready{}.encode() +
+                                  WorkerFrames::Refused{{WorkerFailureKind::xmlParse, "x left out"}}.encode() +
+                                  WorkerFrames::Full{"y starts the next presentation"}.encode();
+    for (qsizetype cut = 0; cut <= fromWorker.size(); ++cut) {
+        WorkerFrameReader reader;
+        const std::vector<WorkerFrame> frames = readPieces(reader, {fromWorker.left(cut), fromWorker.mid(cut)});
+        ASSERT_EQ(frames.size(), 4u);
         const WorkerFrames::Accepted file = WorkerFrames::Accepted::read(frames[0].payload);
         EXPECT_EQ(file.skipList, skipped);
         EXPECT_EQ(file.chargedBytes, charged);
@@ -62,18 +62,25 @@ TEST(WorkerFrames, FramesCutAnywhereComeOutWhole)
         EXPECT_EQ(failure.kind, WorkerFailureKind::xmlParse);
         EXPECT_EQ(failure.reason, "x left out");
         EXPECT_EQ(WorkerFrames::Full::read(frames[3].payload).reason, "y starts the next presentation");
-        EXPECT_EQ(WorkerFrames::FileBound::read(frames[4].payload).maxFiles, 20u);
     }
-    const WorkerFrames::AddFile file =
-        WorkerFrames::AddFile::read((WorkerFrames::AddFile::head("a.twx2", 2) + "PK").mid(8));
-    EXPECT_EQ(file.name, "a.twx2");
-    EXPECT_EQ(file.bytes, "PK");
-    const WorkerFrames::AddSpooledFile spooled = WorkerFrames::AddSpooledFile::read(
-        WorkerFrames::AddSpooledFile{"b.twx2", (qint64(5) << 32) + 7, PresentationBounds::kMaxFileBytes}.encode().mid(
-            8));
-    EXPECT_EQ(spooled.name, "b.twx2");
-    EXPECT_EQ(spooled.offset, (qint64(5) << 32) + 7);
-    EXPECT_EQ(spooled.size, PresentationBounds::kMaxFileBytes);
+    const QByteArray fromParent =
+        WorkerFrames::FileBound{20}.encode() + WorkerFrames::AddFile::head("a.twx2", 2) + "PK" +
+        WorkerFrames::AddSpooledFile{"b.twx2", (qint64(5) << 32) + 7, PresentationBounds::kMaxFileBytes}.encode() +
+        WorkerFrames::Convert{}.encode();
+    for (qsizetype cut = 0; cut <= fromParent.size(); ++cut) {
+        ParentFrameReader reader;
+        const std::vector<ParentFrame> frames = readPieces(reader, {fromParent.left(cut), fromParent.mid(cut)});
+        ASSERT_EQ(frames.size(), 4u);
+        EXPECT_EQ(WorkerFrames::FileBound::read(frames[0].payload).maxFiles, 20u);
+        const WorkerFrames::AddFile file = WorkerFrames::AddFile::read(frames[1].payload);
+        EXPECT_EQ(file.name, "a.twx2");
+        EXPECT_EQ(file.bytes, "PK");
+        const WorkerFrames::AddSpooledFile spooled = WorkerFrames::AddSpooledFile::read(frames[2].payload);
+        EXPECT_EQ(spooled.name, "b.twx2");
+        EXPECT_EQ(spooled.offset, (qint64(5) << 32) + 7);
+        EXPECT_EQ(spooled.size, PresentationBounds::kMaxFileBytes);
+        EXPECT_EQ(frames[3].kind, ParentFrameKind::convert);
+    }
 }
 
 // Each kind's bytes as the other side, built apart, reads them: the kind, the payload's length,
@@ -104,30 +111,54 @@ TEST(WorkerFrames, EachKindIsWrittenAsTheOtherSideReadsIt)
     }
 }
 
-// A frame is refused by its head, before its bytes are held.
+// The reason a side gives as its reader refuses the bytes; empty when it takes them.
+template <typename Kind>
+std::string refusal(const QByteArray& bytes)
+{
+    FrameReader<Kind> reader;
+    try {
+        readPieces(reader, {bytes});
+    } catch (const WorkerProtocolError& e) {
+        return e.what();
+    }
+    return {};
+}
+
+// A frame is refused by its head, before its bytes are held: a kind of the other side's by name,
+// as the side that reads it does not take it, a kind of neither, and a payload past its kind's
+// bound.
 TEST(WorkerFrames, AFrameOfAnotherKindOrTooLongBreaksTheStream)
 {
+    constexpr auto kind = [](auto each) { return static_cast<std::uint32_t>(each); };
+    const char* const kLonger = "a message longer than its kind allows";
     const struct {
-        QByteArray bytes;
         const char* fault;
+        QByteArray bytes;
+        std::string byParent; // as the parent's reader refuses it
+        std::string byWorker; // as the worker's reader refuses it
     } cases[] = {
-        {head(static_cast<std::uint32_t>(WorkerFrameKind::addFile), 0), "a kind this side does not take"},
-        {head(99, 0), "an unknown kind"},
-        {head(static_cast<std::uint32_t>(WorkerFrameKind::addSpooledFile), WorkerFrames::kMaxNameBytes + 17),
-         "a file's place past its bound"},
-        {head(static_cast<std::uint32_t>(WorkerFrameKind::ready), 1), "a payload where its kind has none"},
-        {head(static_cast<std::uint32_t>(WorkerFrameKind::accepted), WorkerFrames::kMaxSkipListBytes + 1),
-         "a skip list past its bound"},
-        {head(static_cast<std::uint32_t>(WorkerFrameKind::presentation), 0xffffffffU), "a presentation past its bound"},
-        {WorkerFrames::Ready{}.encode() +
-             head(static_cast<std::uint32_t>(WorkerFrameKind::refused), WorkerFrames::kMaxReasonBytes + 9),
-         "a second frame past its bound"},
+        {"the parent's kind", head(kind(ParentFrameKind::addFile), 0),
+         "a message of kind addFile (1), which this side does not take", ""},
+        {"the worker's kind", WorkerFrames::Ready{}.encode(), "",
+         "a message of kind ready (16), which this side does not take"},
+        {"a kind of neither", head(99, 0), "a message of kind unknown (99), which this side does not take",
+         "a message of kind unknown (99), which this side does not take"},
+        {"a file's place past its bound", head(kind(ParentFrameKind::addSpooledFile), WorkerFrames::kMaxNameBytes + 17),
+         "a message of kind addSpooledFile (3), which this side does not take", kLonger},
+        {"a payload where its kind has none", head(kind(WorkerFrameKind::ready), 1), kLonger,
+         "a message of kind ready (16), which this side does not take"},
+        {"a skip list past its bound", head(kind(WorkerFrameKind::accepted), WorkerFrames::kMaxSkipListBytes + 1),
+         kLonger, "a message of kind accepted (18), which this side does not take"},
+        {"a presentation past its bound", head(kind(WorkerFrameKind::presentation), 0xffffffffU), kLonger,
+         "a message of kind presentation (20), which this side does not take"},
+        {"a second frame past its bound",
+         WorkerFrames::Ready{}.encode() + head(kind(WorkerFrameKind::refused), WorkerFrames::kMaxReasonBytes + 9),
+         kLonger, "a message of kind ready (16), which this side does not take"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
-        WorkerFrameReader reader({WorkerFrameKind::ready, WorkerFrameKind::accepted, WorkerFrameKind::refused,
-                                  WorkerFrameKind::presentation, WorkerFrameKind::addSpooledFile});
-        EXPECT_THROW(readPieces(reader, {c.bytes}), WorkerProtocolError);
+        EXPECT_EQ(refusal<WorkerFrameKind>(c.bytes), c.byParent);
+        EXPECT_EQ(refusal<ParentFrameKind>(c.bytes), c.byWorker);
     }
 }
 
@@ -135,12 +166,12 @@ TEST(WorkerFrames, AFrameOfAnotherKindOrTooLongBreaksTheStream)
 // stops) holds what came, not what it claims; a large frame that does come grows to its size.
 TEST(WorkerFrames, AFramesBufferGrowsWithWhatArrivesNotWithWhatItsHeadClaims)
 {
-    WorkerFrameReader reader({WorkerFrameKind::presentation});
+    WorkerFrameReader reader;
     const QByteArray claim = head(static_cast<std::uint32_t>(WorkerFrameKind::presentation), 500U * 1024 * 1024);
     EXPECT_TRUE(readPieces(reader, {claim, QByteArray(100, 'x')}).empty());
     EXPECT_LE(reader.heldBytes(), 2 * (claim.size() + 100));
 
-    WorkerFrameReader whole({WorkerFrameKind::presentation});
+    WorkerFrameReader whole;
     const QByteArray payload(3 * 1024 * 1024 + 5, 'p');
     std::vector<QByteArray> pieces{WorkerFrames::head(WorkerFrameKind::presentation, payload.size())};
     for (qsizetype at = 0; at < payload.size(); at += 4096)

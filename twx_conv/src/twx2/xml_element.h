@@ -7,15 +7,8 @@
 #include <cstddef>
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
-
-// A page that is no well-formed XML.
-class XmlParseError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // Upper bounds of what a document parses into, counted in one pass over its bytes, which no
 // markup can hide from: every node (element, comment, CDATA, declaration) starts with a '<' that

@@ -1,6 +1,7 @@
-#include "common/xml_element.h"
+#include "twx2/xml_element.h"
 
 #include "common/text_split.h"
+#include "twx_conv/exceptions.h"
 
 #include <algorithm>
 
