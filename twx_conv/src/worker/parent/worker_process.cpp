@@ -104,6 +104,8 @@ WorkerProcess::WorkerProcess(const QString& program, const QString& assetFolder,
     QStringList arguments;
     if (spool)
         arguments << QStringLiteral("--spool=%1").arg(*spool);
+    // Returns once the child runs the worker program (QProcess starts it as vfork does), so the
+    // watch below never sees the child before its exec, whose memory is this process's.
     _process->start(program, arguments);
     _pid = _process->processId();
     _errorLines.emplace(_pid);

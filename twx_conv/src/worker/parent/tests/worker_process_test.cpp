@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryFile>
 #include <QTimer>
 
@@ -37,6 +38,7 @@
 #include <netinet/in.h>
 #include <optional>
 #include <set>
+#include <vector>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
@@ -406,6 +408,22 @@ TEST_F(WorkerProcessTest, AWorkerWhoseMainThreadEndsIsSeenWholeAndEndedAtOnce)
     } catch (const WorkerEnded& e) {
         EXPECT_STREQ(e.what(), "the converter's worker ended its main thread while its other threads ran on");
     }
+}
+
+// A parent holding more than a worker may starts its workers all the same: before the exec the
+// child shares the parent's memory, which is not the worker's. The worker is watched from the
+// exec on: the start returns once the child runs the worker program.
+TEST_F(WorkerProcessTest, AParentHoldingMoreThanTheWorkersBoundStartsItsWorkers)
+{
+    constexpr std::uint64_t kMiB = 1024 * 1024;
+    WorkerLimits limits = roomyWorkerLimits();
+    // Far above what the worker holds as it starts, the sanitizer's too.
+    limits.residentBytes = (underAddressSanitizer() ? 320 : 160) * kMiB;
+    const std::vector<char> held(2 * limits.residentBytes, 1);
+    const auto worker = start("", limits);
+    EXPECT_EQ(QFileInfo(QStringLiteral("/proc/%1/exe").arg(worker->pid())).symLinkTarget(),
+              QFileInfo(QStringLiteral(TWX_CONV_TEST_WORKER)).canonicalFilePath());
+    EXPECT_EQ(waitForTask(worker->next(kAnswer)).kind, WorkerFrameKind::ready);
 }
 
 // The worker leaves no core file, and dies with its parent.
