@@ -8,6 +8,7 @@
 #include "presentation/retirement.h"
 #include "twx_conv/presentation_converter.h"
 #include "wait_for_task.h"
+#include "worker/parent/worker_limits.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -92,7 +93,8 @@ TEST(ConverterEnding, DestroyingAConverterAtAnyMomentNeitherCrashesNorBlocksTheC
             EXPECT_TRUE(task->ended) << "round " << round;
         QElapsedTimer ending;
         ending.start();
-        EXPECT_TRUE(Retirement::waitForAll(10s)) << "round " << round;
+        // They end, however long a loaded machine takes: one that never did would wait it all.
+        EXPECT_TRUE(Retirement::waitForAll(10s * workerSlowdown())) << "round " << round;
         enginesRanOn += ending.elapsed();
     }
     // Against the engines' own time under the same load, not a fixed bound that a loaded machine

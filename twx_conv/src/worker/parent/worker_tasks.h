@@ -18,10 +18,10 @@ inline constexpr std::uint64_t kBesideTheWorkerThreads = 4 * kWorkerThreads;
 // programs or workers.
 //
 // For a user other than root where the kernel does not count the tasks of a user namespace apart
-// from the user's (a kernel before 5.14, user namespaces turned off): RLIMIT_NPROC counts the tasks of the
-// worker's real user, not the worker alone, so it is the tasks the user has as the worker starts,
-// what a worker needs, and room for the user's other workers and programs that start threads
-// meanwhile.
+// from the user's (a kernel before 5.14, user namespaces turned off): RLIMIT_NPROC counts the
+// tasks of the worker's real user, not the worker alone, so it is the tasks the user has as the
+// worker starts, what a worker needs, and room for the user's other workers and programs that
+// start threads meanwhile.
 struct UserTaskLimit {
     std::uint64_t tasks = 0;
 };

@@ -161,15 +161,17 @@ protected:
         EXPECT_EQ(cpu.rlim_max, static_cast<rlim_t>(defaultWorkerLimits().lifeCpu.count()));
         EXPECT_EQ(cpu.rlim_cur, cpu.rlim_max);
         EXPECT_EQ(descriptors.rlim_max, descriptors.rlim_cur);
-        // Its memory: what it may write, its stack, none locked in.
+        // Its memory: what it may write (not set under the sanitizer), its stack, none locked in.
         const WorkerLimits limits = defaultWorkerLimits();
-        for (const auto& [resource, bound] :
-             {std::pair{RLIMIT_DATA, limits.dataBytes}, std::pair{RLIMIT_STACK, limits.stackBytes},
-              std::pair{RLIMIT_MEMLOCK, std::uint64_t{0}}}) {
+        std::vector<std::pair<__rlimit_resource, rlim_t>> memory = {{RLIMIT_STACK, limits.stackBytes},
+                                                                    {RLIMIT_MEMLOCK, 0}};
+        if (limits.dataBytes > 0)
+            memory.emplace_back(RLIMIT_DATA, limits.dataBytes);
+        for (const auto& [resource, bound] : memory) {
             rlimit held{};
             ASSERT_EQ(::prlimit(static_cast<pid_t>(pid), resource, nullptr, &held), 0);
-            EXPECT_EQ(held.rlim_max, bound == 0 && resource == RLIMIT_DATA ? RLIM_INFINITY : bound) << resource;
-            EXPECT_EQ(held.rlim_cur, held.rlim_max) << resource;
+            EXPECT_EQ(held.rlim_max, bound) << resource;
+            EXPECT_EQ(held.rlim_cur, bound) << resource;
         }
     }
 };
