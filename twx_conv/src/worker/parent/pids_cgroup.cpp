@@ -1,14 +1,17 @@
 #include "worker/parent/pids_cgroup.h"
 
 #include "common/log.h"
+#include "worker/parent/worker_cgroup_end.h"
 
 #include <atomic>
 #include <chrono>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -20,6 +23,8 @@ namespace {
 // How long a removal waits for the kernel to let go of a reaped worker's last task.
 constexpr int kRemovalTries = 50;
 constexpr std::chrono::milliseconds kRemovalPause{2};
+// How many names a make tries while other processes remove leftovers.
+constexpr int kMakeTries = 3;
 
 std::vector<std::string_view> split(std::string_view text, char separator)
 {
@@ -127,25 +132,63 @@ std::variant<PidsCgroup, std::string> PidsCgroup::make(const PidsCgroupFolder& p
 {
     if (parent.unified && !lists(split(textOf(parent.path + "/cgroup.controllers"), '\n')[0], "pids", ' '))
         return "the unified cgroup " + parent.path + " has no pids controller";
-    const std::string path = parent.path + "/zelvo-worker-" + std::to_string(::getpid()) + "-" + std::to_string(made++);
-    // One of that name was left by an earlier process of this pid: empty, its workers gone.
-    if (::mkdir(path.c_str(), 0755) != 0 &&
-        !(errno == EEXIST && ::rmdir(path.c_str()) == 0 && ::mkdir(path.c_str(), 0755) == 0))
-        return failure("cannot make " + path, errno);
-    PidsCgroup cgroup(path, OwnedFd());
-    // A unified cgroup's controllers reach its children only once its subtree is given them.
-    if (parent.unified && ::access((path + "/pids.max").c_str(), F_OK) != 0)
-        writeTo(parent.path + "/cgroup.subtree_control", "+pids");
-    if (const int error = writeTo(path + "/pids.max", std::to_string(tasks)))
-        return failure("cannot set " + path + "/pids.max", error);
-    cgroup._procs = OwnedFd(::open((path + "/cgroup.procs").c_str(), O_WRONLY | O_CLOEXEC));
-    if (cgroup._procs.get() < 0)
-        return failure("cannot open " + path + "/cgroup.procs", errno);
-    return cgroup;
+    removeLeftWorkerCgroups(parent.path);
+    removeOwnWorkerCgroupsAtEnd(parent.path);
+    for (int tries = 1;; ++tries) {
+        const std::string path = parent.path + "/" + ownWorkerCgroupPrefix() + std::to_string(made++);
+        if (::mkdir(path.c_str(), 0755) != 0)
+            return failure("cannot make " + path, errno);
+        PidsCgroup cgroup(path, OwnedFd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
+        // Another process removing leftovers took it between the two: its folder to remove.
+        if (cgroup._held.get() < 0 || ::flock(cgroup._held.get(), LOCK_EX | LOCK_NB) != 0 ||
+            ::faccessat(cgroup._held.get(), "cgroup.procs", F_OK, 0) != 0) {
+            cgroup._path.clear();
+            if (tries == kMakeTries)
+                return "cannot hold " + path + ": others removed it as it was made";
+            continue;
+        }
+        // A unified cgroup's controllers reach its children only once its subtree is given them.
+        if (parent.unified && ::faccessat(cgroup._held.get(), "pids.max", F_OK, 0) != 0)
+            writeTo(parent.path + "/cgroup.subtree_control", "+pids");
+        if (const int error = writeTo(path + "/pids.max", std::to_string(tasks)))
+            return failure("cannot set " + path + "/pids.max", error);
+        cgroup._procs = OwnedFd(::openat(cgroup._held.get(), "cgroup.procs", O_WRONLY | O_CLOEXEC));
+        if (cgroup._procs.get() < 0)
+            return failure("cannot open " + path + "/cgroup.procs", errno);
+        return cgroup;
+    }
+}
+
+int removeLeftWorkerCgroups(const std::string& folder)
+{
+    const OwnedFd parent(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    DIR* const entries = parent.get() < 0 ? nullptr : ::fdopendir(::dup(parent.get()));
+    if (!entries)
+        return 0;
+    std::vector<std::string> left;
+    while (const dirent* entry = ::readdir(entries)) {
+        if (entry->d_type == DT_DIR && std::string_view(entry->d_name).starts_with("zelvo-worker-"))
+            left.emplace_back(entry->d_name);
+    }
+    ::closedir(entries);
+    int removed = 0;
+    for (const std::string& name : left) {
+        // Its maker holds the lock while it lives, and the kernel let go of it as it ended.
+        const OwnedFd held(::openat(parent.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (held.get() < 0 || ::flock(held.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        // Busy while a killed maker's worker is still on its way out: removed next time.
+        if (::unlinkat(parent.get(), name.c_str(), AT_REMOVEDIR) == 0) {
+            ++removed;
+            Log::debug("A worker's cgroup that a process left as it ended is removed.",
+                      [&] { return Log::Data{{"cgroup", folder + "/" + name}}; });
+        }
+    }
+    return removed;
 }
 
 PidsCgroup::PidsCgroup(PidsCgroup&& other) noexcept
-    : _path(std::exchange(other._path, {})), _procs(std::move(other._procs))
+    : _path(std::exchange(other._path, {})), _held(std::move(other._held)), _procs(std::move(other._procs))
 {
 }
 
@@ -154,6 +197,7 @@ PidsCgroup& PidsCgroup::operator=(PidsCgroup&& other) noexcept
     if (this != &other) {
         remove();
         _path = std::exchange(other._path, {});
+        _held = std::move(other._held);
         _procs = std::move(other._procs);
     }
     return *this;
@@ -185,5 +229,7 @@ bool PidsCgroup::remove()
         else
             std::this_thread::sleep_for(kRemovalPause);
     }
+    // Let go only once it is gone: until then it is no leftover to another process.
+    _held.reset();
     return true;
 }

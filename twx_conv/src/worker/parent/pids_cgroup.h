@@ -21,10 +21,17 @@ std::optional<PidsCgroupFolder> ownPidsCgroupFolder();
 
 // A pids cgroup of one worker's own beneath this process's, whose pids.max the kernel holds for
 // every task, process or thread, in it: a clone past it fails with EAGAIN, whoever the user.
-// Removed as it goes (its tasks are gone by then: the worker is reaped).
+// Removed as it goes (its tasks are gone by then: the worker is reaped), and at the process's
+// end with the worker still in it (removeOwnWorkerCgroupsAtEnd).
+//
+// The process holds its folder open with an exclusive lock (flock) from the moment it is made
+// until it is removed: the kernel lets the lock go when the process ends, however it ends. So a
+// folder whose lock can be taken is a leftover of a process that is gone, and the next process
+// that makes one removes it; the lock of a live process's folder cannot be taken.
 class PidsCgroup {
 public:
-    // Makes one beneath `parent` with `tasks` at most; why not, when it cannot.
+    // Makes one beneath `parent` with `tasks` at most, once the leftovers there are removed; why
+    // not, when it cannot.
     static std::variant<PidsCgroup, std::string> make(const PidsCgroupFolder& parent, std::uint64_t tasks);
 
     PidsCgroup(PidsCgroup&& other) noexcept;
@@ -40,8 +47,12 @@ public:
     bool remove();
 
 private:
-    PidsCgroup(std::string path, OwnedFd procs) : _path(std::move(path)), _procs(std::move(procs)) {}
+    PidsCgroup(std::string path, OwnedFd held) : _path(std::move(path)), _held(std::move(held)) {}
 
     std::string _path; // empty once removed
+    OwnedFd _held;     // the folder, locked
     OwnedFd _procs;    // its cgroup.procs, written by the child
 };
+
+// Removes the worker cgroups beneath `folder` that no live process holds; how many.
+int removeLeftWorkerCgroups(const std::string& folder);

@@ -2,9 +2,10 @@
 
 #include "worker/parent/worker_privileges.h"
 
-void enterWorkerBounds(const WorkerLimits& limits, const WorkerTaskBound& tasks) noexcept
+bool enterWorkerBounds(const WorkerLimits& limits, const WorkerTaskBound& tasks) noexcept
 {
     applyWorkerLimits(limits);
-    enterTaskBound(tasks);
+    const bool bounded = enterTaskBound(tasks);
     dropWorkerPrivileges();
+    return bounded;
 }

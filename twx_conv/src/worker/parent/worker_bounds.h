@@ -5,5 +5,6 @@
 
 // In the child between fork and exec (system calls only), in this order: the kernel's limits,
 // the bound on the worker's tasks (whose user namespace or cgroup is entered while the child
-// still may), then no privilege left.
-void enterWorkerBounds(const WorkerLimits& limits, const WorkerTaskBound& tasks) noexcept;
+// still may), then no privilege left. Whether the tasks are bounded: a child that is not must not
+// run the worker.
+bool enterWorkerBounds(const WorkerLimits& limits, const WorkerTaskBound& tasks) noexcept;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <sys/ioctl.h>
 #include <system_error>
+#include <unistd.h>
 #include <variant>
 
 namespace {
@@ -57,10 +58,13 @@ WorkerProcess::WorkerProcess(const QString& program, const QString& assetFolder,
     _process->setInputChannelMode(QProcess::ForwardedInputChannel);
     _process->setProcessChannelMode(QProcess::ForwardedChannels);
     _pipes = WorkerPipes::open();
+    std::optional<std::string> unbounded;
     if (_pipes) {
         // The worker's error output is a pipe of ours too: the application's, a file perhaps, is
         // not the worker's to write (RLIMIT_FSIZE would refuse it anyway) nor to cut short.
         const auto tasks = std::make_shared<WorkerTaskBound>(boundWorkerTasks());
+        if (const NoTaskBound* const none = std::get_if<NoTaskBound>(tasks.get()))
+            unbounded = none->why;
         // Its cgroup goes once the worker is reaped: as it ends, or at the latest with the process
         // object (which reaps it), whose connection holds the bound.
         QObject::connect(_process.get(), &QProcess::finished, _process.get(), [tasks] {
@@ -69,7 +73,11 @@ WorkerProcess::WorkerProcess(const QString& program, const QString& assetFolder,
         });
         _process->setChildProcessModifier([limits, spool, tasks = tasks.get(), input = _pipes->workerInput.get(),
                                            output = _pipes->workerOutput.get(), errors = _pipes->workerErrors.get()] {
-            enterWorkerBounds(limits, *tasks);
+            if (!enterWorkerBounds(limits, *tasks)) {
+                static constexpr char kUnbounded[] = "The worker's tasks could not be bounded: it does not run.\n";
+                [[maybe_unused]] const ssize_t said = ::write(errors, kUnbounded, sizeof kUnbounded - 1);
+                ::_exit(1);
+            }
             // The spool's descriptor alone outlives the exec besides the standard ones; it only reads.
             putWorkerEnds(input, output, errors, spool.value_or(-1));
         });
@@ -99,6 +107,10 @@ WorkerProcess::WorkerProcess(const QString& program, const QString& assetFolder,
     QObject::connect(&_watch, &QTimer::timeout, &_context, [this] { watch(); });
     if (!_pipes) {
         end("could not be started (no descriptors left for its pipes)");
+        return;
+    }
+    if (unbounded) {
+        end("could not be started (its threads cannot be counted: " + *unbounded + ")");
         return;
     }
     QStringList arguments;

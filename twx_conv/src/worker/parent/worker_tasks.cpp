@@ -66,9 +66,9 @@ WorkerTaskBound boundRootsWorker()
     const std::string why = std::get<std::string>(cgroup);
     sayOnce(said,
             "The converter's workers run as root, whom the task limit does not bind, and no pids cgroup can be made "
-            "for them: a worker's threads are not counted.",
+            "for them: no worker is started.",
             why);
-    return UncountedTasks{why};
+    return NoTaskBound{why};
 }
 
 void limitTasks(std::uint64_t tasks) noexcept
@@ -126,14 +126,17 @@ WorkerTaskBound boundWorkerTasks()
     return ::getuid() != 0 ? boundUsersWorker() : boundRootsWorker();
 }
 
-void enterTaskBound(const WorkerTaskBound& bound) noexcept
+bool enterTaskBound(const WorkerTaskBound& bound) noexcept
 {
     if (const OwnUserNamespace* const own = std::get_if<OwnUserNamespace>(&bound)) {
         // The namespace first: the limit its creator had then stays the user's bound outside it.
         limitTasks(::unshare(CLONE_NEWUSER) == 0 ? kWorkerThreads : own->otherwise.tasks);
-    } else if (const UserTaskLimit* const limit = std::get_if<UserTaskLimit>(&bound)) {
-        limitTasks(limit->tasks);
-    } else if (const PidsCgroup* const cgroup = std::get_if<PidsCgroup>(&bound)) {
-        cgroup->join();
+        return true;
     }
+    if (const UserTaskLimit* const limit = std::get_if<UserTaskLimit>(&bound)) {
+        limitTasks(limit->tasks);
+        return true;
+    }
+    const PidsCgroup* const cgroup = std::get_if<PidsCgroup>(&bound);
+    return cgroup && cgroup->join();
 }

@@ -32,20 +32,22 @@ struct UserTaskLimit {
 struct OwnUserNamespace {
     UserTaskLimit otherwise;
 };
-// Root, where no pids cgroup can be made: the worker's tasks are not counted; why.
-struct UncountedTasks {
+// Root, where no pids cgroup can be made: nothing else would count the worker's tasks, so it is not
+// started; why.
+struct NoTaskBound {
     std::string why;
 };
 // For root, whom RLIMIT_NPROC does not bind, the PidsCgroup: one of the worker's own beneath the
 // parent's, whose pids.max counts the worker alone (kWorkerThreads); it goes with the bound.
-using WorkerTaskBound = std::variant<OwnUserNamespace, UserTaskLimit, PidsCgroup, UncountedTasks>;
+using WorkerTaskBound = std::variant<OwnUserNamespace, UserTaskLimit, PidsCgroup, NoTaskBound>;
 
 // Decides in the parent before the fork. A worker whose tasks are counted with its user's, or
-// not at all, is logged, once a process.
+// cannot be counted, is logged, once a process.
 WorkerTaskBound boundWorkerTasks();
 
 // In the child between fork and exec (system calls only): puts the worker under the bound.
-void enterTaskBound(const WorkerTaskBound& bound) noexcept;
+// Whether it is: not under NoTaskBound, nor when the child cannot join its cgroup.
+bool enterTaskBound(const WorkerTaskBound& bound) noexcept;
 
 // The tasks, processes and threads, whose real user is `uid`, as /proc lists them.
 std::uint64_t tasksOfUser(uid_t uid);

@@ -435,7 +435,7 @@ std::string boundOf(const WorkerTaskBound& bound)
             else if constexpr (std::is_same_v<Held, PidsCgroup>)
                 return "cgroup";
             else
-                return "uncounted";
+                return "none";
         },
         bound);
 }
@@ -857,7 +857,7 @@ TEST_F(WorkerProbesTest, ARootWorkersThreadsAreCountedByACgroupOfItsOwn)
 {
     if (::getuid() != 0)
         GTEST_SKIP() << "run by an ordinary user, whose workers RLIMIT_NPROC counts; the pids cgroup is root's";
-    if (const WorkerTaskBound bound = boundWorkerTasks(); const auto* uncounted = std::get_if<UncountedTasks>(&bound))
+    if (const WorkerTaskBound bound = boundWorkerTasks(); const auto* uncounted = std::get_if<NoTaskBound>(&bound))
         GTEST_SKIP() << "no pids cgroup can be made here: " << uncounted->why;
     const ProbingRun run = probe(0, false);
     expectRows(run, &ProbeRow::withLandlock);

@@ -1,5 +1,6 @@
 // Where the parent's pids cgroup lies, and a worker's own cgroup beneath it: made with its bound,
-// joined by a child, gone after the child is reaped.
+// joined by a child, gone after the child is reaped; a folder a killed process left is removed by
+// the next process that makes one, a live process's never; processes of one pid never share one.
 #include "worker/parent/pids_cgroup.h"
 #include "worker/parent/worker_tasks.h"
 
@@ -12,6 +13,8 @@
 #include <csignal>
 #include <fstream>
 #include <optional>
+#include <pthread.h>
+#include <sched.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -109,7 +112,7 @@ TEST(WorkerTaskBound, ARootWorkersCgroupCountsItAndGoesAfterItsReap)
     if (::getuid() != 0)
         GTEST_SKIP() << "run by an ordinary user, whose workers RLIMIT_NPROC counts; the pids cgroup is root's";
     WorkerTaskBound bound = boundWorkerTasks();
-    if (const auto* uncounted = std::get_if<UncountedTasks>(&bound))
+    if (const auto* uncounted = std::get_if<NoTaskBound>(&bound))
         GTEST_SKIP() << "no pids cgroup can be made here: " << uncounted->why;
     PidsCgroup& cgroup = std::get<PidsCgroup>(bound);
     const std::string path = cgroup.path();
@@ -137,6 +140,173 @@ TEST(WorkerTaskBound, ARootWorkersCgroupCountsItAndGoesAfterItsReap)
     ::waitpid(child, nullptr, 0);
     EXPECT_TRUE(cgroup.remove());
     EXPECT_FALSE(exists(path));
+}
+
+// The folder root's workers' cgroups are made beneath, or why there is none to test with.
+struct RootsFolder {
+    std::string path;
+    std::string none;
+};
+
+RootsFolder rootsCgroupFolder()
+{
+    if (::getuid() != 0)
+        return {{}, "run by an ordinary user: the pids cgroup is root's"};
+    const std::optional<PidsCgroupFolder> folder = ownPidsCgroupFolder();
+    if (!folder || folder->unified || ::access(folder->path.c_str(), W_OK) != 0)
+        return {{}, "no writable pids hierarchy of cgroup v1 here"};
+    return {folder->path, {}};
+}
+
+std::string lineFrom(int descriptor)
+{
+    std::string line;
+    for (char c = 0; ::read(descriptor, &c, 1) == 1 && c != '\n';)
+        line += c;
+    return line;
+}
+
+// A child that makes a worker's cgroup and holds it until it is killed; what it made.
+struct Holder {
+    pid_t pid = 0;
+    std::string path;
+};
+
+Holder holdACgroup(const std::string& folder)
+{
+    int said[2];
+    if (::pipe(said) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::variant<PidsCgroup, std::string> made = PidsCgroup::make({folder, false}, kWorkerThreads);
+        const std::string path = (made.index() == 0 ? std::get<PidsCgroup>(made).path() : "") + "\n";
+        if (::write(said[1], path.data(), path.size()) != static_cast<ssize_t>(path.size()))
+            ::_exit(1);
+        while (true)
+            ::pause();
+    }
+    ::close(said[1]);
+    Holder holder{child, lineFrom(said[0])};
+    ::close(said[0]);
+    return holder;
+}
+
+void killAndReap(pid_t pid)
+{
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+
+TEST(PidsCgroup, AFolderLeftByAKilledProcessIsRemovedByTheNextMakeAndALiveProcesssNever)
+{
+    const RootsFolder found = rootsCgroupFolder();
+    if (!found.none.empty())
+        GTEST_SKIP() << found.none;
+    const std::string& folder = found.path;
+    const Holder live = holdACgroup(folder);
+    const Holder killed = holdACgroup(folder);
+    ASSERT_NE(live.path, "");
+    ASSERT_NE(killed.path, "");
+    killAndReap(killed.pid);
+    // Nothing of a killed process removes its own.
+    EXPECT_TRUE(exists(killed.path));
+    // One of an earlier version, named by its maker's pid alone and never locked.
+    const std::string older = folder + "/zelvo-worker-4194305-0";
+    ASSERT_EQ(::mkdir(older.c_str(), 0755), 0);
+
+    std::variant<PidsCgroup, std::string> made = PidsCgroup::make({folder, false}, kWorkerThreads);
+    ASSERT_EQ(made.index(), 0u) << std::get<std::string>(made);
+    EXPECT_FALSE(exists(killed.path));
+    EXPECT_FALSE(exists(older));
+    EXPECT_TRUE(exists(live.path)) << "a live process's, empty, was taken";
+    // Nor does a process take its own for a leftover.
+    EXPECT_EQ(removeLeftWorkerCgroups(folder), 0);
+    EXPECT_TRUE(exists(std::get<PidsCgroup>(made).path()));
+
+    killAndReap(live.pid);
+    EXPECT_EQ(removeLeftWorkerCgroups(folder), 1);
+    EXPECT_FALSE(exists(live.path));
+}
+
+// In a child that is pid 1 of a PID namespace of its own: makes its worker's bound, says where,
+// and on the word starts a worker in it that takes every thread it may, and says how many tasks
+// it then had.
+[[noreturn]] void countAWorkerAsPidOne(int said, int go)
+{
+    if (::unshare(CLONE_NEWPID) != 0)
+        ::_exit(2);
+    const pid_t first = ::fork();
+    if (first != 0) {
+        int status = 0;
+        ::waitpid(first, &status, 0);
+        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 3);
+    }
+    WorkerTaskBound bound = boundWorkerTasks();
+    PidsCgroup* const cgroup = std::get_if<PidsCgroup>(&bound);
+    const std::string where = std::to_string(::getpid()) + " " + (cgroup ? cgroup->path() : "none") + "\n";
+    char word = 0;
+    if (::write(said, where.data(), where.size()) != static_cast<ssize_t>(where.size()) || ::read(go, &word, 1) != 1)
+        ::_exit(4);
+    const pid_t worker = ::fork();
+    if (worker == 0) {
+        if (!enterTaskBound(bound))
+            ::_exit(5);
+        pthread_attr_t small;
+        ::pthread_attr_init(&small);
+        ::pthread_attr_setstacksize(&small, 64 * 1024);
+        int tasks = 1;
+        for (pthread_t thread; ::pthread_create(&thread, &small, [](void*) -> void* { while (true) ::pause(); },
+                                                nullptr) == 0;)
+            ++tasks;
+        const std::string count = std::to_string(tasks) + "\n";
+        ::_exit(::write(said, count.data(), count.size()) == static_cast<ssize_t>(count.size()) ? 0 : 6);
+    }
+    ::waitpid(worker, nullptr, 0);
+    if (cgroup)
+        cgroup->remove();
+    ::_exit(0);
+}
+
+// Two root processes of one pid, each the first of a PID namespace of its own, share the pids
+// hierarchy: each has a cgroup of its own at once, and each one's worker is held to its 64 tasks.
+TEST(WorkerTaskBound, TwoRootProcessesOfOnePidEachHaveACountedWorker)
+{
+    if (const RootsFolder found = rootsCgroupFolder(); !found.none.empty())
+        GTEST_SKIP() << found.none;
+    struct Side {
+        int said[2];
+        int go[2];
+        pid_t child;
+    } sides[2];
+    for (Side& side : sides) {
+        ASSERT_EQ(::pipe(side.said), 0);
+        ASSERT_EQ(::pipe(side.go), 0);
+        side.child = ::fork();
+        if (side.child == 0)
+            countAWorkerAsPidOne(side.said[1], side.go[0]);
+        ::close(side.said[1]);
+        ::close(side.go[0]);
+    }
+    std::string paths[2];
+    for (int at = 0; at < 2; ++at) {
+        const std::string where = lineFrom(sides[at].said[0]);
+        ASSERT_TRUE(where.starts_with("1 ")) << where;
+        paths[at] = where.substr(2);
+        EXPECT_NE(paths[at].find("/zelvo-worker-1-"), std::string::npos) << paths[at];
+    }
+    EXPECT_NE(paths[0], paths[1]);
+    EXPECT_TRUE(exists(paths[0]) && exists(paths[1]));
+    for (int at = 0; at < 2; ++at) {
+        ASSERT_EQ(::write(sides[at].go[1], "g", 1), 1);
+        EXPECT_EQ(lineFrom(sides[at].said[0]), "64") << "tasks of the worker of side " << at;
+        int status = 0;
+        ::waitpid(sides[at].child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_FALSE(exists(paths[at]));
+        ::close(sides[at].said[0]);
+        ::close(sides[at].go[1]);
+    }
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "wait_for_task.h"
 #include "worker/parent/file_spool.h"
 #include "worker/parent/pids_cgroup.h"
+#include "worker/parent/tests/pids_cgroup_of.h"
 #include "worker/parent/worker_presentation_converter.h"
 #include "worker/parent/worker_tasks.h"
 #include "worker_log_rules.h"
@@ -446,18 +447,6 @@ TEST_F(WorkerProcessTest, ClosingKillsAndReapsAWorkerThatIgnoresSigterm)
     EXPECT_TRUE(gone(pid)) << "state " << processState(pid);
 }
 
-// The folder of the pids cgroup that the process `pid` is in.
-std::string pidsCgroupOf(qint64 pid)
-{
-    const auto textOf = [](const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
-    };
-    const std::optional<PidsCgroupFolder> folder = pidsCgroupFolder(textOf(QStringLiteral("/proc/%1/cgroup").arg(pid)),
-                                                                    textOf(QStringLiteral("/proc/self/mountinfo")));
-    return folder ? folder->path : std::string();
-}
-
 // The cgroups this process made for its workers that are still there.
 QStringList workerCgroupsLeft()
 {
@@ -471,12 +460,12 @@ TEST_F(WorkerProcessTest, ARootWorkersCgroupGoesOnceTheWorkerIsReaped)
 {
     if (::getuid() != 0)
         GTEST_SKIP() << "run by an ordinary user, whose workers RLIMIT_NPROC counts; the pids cgroup is root's";
-    if (const WorkerTaskBound bound = boundWorkerTasks(); const auto* uncounted = std::get_if<UncountedTasks>(&bound))
+    if (const WorkerTaskBound bound = boundWorkerTasks(); const auto* uncounted = std::get_if<NoTaskBound>(&bound))
         GTEST_SKIP() << "no pids cgroup can be made here: " << uncounted->why;
     for (const bool dies : {true, false}) {
         SCOPED_TRACE(dies ? "it dies" : "the parent ends it");
         auto worker = ready("crash:a.twx2");
-        const std::string cgroup = pidsCgroupOf(worker->pid());
+        const std::string cgroup = pidsCgroupOf(static_cast<pid_t>(worker->pid()));
         ASSERT_NE(cgroup.find("/zelvo-worker-"), std::string::npos) << cgroup;
         EXPECT_TRUE(QFile::exists(QString::fromStdString(cgroup + "/pids.max")));
         if (dies)
