@@ -180,8 +180,9 @@ int removeLeftWorkerCgroups(const std::string& folder)
         // Busy while a killed maker's worker is still on its way out: removed next time.
         if (::unlinkat(parent.get(), name.c_str(), AT_REMOVEDIR) == 0) {
             ++removed;
-            Log::debug("A worker's cgroup that a process left as it ended is removed.",
-                      [&] { return Log::Data{{"cgroup", folder + "/" + name}}; });
+            Log::debug("A worker's cgroup that a process left as it ended is removed.", [&] {
+                return Log::Data{{"cgroup", folder + "/" + name}};
+            });
         }
     }
     return removed;

@@ -118,9 +118,8 @@ void atEnd()
 std::string ownWorkerCgroupPrefix()
 {
     static std::once_flag forking;
-    std::call_once(forking, [] {
-        ::pthread_atfork([] { changing.lock(); }, [] { changing.unlock(); }, forgetInChild);
-    });
+    std::call_once(forking,
+                   [] { ::pthread_atfork([] { changing.lock(); }, [] { changing.unlock(); }, forgetInChild); });
     const std::lock_guard lock(changing);
     if (token.empty()) {
         unsigned char random[8] = {};

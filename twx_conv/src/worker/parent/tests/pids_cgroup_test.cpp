@@ -256,8 +256,13 @@ TEST(PidsCgroup, AFolderLeftByAKilledProcessIsRemovedByTheNextMakeAndALiveProces
         ::pthread_attr_init(&small);
         ::pthread_attr_setstacksize(&small, 64 * 1024);
         int tasks = 1;
-        for (pthread_t thread; ::pthread_create(&thread, &small, [](void*) -> void* { while (true) ::pause(); },
-                                                nullptr) == 0;)
+        for (pthread_t thread; ::pthread_create(
+                                   &thread, &small,
+                                   [](void*) -> void* {
+                                       while (true)
+                                           ::pause();
+                                   },
+                                   nullptr) == 0;)
             ++tasks;
         const std::string count = std::to_string(tasks) + "\n";
         ::_exit(::write(said, count.data(), count.size()) == static_cast<ssize_t>(count.size()) ? 0 : 6);
