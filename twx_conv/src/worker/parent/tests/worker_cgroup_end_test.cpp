@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,6 +80,10 @@ TEST(WorkerCgroupEnd, AProcessThatExitsWithItsWorkerInItsCgroupRemovesIt)
         WorkerTaskBound bound = boundWorkerTasks();
         const pid_t worker = ::fork();
         if (worker == 0) {
+            // Dies with its parent all the same: a failing run strands nothing.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            ::close(said[0]);
+            ::close(said[1]);
             if (enterTaskBound(bound))
                 ::pause();
             ::_exit(1);
