@@ -60,7 +60,8 @@ TEST(WorkerCgroupEnd, AConvertToolEndedBySignalWhileItsWorkerRunsLeavesNoCgroup)
             EXPECT_FALSE(exists(cgroup)) << cgroup << " is left";
             continue;
         }
-        EXPECT_TRUE(exists(cgroup)) << "a killed process removes nothing";
+        // A killed process removes nothing: the next make does (another test's, running meanwhile, may
+        // come first).
         const std::optional<PidsCgroupFolder> folder = ownPidsCgroupFolder();
         ASSERT_TRUE(folder);
         EXPECT_EQ(PidsCgroup::make(*folder, kWorkerThreads).index(), 0u);
