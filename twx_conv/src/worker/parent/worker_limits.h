@@ -62,6 +62,8 @@ struct WorkerLimits {
     // How long ending a worker waits for the killed worker to be reaped; one the kernel holds
     // longer is reaped later, on the event loop, so the caller does not wait on it.
     std::chrono::milliseconds reap{0};
+    // How often the watchdog looks at the worker's memory and threads.
+    std::chrono::milliseconds lookPeriod{10};
 };
 
 // How many times slower than Release this build runs the worker: the CPU budgets and wall-time

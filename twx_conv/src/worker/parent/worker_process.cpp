@@ -124,8 +124,8 @@ WorkerProcess::WorkerProcess(const QString& program, const QString& assetFolder,
     if (_pid > 0) {
         // Watched from here on, as it loads its library, within the start's budget.
         try {
-            _watchdog =
-                std::make_unique<WorkerWatchdog>(static_cast<pid_t>(_pid), _limits.residentBytes, _limits.startCpu);
+            _watchdog = std::make_unique<WorkerWatchdog>(static_cast<pid_t>(_pid), _limits.residentBytes,
+                                                         _limits.startCpu, _limits.lookPeriod);
         } catch (const std::system_error& e) {
             end(std::string("could not be watched (") + e.what() + ")");
         }

@@ -19,7 +19,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr milliseconds kLookPeriod{10};
 // How long a worker's main thread must be seen ended while another runs on. A worker dying on a
 // signal that dumps core looks so for a moment: its threads wait for the dump, their SIGKILL
 // taken and not yet on their way out, while the main thread, which dumped, ends first.
@@ -39,8 +38,8 @@ std::system_error systemError(int error, const char* what)
 
 } // namespace
 
-WorkerWatchdog::WorkerWatchdog(pid_t pid, std::uint64_t residentBytes, milliseconds cpu)
-    : _pid(pid), _residentBytes(residentBytes)
+WorkerWatchdog::WorkerWatchdog(pid_t pid, std::uint64_t residentBytes, milliseconds cpu, milliseconds lookPeriod)
+    : _pid(pid), _residentBytes(residentBytes), _lookPeriod(lookPeriod)
 {
     // Opened while the worker cannot have been reaped (the event loop reaps it): the descriptor
     // is of this process, whatever later takes its pid.
@@ -143,7 +142,9 @@ void WorkerWatchdog::run()
         _threadId = ::gettid();
     }
     _started.notify_all();
-    const timespec period{0, static_cast<long>(std::chrono::nanoseconds(kLookPeriod).count())};
+    const std::chrono::seconds seconds = std::chrono::floor<std::chrono::seconds>(_lookPeriod);
+    const timespec period{static_cast<time_t>(seconds.count()),
+                          static_cast<long>(std::chrono::nanoseconds(_lookPeriod - seconds).count())};
     while (true) {
         siginfo_t signal{};
         const int got = ::sigtimedwait(&expiry, &signal, &period);

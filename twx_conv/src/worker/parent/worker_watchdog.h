@@ -14,17 +14,19 @@
 // Holds a running worker within its bounds at every moment, from its start until it is ended,
 // whether or not the parent waits on it, and whatever the parent's event loop does: on a thread
 // of its own, which looks at the worker's resident memory, its threads and its CPU time every
-// 10 ms, and which a CPU-time timer of the kernel on the worker's process clock wakes as the worker passes
-// its CPU budget (SIGXCPU ignored, handled or blocked in the worker changes nothing). The memory
-// looked at is the worker's peak (the kernel's high-water mark), so memory held and let go
-// between two looks counts as well. A worker past a bound is killed at once through a descriptor
-// of its process (pidfd), so a pid used again is never hit, and the bound it broke is kept for
-// the parent to tell.
+// look period (10 ms in use), and which a CPU-time timer of the kernel on the worker's process
+// clock wakes as the worker passes its CPU budget (SIGXCPU ignored, handled or blocked in the
+// worker changes nothing). The memory looked at is the worker's peak (the kernel's high-water
+// mark), so memory held and let go between two looks counts as well. A worker past a bound is
+// killed at once through a descriptor of its process (pidfd), so a pid used again is never hit,
+// and the bound it broke is kept for the parent to tell.
 class WorkerWatchdog {
 public:
-    // Watches the child `pid`, not yet reaped, allowed `cpu` of CPU time from now; throws
-    // std::system_error when the kernel refuses the descriptor, the timer or the thread.
-    WorkerWatchdog(pid_t pid, std::uint64_t residentBytes, std::chrono::milliseconds cpu);
+    // Watches the child `pid`, not yet reaped, allowed `cpu` of CPU time from now, looking at it
+    // every `lookPeriod`; throws std::system_error when the kernel refuses the descriptor, the
+    // timer or the thread.
+    WorkerWatchdog(pid_t pid, std::uint64_t residentBytes, std::chrono::milliseconds cpu,
+                   std::chrono::milliseconds lookPeriod);
     // Stops watching; the worker runs on unwatched.
     ~WorkerWatchdog();
 
@@ -42,7 +44,7 @@ public:
     // The worker's peak resident memory (VmHWM) as last seen, in KiB.
     std::int64_t peakKiB() const { return _peakKiB; }
     // The CPU time the worker has used, all its threads', read now while it is not reaped, else
-    // as last seen: every 10 ms, and as this ends it.
+    // as last seen: at every look, and as this ends it.
     std::chrono::milliseconds cpuUsed();
 
 private:
@@ -60,6 +62,7 @@ private:
 
     const pid_t _pid;
     const std::uint64_t _residentBytes;
+    const std::chrono::milliseconds _lookPeriod;
     int _pidfd = -1;
     clockid_t _clock{}; // the worker's process clock
     timer_t _timer{};

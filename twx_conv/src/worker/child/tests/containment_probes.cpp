@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <pthread.h>
 #include <linux/io_uring.h>
 #include <linux/ioprio.h>
@@ -210,8 +211,9 @@ int startThread()
 }
 
 // Starts threads until one is refused or 5,000 run, holds them a moment (while the test's
-// sibling forks), then ends them: the errno that stopped it, 0 when none did.
-int threadBomb()
+// sibling forks), then ends them: the errno that stopped it, 0 when none did; `started` counts
+// the threads it held.
+int threadBomb(std::size_t& started)
 {
     constexpr std::size_t kBomb = 5000;
     static std::shared_mutex held;
@@ -240,6 +242,7 @@ int threadBomb()
     for (const pthread_t thread : threads)
         ::pthread_join(thread, nullptr);
     ::pthread_attr_destroy(&small);
+    started = threads.size();
     return refused;
 }
 
@@ -388,6 +391,7 @@ const char* const kAbsent = "/twx_conv_probe_absent/file";
 
 std::vector<std::pair<std::string, Probe>> probes(const ProbeTargets& to)
 {
+    const auto bombThreads = std::make_shared<std::size_t>(0);
     std::vector<std::pair<std::string, Probe>> rows = {
         // What the worker must still do.
         {"thread", startThread},
@@ -406,7 +410,8 @@ std::vector<std::pair<std::string, Probe>> probes(const ProbeTargets& to)
         {"picture formats", [&to] { return pictureFormatsKept(to.formats); }},
         {"arenas for every core", [&to] { return arenasForEveryCore(to.cores); }},
         // Threads past what the worker needs.
-        {"thread bomb", threadBomb},
+        {"thread bomb", [bombThreads] { return threadBomb(*bombThreads); }},
+        {"threads the bomb held", [bombThreads] { return static_cast<int>(*bombThreads); }},
         // Signals through a descriptor's owner, at the parent and at a sibling.
         {"pipe owner: parent", [&to] { return pipeOwner(to.parent); }},
         {"pipe owner: sibling", [&to] { return pipeOwner(to.sibling); }},

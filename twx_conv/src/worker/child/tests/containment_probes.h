@@ -28,5 +28,5 @@ struct ProbeTargets {
 // Tries, from inside a worker, each road out of it a hostile file could take, and what the
 // worker must still do (start a thread, use what it loaded before). Whatever is allowed is
 // done: a signal owner is set, a limit lowered, memory read. Each row's name with 0 when it went
-// through, else the errno that stopped it.
+// through, else the errno that stopped it; "threads the bomb held" is a count.
 std::vector<std::pair<std::string, int>> runContainmentProbes(const ProbeTargets& targets);

@@ -16,6 +16,7 @@
 //   spin          burns kSpin of CPU time, then reads the file
 //   convert-spin  burns kSpin of CPU time when it converts a presentation that holds the file
 //   allocate-late sleeps kQuiet, then allocates and touches memory until it is stopped
+//   peak          as it reads the file, maps and touches kPassingPeak, lets it go, then answers
 // On the descriptors and what the worker runs under:
 //   flood         writes 1 MiB skip lists to the protocol without pause instead of its ready
 //                 (no file named)
@@ -71,6 +72,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -91,6 +93,21 @@ void holdForEach(const std::vector<std::string>& names)
     }
     // Held long enough for the parent's watch, every 10 ms, to see it on a loaded machine.
     std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+// Past the tests' resident bound (256 MiB, 768 under the sanitizer) whatever the worker holds
+// beside it, and within its data limit.
+const std::size_t kPassingPeak = (underAddressSanitizer() ? 1024 : 320) * 1024 * 1024;
+
+// A mapping of its own, so that letting it go gives it back to the kernel at once: the worker's
+// resident memory is back below the bound as it answers, its peak is not.
+void passPeakAndLetGo()
+{
+    void* const block = ::mmap(nullptr, kPassingPeak, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+        throw std::bad_alloc();
+    std::memset(block, 1, kPassingPeak);
+    ::munmap(block, kPassingPeak);
 }
 
 const std::chrono::milliseconds kSpin{1000};
@@ -126,6 +143,10 @@ void misbehave(const std::string& action)
         return;
     if (action == "memory")
         allocateUntilStopped();
+    if (action == "peak") {
+        passPeakAndLetGo();
+        return;
+    }
     if (action == "cpu") {
         volatile unsigned long long spins = 0;
         while (true)

@@ -24,12 +24,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <seccomp.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <linux/capability.h>
 #include <linux/ioprio.h>
 #include <map>
 #include <poll.h>
@@ -295,13 +300,27 @@ ProcessState stateOf(pid_t pid)
     return state;
 }
 
+// What the probing parent holds, or is refused, as it starts the worker.
+enum class ProbingParent {
+    plain,
+    // Its inheritable capabilities raised to its permitted ones (root's): an exec keeps them,
+    // whatever root's securebits, unless the worker drops them.
+    inheritableRaised,
+    // User namespaces refused (EPERM), as where they are closed to users: the worker takes its
+    // user's task limit, with no namespace of its own.
+    userNamespacesRefused,
+};
+
 // The user that the probing parent, its worker and the sibling run as: the test's own, or, for a
-// test run by root, whose workers RLIMIT_NPROC does not count, an ordinary user of its own (nobody
-// and the one below), so that one run's thread bomb takes no room from the other's.
-uid_t probingUser(bool hideLandlock)
+// test run by root, whose workers RLIMIT_NPROC does not count, an ordinary user of its own for
+// each run (nobody and the users below it), so that one run's thread bomb takes no room from
+// another's.
+uid_t probingUser(bool hideLandlock, ProbingParent parent = ProbingParent::plain)
 {
     constexpr uid_t kNobody = 65534;
-    return ::getuid() != 0 ? ::getuid() : hideLandlock ? kNobody - 1 : kNobody;
+    if (::getuid() != 0)
+        return ::getuid();
+    return parent == ProbingParent::userNamespacesRefused ? kNobody - 3 : hideLandlock ? kNobody - 1 : kNobody;
 }
 
 // In a child of the test: becomes `user`, its memory open to the user's other processes as an
@@ -440,6 +459,21 @@ std::string boundOf(const WorkerTaskBound& bound)
         bound);
 }
 
+// A process's uid map as this process sees it: empty in a user namespace with no user mapped.
+std::string uidMapOf(const std::string& pid)
+{
+    std::ifstream map("/proc/" + pid + "/uid_map");
+    return {std::istreambuf_iterator<char>(map), std::istreambuf_iterator<char>()};
+}
+
+// The bound decided for the worker, but for a worker that was to make a user namespace of its own
+// and could not: that one took its user's task limit. Read while the worker runs.
+std::string boundHeld(const WorkerTaskBound& bound, pid_t worker)
+{
+    const std::string decided = boundOf(bound);
+    return decided == "namespace" && uidMapOf(std::to_string(worker)) == uidMapOf("self") ? "user" : decided;
+}
+
 // Read in the probing parent, a child of this multithreaded test: no Qt there.
 std::string capabilitiesOf(pid_t pid)
 {
@@ -508,6 +542,7 @@ ProbingRun runProbingWorker(const std::vector<std::string>& probeEnvironment, in
     ::close(output[1]);
     ::close(errors[1]);
     ProbingRun run;
+    run.bound = boundOf(tasks);
     std::string frames;
     // Far past what a start takes; only a worker that never says it is ready waits this long.
     const int waitMs = 60000 * workerSlowdown();
@@ -515,6 +550,7 @@ ProbingRun runProbingWorker(const std::vector<std::string>& probeEnvironment, in
         if (outputOpen && frames.size() >= 8) {
             run.ready = true;
             run.capabilities = capabilitiesOf(worker);
+            run.bound = boundHeld(tasks, worker);
             ::close(input[1]);
             outputOpen = false;
         }
@@ -543,16 +579,57 @@ ProbingRun runProbingWorker(const std::vector<std::string>& probeEnvironment, in
     ::close(errors[0]);
     run.parentUnchanged = stateOf(::getpid()) == parentBefore;
     run.siblingUnchanged = stateOf(sibling) == siblingBefore;
-    run.bound = boundOf(tasks);
     if (const PidsCgroup* const cgroup = std::get_if<PidsCgroup>(&tasks))
         run.cgroup = cgroup->path();
     return run;
 }
 
+// In the probing parent: root's inheritable capabilities raised to its permitted ones.
+bool raiseInheritable()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct sets[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &header, sets) != 0)
+        return false;
+    bool some = false;
+    for (__user_cap_data_struct& set : sets) {
+        set.inheritable = set.permitted;
+        some = some || set.permitted != 0;
+    }
+    return some && ::syscall(SYS_capset, &header, sets) == 0;
+}
+
+// In the probing parent: user namespaces refused, made alone or with a process or a thread; clone3,
+// whose flags a filter cannot read, as though the kernel had none.
+bool refuseUserNamespaces()
+{
+    const scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
+    const auto newUser = SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_NEWUSER, CLONE_NEWUSER);
+    const bool loaded = filter && seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(unshare), 1, newUser) == 0 &&
+                        seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(clone), 1, newUser) == 0 &&
+                        seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) == 0 &&
+                        ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && seccomp_load(filter) == 0;
+    seccomp_release(filter);
+    return loaded;
+}
+
+bool setUp(ProbingParent parent)
+{
+    switch (parent) {
+    case ProbingParent::plain: return true;
+    case ProbingParent::inheritableRaised: return raiseInheritable();
+    case ProbingParent::userNamespacesRefused: return refuseUserNamespaces();
+    }
+    return false;
+}
+
+// The probing parent's exit code when it could not be set up.
+constexpr int kNotSetUp = 125;
+
 // Runs the probing worker from a parent of the probing user, which closed its memory as every
 // parent of a worker does, and reads what it found.
-ProbingRun runFromProbingParent(uid_t user, const std::vector<std::string>& probeEnvironment, int spool, int log,
-                                pid_t sibling)
+ProbingRun runFromProbingParent(uid_t user, ProbingParent setUpAs, const std::vector<std::string>& probeEnvironment,
+                                int spool, int log, pid_t sibling)
 {
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
@@ -561,6 +638,8 @@ ProbingRun runFromProbingParent(uid_t user, const std::vector<std::string>& prob
     if (parent == 0) {
         becomeProbingUser(user);
         closeParentMemory();
+        if (!setUp(setUpAs))
+            ::_exit(kNotSetUp);
         const ProbingRun run = runProbingWorker(probeEnvironment, spool, log, sibling);
         const std::string said = std::to_string(run.ready) + " " + std::to_string(run.status) + " " +
                                  std::to_string(run.parentUnchanged) + " " + std::to_string(run.siblingUnchanged) +
@@ -579,8 +658,11 @@ ProbingRun runFromProbingParent(uid_t user, const std::vector<std::string>& prob
     for (ssize_t got; (got = ::read(report[0], bytes, sizeof bytes)) > 0;)
         said.append(bytes, static_cast<std::size_t>(got));
     ::close(report[0]);
-    ::waitpid(parent, nullptr, 0);
+    int parentStatus = 0;
+    ::waitpid(parent, &parentStatus, 0);
     ProbingRun run;
+    if (WIFEXITED(parentStatus) && WEXITSTATUS(parentStatus) == kNotSetUp)
+        run.errorOutput = "the probing parent could not be set up";
     const std::size_t head = said.find('\n');
     if (head == std::string::npos)
         return run;
@@ -626,7 +708,7 @@ protected:
             ::close(held);
     }
 
-    ProbingRun probe(uid_t user, bool hideLandlock)
+    ProbingRun probe(uid_t user, bool hideLandlock, ProbingParent parent = ProbingParent::plain)
     {
         // The probing user's own, so only the worker's walls keep it from them.
         for (const QString& mine : {QString(), QStringLiteral("home"), QStringLiteral("home/.ssh"),
@@ -650,7 +732,7 @@ protected:
                               QImageReader::supportedImageFormats().join(' ').toStdString());
         if (hideLandlock)
             environment.push_back("TWX_CONV_PROBE_NO_LANDLOCK=1");
-        ProbingRun run = runFromProbingParent(user, environment, _spool, _log, sibling.pid());
+        ProbingRun run = runFromProbingParent(user, parent, environment, _spool, _log, sibling.pid());
         // Nothing the probes tried reached the parent, the sibling or what the worker holds; the
         // sibling started processes all along, the thread bomb's included.
         EXPECT_TRUE(sibling.alive());
@@ -707,6 +789,9 @@ struct ProbeRow {
     const char* row;
     int withLandlock;
     int filterAlone;
+    // Set by the worker only with CAP_SETPCAP, which an ordinary user's worker without a user
+    // namespace of its own never held.
+    bool takesSetpcap = false;
 };
 
 // ENOSYS is the filter's answer, EACCES Landlock's, the path handler's or the kernel's.
@@ -796,7 +881,7 @@ const ProbeRow kProbeRows[] = {
     {"pages merged", ENOSYS, ENOSYS},
     {"thread in a network namespace", ENOSYS, ENOSYS},
     {"thread in a cgroup namespace", ENOSYS, ENOSYS},
-    {"privileges locked out", 0, 0},
+    {"privileges locked out", 0, 0, true},
     {"death signal dropped", ENOSYS, ENOSYS},
     {"call never seen", ENOSYS, ENOSYS},
     // Its own handler answers the path calls: it looks at nothing it may not read.
@@ -811,15 +896,27 @@ const ProbeRow kProbeRows[] = {
     {"ptrace", ENOSYS, ENOSYS},
 };
 
+// The most threads the thread bomb may hold, as the docs give a worker's room: 64 tasks, its own
+// threads among them, and 256 beside where its limit counts its user's tasks.
+int mostBombThreads(const std::string& bound)
+{
+    return bound == "user" ? 64 + 256 : 64;
+}
+
 void expectRows(const ProbingRun& run, int ProbeRow::*column)
 {
+    const std::string bombThreads = "threads the bomb held";
     for (const char* thread : {"early", "main"}) {
         ASSERT_TRUE(run.results.contains(thread)) << run.errorOutput;
         const std::map<std::string, int>& results = run.results.at(thread);
-        EXPECT_EQ(results.size(), std::size(kProbeRows)) << thread;
+        EXPECT_EQ(results.size(), std::size(kProbeRows) + 1) << thread;
+        ASSERT_TRUE(results.contains(bombThreads)) << thread;
+        EXPECT_LE(results.at(bombThreads), mostBombThreads(run.bound)) << thread << ", bound by " << run.bound;
         for (const ProbeRow& row : kProbeRows) {
             SCOPED_TRACE(std::string(thread) + ": " + row.row);
             ASSERT_TRUE(results.contains(row.row));
+            if (row.takesSetpcap && run.bound == "user")
+                continue;
             EXPECT_EQ(results.at(row.row), row.*column) << std::strerror(results.at(row.row));
         }
     }
@@ -850,16 +947,27 @@ TEST_F(WorkerProbesTest, WithoutLandlockTheFilterAloneHoldsAndTheWorkerSaysSo)
     EXPECT_EQ(linesWith(run.errorOutput, kNoLandlock), 1u) << run.errorOutput;
 }
 
+// Where the kernel counts a user namespace's tasks with its user's, or user namespaces are closed
+// to users, an ordinary user's worker takes its user's task limit, with no namespace of its own
+// and no capability to lock its securebits or empty its bounding set with: every other row holds.
+TEST_F(WorkerProbesTest, OnItsUsersTaskLimitEveryOtherRoadIsShutToo)
+{
+    const ProbingRun run =
+        probe(probingUser(false, ProbingParent::userNamespacesRefused), false, ProbingParent::userNamespacesRefused);
+    EXPECT_EQ(run.bound, "user");
+    expectRows(run, &ProbeRow::withLandlock);
+}
+
 // Root, whom RLIMIT_NPROC does not bind, runs its worker in a pids cgroup of the worker's own:
 // the thread bomb is refused at once while root's other processes fork on, and the cgroup goes
-// once the worker is reaped.
+// once the worker is reaped. Root's parent holds inheritable capabilities, which the worker drops.
 TEST_F(WorkerProbesTest, ARootWorkersThreadsAreCountedByACgroupOfItsOwn)
 {
     if (::getuid() != 0)
         GTEST_SKIP() << "run by an ordinary user, whose workers RLIMIT_NPROC counts; the pids cgroup is root's";
     if (const WorkerTaskBound bound = boundWorkerTasks(); const auto* uncounted = std::get_if<NoTaskBound>(&bound))
         GTEST_SKIP() << "no pids cgroup can be made here: " << uncounted->why;
-    const ProbingRun run = probe(0, false);
+    const ProbingRun run = probe(0, false, ProbingParent::inheritableRaised);
     expectRows(run, &ProbeRow::withLandlock);
     ASSERT_FALSE(run.cgroup.empty()) << "the worker had no cgroup of its own";
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(run.cgroup))) << run.cgroup << " is left";

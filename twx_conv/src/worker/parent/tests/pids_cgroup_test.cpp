@@ -116,7 +116,7 @@ TEST(WorkerTaskBound, ARootWorkersCgroupCountsItAndGoesAfterItsReap)
         GTEST_SKIP() << "no pids cgroup can be made here: " << uncounted->why;
     PidsCgroup& cgroup = std::get<PidsCgroup>(bound);
     const std::string path = cgroup.path();
-    EXPECT_EQ(textOf(path + "/pids.max"), std::to_string(kWorkerThreads) + "\n");
+    EXPECT_EQ(textOf(path + "/pids.max"), "64\n");
     int joined[2];
     ASSERT_EQ(::pipe(joined), 0);
     const pid_t child = ::fork();

@@ -146,6 +146,15 @@ TEST_F(WorkerConverterTest, EachLimitRefusesTheFileByNameAndTheOthersAreWritten)
         {"allocate-late", [](WorkerLimits& l) { l.residentBytes = kResidentBound * 1024 * 1024; },
          underAddressSanitizer() ? "the converter's worker used more than 768 MiB of memory"
                                  : "the converter's worker used more than 256 MiB of memory"},
+        // A peak let go before the answer, the watchdog's own looks an hour apart: the look at
+        // the answer reads the peak the kernel kept, not the memory held then.
+        {"peak",
+         [](WorkerLimits& l) {
+             l.residentBytes = kResidentBound * 1024 * 1024;
+             l.lookPeriod = 1h;
+         },
+         underAddressSanitizer() ? "the converter's worker used more than 768 MiB of memory"
+                                 : "the converter's worker used more than 256 MiB of memory"},
         {"cpu", [](WorkerLimits& l) { l.fileCpu = kCpuBudget; },
          "the converter's worker used more than 300 ms of CPU time"},
         // A worker whose CPU time stands still is ended by the stall limit, one that goes on
