@@ -965,8 +965,8 @@ TEST_F(WorkerProbesTest, ARootWorkersThreadsAreCountedByACgroupOfItsOwn)
 {
     if (::getuid() != 0)
         GTEST_SKIP() << "run by an ordinary user, whose workers RLIMIT_NPROC counts; the pids cgroup is root's";
-    if (const WorkerTaskBound bound = boundWorkerTasks(); const auto* uncounted = std::get_if<NoTaskBound>(&bound))
-        GTEST_SKIP() << "no pids cgroup can be made here: " << uncounted->why;
+    if (const WorkerTaskBound bound = boundWorkerTasks(); const auto* none = std::get_if<NoTaskBound>(&bound))
+        GTEST_SKIP() << "no pids cgroup can be made here: " << none->why;
     const ProbingRun run = probe(0, false, ProbingParent::inheritableRaised);
     expectRows(run, &ProbeRow::withLandlock);
     ASSERT_FALSE(run.cgroup.empty()) << "the worker had no cgroup of its own";

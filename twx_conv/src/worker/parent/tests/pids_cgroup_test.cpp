@@ -112,8 +112,8 @@ TEST(WorkerTaskBound, ARootWorkersCgroupCountsItAndGoesAfterItsReap)
     if (::getuid() != 0)
         GTEST_SKIP() << "run by an ordinary user, whose workers RLIMIT_NPROC counts; the pids cgroup is root's";
     WorkerTaskBound bound = boundWorkerTasks();
-    if (const auto* uncounted = std::get_if<NoTaskBound>(&bound))
-        GTEST_SKIP() << "no pids cgroup can be made here: " << uncounted->why;
+    if (const auto* none = std::get_if<NoTaskBound>(&bound))
+        GTEST_SKIP() << "no pids cgroup can be made here: " << none->why;
     PidsCgroup& cgroup = std::get<PidsCgroup>(bound);
     const std::string path = cgroup.path();
     EXPECT_EQ(textOf(path + "/pids.max"), "64\n");
