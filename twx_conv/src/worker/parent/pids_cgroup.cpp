@@ -159,19 +159,18 @@ std::variant<PidsCgroup, std::string> PidsCgroup::make(const PidsCgroupFolder& p
     }
 }
 
-int removeLeftWorkerCgroups(const std::string& folder)
+void removeLeftWorkerCgroups(const std::string& folder)
 {
     const OwnedFd parent(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     DIR* const entries = parent.get() < 0 ? nullptr : ::fdopendir(::dup(parent.get()));
     if (!entries)
-        return 0;
+        return;
     std::vector<std::string> left;
     while (const dirent* entry = ::readdir(entries)) {
         if (entry->d_type == DT_DIR && std::string_view(entry->d_name).starts_with("zelvo-worker-"))
             left.emplace_back(entry->d_name);
     }
     ::closedir(entries);
-    int removed = 0;
     for (const std::string& name : left) {
         // Its maker holds the lock while it lives, and the kernel let go of it as it ended.
         const OwnedFd held(::openat(parent.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -179,13 +178,11 @@ int removeLeftWorkerCgroups(const std::string& folder)
             continue;
         // Busy while a killed maker's worker is still on its way out: removed next time.
         if (::unlinkat(parent.get(), name.c_str(), AT_REMOVEDIR) == 0) {
-            ++removed;
             Log::debug("A worker's cgroup that a process left as it ended is removed.", [&] {
                 return Log::Data{{"cgroup", folder + "/" + name}};
             });
         }
     }
-    return removed;
 }
 
 PidsCgroup::PidsCgroup(PidsCgroup&& other) noexcept

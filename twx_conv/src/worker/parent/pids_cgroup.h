@@ -54,5 +54,5 @@ private:
     OwnedFd _procs;    // its cgroup.procs, written by the child
 };
 
-// Removes the worker cgroups beneath `folder` that no live process holds; how many.
-int removeLeftWorkerCgroups(const std::string& folder);
+// Removes the worker cgroups beneath `folder` that no live process holds.
+void removeLeftWorkerCgroups(const std::string& folder);

@@ -208,9 +208,9 @@ TEST(PidsCgroup, AFolderLeftByAKilledProcessIsRemovedByTheNextMakeAndALiveProces
     const Holder killed = holdACgroup(folder);
     ASSERT_NE(live.path, "");
     ASSERT_NE(killed.path, "");
+    // A killed process removes nothing of its own: the next make does (another test's, running
+    // meanwhile, may come first).
     killAndReap(killed.pid);
-    // Nothing of a killed process removes its own.
-    EXPECT_TRUE(exists(killed.path));
     // One of an earlier version, named by its maker's pid alone and never locked.
     const std::string older = folder + "/zelvo-worker-4194305-0";
     ASSERT_EQ(::mkdir(older.c_str(), 0755), 0);
@@ -221,11 +221,11 @@ TEST(PidsCgroup, AFolderLeftByAKilledProcessIsRemovedByTheNextMakeAndALiveProces
     EXPECT_FALSE(exists(older));
     EXPECT_TRUE(exists(live.path)) << "a live process's, empty, was taken";
     // Nor does a process take its own for a leftover.
-    EXPECT_EQ(removeLeftWorkerCgroups(folder), 0);
+    removeLeftWorkerCgroups(folder);
     EXPECT_TRUE(exists(std::get<PidsCgroup>(made).path()));
 
     killAndReap(live.pid);
-    EXPECT_EQ(removeLeftWorkerCgroups(folder), 1);
+    removeLeftWorkerCgroups(folder);
     EXPECT_FALSE(exists(live.path));
 }
 
