@@ -26,6 +26,10 @@ inline constexpr std::uint64_t kWorkerDataBytes = 640ULL * 1024 * 1024;
 inline constexpr std::uint64_t kWorkerAddressSpaceBytes = 1024ULL * 1024 * 1024;
 // The main thread's stack (RLIMIT_STACK), whatever the parent's: also the size of each thread's.
 inline constexpr std::uint64_t kWorkerStackBytes = 8ULL * 1024 * 1024;
+// Descriptors (RLIMIT_NOFILE), whatever the parent's: the bench's meetings and hostile classes
+// hold 18 at the most (its standard three, its copy of the protocol's output, the spool, an
+// eventfd for each thread's event loop); more would only hold kernel memory outside every bound.
+inline constexpr std::uint64_t kWorkerDescriptors = 128;
 
 // What the parent lets a worker use. The kernel holds the memory limits and the CPU time of the
 // worker's life; the parent the resident bound, the CPU budgets (by a timer of the kernel) and
@@ -83,3 +87,10 @@ WorkerLimits defaultWorkerLimits();
 // refuses it even the lowering), and no memory locked; runs in the child between fork and exec,
 // so it only makes system calls. The worker also dies with its parent.
 void applyWorkerLimits(const WorkerLimits& limits) noexcept;
+
+// Sets the descriptor limit, hard and soft, at kWorkerDescriptors (the parent's hard one if lower);
+// in the child between fork and exec, once the descriptors the worker keeps are in place and the
+// rest marked to close at exec (putWorkerEnds): before, those the parent holds past the limit
+// would not be marked where the kernel cannot close a range, and would reach the worker. Those it
+// keeps reach it whatever their number.
+void applyWorkerDescriptorLimit() noexcept;

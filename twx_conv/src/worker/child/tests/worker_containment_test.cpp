@@ -152,13 +152,16 @@ protected:
         for (const std::string& target : descriptorTargets(pid))
             EXPECT_FALSE(target.starts_with("socket:")) << "the worker holds " << target;
         // Its limits are hard: CPU time for its life (SIGKILL there, no SIGXCPU before it),
-        // descriptors as the parent's soft limit.
+        // descriptors at 128, or the parent's hard limit if lower.
         rlimit cpu{};
         rlimit descriptors{};
         ASSERT_EQ(::prlimit(static_cast<pid_t>(pid), RLIMIT_CPU, nullptr, &cpu), 0);
         ASSERT_EQ(::prlimit(static_cast<pid_t>(pid), RLIMIT_NOFILE, nullptr, &descriptors), 0);
         EXPECT_EQ(cpu.rlim_max, static_cast<rlim_t>(defaultWorkerLimits().lifeCpu.count()));
         EXPECT_EQ(cpu.rlim_cur, cpu.rlim_max);
+        rlimit parentDescriptors{};
+        ::getrlimit(RLIMIT_NOFILE, &parentDescriptors);
+        EXPECT_EQ(descriptors.rlim_max, std::min<rlim_t>(128, parentDescriptors.rlim_max));
         EXPECT_EQ(descriptors.rlim_max, descriptors.rlim_cur);
         // Its memory: what it may write (not set under the sanitizer), its stack, none locked in.
         const WorkerLimits limits = defaultWorkerLimits();
