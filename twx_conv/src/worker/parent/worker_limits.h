@@ -14,11 +14,10 @@
 // mapped before it was shut in (its libraries: 84 MiB mapped, 24 MiB of it resident), 732 MiB.
 //
 // Private writable memory (RLIMIT_DATA), thread stacks (8 MiB each, reserved whole) included: the
-// bench's meetings, hostile classes and whole conversion take 434 MiB at the most (Release,
-// 8 cores, sampled every 10 ms), a heavy meeting whose picture does not decode as much as its
-// slides are built again.
+// bench's meetings, hostile classes and whole conversion take 449 MiB at the most (Release,
+// 8 cores, sampled every 10 ms), a presentation of 25 heavy files of lines.
 inline constexpr std::uint64_t kWorkerDataBytes = 640ULL * 1024 * 1024;
-// Address space (RLIMIT_AS): the bench's classes reserve MMM MiB at the most, with 22 threads,
+// Address space (RLIMIT_AS): the bench's classes reserve 791 MiB at the most, with 26 threads,
 // the allocator's arenas at six (kWorkerArenas, set by the worker; each but the first reserves
 // 64 MiB it mostly never touches); glibc's own bound, eight a core, reserved 1,376 MiB. With the
 // data limit's 640 MiB written, its libraries and five arenas' reservations (84 + 320 MiB) it
