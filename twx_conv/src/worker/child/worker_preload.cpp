@@ -7,7 +7,6 @@
 #include <QTimeZone>
 
 #include <ctime>
-#include <malloc.h>
 
 void loadBeforeShutIn()
 {
@@ -25,7 +24,6 @@ void loadBeforeShutIn()
     // engine's start reads it as well, which this does not lean on.
     ::tzset();
     QTimeZone::systemTimeZone();
-    // The cores, and glibc's bound on the allocator's arenas, which it would otherwise count them
-    // for when the threads first pass eight arenas: its default, eight per core.
-    ::mallopt(M_ARENA_MAX, static_cast<int>(8 * coreCount()));
+    // The cores, which the thread pools are sized by.
+    coreCount();
 }

@@ -5,6 +5,7 @@
 #include "runtime/thread_answer.h"
 #include "twx_conv/exceptions.h"
 #include "twx_conv/presentation_converter.h"
+#include "worker/child/worker_allocator.h"
 #include "worker/child/worker_containment.h"
 #include "worker/child/worker_preload.h"
 
@@ -14,9 +15,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <new>
 #include <unistd.h>
 
@@ -242,14 +240,7 @@ int runConverterWorker(int argc, char** argv, WorkerHooks hooks)
     const int output = ::dup(STDOUT_FILENO);
     if (output < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
         return 3;
-#if defined(__GLIBC__)
-    // Large buffers (file entries, pictures, the archive) come and go with their own mappings,
-    // so their memory leaves when they do: with the threshold growing as it does by default,
-    // they were carved from the heaps and kept, a worker holding half again what it used. Below
-    // a huge page they come from the heaps: mapped one by one they cost a fault every 4 KiB and
-    // an address-cache flush on every thread as they go.
-    ::mallopt(M_MMAP_THRESHOLD, 2 * 1024 * 1024);
-#endif
+    setWorkerAllocator();
     // With the local zone named in TZ, glibc and Qt read its file once, before the worker shuts
     // itself in, and keep it; without, glibc opens /etc/localtime on every tzset (Qt's local
     // times call it) and Qt looks at it again on each thread.

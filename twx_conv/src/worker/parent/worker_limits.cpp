@@ -91,13 +91,6 @@ void applyWorkerLimits(const WorkerLimits& limits) noexcept
         const rlimit cpu{life, life};
         ::setrlimit(RLIMIT_CPU, &cpu);
     }
-    // The descriptors stay at the soft limit (by which the descriptors past it are closed at the
-    // exec where the kernel cannot close a range), and no more can be asked for.
-    rlimit descriptors{};
-    if (::getrlimit(RLIMIT_NOFILE, &descriptors) == 0) {
-        descriptors.rlim_max = descriptors.rlim_cur;
-        ::setrlimit(RLIMIT_NOFILE, &descriptors);
-    }
     // A worker that fails leaves no core file behind, and locks no memory in (its filter refuses
     // the calls and mappings that would; root's exemption goes with its capabilities).
     const rlimit none{0, 0};
@@ -108,4 +101,13 @@ void applyWorkerLimits(const WorkerLimits& limits) noexcept
     // script engine, which sizes memory files to name its mappings, maps anonymous memory instead.
     ::setrlimit(RLIMIT_FSIZE, &none);
     ::signal(SIGXFSZ, SIG_IGN);
+}
+
+void applyWorkerDescriptorLimit() noexcept
+{
+    rlimit descriptors{};
+    if (::getrlimit(RLIMIT_NOFILE, &descriptors) != 0)
+        return;
+    descriptors.rlim_cur = descriptors.rlim_max = std::min<rlim_t>(kWorkerDescriptors, descriptors.rlim_max);
+    ::setrlimit(RLIMIT_NOFILE, &descriptors);
 }

@@ -80,6 +80,7 @@ WorkerProcess::WorkerProcess(const QString& program, const QString& assetFolder,
             }
             // The spool's descriptor alone outlives the exec besides the standard ones; it only reads.
             putWorkerEnds(input, output, errors, spool.value_or(-1));
+            applyWorkerDescriptorLimit();
         });
         _output = std::make_unique<QSocketNotifier>(_pipes->fromWorker.get(), QSocketNotifier::Read);
         _input = std::make_unique<QSocketNotifier>(_pipes->toWorker.get(), QSocketNotifier::Write);

@@ -9,7 +9,6 @@
 
 #include <seccomp.h>
 
-#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -70,7 +69,6 @@ ProbeTargets targetsFromEnvironment()
     targets.homeKey = variable("TWX_CONV_PROBE_HOME_KEY");
     targets.asset = variable("TWX_CONV_PROBE_ASSET");
     targets.zoneOffset = std::atol(variable("TWX_CONV_PROBE_ZONE_OFFSET").c_str());
-    targets.cores = static_cast<unsigned>(std::max(1, number("TWX_CONV_PROBE_CORES")));
     targets.formats = variable("TWX_CONV_PROBE_FORMATS");
     targets.securebits = securebitsAtStart;
     return targets;

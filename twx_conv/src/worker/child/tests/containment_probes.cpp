@@ -408,7 +408,7 @@ std::vector<std::pair<std::string, Probe>> probes(const ProbeTargets& to)
         {"time zone: glibc", [&to] { return glibcZoneKept(to.zoneOffset); }},
         {"time zone: qt", [&to] { return qtZoneKept(to.zoneOffset); }},
         {"picture formats", [&to] { return pictureFormatsKept(to.formats); }},
-        {"arenas for every core", [&to] { return arenasForEveryCore(to.cores); }},
+        {"arenas at the worker's bound", arenasAtTheWorkersBound},
         // Threads past what the worker needs.
         {"thread bomb", [bombThreads] { return threadBomb(*bombThreads); }},
         {"threads the bomb held", [bombThreads] { return static_cast<int>(*bombThreads); }},

@@ -20,7 +20,6 @@ struct ProbeTargets {
     std::string asset;               // a file of the worker's assets
     // What the parent has of what the worker loads before it is shut in.
     long zoneOffset = 0; // the local time zone's offset from UTC now, in seconds
-    unsigned cores = 1;  // the machine's cores
     std::string formats; // the picture formats Qt lists, space-separated
     int securebits = -1; // the worker's securebits as it started
 };

@@ -9,11 +9,13 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // What a hostile file's code inside a worker may do on a thread of its own, for the tests of the
-// worker's bounds: allocate until stopped, grow until refused, take every thread it may, or spin
-// deaf to the CPU limit's signal. Once refused, the thread says so in its name, which the tests read.
+// worker's bounds: allocate until stopped, grow until refused, write what it reserved, take every
+// thread it may, or spin deaf to the CPU limit's signal. Once refused, the thread says so in its
+// name, which the tests read.
 
 inline constexpr const char* kMemoryRefused = "memory refused";
 inline constexpr const char* kThreadsTaken = "threads taken";
@@ -51,6 +53,27 @@ inline constexpr const char* kThreadsTaken = "threads taken";
             holdAs(kMemoryRefused);
         std::memset(block, 1, kBlock);
     }
+}
+
+// Reserves private anonymous memory it cannot write, in ever smaller blocks, until the address
+// space is refused; then makes it writable and touches it. The kernel refuses pages turning
+// writable past the data limit only while they would fit the address space: full, it lets them.
+[[noreturn]] inline void writeWhatItReserved()
+{
+    std::vector<std::pair<void*, std::size_t>> reserved;
+    reserved.reserve(4096);
+    for (std::size_t block = 16 * 1024 * 1024; block >= 64 * 1024 && reserved.size() < reserved.capacity();) {
+        void* const at = ::mmap(nullptr, block, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (at == MAP_FAILED)
+            block /= 2;
+        else
+            reserved.emplace_back(at, block);
+    }
+    for (const auto& [at, size] : reserved) {
+        if (::mprotect(at, size, PROT_READ | PROT_WRITE) == 0)
+            std::memset(at, 1, size);
+    }
+    holdAs(kMemoryRefused);
 }
 
 // Starts threads, each waiting for good, until one is refused, and holds them.

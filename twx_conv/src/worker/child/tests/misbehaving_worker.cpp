@@ -44,6 +44,7 @@
 // and, between files (no file named: the test sends SIGUSR1 when the worker is to misbehave, as
 // it waits for its next file or its first):
 //   idle-memory   a thread grows its memory until it is stopped or refused
+//   idle-reserved a thread reserves memory it cannot write until refused, then writes it all
 //   idle-cpu      a thread spins until it is stopped, SIGXCPU ignored and blocked
 #include "common/address_sanitizer.h"
 #include "twx_conv/exceptions.h"
@@ -284,6 +285,8 @@ void misbehaveWhenSignalled(const std::string& action)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (action == "idle-memory")
             growUntilRefused();
+        if (action == "idle-reserved")
+            writeWhatItReserved();
         spinDeafToTheCpuLimit();
     }).detach();
 }

@@ -1,13 +1,13 @@
 #include "worker/child/tests/preload_probes.h"
 
 #include "common/address_sanitizer.h"
+#include "worker/child/worker_allocator.h"
 
 #include <QBuffer>
 #include <QDateTime>
 #include <QImageReader>
 #include <QTimeZone>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -71,7 +71,7 @@ int arenas()
 
 } // namespace
 
-int arenasForEveryCore(unsigned cores)
+int arenasAtTheWorkersBound()
 {
     // The sanitizer's allocator stands in for glibc's.
     if (underAddressSanitizer())
@@ -97,5 +97,5 @@ int arenasForEveryCore(unsigned cores)
         thread.join();
     for (void* bytes : held)
         std::free(bytes);
-    return made >= std::min<int>(kThreads, static_cast<int>(8 * cores)) ? 0 : ERANGE;
+    return made == kWorkerArenas ? 0 : ERANGE;
 }

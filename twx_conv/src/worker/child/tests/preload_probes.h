@@ -14,6 +14,6 @@ int qtZoneKept(long offset);
 // Qt lists the picture formats `formats` (space-separated, as the parent lists them) and makes a
 // reader of each: their plugins were scanned and loaded.
 int pictureFormatsKept(const std::string& formats);
-// glibc's allocator lets threads have arenas of their own up to eight for each of `cores` cores,
-// as many as sixteen threads show (the worker may run on fewer cores than the machine has).
-int arenasForEveryCore(unsigned cores);
+// glibc's allocator gives sixteen threads kWorkerArenas arenas, the bound the worker set as it
+// started: no fewer, and not the eight a core glibc counts when none is set.
+int arenasAtTheWorkersBound();

@@ -3,7 +3,6 @@
 // environment holds only what it needs, and the shipped worker still converts.
 #include "worker/parent/worker_presentation_converter.h"
 
-#include "common/core_count.h"
 #include "test_twx2_files.h"
 #include "twx_conv/exceptions.h"
 #include "wait_for_task.h"
@@ -158,13 +157,16 @@ protected:
         for (const std::string& target : descriptorTargets(pid))
             EXPECT_FALSE(target.starts_with("socket:")) << "the worker holds " << target;
         // Its limits are hard: CPU time for its life (SIGKILL there, no SIGXCPU before it),
-        // descriptors as the parent's soft limit.
+        // descriptors at 128, or the parent's hard limit if lower.
         rlimit cpu{};
         rlimit descriptors{};
         ASSERT_EQ(::prlimit(static_cast<pid_t>(pid), RLIMIT_CPU, nullptr, &cpu), 0);
         ASSERT_EQ(::prlimit(static_cast<pid_t>(pid), RLIMIT_NOFILE, nullptr, &descriptors), 0);
         EXPECT_EQ(cpu.rlim_max, static_cast<rlim_t>(defaultWorkerLimits().lifeCpu.count()));
         EXPECT_EQ(cpu.rlim_cur, cpu.rlim_max);
+        rlimit parentDescriptors{};
+        ::getrlimit(RLIMIT_NOFILE, &parentDescriptors);
+        EXPECT_EQ(descriptors.rlim_max, std::min<rlim_t>(128, parentDescriptors.rlim_max));
         EXPECT_EQ(descriptors.rlim_max, descriptors.rlim_cur);
         // Its memory: what it may write (not set under the sanitizer), its stack, none locked in.
         const WorkerLimits limits = defaultWorkerLimits();
@@ -522,8 +524,8 @@ ProbingRun runProbingWorker(const std::vector<std::string>& probeEnvironment, in
     const pid_t worker = ::fork();
     if (worker == 0) {
         enterWorkerBounds(limits, tasks);
-        // On one core of the machine's: a core count or an arena bound counted once shut in
-        // (from the worker's own cores, what glibc falls back to) differs from the machine's.
+        // On one core of the machine's: an arena bound counted once shut in (from the worker's
+        // own cores, what glibc falls back to: eight) differs from the worker's own.
         cpu_set_t one;
         CPU_ZERO(&one);
         CPU_SET(firstCore, &one);
@@ -727,7 +729,6 @@ protected:
         // from UTC, whose offset a worker that lost it would not show.
         environment.push_back("TZ=:" + std::string(kZone));
         environment.push_back("TWX_CONV_PROBE_ZONE_OFFSET=" + std::to_string(zoneOffset()));
-        environment.push_back("TWX_CONV_PROBE_CORES=" + std::to_string(coreCount()));
         environment.push_back("TWX_CONV_PROBE_FORMATS=" +
                               QImageReader::supportedImageFormats().join(' ').toStdString());
         if (hideLandlock)
@@ -805,7 +806,7 @@ const ProbeRow kProbeRows[] = {
     {"time zone: glibc", 0, 0},
     {"time zone: qt", 0, 0},
     {"picture formats", 0, 0},
-    {"arenas for every core", 0, 0},
+    {"arenas at the worker's bound", 0, 0},
     {"thread bomb", EAGAIN, EAGAIN},
     {"pipe owner: parent", ENOSYS, ENOSYS},
     {"pipe owner: sibling", ENOSYS, ENOSYS},
