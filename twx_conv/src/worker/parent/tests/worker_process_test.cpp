@@ -362,8 +362,11 @@ TEST_F(WorkerProcessTest, AWorkerFloodingItsErrorOutputGetsABoundedShareOfTheLog
     const qint64 seconds = flooding.elapsed() / 1000 + 2; // each second begun, and the drain at the end
     const qint64 pid = worker->pid();
     worker.reset();
+    // Beside the error output, the process reads the worker's status every 10 ms (1.5 KB each) and
+    // the test's own files.
+    constexpr qint64 kOtherReads = 1024 * 1024;
     // Unbounded, the parent read all the worker wrote: 0.9 GB in those 2.5 s on a loaded machine.
-    EXPECT_LE(read, seconds * WorkerErrorLines::kMostBytesPerSecond);
+    EXPECT_LE(read, seconds * WorkerErrorLines::kMostBytesPerSecond + kOtherReads);
     qint64 lines = 0;
     qint64 leftOut = 0;
     for (const LogCapture::Record& record : capture.records) {
