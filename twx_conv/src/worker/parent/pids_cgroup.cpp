@@ -162,9 +162,14 @@ std::variant<PidsCgroup, std::string> PidsCgroup::make(const PidsCgroupFolder& p
 void removeLeftWorkerCgroups(const std::string& folder)
 {
     const OwnedFd parent(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    DIR* const entries = parent.get() < 0 ? nullptr : ::fdopendir(::dup(parent.get()));
-    if (!entries)
+    // Listed through a descriptor of its own, which closedir closes.
+    const int listed = parent.get() < 0 ? -1 : ::fcntl(parent.get(), F_DUPFD_CLOEXEC, 0);
+    DIR* const entries = listed < 0 ? nullptr : ::fdopendir(listed);
+    if (!entries) {
+        if (listed >= 0)
+            ::close(listed);
         return;
+    }
     std::vector<std::string> left;
     while (const dirent* entry = ::readdir(entries)) {
         if (entry->d_type == DT_DIR && std::string_view(entry->d_name).starts_with("zelvo-worker-"))
