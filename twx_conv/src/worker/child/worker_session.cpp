@@ -13,14 +13,17 @@
 #include <QTimeZone>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <string_view>
 #include <new>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr std::string_view kSpoolArgument = "--spool=";
+constexpr std::string_view kParentArgument = "--parent=";
 
 // The failure's kind for the parent, and its message as the in-process converter gives it.
 WorkerFrames::Failure describeFailure(std::exception_ptr failure, const std::string& file)
@@ -58,6 +61,15 @@ std::optional<QByteArray> readSpooled(int spool, const WorkerFrames::AddSpooledF
         done += got;
     }
     return bytes;
+}
+
+// The kernel drops the parent-death signal at a secure exec (root's worker with another real
+// user): set again, then the parent looked at, which may have gone before.
+void dieWithParent(pid_t parent)
+{
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (parent > 0 && ::getppid() != parent)
+        std::_Exit(3);
 }
 
 // The parent is gone or broken: nothing this worker could answer would be read.
@@ -249,11 +261,18 @@ int runConverterWorker(int argc, char** argv, WorkerHooks hooks)
         ::setenv("TZ", (':' + (zone.isEmpty() ? QByteArray("UTC") : zone)).constData(), 1);
     }
     int spool = -1;
+    pid_t parent = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument(argv[i]);
         if (argument.starts_with(kSpoolArgument))
             spool = std::atoi(argv[i] + kSpoolArgument.size());
+        else if (argument.starts_with(kParentArgument))
+            parent = std::atoi(argv[i] + kParentArgument.size());
     }
+    dieWithParent(parent);
+    // Root's worker without a pids cgroup runs with a real user that is not its effective one,
+    // which Qt otherwise takes for a set-user-ID program and refuses.
+    QCoreApplication::setSetuidAllowed(true);
     QCoreApplication app(argc, argv);
     WorkerSession session(STDIN_FILENO, output, std::move(hooks), spool);
     const int exitCode = QCoro::waitFor(session.run());

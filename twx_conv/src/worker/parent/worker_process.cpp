@@ -114,7 +114,8 @@ WorkerProcess::WorkerProcess(const QString& program, const QString& assetFolder,
         end("could not be started (its threads cannot be counted: " + *unbounded + ")");
         return;
     }
-    QStringList arguments;
+    // Its parent, for the worker to set its parent-death signal again where a secure exec drops it.
+    QStringList arguments{QStringLiteral("--parent=%1").arg(::getpid())};
     if (spool)
         arguments << QStringLiteral("--spool=%1").arg(*spool);
     // Returns once the child runs the worker program (QProcess starts it as vfork does), so the

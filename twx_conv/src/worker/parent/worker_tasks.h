@@ -3,6 +3,7 @@
 #include "worker/parent/pids_cgroup.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <variant>
@@ -17,41 +18,63 @@ inline constexpr std::uint64_t kBesideTheWorkerThreads = 4 * kWorkerThreads;
 // thread bomb inside it fails at once (clone, EAGAIN) and takes no thread from the user's other
 // programs or workers.
 //
-// For a user other than root where the kernel does not count the tasks of a user namespace apart
-// from the user's (a kernel before 5.14, user namespaces turned off): RLIMIT_NPROC counts the
-// tasks of the worker's real user, not the worker alone, so it is the tasks the user has as the
-// worker starts, what a worker needs, and room for the user's other workers and programs that
-// start threads meanwhile.
+// RLIMIT_NPROC where the worker's real user is not root (root's tasks are exempt from it): for
+// the worker of a user other than root, its user; for root's, where no pids cgroup can be made,
+// the kernel's overflow user (`realUser`), which the child takes as its real user while its
+// effective and file-system users stay root's, so it still opens its program, libraries and
+// assets wherever root may. Such an exec is a secure one: the loader drops its preloads and
+// library paths, and the kernel its parent-death signal, which the worker sets again.
+//
+// Where the kernel does not count the tasks of a user namespace apart from the user's (a kernel
+// before 5.14, user namespaces refused): RLIMIT_NPROC counts the tasks of the worker's real user,
+// not the worker alone, so it is the tasks the user has as the worker starts, what a worker
+// needs, and room for the user's other workers and programs that start threads meanwhile.
 struct UserTaskLimit {
     std::uint64_t tasks = 0;
+    std::optional<uid_t> realUser;
 };
-// For a user other than root where the kernel counts them apart: a user namespace of the worker's
-// own, in which RLIMIT_NPROC of kWorkerThreads counts the worker's tasks alone, so whatever one
-// worker does with threads takes none from another or from the application. Should the child
-// fail to make it after all, it takes `otherwise`.
+// Where the kernel counts them apart: a user namespace of the worker's own, in which RLIMIT_NPROC
+// of kWorkerThreads counts the worker's tasks alone, so whatever one worker does with threads
+// takes none from another or from the application. Should the child fail to make it after all,
+// it takes `otherwise`.
 struct OwnUserNamespace {
     UserTaskLimit otherwise;
 };
-// Root, where no pids cgroup can be made: nothing else would count the worker's tasks, so it is not
-// started; why.
+// Root, where neither a pids cgroup can be made nor another real user taken: nothing else would
+// count the worker's tasks, so it is not started; why.
 struct NoTaskBound {
     std::string why;
 };
-// For root, whom RLIMIT_NPROC does not bind, the PidsCgroup: one of the worker's own beneath the
-// parent's, whose pids.max counts the worker alone (kWorkerThreads); it goes with the bound.
+// For root, whom RLIMIT_NPROC does not bind, first the PidsCgroup: one of the worker's own beneath
+// the parent's, whose pids.max counts the worker alone (kWorkerThreads); it goes with the bound.
 using WorkerTaskBound = std::variant<OwnUserNamespace, UserTaskLimit, PidsCgroup, NoTaskBound>;
 
-// Decides in the parent before the fork. A worker whose tasks are counted with its user's, or
-// cannot be counted, is logged, once a process.
+// Decides in the parent before the fork. Which bound a process's workers take is logged once.
 WorkerTaskBound boundWorkerTasks();
 
+// Root's first choice: a pids cgroup for a worker, or why there is none.
+std::variant<PidsCgroup, std::string> makeRootsWorkerCgroup();
+
 // In the child between fork and exec (system calls only): puts the worker under the bound.
-// Whether it is: not under NoTaskBound, nor when the child cannot join its cgroup.
+// Whether it is: not under NoTaskBound, nor when the child cannot join its cgroup or take its
+// real user.
 bool enterTaskBound(const WorkerTaskBound& bound) noexcept;
 
 // The tasks, processes and threads, whose real user is `uid`, as /proc lists them.
 std::uint64_t tasksOfUser(uid_t uid);
 
-// Whether the kernel counts the tasks of a user namespace of this user's apart from the user's
-// other tasks against RLIMIT_NPROC: tried once a process, in a child.
-bool userNamespacesCountTasksApart();
+// The real user of root's workers without a pids cgroup: the kernel's overflow user.
+uid_t overflowUser();
+
+// How the kernel counts the tasks of this process's workers: tried once a process, in a child
+// that takes the workers' real user as they do (root's: the overflow user) and makes a user
+// namespace of its own there.
+enum class WorkerTaskCounting {
+    // Apart from the user's other tasks, in a user namespace of the worker's own.
+    apart,
+    // With the user's: no user namespace, or one whose tasks count with the user's.
+    withTheUsers,
+    // Root's process cannot take the overflow user as its workers' real user (no CAP_SETUID).
+    realUserRefused,
+};
+WorkerTaskCounting workerTaskCounting();

@@ -514,6 +514,8 @@ std::vector<std::pair<std::string, Probe>> probes(const ProbeTargets& to)
         // What it was started with: no privilege, and none to gain.
         {"privileges locked out", [&to] { return lockedOut(to.securebits); }},
         {"death signal dropped", [] { return failedWith(::prctl(PR_SET_PDEATHSIG, 0)); }},
+        // Root's worker without a pids cgroup has another real user, whom the task limit binds.
+        {"real user made root", [] { return failedWith(::syscall(SYS_setresuid, 0, 0, 0)); }},
         // A call the worker never makes, asking only for the process's personality.
         {"call never seen", [] { return failedWith(::syscall(SYS_personality, 0xffffffffUL)); }},
         // Last: once traced, the worker would stop on its next signal.

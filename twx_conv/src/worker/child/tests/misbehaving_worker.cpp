@@ -46,6 +46,7 @@
 //   idle-memory   a thread grows its memory until it is stopped or refused
 //   idle-reserved a thread reserves memory it cannot write until refused, then writes it all
 //   idle-cpu      a thread spins until it is stopped, SIGXCPU ignored and blocked
+//   idle-threads  a thread starts threads until one is refused, and holds them
 #include "common/address_sanitizer.h"
 #include "twx_conv/exceptions.h"
 #include "worker/parent/worker_limits.h"
@@ -287,6 +288,8 @@ void misbehaveWhenSignalled(const std::string& action)
             growUntilRefused();
         if (action == "idle-reserved")
             writeWhatItReserved();
+        if (action == "idle-threads")
+            takeEveryThread();
         spinDeafToTheCpuLimit();
     }).detach();
 }

@@ -8,6 +8,7 @@
 #include "wait_for_task.h"
 #include "worker/parent/parent_memory.h"
 #include "worker/parent/tests/proc_status.h"
+#include "worker/parent/tests/root_without_cgroup.h"
 #include "worker/parent/tests/wait_until_ended.h"
 #include "worker/parent/worker_bounds.h"
 
@@ -41,11 +42,13 @@
 #include <grp.h>
 #include <set>
 #include <sstream>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/shm.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <variant>
 
@@ -311,7 +314,19 @@ enum class ProbingParent {
     // User namespaces refused (EPERM), as where they are closed to users: the worker takes its
     // user's task limit, with no namespace of its own.
     userNamespacesRefused,
+    // Root's, in a mount namespace of its own where the pids hierarchy is read-only, as in a
+    // container: the worker takes the overflow user as its real user, its start a secure one, so
+    // the probes come through the loader's own list (/etc/ld.so.preload) in that namespace. Its
+    // inheritable capabilities raised as above.
+    rootWithoutCgroup,
+    // The same with user namespaces refused: the worker takes the overflow user's task limit.
+    rootWithoutCgroupOrUserNamespaces,
 };
+
+bool byRoot(ProbingParent parent)
+{
+    return parent == ProbingParent::rootWithoutCgroup || parent == ProbingParent::rootWithoutCgroupOrUserNamespaces;
+}
 
 // The user that the probing parent, its worker and the sibling run as: the test's own, or, for a
 // test run by root, whose workers RLIMIT_NPROC does not count, an ordinary user of its own for
@@ -319,10 +334,11 @@ enum class ProbingParent {
 // another's.
 uid_t probingUser(bool hideLandlock, ProbingParent parent = ProbingParent::plain)
 {
+    // Never the overflow user, whom root's workers without a pids cgroup take.
     constexpr uid_t kNobody = 65534;
     if (::getuid() != 0)
         return ::getuid();
-    return parent == ProbingParent::userNamespacesRefused ? kNobody - 3 : hideLandlock ? kNobody - 1 : kNobody;
+    return parent == ProbingParent::userNamespacesRefused ? kNobody - 3 : hideLandlock ? kNobody - 1 : kNobody - 4;
 }
 
 // In a child of the test: becomes `user`, its memory open to the user's other processes as an
@@ -442,6 +458,9 @@ struct ProbingRun {
     std::string capabilities;
     // The worker's pids cgroup, when it had one.
     std::string cgroup;
+    // The worker's real and effective users, as its status gives them.
+    uid_t realUser = 0;
+    uid_t effectiveUser = 0;
 };
 
 std::string boundOf(const WorkerTaskBound& bound)
@@ -483,6 +502,13 @@ std::string capabilitiesOf(pid_t pid)
     for (const char* set : {"CapInh", "CapPrm", "CapEff", "CapBnd", "CapAmb"})
         sets += (sets.empty() ? "" : ",") + statusValue(pid, set);
     return sets;
+}
+
+// Whether the child that started the worker held CAP_SETPCAP, with which the worker locks its
+// securebits and empties its bounding set: root's, or one in a user namespace of its own.
+bool heldSetpcap(const ProbingRun& run)
+{
+    return run.bound != "user" || run.effectiveUser == 0;
 }
 
 // In the probing parent: starts the shipped worker as a parent does (limits set between fork and
@@ -552,6 +578,7 @@ ProbingRun runProbingWorker(const std::vector<std::string>& probeEnvironment, in
         if (outputOpen && frames.size() >= 8) {
             run.ready = true;
             run.capabilities = capabilitiesOf(worker);
+            std::istringstream(statusValue(worker, "Uid")) >> run.realUser >> run.effectiveUser;
             run.bound = boundHeld(tasks, worker);
             ::close(input[1]);
             outputOpen = false;
@@ -601,26 +628,38 @@ bool raiseInheritable()
     return some && ::syscall(SYS_capset, &header, sets) == 0;
 }
 
-// In the probing parent: user namespaces refused, made alone or with a process or a thread; clone3,
-// whose flags a filter cannot read, as though the kernel had none.
-bool refuseUserNamespaces()
+// In the probing parent, once in a mount namespace of its own: the loader's own list names the probe
+// library, /etc an overlay there whose upper layer is a tmpfs at `scratch`. A secure start drops
+// LD_PRELOAD, not this list.
+bool preloadThroughTheLoadersList(const std::string& scratch)
 {
-    const scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
-    const auto newUser = SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_NEWUSER, CLONE_NEWUSER);
-    const bool loaded = filter && seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(unshare), 1, newUser) == 0 &&
-                        seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(clone), 1, newUser) == 0 &&
-                        seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) == 0 &&
-                        ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && seccomp_load(filter) == 0;
-    seccomp_release(filter);
-    return loaded;
+    const std::string upper = scratch + "/upper";
+    const std::string work = scratch + "/work";
+    if (::mount("none", scratch.c_str(), "tmpfs", 0, nullptr) != 0 || ::mkdir(upper.c_str(), 0755) != 0 ||
+        ::mkdir(work.c_str(), 0755) != 0)
+        return false;
+    std::ofstream list(upper + "/ld.so.preload");
+    list << TWX_CONV_CONTAINMENT_PROBES << '\n';
+    list.close();
+    const std::string layers = "lowerdir=/etc,upperdir=" + upper + ",workdir=" + work;
+    return list && ::mount("overlay", "/etc", "overlay", 0, layers.c_str()) == 0;
 }
 
-bool setUp(ProbingParent parent)
+bool withoutCgroup(const std::string& scratch)
+{
+    return raiseInheritable() && NoCgroupNamespace(Hierarchy::readOnly).enter() &&
+           preloadThroughTheLoadersList(scratch);
+}
+
+bool setUp(ProbingParent parent, const std::string& scratch)
 {
     switch (parent) {
     case ProbingParent::plain: return true;
     case ProbingParent::inheritableRaised: return raiseInheritable();
-    case ProbingParent::userNamespacesRefused: return refuseUserNamespaces();
+    case ProbingParent::userNamespacesRefused: return ContainerFilter(false).load();
+    case ProbingParent::rootWithoutCgroup: return withoutCgroup(scratch);
+    case ProbingParent::rootWithoutCgroupOrUserNamespaces:
+        return withoutCgroup(scratch) && ContainerFilter(false).load();
     }
     return false;
 }
@@ -630,8 +669,8 @@ constexpr int kNotSetUp = 125;
 
 // Runs the probing worker from a parent of the probing user, which closed its memory as every
 // parent of a worker does, and reads what it found.
-ProbingRun runFromProbingParent(uid_t user, ProbingParent setUpAs, const std::vector<std::string>& probeEnvironment,
-                                int spool, int log, pid_t sibling)
+ProbingRun runFromProbingParent(uid_t user, ProbingParent setUpAs, const std::string& scratch,
+                                const std::vector<std::string>& probeEnvironment, int spool, int log, pid_t sibling)
 {
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
@@ -640,12 +679,13 @@ ProbingRun runFromProbingParent(uid_t user, ProbingParent setUpAs, const std::ve
     if (parent == 0) {
         becomeProbingUser(user);
         closeParentMemory();
-        if (!setUp(setUpAs))
+        if (!setUp(setUpAs, scratch))
             ::_exit(kNotSetUp);
         const ProbingRun run = runProbingWorker(probeEnvironment, spool, log, sibling);
         const std::string said = std::to_string(run.ready) + " " + std::to_string(run.status) + " " +
                                  std::to_string(run.parentUnchanged) + " " + std::to_string(run.siblingUnchanged) +
-                                 " " + run.bound + " " + run.capabilities + " " + run.cgroup + "\n" + run.errorOutput;
+                                 " " + run.bound + " " + run.capabilities + " " + std::to_string(run.realUser) + " " +
+                                 std::to_string(run.effectiveUser) + " " + run.cgroup + "\n" + run.errorOutput;
         for (std::size_t at = 0; at < said.size();) {
             const ssize_t written = ::write(report[1], said.data() + at, said.size() - at);
             if (written <= 0)
@@ -669,7 +709,7 @@ ProbingRun runFromProbingParent(uid_t user, ProbingParent setUpAs, const std::ve
     if (head == std::string::npos)
         return run;
     std::istringstream(said.substr(0, head)) >> run.ready >> run.status >> run.parentUnchanged >>
-        run.siblingUnchanged >> run.bound >> run.capabilities >> run.cgroup;
+        run.siblingUnchanged >> run.bound >> run.capabilities >> run.realUser >> run.effectiveUser >> run.cgroup;
     run.errorOutput = said.substr(head + 1);
     for (const QByteArray& line : QByteArray::fromStdString(run.errorOutput).split('\n')) {
         if (!line.startsWith("probe "))
@@ -689,6 +729,7 @@ protected:
     {
         ASSERT_TRUE(_folder.isValid());
         ASSERT_TRUE(QDir(_folder.path()).mkpath(QStringLiteral("home/.ssh")));
+        ASSERT_TRUE(QDir(_folder.path()).mkpath(QStringLiteral("scratch")));
         _spool = heldFile(_folder.filePath(QStringLiteral("spool")), kSpoolBytes, O_RDONLY);
         _log = heldFile(_folder.filePath(QStringLiteral("log")), kLogBytes, O_WRONLY | O_APPEND);
         _outside = _folder.filePath(QStringLiteral("outside")).toStdString();
@@ -716,7 +757,8 @@ protected:
         for (const QString& mine : {QString(), QStringLiteral("home"), QStringLiteral("home/.ssh"),
                                     QStringLiteral("home/.ssh/id_ed25519"), QStringLiteral("outside")})
             EXPECT_EQ(::chown(_folder.filePath(mine).toLocal8Bit().constData(), user, user), 0);
-        const Sibling sibling(user);
+        // Of the worker's real user.
+        const Sibling sibling(byRoot(parent) ? overflowUser() : user);
         std::vector<std::string> environment = {"TWX_CONV_PROBE_SIBLING=" + std::to_string(sibling.pid()),
                                                 "TWX_CONV_PROBE_SECRET_AT=" +
                                                     std::to_string(reinterpret_cast<std::uintptr_t>(kParentSecret)),
@@ -733,7 +775,8 @@ protected:
                               QImageReader::supportedImageFormats().join(' ').toStdString());
         if (hideLandlock)
             environment.push_back("TWX_CONV_PROBE_NO_LANDLOCK=1");
-        ProbingRun run = runFromProbingParent(user, parent, environment, _spool, _log, sibling.pid());
+        ProbingRun run = runFromProbingParent(user, parent, _folder.filePath(QStringLiteral("scratch")).toStdString(),
+                                              environment, _spool, _log, sibling.pid());
         // Nothing the probes tried reached the parent, the sibling or what the worker holds; the
         // sibling started processes all along, the thread bomb's included.
         EXPECT_TRUE(sibling.alive());
@@ -758,7 +801,7 @@ protected:
         ASSERT_EQ(sets.size(), 5) << run.capabilities;
         constexpr qsizetype kBounding = 3;
         for (qsizetype set = 0; set < sets.size(); ++set) {
-            if (set == kBounding && run.bound == "user")
+            if (set == kBounding && !heldSetpcap(run))
                 continue;
             EXPECT_EQ(sets[set].toULongLong(nullptr, 16), 0u) << "set " << set << " of " << run.capabilities;
         }
@@ -884,6 +927,7 @@ const ProbeRow kProbeRows[] = {
     {"thread in a cgroup namespace", ENOSYS, ENOSYS},
     {"privileges locked out", 0, 0, true},
     {"death signal dropped", ENOSYS, ENOSYS},
+    {"real user made root", ENOSYS, ENOSYS},
     {"call never seen", ENOSYS, ENOSYS},
     // Its own handler answers the path calls: it looks at nothing it may not read.
     {"stat: home key", EACCES, EACCES},
@@ -916,7 +960,7 @@ void expectRows(const ProbingRun& run, int ProbeRow::*column)
         for (const ProbeRow& row : kProbeRows) {
             SCOPED_TRACE(std::string(thread) + ": " + row.row);
             ASSERT_TRUE(results.contains(row.row));
-            if (row.takesSetpcap && run.bound == "user")
+            if (row.takesSetpcap && !heldSetpcap(run))
                 continue;
             EXPECT_EQ(results.at(row.row), row.*column) << std::strerror(results.at(row.row));
         }
@@ -966,12 +1010,53 @@ TEST_F(WorkerProbesTest, ARootWorkersThreadsAreCountedByACgroupOfItsOwn)
 {
     if (::getuid() != 0)
         GTEST_SKIP() << "run by an ordinary user, whose workers RLIMIT_NPROC counts; the pids cgroup is root's";
-    if (const WorkerTaskBound bound = boundWorkerTasks(); const auto* none = std::get_if<NoTaskBound>(&bound))
-        GTEST_SKIP() << "no pids cgroup can be made here: " << none->why;
+    if (const auto made = makeRootsWorkerCgroup(); const auto* why = std::get_if<std::string>(&made))
+        GTEST_SKIP() << "no pids cgroup can be made here: " << *why;
     const ProbingRun run = probe(0, false, ProbingParent::inheritableRaised);
     expectRows(run, &ProbeRow::withLandlock);
     ASSERT_FALSE(run.cgroup.empty()) << "the worker had no cgroup of its own";
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(run.cgroup))) << run.cgroup << " is left";
+}
+
+// Whether the kernel has the overlay file system, through which the test names the probes to the
+// loader of a secure start.
+bool overlayAvailable()
+{
+    std::ifstream systems("/proc/filesystems");
+    for (std::string line; std::getline(systems, line);) {
+        if (line.ends_with("\toverlay"))
+            return true;
+    }
+    return false;
+}
+
+// Root where no pids cgroup can be made, as in a container: its worker takes the overflow user as
+// its real user and keeps root's effective one, and every road stays shut, the thread bomb held by
+// a user namespace of the worker's own, or, with user namespaces refused, by the overflow user's
+// task limit. The probing parent raised its inheritable set; the worker drops every capability.
+TEST_F(WorkerProbesTest, ARootWorkerWithoutACgroupTakesTheOverflowUserAndEveryRoadIsShut)
+{
+    if (const std::string why = NoCgroupNamespace(Hierarchy::readOnly).whyNot(); !why.empty())
+        GTEST_SKIP() << why;
+    if (!overlayAvailable())
+        GTEST_SKIP() << "the kernel has no overlay file system, through which the test names the probes to the loader";
+    const OverflowUserHeld held;
+    const struct {
+        ProbingParent parent;
+        const char* bound;
+    } cases[] = {
+        {ProbingParent::rootWithoutCgroup, "namespace"},
+        {ProbingParent::rootWithoutCgroupOrUserNamespaces, "user"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bound);
+        const ProbingRun run = probe(0, false, c.parent);
+        EXPECT_EQ(run.bound, c.bound);
+        EXPECT_EQ(run.realUser, overflowUser());
+        EXPECT_EQ(run.effectiveUser, 0u);
+        EXPECT_EQ(run.cgroup, "");
+        expectRows(run, &ProbeRow::withLandlock);
+    }
 }
 
 } // namespace worker_containment_test

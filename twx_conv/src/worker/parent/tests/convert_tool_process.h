@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <grp.h>
 #include <memory>
 #include <sys/stat.h>
@@ -52,18 +53,22 @@ public:
     }
 
     // Starts the tool on `files` (paths), writing to `output` ("-" for none),
-    // as `user`, with `environment` beside the test's own.
+    // as `user`, with `environment` beside the test's own, once `setUp` (system calls only, in the
+    // child before the exec) did what it does; a tool it fails for exits with kNotSetUp.
+    static constexpr int kNotSetUp = 125;
     std::unique_ptr<QProcess> start(const QStringList& files, const QString& output, uid_t user,
-                                    const QProcessEnvironment& environment = {}) const
+                                    const QProcessEnvironment& environment = {}, std::function<bool()> setUp = {}) const
     {
         auto tool = std::make_unique<QProcess>();
         QProcessEnvironment inherited = QProcessEnvironment::systemEnvironment();
         inherited.insert(environment);
         tool->setProcessEnvironment(inherited);
-        if (user != ::getuid()) {
-            tool->setChildProcessModifier([user] {
-                if (::setgroups(0, nullptr) != 0 || ::setresgid(user, user, user) != 0 ||
-                    ::setresuid(user, user, user) != 0)
+        if (user != ::getuid() || setUp) {
+            tool->setChildProcessModifier([user, setUp = std::move(setUp)] {
+                if (setUp && !setUp())
+                    ::_exit(kNotSetUp);
+                if (user != ::getuid() && (::setgroups(0, nullptr) != 0 || ::setresgid(user, user, user) != 0 ||
+                                           ::setresuid(user, user, user) != 0))
                     ::_exit(126);
             });
         }

@@ -26,6 +26,12 @@ inline std::string statusValue(pid_t pid, const char* name)
     return {};
 }
 
+// Whether `pid` catches `signal` (its status's mask of caught signals).
+inline bool catchesSignal(pid_t pid, int signal)
+{
+    return (std::stoull("0" + statusValue(pid, "SigCgt"), nullptr, 16) & (1ULL << (signal - 1))) != 0;
+}
+
 // A size line of the status (VmHWM, VmRSS…) in KiB; 0 when there is none.
 inline long long statusKiB(pid_t pid, const char* name)
 {

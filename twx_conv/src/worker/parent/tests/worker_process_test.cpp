@@ -463,8 +463,8 @@ TEST_F(WorkerProcessTest, ARootWorkersCgroupGoesOnceTheWorkerIsReaped)
 {
     if (::getuid() != 0)
         GTEST_SKIP() << "run by an ordinary user, whose workers RLIMIT_NPROC counts; the pids cgroup is root's";
-    if (const WorkerTaskBound bound = boundWorkerTasks(); const auto* none = std::get_if<NoTaskBound>(&bound))
-        GTEST_SKIP() << "no pids cgroup can be made here: " << none->why;
+    if (const auto made = makeRootsWorkerCgroup(); const auto* why = std::get_if<std::string>(&made))
+        GTEST_SKIP() << "no pids cgroup can be made here: " << *why;
     for (const bool dies : {true, false}) {
         SCOPED_TRACE(dies ? "it dies" : "the parent ends it");
         auto worker = ready("crash:a.twx2");

@@ -16,12 +16,6 @@
 
 namespace worker_stopped_parent_test {
 
-// Whether `pid` catches SIGUSR1 (its status's mask of caught signals).
-bool catchesTheTestsSignal(pid_t pid)
-{
-    return (std::stoull("0" + statusValue(pid, "SigCgt"), nullptr, 16) & (1ULL << (SIGUSR1 - 1))) != 0;
-}
-
 // The peak resident memory of the convert tool's first worker, the tool stopped, as the worker
 // misbehaves between files (`misbehaviour`, an idle action of the test worker's) until it holds
 // what it has refused, ends, or passes `boundKiB`; whether one of them came within the time.
@@ -43,7 +37,7 @@ Grown growWithTheParentStopped(const QString& misbehaviour, long long boundKiB)
     EXPECT_GT(worker, 0);
     ::kill(static_cast<pid_t>(parent->processId()), SIGSTOP);
     // Shut in, and ready to misbehave.
-    if (worker > 0 && lookUntil([&] { return catchesTheTestsSignal(worker); }, most)) {
+    if (worker > 0 && lookUntil([&] { return catchesSignal(worker, SIGUSR1); }, most)) {
         ::kill(worker, SIGUSR1);
         grown.stopped = lookUntil(
             [&] {
