@@ -247,6 +247,10 @@ QString misbehavingOnce(const QTemporaryDir& folder, const char* how)
 // left out by name and the next file goes to a fresh worker.
 TEST_F(WorkerContainmentTest, TheShippedWorkerPastABoundBetweenFilesIsEndedAndTheFileItHeldIsNamed)
 {
+    // Root's worker without a pids cgroup starts as a secure exec, whose loader drops the preload.
+    if (const auto made = makeRootsWorkerCgroup(); ::getuid() == 0 && std::holds_alternative<std::string>(made))
+        GTEST_SKIP() << "a preloaded library cannot reach root's worker without a pids cgroup: "
+                     << std::get<std::string>(made);
     const struct {
         const char* how;
         const char* reason;
@@ -645,9 +649,12 @@ bool preloadThroughTheLoadersList(const std::string& scratch)
     return list && ::mount("overlay", "/etc", "overlay", 0, layers.c_str()) == 0;
 }
 
+// The overflow user the probes' namespace gives, whom root's worker takes there.
+constexpr uid_t kProbesOverflowUser = 65529;
+
 bool withoutCgroup(const std::string& scratch)
 {
-    return raiseInheritable() && NoCgroupNamespace(Hierarchy::readOnly).enter() &&
+    return raiseInheritable() && NoCgroupNamespace(Hierarchy::readOnly, kProbesOverflowUser, scratch).enter() &&
            preloadThroughTheLoadersList(scratch);
 }
 
@@ -758,7 +765,7 @@ protected:
                                     QStringLiteral("home/.ssh/id_ed25519"), QStringLiteral("outside")})
             EXPECT_EQ(::chown(_folder.filePath(mine).toLocal8Bit().constData(), user, user), 0);
         // Of the worker's real user.
-        const Sibling sibling(byRoot(parent) ? overflowUser() : user);
+        const Sibling sibling(byRoot(parent) ? kProbesOverflowUser : user);
         std::vector<std::string> environment = {"TWX_CONV_PROBE_SIBLING=" + std::to_string(sibling.pid()),
                                                 "TWX_CONV_PROBE_SECRET_AT=" +
                                                     std::to_string(reinterpret_cast<std::uintptr_t>(kParentSecret)),
@@ -1036,11 +1043,12 @@ bool overlayAvailable()
 // task limit. The probing parent raised its inheritable set; the worker drops every capability.
 TEST_F(WorkerProbesTest, ARootWorkerWithoutACgroupTakesTheOverflowUserAndEveryRoadIsShut)
 {
-    if (const std::string why = NoCgroupNamespace(Hierarchy::readOnly).whyNot(); !why.empty())
+    if (const std::string why =
+            NoCgroupNamespace(Hierarchy::readOnly, kProbesOverflowUser, _folder.path().toStdString()).whyNot();
+        !why.empty())
         GTEST_SKIP() << why;
     if (!overlayAvailable())
         GTEST_SKIP() << "the kernel has no overlay file system, through which the test names the probes to the loader";
-    const OverflowUserHeld held;
     const struct {
         ProbingParent parent;
         const char* bound;
@@ -1052,7 +1060,7 @@ TEST_F(WorkerProbesTest, ARootWorkerWithoutACgroupTakesTheOverflowUserAndEveryRo
         SCOPED_TRACE(c.bound);
         const ProbingRun run = probe(0, false, c.parent);
         EXPECT_EQ(run.bound, c.bound);
-        EXPECT_EQ(run.realUser, overflowUser());
+        EXPECT_EQ(run.realUser, kProbesOverflowUser);
         EXPECT_EQ(run.effectiveUser, 0u);
         EXPECT_EQ(run.cgroup, "");
         expectRows(run, &ProbeRow::withLandlock);

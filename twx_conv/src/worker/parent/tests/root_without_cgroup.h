@@ -7,14 +7,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <optional>
 #include <sched.h>
 #include <string>
 #include <sys/mman.h>
-#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -25,43 +23,34 @@
 // of the test's own in which the pids hierarchy is read-only, or has something that is not a
 // cgroup mounted over it; and a system call filter as a container's may be. Each is made in a
 // child between fork and exec, with system calls only.
+//
+// The overflow users the tests give there, each its own: 65529 for the probes, 65528 and 65527
+// for the meeting and the thread bomb of the convert tool.
 
 enum class Hierarchy { readOnly, notACgroup };
 
-// The overflow user to this test alone, for the object's life: where its task limit counts its
-// tasks, the workers of tests run at once would take each other's room. A lock on the kernel's own
-// setting of it, which every test and tree sees.
-class OverflowUserHeld {
-public:
-    OverflowUserHeld() : _setting(::open("/proc/sys/kernel/overflowuid", O_RDONLY | O_CLOEXEC))
-    {
-        while (_setting >= 0 && ::flock(_setting, LOCK_EX) != 0 && errno == EINTR) {
-        }
-    }
-    ~OverflowUserHeld()
-    {
-        if (_setting >= 0)
-            ::close(_setting);
-    }
-    OverflowUserHeld(const OverflowUserHeld&) = delete;
-    OverflowUserHeld& operator=(const OverflowUserHeld&) = delete;
-
-private:
-    int _setting;
-};
-
 class NoCgroupNamespace {
 public:
-    explicit NoCgroupNamespace(Hierarchy hierarchy)
-        : _hierarchy(hierarchy), _folder(ownPidsCgroupFolder().value_or(PidsCgroupFolder{}).path)
+    // `overflowUser` is the user the namespace gives as the kernel's overflow one, whom root's
+    // workers take there as their real user: one of the test's own, whose tasks no other test's
+    // workers count among theirs. Its setting is a file written into `folder`.
+    NoCgroupNamespace(Hierarchy hierarchy, uid_t overflowUser, const std::string& folder)
+        : _hierarchy(hierarchy),
+          _folder(ownPidsCgroupFolder().value_or(PidsCgroupFolder{}).path),
+          _overflowSetting(folder + "/overflowuid")
     {
+        if (FILE* const setting = std::fopen(_overflowSetting.c_str(), "w")) {
+            std::fprintf(setting, "%u\n", overflowUser);
+            std::fclose(setting);
+        }
     }
 
     // In the child: a mount namespace of its own in which the folder root's worker cgroups would be
-    // made beneath is read-only, or a tmpfs. Whether it is.
+    // made beneath is read-only, or a tmpfs, and the overflow user is the test's. Whether it is.
     bool enter() const noexcept
     {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(_overflowSetting.c_str(), "/proc/sys/kernel/overflowuid", nullptr, MS_BIND, nullptr) != 0)
             return false;
         const char* const folder = _folder.c_str();
         if (_folder.empty())
@@ -91,6 +80,7 @@ public:
 private:
     Hierarchy _hierarchy;
     std::string _folder;
+    std::string _overflowSetting;
 };
 
 // A filter as a container's default one may be: user namespaces refused (EPERM), made alone or with

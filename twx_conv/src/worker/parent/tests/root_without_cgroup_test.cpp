@@ -20,6 +20,9 @@
 
 namespace root_without_cgroup_test {
 
+constexpr uid_t kMeetingsOverflowUser = 65528;
+constexpr uid_t kBombsOverflowUser = 65527;
+
 struct Road {
     const char* what;
     Hierarchy hierarchy;
@@ -34,10 +37,14 @@ const Road kRoads[] = {
     {"hierarchy not a cgroup, user namespaces and Landlock refused", Hierarchy::notACgroup, true},
 };
 
-// What the convert tool's child enters before it runs the tool there.
+// What the convert tool's child enters before it runs the tool there, with `overflowUser` as the
+// overflow user.
 class RoadSetUp {
 public:
-    explicit RoadSetUp(const Road& road) : _namespace(road.hierarchy), _filter(true), _filtered(road.containerFilter)
+    RoadSetUp(const Road& road, uid_t overflowUser, const ToolFolder& tool)
+        : _namespace(road.hierarchy, overflowUser, tool.path(".").toStdString()),
+          _filter(true),
+          _filtered(road.containerFilter)
     {
     }
     std::string whyNot() const
@@ -75,15 +82,14 @@ std::string boundSaid(const Road& road)
 
 TEST(RootWithoutACgroup, AMeetingConvertsWhole)
 {
-    const OverflowUserHeld held;
     const auto most = std::chrono::milliseconds(60000 * workerSlowdown());
     for (const Road& road : kRoads) {
         SCOPED_TRACE(road.what);
-        const RoadSetUp setUp(road);
-        if (const std::string why = setUp.whyNot(); !why.empty())
-            GTEST_SKIP() << why;
         // In a folder only root may enter: the worker program, its assets and the files.
         ToolFolder meeting(TWX_CONV_WORKER);
+        const RoadSetUp setUp(road, kMeetingsOverflowUser, meeting);
+        if (const std::string why = setUp.whyNot(); !why.empty())
+            GTEST_SKIP() << why;
         QStringList files;
         for (int file = 1; file <= 8; ++file)
             files << meeting.write(QStringLiteral("%1.twx2").arg(file), testfiles::picturedPages(3));
@@ -107,23 +113,22 @@ TEST(RootWithoutACgroup, AMeetingConvertsWhole)
 
 TEST(RootWithoutACgroup, AThreadBombStopsAtTheWorkersBoundAndTheWorkerDiesWithItsParent)
 {
-    const OverflowUserHeld held;
     const auto most = std::chrono::milliseconds(60000 * workerSlowdown());
     // The orphaned workers come to this process, which reaps them.
     ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     for (const Road& road : kRoads) {
         SCOPED_TRACE(road.what);
-        const RoadSetUp setUp(road);
+        ToolFolder tool(TWX_CONV_TEST_WORKER);
+        const RoadSetUp setUp(road, kBombsOverflowUser, tool);
         if (const std::string why = setUp.whyNot(); !why.empty())
             GTEST_SKIP() << why;
-        ToolFolder tool(TWX_CONV_TEST_WORKER);
         const QString file = tool.write(QStringLiteral("a.twx2"), testfiles::picturedPages(1));
         QProcessEnvironment misbehaving = loggingTheBound();
         misbehaving.insert(QStringLiteral("TWX_CONV_TEST_WORKER"), QStringLiteral("idle-threads"));
         // The room a worker is given where its limit counts its user's tasks: those there are, 64
         // and 256 beside.
         const std::uint64_t room = road.containerFilter
-                                       ? tasksOfUser(overflowUser()) + kWorkerThreads + kBesideTheWorkerThreads
+                                       ? tasksOfUser(kBombsOverflowUser) + kWorkerThreads + kBesideTheWorkerThreads
                                        : kWorkerThreads;
         const std::unique_ptr<QProcess> parent =
             tool.start({file}, QStringLiteral("-"), ::getuid(), misbehaving, setUp.enter());
@@ -136,7 +141,7 @@ TEST(RootWithoutACgroup, AThreadBombStopsAtTheWorkersBoundAndTheWorkerDiesWithIt
         uid_t real = 0;
         uid_t effective = 0;
         ids >> real >> effective;
-        EXPECT_EQ(real, overflowUser());
+        EXPECT_EQ(real, kBombsOverflowUser);
         EXPECT_EQ(effective, 0u);
         ::kill(worker, SIGUSR1);
         ASSERT_TRUE(lookUntil([&] { return hasThreadNamed(worker, kThreadsTaken); }, most));
