@@ -66,29 +66,38 @@ TEST(PidsCgroupFolder, IsFoundInTheHierarchyThatCountsPids)
     }
 }
 
-// Where no pids cgroup can be made, it says why, and leaves nothing behind.
+// Where no pids cgroup can be made, it says why, and leaves nothing behind. A plain folder stands
+// for another file system mounted over the hierarchy; with a cgroup.controllers file, for a
+// unified cgroup without pids.
 TEST(PidsCgroup, OneThatCannotBeMadeSaysWhy)
 {
+    QTemporaryDir plain;
     QTemporaryDir unified;
-    ASSERT_TRUE(unified.isValid());
+    ASSERT_TRUE(plain.isValid() && unified.isValid());
     QFile controllers(unified.filePath(QStringLiteral("cgroup.controllers")));
     ASSERT_TRUE(controllers.open(QIODevice::WriteOnly));
     controllers.write("cpu io memory\n");
     controllers.close();
+    const std::string plainPath = plain.path().toStdString();
     const struct {
         PidsCgroupFolder parent;
         std::string why;
     } cases[] = {
-        {{"/nonexistent/pids", false}, "cannot make /nonexistent/pids/zelvo-worker-"},
-        {{unified.path().toStdString(), true}, "has no pids controller"},
+        {{"/nonexistent/pids", false}, "cannot look at /nonexistent/pids ("},
+        {{plainPath, false}, plainPath + " is not a cgroup"},
+        {{plainPath, true}, plainPath + " is not a cgroup"},
+        {{unified.path().toStdString(), true},
+         "the unified cgroup " + unified.path().toStdString() + " has no pids controller"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.parent.path);
+        SCOPED_TRACE(c.parent.path + (c.parent.unified ? " (unified)" : ""));
         const std::variant<PidsCgroup, std::string> made = PidsCgroup::make(c.parent, kWorkerThreads);
         ASSERT_TRUE(std::holds_alternative<std::string>(made));
         EXPECT_NE(std::get<std::string>(made).find(c.why), std::string::npos) << std::get<std::string>(made);
     }
-    EXPECT_EQ(QDir(unified.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+    for (const QTemporaryDir* folder : {&plain, &unified})
+        EXPECT_EQ(QDir(folder->path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).join(' ').toStdString(), "")
+            << "left in " << folder->path().toStdString();
 }
 
 std::string textOf(const std::string& path)
