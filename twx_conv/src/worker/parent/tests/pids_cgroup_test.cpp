@@ -276,8 +276,9 @@ TEST(PidsCgroup, AFolderLeftByAKilledProcessIsRemovedByTheNextMakeAndALiveProces
     // A killed process removes nothing of its own: the next make does (another test's, running
     // meanwhile, may come first).
     killed.child.end();
-    // One of an earlier version, named by its maker's pid alone and never locked.
-    const std::string older = folder + "/zelvo-worker-4194305-0";
+    // One of an earlier version, named by its maker's pid and a count and never locked; the count
+    // is this process's pid, so that runs beside each other make one each.
+    const std::string older = folder + "/zelvo-worker-4194305-" + std::to_string(::getpid());
     ASSERT_EQ(::mkdir(older.c_str(), 0755), 0);
 
     std::variant<PidsCgroup, std::string> made = PidsCgroup::make({folder, false}, kWorkerThreads);
