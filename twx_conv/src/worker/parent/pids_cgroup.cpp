@@ -167,6 +167,11 @@ std::variant<PidsCgroup, std::string> PidsCgroup::make(const PidsCgroupFolder& p
                 return "cannot hold " + path + ": others removed it as it was made";
             continue;
         }
+        // Looked at only once the folder is made, and the end says it has begun before it lists
+        // the folders: either the end's listing takes this one, or this sees the end, and the
+        // cgroup, going, removes it.
+        if (ownWorkerCgroupsEnding())
+            return "cannot make " + path + ": the process is ending";
         // A unified cgroup's controllers reach its children only once its subtree is given them.
         if (parent.unified && ::faccessat(cgroup._held.get(), "pids.max", F_OK, 0) != 0)
             writeTo(parent.path + "/cgroup.subtree_control", "+pids");

@@ -1,12 +1,17 @@
 // A process that ends with a worker still running takes the worker's cgroup with it, however it
-// ends but killed: what a killed one leaves, the next process that makes one removes.
+// ends but killed: what a killed one leaves, the next process that makes one removes. Once its end
+// has begun it makes none.
 #include "test_twx2_files.h"
 #include "worker/parent/pids_cgroup.h"
 #include "worker/parent/tests/convert_tool_process.h"
 #include "worker/parent/tests/pids_cgroup_of.h"
 #include "worker/parent/tests/wait_until_ended.h"
+#include "worker/parent/worker_cgroup_end.h"
 #include "worker/parent/worker_limits.h"
 #include "worker/parent/worker_tasks.h"
+
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +20,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace worker_cgroup_end_test {
 
@@ -22,6 +28,73 @@ bool exists(const std::string& path)
 {
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0;
+}
+
+// A forked child, killed and reaped as it goes out of scope unless it was reaped before: a
+// failing assertion returns without stranding it.
+class Child {
+public:
+    explicit Child(pid_t pid) : _pid(pid) {}
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child() { end(); }
+
+    pid_t pid() const { return _pid; }
+    void end()
+    {
+        if (_pid > 0)
+            ::kill(_pid, SIGKILL);
+        wait();
+    }
+    // Its wait status, once it ends.
+    int wait()
+    {
+        int status = 0;
+        if (_pid > 0)
+            ::waitpid(std::exchange(_pid, 0), &status, 0);
+        return status;
+    }
+
+private:
+    pid_t _pid;
+};
+
+// Forks a child that runs `run` and exits; the child dies with the thread that forked it, so a test
+// program that is itself killed strands none either.
+template <typename Run>
+Child forkChild(Run run)
+{
+    const pid_t parent = ::getpid();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(1);
+        run();
+        ::_exit(0);
+    }
+    return Child(child);
+}
+
+std::string lineFrom(int descriptor)
+{
+    std::string line;
+    for (char c = 0; ::read(descriptor, &c, 1) == 1 && c != '\n';)
+        line += c;
+    return line;
+}
+
+bool writeLine(int descriptor, const std::string& text)
+{
+    const std::string line = text + "\n";
+    return ::write(descriptor, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+}
+
+// The folders in `folder` whose names begin with `prefix`.
+QStringList foldersOf(const std::string& folder, const std::string& prefix)
+{
+    return QDir(QString::fromStdString(folder))
+        .entryList({QString::fromStdString(prefix) + QStringLiteral("*")}, QDir::Dirs | QDir::NoDotAndDotDot);
 }
 
 // Why the test cannot run here; empty when it can.
@@ -110,6 +183,46 @@ TEST(WorkerCgroupEnd, AProcessThatExitsWithItsWorkerInItsCgroupRemovesIt)
     ASSERT_NE(space, std::string::npos) << where;
     EXPECT_TRUE(waitWithoutTheEventLoopUntilEnded(std::stoi(where.substr(0, space)), std::chrono::seconds(10)));
     EXPECT_FALSE(exists(where.substr(space + 1))) << where.substr(space + 1) << " is left";
+}
+
+// As exit or a signal begins the end while another thread is making a worker's cgroup: once it
+// has begun, a make removes the folder it made and says why, and nothing of the process's is left.
+TEST(WorkerCgroupEnd, NoCgroupIsMadeOnceTheEndHasBegun)
+{
+    if (const std::string why = whyNot(); !why.empty())
+        GTEST_SKIP() << why;
+    const std::optional<PidsCgroupFolder> folder = ownPidsCgroupFolder();
+    ASSERT_TRUE(folder);
+    int said[2];
+    ASSERT_EQ(::pipe(said), 0);
+    // The end is the process's once begun: a child of its own begins it.
+    Child child = forkChild([&] {
+        const std::variant<PidsCgroup, std::string> before = PidsCgroup::make(*folder, kWorkerThreads);
+        removeOwnWorkerCgroups();
+        const std::variant<PidsCgroup, std::string> after = PidsCgroup::make(*folder, kWorkerThreads);
+        if (!writeLine(said[1], ownWorkerCgroupPrefix()) ||
+            !writeLine(said[1], before.index() == 0 ? "made" : std::get<std::string>(before)) ||
+            !writeLine(said[1], after.index() == 0 ? "made " + std::get<PidsCgroup>(after).path()
+                                                   : std::get<std::string>(after)))
+            ::_exit(1);
+        // Holds what it has until it is killed.
+        while (true)
+            ::pause();
+    });
+    ::close(said[1]);
+    const std::string prefix = lineFrom(said[0]);
+    const std::string before = lineFrom(said[0]);
+    const std::string after = lineFrom(said[0]);
+    ::close(said[0]);
+    ASSERT_TRUE(prefix.starts_with("zelvo-worker-")) << prefix;
+    EXPECT_EQ(before, "made");
+    EXPECT_TRUE(after.starts_with("cannot make " + folder->path + "/" + prefix) &&
+                after.ends_with(": the process is ending"))
+        << after;
+    EXPECT_EQ(foldersOf(folder->path, prefix).join(' ').toStdString(), "");
+    child.end();
+    // What a failing run left, its maker now gone.
+    removeLeftWorkerCgroups(folder->path);
 }
 
 } // namespace worker_cgroup_end_test
