@@ -1,6 +1,7 @@
 // A process that ends with a worker still running takes the worker's cgroup with it, however it
 // ends but killed: what a killed one leaves, the next process that makes one removes. Once its end
-// has begun it makes none.
+// has begun it makes none; its end's handlers take no signal it ignores or handles itself; a
+// forked child names its cgroups apart from its parent's.
 #include "test_twx2_files.h"
 #include "worker/parent/pids_cgroup.h"
 #include "worker/parent/tests/convert_tool_process.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -223,6 +225,104 @@ TEST(WorkerCgroupEnd, NoCgroupIsMadeOnceTheEndHasBegun)
     child.end();
     // What a failing run left, its maker now gone.
     removeLeftWorkerCgroups(folder->path);
+}
+
+volatile sig_atomic_t handled = 0;
+
+void handle(int)
+{
+    handled = 1;
+}
+
+// The end's handlers are set only over a signal at its default. One the process ignores stays
+// ignored: a tool started under nohup lives on through SIGHUP. One it handles stays its own. At
+// its default, the signal ends the process's cgroups (plain folders here) and then the process,
+// as it would have; another process's folder stays.
+TEST(WorkerCgroupEnd, TheEndTakesOnlySignalsAtTheirDefault)
+{
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction current {};
+        ::sigaction(signal, nullptr, &current);
+        if (current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN)
+            GTEST_SKIP() << "SIG" << sigabbrev_np(signal)
+                         << " has a handler in this process already, which its children keep (a test before made a "
+                            "worker's cgroup here): run alone, as ctest runs each test";
+    }
+    enum class Before { Default, Ignored, Handled };
+    const struct {
+        const char* what;
+        int signal;
+        Before before;
+    } cases[] = {
+        {"SIGHUP ignored, as under nohup", SIGHUP, Before::Ignored},
+        {"SIGINT handled by the process", SIGINT, Before::Handled},
+        {"SIGTERM at its default", SIGTERM, Before::Default},
+        {"SIGINT at its default", SIGINT, Before::Default},
+        {"SIGHUP at its default", SIGHUP, Before::Default},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool ends = c.before == Before::Default;
+        QTemporaryDir temporary;
+        ASSERT_TRUE(temporary.isValid());
+        const std::string folder = temporary.path().toStdString();
+        const std::string others = "zelvo-worker-1-0123456789abcdef-0";
+        ASSERT_EQ(::mkdir((folder + "/" + others).c_str(), 0755), 0);
+        Child child = forkChild([&] {
+            struct sigaction action {};
+            action.sa_handler = c.before == Before::Ignored ? SIG_IGN : c.before == Before::Handled ? handle : SIG_DFL;
+            ::sigaction(c.signal, &action, nullptr);
+            removeOwnWorkerCgroupsAtEnd(folder);
+            if (::mkdir((folder + "/" + ownWorkerCgroupPrefix() + "0").c_str(), 0755) != 0)
+                ::_exit(2);
+            ::raise(c.signal);
+            // Lives on; a handler of its own ran, and is still set.
+            struct sigaction after {};
+            ::sigaction(c.signal, nullptr, &after);
+            const bool own = c.before != Before::Handled || (handled && after.sa_handler == handle);
+            ::_exit(own ? 0 : 3);
+        });
+        ASSERT_GT(child.pid(), 0);
+        const int status = child.wait();
+        if (ends)
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+        else
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        const QStringList left = foldersOf(folder, "zelvo-worker-");
+        EXPECT_TRUE(left.contains(QString::fromStdString(others))) << "another process's was taken";
+        EXPECT_EQ(left.size(), ends ? 1 : 2) << left.join(' ').toStdString();
+    }
+}
+
+// The token in a prefix, "zelvo-worker-<pid>-<token>-"; empty when it has none.
+std::string tokenOf(const std::string& prefix)
+{
+    const std::string start = "zelvo-worker-";
+    const std::size_t dash = prefix.find('-', start.size());
+    if (!prefix.starts_with(start) || !prefix.ends_with('-') || dash == std::string::npos || dash + 1 >= prefix.size())
+        return {};
+    return prefix.substr(dash + 1, prefix.size() - dash - 2);
+}
+
+// A child forked after its parent named its cgroups takes a token of its own, and the parent keeps
+// its: of two processes of one pid in PID namespaces of their own, neither takes the other's.
+TEST(WorkerCgroupEnd, AForkedChildNamesItsCgroupsWithATokenOfItsOwn)
+{
+    const std::string parents = ownWorkerCgroupPrefix();
+    int said[2];
+    ASSERT_EQ(::pipe(said), 0);
+    Child child = forkChild([&] {
+        if (!writeLine(said[1], ownWorkerCgroupPrefix()))
+            ::_exit(1);
+    });
+    ::close(said[1]);
+    const std::string childs = lineFrom(said[0]);
+    ::close(said[0]);
+    EXPECT_TRUE(childs.starts_with("zelvo-worker-" + std::to_string(child.pid()) + "-")) << childs;
+    EXPECT_EQ(tokenOf(parents).size(), 16u) << parents;
+    EXPECT_EQ(tokenOf(childs).size(), 16u) << childs;
+    EXPECT_NE(tokenOf(childs), tokenOf(parents));
+    EXPECT_EQ(ownWorkerCgroupPrefix(), parents);
 }
 
 } // namespace worker_cgroup_end_test
