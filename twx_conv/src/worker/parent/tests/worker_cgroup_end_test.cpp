@@ -151,8 +151,7 @@ TEST(WorkerCgroupEnd, AProcessThatExitsWithItsWorkerInItsCgroupRemovesIt)
         GTEST_SKIP() << why;
     int said[2];
     ASSERT_EQ(::pipe(said), 0);
-    const pid_t parent = ::fork();
-    if (parent == 0) {
+    Child parent = forkChild([&] {
         WorkerTaskBound bound = boundWorkerTasks();
         const pid_t worker = ::fork();
         if (worker == 0) {
@@ -172,14 +171,11 @@ TEST(WorkerCgroupEnd, AProcessThatExitsWithItsWorkerInItsCgroupRemovesIt)
         if (::write(said[1], where.data(), where.size()) != static_cast<ssize_t>(where.size()))
             ::_exit(2);
         std::exit(0);
-    }
+    });
     ::close(said[1]);
-    std::string where;
-    for (char c = 0; ::read(said[0], &c, 1) == 1 && c != '\n';)
-        where += c;
+    const std::string where = lineFrom(said[0]);
     ::close(said[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(parent, &status, 0), parent);
+    const int status = parent.wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     const std::size_t space = where.find(' ');
     ASSERT_NE(space, std::string::npos) << where;
