@@ -10,9 +10,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <linux/magic.h>
 #include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -128,10 +130,28 @@ std::optional<PidsCgroupFolder> ownPidsCgroupFolder()
     return pidsCgroupFolder(textOf("/proc/self/cgroup"), textOf("/proc/self/mountinfo"));
 }
 
+std::string whyNotACgroup(const std::string& path)
+{
+    struct statfs system {};
+    if (::statfs(path.c_str(), &system) != 0)
+        return failure("cannot look at " + path, errno);
+    if (system.f_type != CGROUP_SUPER_MAGIC && system.f_type != CGROUP2_SUPER_MAGIC)
+        return path + " is not a cgroup";
+    return {};
+}
+
 std::variant<PidsCgroup, std::string> PidsCgroup::make(const PidsCgroupFolder& parent, std::uint64_t tasks)
 {
-    if (parent.unified && !lists(split(textOf(parent.path + "/cgroup.controllers"), '\n')[0], "pids", ' '))
+    // A folder that lists its controllers says whether pids is among them; one that lists none is
+    // no unified cgroup, and the file system says what it is instead.
+    const std::string controllers = parent.path + "/cgroup.controllers";
+    if (parent.unified && ::access(controllers.c_str(), F_OK) == 0 &&
+        !lists(split(textOf(controllers), '\n')[0], "pids", ' '))
         return "the unified cgroup " + parent.path + " has no pids controller";
+    // In a folder of another file system mounted over the hierarchy, a folder made would be no
+    // cgroup: nothing is made there.
+    if (std::string why = whyNotACgroup(parent.path); !why.empty())
+        return why;
     removeLeftWorkerCgroups(parent.path);
     removeOwnWorkerCgroupsAtEnd(parent.path);
     for (int tries = 1;; ++tries) {
@@ -147,6 +167,11 @@ std::variant<PidsCgroup, std::string> PidsCgroup::make(const PidsCgroupFolder& p
                 return "cannot hold " + path + ": others removed it as it was made";
             continue;
         }
+        // Looked at only once the folder is made, and the end says it has begun before it lists
+        // the folders: either the end's listing takes this one, or this sees the end, and the
+        // cgroup, going, removes it.
+        if (ownWorkerCgroupsEnding())
+            return "cannot make " + path + ": the process is ending";
         // A unified cgroup's controllers reach its children only once its subtree is given them.
         if (parent.unified && ::faccessat(cgroup._held.get(), "pids.max", F_OK, 0) != 0)
             writeTo(parent.path + "/cgroup.subtree_control", "+pids");

@@ -19,6 +19,10 @@ struct PidsCgroupFolder {
 std::optional<PidsCgroupFolder> pidsCgroupFolder(std::string_view cgroups, std::string_view mountInfo);
 std::optional<PidsCgroupFolder> ownPidsCgroupFolder();
 
+// Why no cgroup can be made in `path`, which is no folder of a cgroup hierarchy, v1's or v2's
+// (another file system mounted over one, say); empty when it is one.
+std::string whyNotACgroup(const std::string& path);
+
 // A pids cgroup of one worker's own beneath this process's, whose pids.max the kernel holds for
 // every task, process or thread, in it: a clone past it fails with EAGAIN, whoever the user.
 // Removed as it goes (its tasks are gone by then: the worker is reaped), and at the process's

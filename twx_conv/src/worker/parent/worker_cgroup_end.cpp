@@ -1,5 +1,6 @@
 #include "worker/parent/worker_cgroup_end.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -32,6 +33,9 @@ struct Ending {
     struct sigaction previous[std::size(kEnds)];
 };
 Ending ending{};
+// Set as the end begins, for the makes on other threads; a flag a signal handler may set.
+std::atomic<bool> endBegun{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 // The token and `ending` change under it; a forked child gets it unlocked, with no token and
 // nothing of its parent's to remove.
@@ -161,6 +165,9 @@ void removeOwnWorkerCgroupsAtEnd(const std::string& folder)
 
 void removeOwnWorkerCgroups() noexcept
 {
+    // Said before the folder is listed: a make on another thread that looks after its mkdir and
+    // finds it unsaid made its folder before the listing, which takes it.
+    endBegun = true;
     if (ending.prefix[0] == '\0')
         return;
     const int folder = ::open(ending.folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -177,4 +184,9 @@ void removeOwnWorkerCgroups() noexcept
         }
     }
     ::close(folder);
+}
+
+bool ownWorkerCgroupsEnding() noexcept
+{
+    return endBegun;
 }

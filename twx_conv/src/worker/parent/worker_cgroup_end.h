@@ -16,6 +16,9 @@ std::string ownWorkerCgroupPrefix();
 // signals' actions are given back as the library is unloaded.
 void removeOwnWorkerCgroupsAtEnd(const std::string& folder);
 
-// Kills the tasks in this process's worker cgroups and removes each, waiting up to a second for
-// the kernel to let go of them; async-signal-safe.
+// Begins the end: kills the tasks in this process's worker cgroups and removes each, waiting up to
+// a second for the kernel to let go of them; async-signal-safe.
 void removeOwnWorkerCgroups() noexcept;
+
+// Whether this process's end has begun: from then on no worker cgroup is made (PidsCgroup::make).
+bool ownWorkerCgroupsEnding() noexcept;

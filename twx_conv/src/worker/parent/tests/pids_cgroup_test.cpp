@@ -17,12 +17,69 @@
 #include <sched.h>
 #include <sstream>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace pids_cgroup_test {
 namespace {
+
+// A forked child, killed and reaped as it goes out of scope unless it was reaped before: a
+// failing assertion returns without stranding it.
+class Child {
+public:
+    Child() = default;
+    explicit Child(pid_t pid) : _pid(pid) {}
+    Child(Child&& other) noexcept : _pid(std::exchange(other._pid, 0)) {}
+    Child& operator=(Child&& other) noexcept
+    {
+        if (this != &other) {
+            end();
+            _pid = std::exchange(other._pid, 0);
+        }
+        return *this;
+    }
+    ~Child() { end(); }
+
+    pid_t pid() const { return _pid; }
+    void end()
+    {
+        if (_pid > 0)
+            ::kill(_pid, SIGKILL);
+        wait();
+    }
+    // Its wait status, once it ends.
+    int wait()
+    {
+        int status = 0;
+        if (_pid > 0)
+            ::waitpid(std::exchange(_pid, 0), &status, 0);
+        return status;
+    }
+
+private:
+    pid_t _pid = 0;
+};
+
+// Forks a child that runs `run` and exits; the child dies with the thread that forked it, so a test
+// program that is itself killed strands none either.
+template <typename Run>
+Child forkChild(Run run)
+{
+    const pid_t parent = ::getpid();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(1);
+        run();
+        ::_exit(0);
+    }
+    return Child(child);
+}
 
 // Mount lines as the kernel writes them, with the optional fields before the dash.
 const std::string kPidsMount = "39 31 0:36 / /sys/fs/cgroup/pids rw,relatime shared:17 - cgroup cgroup rw,pids\n";
@@ -66,29 +123,38 @@ TEST(PidsCgroupFolder, IsFoundInTheHierarchyThatCountsPids)
     }
 }
 
-// Where no pids cgroup can be made, it says why, and leaves nothing behind.
+// Where no pids cgroup can be made, it says why, and leaves nothing behind. A plain folder stands
+// for another file system mounted over the hierarchy; with a cgroup.controllers file, for a
+// unified cgroup without pids.
 TEST(PidsCgroup, OneThatCannotBeMadeSaysWhy)
 {
+    QTemporaryDir plain;
     QTemporaryDir unified;
-    ASSERT_TRUE(unified.isValid());
+    ASSERT_TRUE(plain.isValid() && unified.isValid());
     QFile controllers(unified.filePath(QStringLiteral("cgroup.controllers")));
     ASSERT_TRUE(controllers.open(QIODevice::WriteOnly));
     controllers.write("cpu io memory\n");
     controllers.close();
+    const std::string plainPath = plain.path().toStdString();
     const struct {
         PidsCgroupFolder parent;
         std::string why;
     } cases[] = {
-        {{"/nonexistent/pids", false}, "cannot make /nonexistent/pids/zelvo-worker-"},
-        {{unified.path().toStdString(), true}, "has no pids controller"},
+        {{"/nonexistent/pids", false}, "cannot look at /nonexistent/pids ("},
+        {{plainPath, false}, plainPath + " is not a cgroup"},
+        {{plainPath, true}, plainPath + " is not a cgroup"},
+        {{unified.path().toStdString(), true},
+         "the unified cgroup " + unified.path().toStdString() + " has no pids controller"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.parent.path);
+        SCOPED_TRACE(c.parent.path + (c.parent.unified ? " (unified)" : ""));
         const std::variant<PidsCgroup, std::string> made = PidsCgroup::make(c.parent, kWorkerThreads);
         ASSERT_TRUE(std::holds_alternative<std::string>(made));
         EXPECT_NE(std::get<std::string>(made).find(c.why), std::string::npos) << std::get<std::string>(made);
     }
-    EXPECT_EQ(QDir(unified.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+    for (const QTemporaryDir* folder : {&plain, &unified})
+        EXPECT_EQ(QDir(folder->path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).join(' ').toStdString(), "")
+            << "left in " << folder->path().toStdString();
 }
 
 std::string textOf(const std::string& path)
@@ -111,33 +177,31 @@ TEST(WorkerTaskBound, ARootWorkersCgroupCountsItAndGoesAfterItsReap)
 {
     if (::getuid() != 0)
         GTEST_SKIP() << "run by an ordinary user, whose workers RLIMIT_NPROC counts; the pids cgroup is root's";
+    if (const auto made = makeRootsWorkerCgroup(); const auto* why = std::get_if<std::string>(&made))
+        GTEST_SKIP() << "no pids cgroup can be made here: " << *why;
     WorkerTaskBound bound = boundWorkerTasks();
-    if (const auto* none = std::get_if<NoTaskBound>(&bound))
-        GTEST_SKIP() << "no pids cgroup can be made here: " << none->why;
     PidsCgroup& cgroup = std::get<PidsCgroup>(bound);
     const std::string path = cgroup.path();
     EXPECT_EQ(textOf(path + "/pids.max"), "64\n");
     int joined[2];
     ASSERT_EQ(::pipe(joined), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
+    Child child = forkChild([&] {
         enterTaskBound(bound);
         if (::write(joined[1], "x", 1) != 1)
             ::_exit(1);
-        ::pause();
-        ::_exit(0);
-    }
-    ASSERT_GT(child, 0);
+        while (true)
+            ::pause();
+    });
+    ::close(joined[1]);
+    ASSERT_GT(child.pid(), 0);
     char said = 0;
     EXPECT_EQ(::read(joined[0], &said, 1), 1);
     ::close(joined[0]);
-    ::close(joined[1]);
-    EXPECT_EQ(textOf(path + "/cgroup.procs"), std::to_string(child) + "\n");
+    EXPECT_EQ(textOf(path + "/cgroup.procs"), std::to_string(child.pid()) + "\n");
     // Busy while the child lives.
     EXPECT_FALSE(cgroup.remove());
     EXPECT_TRUE(exists(path));
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
+    child.end();
     EXPECT_TRUE(cgroup.remove());
     EXPECT_FALSE(exists(path));
 }
@@ -153,8 +217,15 @@ RootsFolder rootsCgroupFolder()
     if (::getuid() != 0)
         return {{}, "run by an ordinary user: the pids cgroup is root's"};
     const std::optional<PidsCgroupFolder> folder = ownPidsCgroupFolder();
-    if (!folder || folder->unified || ::access(folder->path.c_str(), W_OK) != 0)
-        return {{}, "no writable pids hierarchy of cgroup v1 here"};
+    if (!folder || folder->unified)
+        return {{}, "no pids hierarchy of cgroup v1 here"};
+    if (std::string why = whyNotACgroup(folder->path); !why.empty())
+        return {{}, why};
+    struct statvfs mount {};
+    if (::statvfs(folder->path.c_str(), &mount) == 0 && (mount.f_flag & ST_RDONLY) != 0)
+        return {{}, "the pids hierarchy " + folder->path + " is mounted read-only"};
+    if (::access(folder->path.c_str(), W_OK) != 0)
+        return {{}, "the pids hierarchy " + folder->path + " cannot be written"};
     return {folder->path, {}};
 }
 
@@ -166,9 +237,10 @@ std::string lineFrom(int descriptor)
     return line;
 }
 
-// A child that makes a worker's cgroup and holds it until it is killed; what it made.
+// A child that makes a worker's cgroup and holds it until it is killed; what it made, empty when
+// it made none.
 struct Holder {
-    pid_t pid = 0;
+    Child child;
     std::string path;
 };
 
@@ -177,25 +249,18 @@ Holder holdACgroup(const std::string& folder)
     int said[2];
     if (::pipe(said) != 0)
         return {};
-    const pid_t child = ::fork();
-    if (child == 0) {
+    Child child = forkChild([&] {
         std::variant<PidsCgroup, std::string> made = PidsCgroup::make({folder, false}, kWorkerThreads);
         const std::string path = (made.index() == 0 ? std::get<PidsCgroup>(made).path() : "") + "\n";
         if (::write(said[1], path.data(), path.size()) != static_cast<ssize_t>(path.size()))
             ::_exit(1);
         while (true)
             ::pause();
-    }
+    });
     ::close(said[1]);
-    Holder holder{child, lineFrom(said[0])};
+    std::string path = lineFrom(said[0]);
     ::close(said[0]);
-    return holder;
-}
-
-void killAndReap(pid_t pid)
-{
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
+    return {std::move(child), std::move(path)};
 }
 
 TEST(PidsCgroup, AFolderLeftByAKilledProcessIsRemovedByTheNextMakeAndALiveProcesssNever)
@@ -204,15 +269,16 @@ TEST(PidsCgroup, AFolderLeftByAKilledProcessIsRemovedByTheNextMakeAndALiveProces
     if (!found.none.empty())
         GTEST_SKIP() << found.none;
     const std::string& folder = found.path;
-    const Holder live = holdACgroup(folder);
-    const Holder killed = holdACgroup(folder);
+    Holder live = holdACgroup(folder);
+    Holder killed = holdACgroup(folder);
     ASSERT_NE(live.path, "");
     ASSERT_NE(killed.path, "");
     // A killed process removes nothing of its own: the next make does (another test's, running
     // meanwhile, may come first).
-    killAndReap(killed.pid);
-    // One of an earlier version, named by its maker's pid alone and never locked.
-    const std::string older = folder + "/zelvo-worker-4194305-0";
+    killed.child.end();
+    // One of an earlier version, named by its maker's pid and a count and never locked; the count
+    // is this process's pid, so that runs beside each other make one each.
+    const std::string older = folder + "/zelvo-worker-4194305-" + std::to_string(::getpid());
     ASSERT_EQ(::mkdir(older.c_str(), 0755), 0);
 
     std::variant<PidsCgroup, std::string> made = PidsCgroup::make({folder, false}, kWorkerThreads);
@@ -224,7 +290,7 @@ TEST(PidsCgroup, AFolderLeftByAKilledProcessIsRemovedByTheNextMakeAndALiveProces
     removeLeftWorkerCgroups(folder);
     EXPECT_TRUE(exists(std::get<PidsCgroup>(made).path()));
 
-    killAndReap(live.pid);
+    live.child.end();
     removeLeftWorkerCgroups(folder);
     EXPECT_FALSE(exists(live.path));
 }
@@ -237,6 +303,9 @@ TEST(PidsCgroup, AFolderLeftByAKilledProcessIsRemovedByTheNextMakeAndALiveProces
     if (::unshare(CLONE_NEWPID) != 0)
         ::_exit(2);
     const pid_t first = ::fork();
+    // The first of the namespace takes the rest with it as it dies, and dies with this one.
+    if (first == 0)
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (first != 0) {
         int status = 0;
         ::waitpid(first, &status, 0);
@@ -282,14 +351,12 @@ TEST(WorkerTaskBound, TwoRootProcessesOfOnePidEachHaveACountedWorker)
     struct Side {
         int said[2];
         int go[2];
-        pid_t child;
+        Child child;
     } sides[2];
     for (Side& side : sides) {
         ASSERT_EQ(::pipe(side.said), 0);
         ASSERT_EQ(::pipe(side.go), 0);
-        side.child = ::fork();
-        if (side.child == 0)
-            countAWorkerAsPidOne(side.said[1], side.go[0]);
+        side.child = forkChild([&] { countAWorkerAsPidOne(side.said[1], side.go[0]); });
         ::close(side.said[1]);
         ::close(side.go[0]);
     }
@@ -305,8 +372,7 @@ TEST(WorkerTaskBound, TwoRootProcessesOfOnePidEachHaveACountedWorker)
     for (int at = 0; at < 2; ++at) {
         ASSERT_EQ(::write(sides[at].go[1], "g", 1), 1);
         EXPECT_EQ(lineFrom(sides[at].said[0]), "64") << "tasks of the worker of side " << at;
-        int status = 0;
-        ::waitpid(sides[at].child, &status, 0);
+        const int status = sides[at].child.wait();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         EXPECT_FALSE(exists(paths[at]));
         ::close(sides[at].said[0]);
