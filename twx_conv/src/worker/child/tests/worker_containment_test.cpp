@@ -161,27 +161,26 @@ protected:
             EXPECT_FALSE(target.starts_with("socket:")) << "the worker holds " << target;
         // Its limits are hard: CPU time for its life (SIGKILL there, no SIGXCPU before it),
         // descriptors at 128, or the parent's hard limit if lower.
-        rlimit cpu{};
-        rlimit descriptors{};
-        ASSERT_EQ(::prlimit(static_cast<pid_t>(pid), RLIMIT_CPU, nullptr, &cpu), 0);
-        ASSERT_EQ(::prlimit(static_cast<pid_t>(pid), RLIMIT_NOFILE, nullptr, &descriptors), 0);
-        EXPECT_EQ(cpu.rlim_max, static_cast<rlim_t>(defaultWorkerLimits().lifeCpu.count()));
-        EXPECT_EQ(cpu.rlim_cur, cpu.rlim_max);
+        const auto cpu = limitOf(static_cast<pid_t>(pid), "Max cpu time");
+        const auto descriptors = limitOf(static_cast<pid_t>(pid), "Max open files");
+        ASSERT_TRUE(cpu && descriptors);
+        EXPECT_EQ(cpu->second, static_cast<rlim_t>(defaultWorkerLimits().lifeCpu.count()));
+        EXPECT_EQ(cpu->first, cpu->second);
         rlimit parentDescriptors{};
         ::getrlimit(RLIMIT_NOFILE, &parentDescriptors);
-        EXPECT_EQ(descriptors.rlim_max, std::min<rlim_t>(128, parentDescriptors.rlim_max));
-        EXPECT_EQ(descriptors.rlim_max, descriptors.rlim_cur);
+        EXPECT_EQ(descriptors->second, std::min<rlim_t>(128, parentDescriptors.rlim_max));
+        EXPECT_EQ(descriptors->second, descriptors->first);
         // Its memory: what it may write (not set under the sanitizer), its stack, none locked in.
         const WorkerLimits limits = defaultWorkerLimits();
-        std::vector<std::pair<__rlimit_resource, rlim_t>> memory = {{RLIMIT_STACK, limits.stackBytes},
-                                                                    {RLIMIT_MEMLOCK, 0}};
+        std::vector<std::pair<std::string, rlim_t>> memory = {{"Max stack size", limits.stackBytes},
+                                                              {"Max locked memory", 0}};
         if (limits.dataBytes > 0)
-            memory.emplace_back(RLIMIT_DATA, limits.dataBytes);
-        for (const auto& [resource, bound] : memory) {
-            rlimit held{};
-            ASSERT_EQ(::prlimit(static_cast<pid_t>(pid), resource, nullptr, &held), 0);
-            EXPECT_EQ(held.rlim_max, bound) << resource;
-            EXPECT_EQ(held.rlim_cur, bound) << resource;
+            memory.emplace_back("Max data size", limits.dataBytes);
+        for (const auto& [name, bound] : memory) {
+            const auto held = limitOf(static_cast<pid_t>(pid), name);
+            ASSERT_TRUE(held) << name;
+            EXPECT_EQ(held->second, bound) << name;
+            EXPECT_EQ(held->first, bound) << name;
         }
     }
 };
@@ -988,7 +987,7 @@ TEST_F(WorkerProbesTest, EveryRoadOutOfTheShippedWorkerIsShut)
 {
     const ProbingRun run = probe(probingUser(false), false);
     expectRows(run, &ProbeRow::withLandlock);
-    EXPECT_EQ(linesWith(run.errorOutput, kNoLandlock), 0u) << run.errorOutput;
+    EXPECT_EQ(linesWith(run.errorOutput, kNoLandlock), landlockOffered() ? 0u : 1u) << run.errorOutput;
 }
 
 // Without Landlock the worker says so once and its filter still holds: it opens nothing by path.
@@ -1053,7 +1052,7 @@ TEST_F(WorkerProbesTest, ARootWorkerWithoutACgroupTakesTheOverflowUserAndEveryRo
         ProbingParent parent;
         const char* bound;
     } cases[] = {
-        {ProbingParent::rootWithoutCgroup, "namespace"},
+        {ProbingParent::rootWithoutCgroup, workerTaskCounting() == WorkerTaskCounting::apart ? "namespace" : "user"},
         {ProbingParent::rootWithoutCgroupOrUserNamespaces, "user"},
     };
     for (const auto& c : cases) {

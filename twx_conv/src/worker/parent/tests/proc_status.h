@@ -4,9 +4,13 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <optional>
+#include <sstream>
+#include <sys/resource.h>
 #include <string>
 #include <sys/types.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // What /proc shows of another process, for the tests; plain reads, so a forked child of a test
@@ -24,6 +28,27 @@ inline std::string statusValue(pid_t pid, const char* name)
         }
     }
     return {};
+}
+
+// A limit of `pid`, soft and hard, by its name in /proc/<pid>/limits ("Max cpu time"), which
+// anyone may read whoever the process's users (prlimit asks for them, or CAP_SYS_RESOURCE);
+// RLIM_INFINITY for "unlimited", nothing where there is no such line.
+inline std::optional<std::pair<rlim_t, rlim_t>> limitOf(pid_t pid, const std::string& name)
+{
+    std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
+    const auto value = [](const std::string& word) {
+        return word == "unlimited" ? RLIM_INFINITY : static_cast<rlim_t>(std::stoull(word));
+    };
+    for (std::string line; std::getline(limits, line);) {
+        if (!line.starts_with(name + "  "))
+            continue;
+        std::istringstream words(line.substr(name.size()));
+        std::string soft;
+        std::string hard;
+        words >> soft >> hard;
+        return std::pair(value(soft), value(hard));
+    }
+    return std::nullopt;
 }
 
 // Whether `pid` catches `signal` (its status's mask of caught signals).

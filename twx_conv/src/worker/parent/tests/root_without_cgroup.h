@@ -15,6 +15,7 @@
 #include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -28,6 +29,12 @@
 // for the meeting and the thread bomb of the convert tool.
 
 enum class Hierarchy { readOnly, notACgroup };
+
+// Whether the kernel, and whatever filter this process runs under, offer Landlock.
+inline bool landlockOffered()
+{
+    return ::syscall(SYS_landlock_create_ruleset, nullptr, 0, 1U) >= 1;
+}
 
 class NoCgroupNamespace {
 public:

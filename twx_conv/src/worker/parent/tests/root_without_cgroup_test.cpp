@@ -73,11 +73,18 @@ QProcessEnvironment loggingTheBound()
     return environment;
 }
 
+// Whether the road's workers count their tasks in a user namespace of their own: where the filter
+// leaves them open, and the kernel here counts them apart (as the test's own worker would).
+bool countedApart(const Road& road)
+{
+    return !road.containerFilter && workerTaskCounting() == WorkerTaskCounting::apart;
+}
+
 std::string boundSaid(const Road& road)
 {
-    return road.containerFilter ? "takes the overflow user as its real user, whose task limit counts its threads"
-                                : "takes the overflow user as its real user and counts its threads in a user "
-                                  "namespace of its own";
+    return countedApart(road) ? "takes the overflow user as its real user and counts its threads in a user "
+                                "namespace of its own"
+                              : "takes the overflow user as its real user, whose task limit counts its threads";
 }
 
 TEST(RootWithoutACgroup, AMeetingConvertsWhole)
@@ -107,7 +114,9 @@ TEST(RootWithoutACgroup, AMeetingConvertsWhole)
         ASSERT_TRUE(written.open(QIODevice::ReadOnly));
         EXPECT_EQ(testfiles::slideCount(testfiles::readZip(written.readAll())), 8 * 3);
         EXPECT_NE(errors.find(boundSaid(road)), std::string::npos) << errors;
-        EXPECT_EQ(errors.find("The kernel has no Landlock") != std::string::npos, road.containerFilter) << errors;
+        EXPECT_EQ(errors.find("The kernel has no Landlock") != std::string::npos,
+                  road.containerFilter || !landlockOffered())
+            << errors;
     }
 }
 
@@ -127,9 +136,9 @@ TEST(RootWithoutACgroup, AThreadBombStopsAtTheWorkersBoundAndTheWorkerDiesWithIt
         misbehaving.insert(QStringLiteral("TWX_CONV_TEST_WORKER"), QStringLiteral("idle-threads"));
         // The room a worker is given where its limit counts its user's tasks: those there are, 64
         // and 256 beside.
-        const std::uint64_t room = road.containerFilter
-                                       ? tasksOfUser(kBombsOverflowUser) + kWorkerThreads + kBesideTheWorkerThreads
-                                       : kWorkerThreads;
+        const std::uint64_t room = countedApart(road)
+                                       ? kWorkerThreads
+                                       : tasksOfUser(kBombsOverflowUser) + kWorkerThreads + kBesideTheWorkerThreads;
         const std::unique_ptr<QProcess> parent =
             tool.start({file}, QStringLiteral("-"), ::getuid(), misbehaving, setUp.enter());
         const pid_t worker = awaitWorkerOf(*parent, most);
