@@ -2,6 +2,7 @@
 // joined by a child, gone after the child is reaped; a folder a killed process left is removed by
 // the next process that makes one, a live process's never; processes of one pid never share one.
 #include "worker/parent/pids_cgroup.h"
+#include "worker/parent/tests/forked_child.h"
 #include "worker/parent/worker_tasks.h"
 
 #include <QDir>
@@ -26,60 +27,6 @@
 
 namespace pids_cgroup_test {
 namespace {
-
-// A forked child, killed and reaped as it goes out of scope unless it was reaped before: a
-// failing assertion returns without stranding it.
-class Child {
-public:
-    Child() = default;
-    explicit Child(pid_t pid) : _pid(pid) {}
-    Child(Child&& other) noexcept : _pid(std::exchange(other._pid, 0)) {}
-    Child& operator=(Child&& other) noexcept
-    {
-        if (this != &other) {
-            end();
-            _pid = std::exchange(other._pid, 0);
-        }
-        return *this;
-    }
-    ~Child() { end(); }
-
-    pid_t pid() const { return _pid; }
-    void end()
-    {
-        if (_pid > 0)
-            ::kill(_pid, SIGKILL);
-        wait();
-    }
-    // Its wait status, once it ends.
-    int wait()
-    {
-        int status = 0;
-        if (_pid > 0)
-            ::waitpid(std::exchange(_pid, 0), &status, 0);
-        return status;
-    }
-
-private:
-    pid_t _pid = 0;
-};
-
-// Forks a child that runs `run` and exits; the child dies with the thread that forked it, so a test
-// program that is itself killed strands none either.
-template <typename Run>
-Child forkChild(Run run)
-{
-    const pid_t parent = ::getpid();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent)
-            ::_exit(1);
-        run();
-        ::_exit(0);
-    }
-    return Child(child);
-}
 
 // Mount lines as the kernel writes them, with the optional fields before the dash.
 const std::string kPidsMount = "39 31 0:36 / /sys/fs/cgroup/pids rw,relatime shared:17 - cgroup cgroup rw,pids\n";
@@ -227,14 +174,6 @@ RootsFolder rootsCgroupFolder()
     if (::access(folder->path.c_str(), W_OK) != 0)
         return {{}, "the pids hierarchy " + folder->path + " cannot be written"};
     return {folder->path, {}};
-}
-
-std::string lineFrom(int descriptor)
-{
-    std::string line;
-    for (char c = 0; ::read(descriptor, &c, 1) == 1 && c != '\n';)
-        line += c;
-    return line;
 }
 
 // A child that makes a worker's cgroup and holds it until it is killed; what it made, empty when

@@ -4,6 +4,7 @@
 // forked child names its cgroups apart from its parent's.
 #include "test_twx2_files.h"
 #include "worker/parent/pids_cgroup.h"
+#include "worker/parent/tests/forked_child.h"
 #include "worker/parent/tests/convert_tool_process.h"
 #include "worker/parent/tests/pids_cgroup_of.h"
 #include "worker/parent/tests/wait_until_ended.h"
@@ -30,66 +31,6 @@ bool exists(const std::string& path)
 {
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0;
-}
-
-// A forked child, killed and reaped as it goes out of scope unless it was reaped before: a
-// failing assertion returns without stranding it.
-class Child {
-public:
-    explicit Child(pid_t pid) : _pid(pid) {}
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    ~Child() { end(); }
-
-    pid_t pid() const { return _pid; }
-    void end()
-    {
-        if (_pid > 0)
-            ::kill(_pid, SIGKILL);
-        wait();
-    }
-    // Its wait status, once it ends.
-    int wait()
-    {
-        int status = 0;
-        if (_pid > 0)
-            ::waitpid(std::exchange(_pid, 0), &status, 0);
-        return status;
-    }
-
-private:
-    pid_t _pid;
-};
-
-// Forks a child that runs `run` and exits; the child dies with the thread that forked it, so a test
-// program that is itself killed strands none either.
-template <typename Run>
-Child forkChild(Run run)
-{
-    const pid_t parent = ::getpid();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent)
-            ::_exit(1);
-        run();
-        ::_exit(0);
-    }
-    return Child(child);
-}
-
-std::string lineFrom(int descriptor)
-{
-    std::string line;
-    for (char c = 0; ::read(descriptor, &c, 1) == 1 && c != '\n';)
-        line += c;
-    return line;
-}
-
-bool writeLine(int descriptor, const std::string& text)
-{
-    const std::string line = text + "\n";
-    return ::write(descriptor, line.data(), line.size()) == static_cast<ssize_t>(line.size());
 }
 
 // The folders in `folder` whose names begin with `prefix`.
