@@ -52,11 +52,6 @@ public:
         logWith(LogLevel::debug, message, std::forward<MakeData>(makeData));
     }
     template <std::invocable MakeData>
-    static void info(std::string_view message, MakeData&& makeData)
-    {
-        logWith(LogLevel::info, message, std::forward<MakeData>(makeData));
-    }
-    template <std::invocable MakeData>
     static void warn(std::string_view message, MakeData&& makeData)
     {
         logWith(LogLevel::warn, message, std::forward<MakeData>(makeData));

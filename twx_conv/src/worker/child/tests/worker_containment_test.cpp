@@ -247,9 +247,10 @@ QString misbehavingOnce(const QTemporaryDir& folder, const char* how)
 TEST_F(WorkerContainmentTest, TheShippedWorkerPastABoundBetweenFilesIsEndedAndTheFileItHeldIsNamed)
 {
     // Root's worker without a pids cgroup starts as a secure exec, whose loader drops the preload.
-    if (const auto made = makeRootsWorkerCgroup(); ::getuid() == 0 && std::holds_alternative<std::string>(made))
-        GTEST_SKIP() << "a preloaded library cannot reach root's worker without a pids cgroup: "
-                     << std::get<std::string>(made);
+    if (::getuid() == 0) {
+        if (const auto made = makeRootsWorkerCgroup(); const auto* why = std::get_if<std::string>(&made))
+            GTEST_SKIP() << "a preloaded library cannot reach root's worker without a pids cgroup: " << *why;
+    }
     const struct {
         const char* how;
         const char* reason;
