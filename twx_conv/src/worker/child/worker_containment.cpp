@@ -190,7 +190,10 @@ void containWorker()
         check(-errno, "no new privileges");
     // Before the filter, which refuses the Landlock calls.
     const int landlock = landlockWorker(readableFolders());
-    if (landlock == 0)
+    if (landlock == kLandlockRefused)
+        Log::warn("Landlock is refused to the converter's worker (EPERM): it is shut in by its system call filter "
+                  "alone and may read any file its user can");
+    else if (landlock == 0)
         Log::warn("The kernel has no Landlock: the converter's worker is shut in by its system call filter alone and "
                   "may read any file its user can");
     else if (landlock < kLandlockScopingAbi)

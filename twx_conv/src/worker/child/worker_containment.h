@@ -7,6 +7,6 @@
 // process on itself alone, and traps those that look at a path to the worker's own handler. A
 // call off the list fails with ENOSYS rather than ending the worker: a library that tries one
 // falls back or goes on without it, and a hostile file's attempt is still contained. Logs once
-// when the kernel has no Landlock, or one that cannot scope signals. Throws std::runtime_error
-// when the worker cannot be shut in: it must not go on to read files then.
+// when the kernel has no Landlock, refuses it to the worker, or has one that cannot scope signals.
+// Throws std::runtime_error when the worker cannot be shut in: it must not go on to read files then.
 void containWorker();

@@ -179,7 +179,7 @@ int landlockWorker(const std::vector<std::string>& readable)
 {
     const long abi = ::syscall(SYS_landlock_create_ruleset, nullptr, 0, kCreateRulesetVersion);
     if (abi < 1)
-        return 0;
+        return errno == EPERM ? kLandlockRefused : 0;
     const RulesetAttributes handled = handledBy(static_cast<int>(abi));
     const OwnedFd ruleset(static_cast<int>(::syscall(SYS_landlock_create_ruleset, &handled, sizeof handled, 0)));
     if (ruleset.get() < 0)

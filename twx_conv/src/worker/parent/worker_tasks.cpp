@@ -1,6 +1,7 @@
 #include "worker/parent/worker_tasks.h"
 
 #include "common/log.h"
+#include "worker/parent/worker_privileges.h"
 
 #include <cerrno>
 #include <csignal>
@@ -43,12 +44,13 @@ void sayOnce(std::once_flag& said, LogLevel level, const char* what, const Log::
     std::call_once(said, [&] { Log::log(level, what, data); });
 }
 
-WorkerTaskBound boundUsersWorker(std::optional<uid_t> realUser, const std::string& noCgroup)
+// The ordinary user's bound, as the trial of the workers' real user found it: that user's own
+// (`realUser` none) or, for root's workers, the overflow user, taken for want of a cgroup.
+WorkerTaskBound boundUsersWorker(TaskLimitTrial trial, std::optional<uid_t> realUser, const std::string& noCgroup)
 {
-    const WorkerTaskCounting counting = workerTaskCounting();
-    if (counting == WorkerTaskCounting::realUserRefused) {
+    if (trial == TaskLimitTrial::realUserRefused || trial == TaskLimitTrial::notBound) {
         static std::once_flag said;
-        const std::string why = noCgroup + "; nor can its workers take the real user " +
+        const std::string why = noCgroup + "; nor can its workers take a real user of their own or the real user " +
                                 std::to_string(realUser.value_or(::getuid())) + ", whom the task limit binds";
         sayOnce(said, LogLevel::warn,
                 "The converter's workers run as root, whom the task limit does not bind, and nothing else can count "
@@ -61,7 +63,7 @@ WorkerTaskBound boundUsersWorker(std::optional<uid_t> realUser, const std::strin
     Log::Data data{{"user", counted}};
     if (realUser)
         data["no cgroup"] = noCgroup;
-    if (counting == WorkerTaskCounting::apart) {
+    if (trial == TaskLimitTrial::apart) {
         static std::once_flag said;
         sayOnce(said, LogLevel::info,
                 realUser ? "The converter's workers run as root with no pids cgroup to count them: each takes the "
@@ -81,6 +83,46 @@ WorkerTaskBound boundUsersWorker(std::optional<uid_t> realUser, const std::strin
     return userWide;
 }
 
+bool takesItsBound(TaskLimitTrial trial)
+{
+    return trial == TaskLimitTrial::apart || trial == TaskLimitTrial::withTheUsers;
+}
+
+// Whether this process's workers can take a real user of their own, whom the task limit binds:
+// tried once a process, on one drawn.
+bool drawnUsersTakeTheirBound()
+{
+    static const bool take = [] {
+        const std::optional<WorkerUser> user = WorkerUser::draw();
+        return user && takesItsBound(tryTaskLimit(user->id()));
+    }();
+    return take;
+}
+
+// A real user of the worker's own, where one can be taken and drawn now; why there is no cgroup,
+// for root whom the task limit does not bind.
+std::optional<WorkerTaskBound> boundByAUserOfItsOwn(const std::string& noCgroup)
+{
+    if (!drawnUsersTakeTheirBound())
+        return std::nullopt;
+    std::optional<WorkerUser> user = WorkerUser::draw();
+    if (!user) {
+        static std::once_flag said;
+        sayOnce(said, LogLevel::warn, "No real user of a worker's own could be drawn: the worker takes another bound.",
+                {});
+        return std::nullopt;
+    }
+    static std::once_flag said;
+    Log::Data data{{"user", user->id()}};
+    if (!noCgroup.empty())
+        data["no cgroup"] = noCgroup;
+    sayOnce(said, LogLevel::info,
+            "The converter's workers each take a real user of their own, whom no other process has, and count their "
+            "threads with its task limit.",
+            data);
+    return OwnRealUser{std::move(*user)};
+}
+
 void limitTasks(std::uint64_t tasks) noexcept
 {
     const rlimit limit{tasks, tasks};
@@ -89,7 +131,8 @@ void limitTasks(std::uint64_t tasks) noexcept
 
 // The real user only, the effective and saved ones kept: root's worker still opens what root may,
 // and keeps the capabilities it drops next. The call itself, not the C library's, which would ask
-// every thread of the process to change too: the child may share the parent's memory.
+// every thread it believes the process has to change too, and may wait forever on one the parent
+// was starting: the child is cloned from a parent with threads, whose memory it may share.
 bool takeRealUser(uid_t user) noexcept
 {
     return ::syscall(SYS_setresuid, user, static_cast<uid_t>(-1), static_cast<uid_t>(-1)) == 0;
@@ -100,10 +143,30 @@ bool takeRealUser(const UserTaskLimit& limit) noexcept
     return !limit.realUser || takeRealUser(*limit.realUser);
 }
 
-// The child's exit codes in the trial of how tasks are counted.
+// The child's exit codes in the trial of the task limit.
 constexpr int kCountedApart = 0;
 constexpr int kCountedWithTheUsers = 1;
 constexpr int kRealUserRefused = 2;
+constexpr int kNotBound = 3;
+
+// In the trial's child: a task of its own, which lives until it is ended.
+pid_t startTask() noexcept
+{
+    const long task = ::syscall(SYS_clone, SIGCHLD, 0, 0, 0, 0);
+    if (task == 0) {
+        while (true)
+            ::pause();
+    }
+    return static_cast<pid_t>(task);
+}
+
+void endTask(pid_t task) noexcept
+{
+    if (task <= 0)
+        return;
+    ::kill(task, SIGKILL);
+    ::waitpid(task, nullptr, 0);
+}
 
 } // namespace
 
@@ -126,43 +189,45 @@ std::uint64_t tasksOfUser(uid_t uid)
     return tasks;
 }
 
-uid_t overflowUser()
+TaskLimitTrial tryTaskLimit(std::optional<uid_t> realUser)
 {
-    std::ifstream file("/proc/sys/kernel/overflowuid");
-    long uid = 65534;
-    file >> uid;
-    return static_cast<uid_t>(uid);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (realUser && !takeRealUser(*realUser))
+            ::_exit(kRealUserRefused);
+        const bool ownNamespace = ::unshare(CLONE_NEWUSER) == 0;
+        dropWorkerPrivileges();
+        // Room for itself and one task more in a namespace of its own: a kernel that counts the
+        // user's tasks everywhere refuses that one, as the user has more than two. Without, room
+        // for itself alone. Either way a task past the room is refused wherever the limit binds.
+        const rlim_t room = ownNamespace ? 2 : 1;
+        const rlimit limit{room, room};
+        ::setrlimit(RLIMIT_NPROC, &limit);
+        const pid_t within = ownNamespace ? startTask() : 0;
+        if (within < 0)
+            ::_exit(kCountedWithTheUsers);
+        const pid_t past = startTask();
+        endTask(past);
+        endTask(within);
+        ::_exit(past > 0 ? kNotBound : ownNamespace ? kCountedApart : kCountedWithTheUsers);
+    }
+    int status = 0;
+    while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (child <= 0 || !WIFEXITED(status))
+        return TaskLimitTrial::withTheUsers;
+    switch (WEXITSTATUS(status)) {
+    case kCountedApart: return TaskLimitTrial::apart;
+    case kRealUserRefused: return TaskLimitTrial::realUserRefused;
+    case kNotBound: return TaskLimitTrial::notBound;
+    default: return TaskLimitTrial::withTheUsers;
+    }
 }
 
-WorkerTaskCounting workerTaskCounting()
+TaskLimitTrial ownTaskLimit()
 {
-    static const WorkerTaskCounting counting = [] {
-        const uid_t realUser = ::getuid() == 0 ? overflowUser() : ::getuid();
-        // A child in a namespace of its own, with room for itself and one task more: a kernel that
-        // counts the user's tasks everywhere refuses that one, as the user has more than two.
-        const pid_t child = ::fork();
-        if (child == 0) {
-            if (!takeRealUser(realUser))
-                ::_exit(kRealUserRefused);
-            const rlimit two{2, 2};
-            if (::unshare(CLONE_NEWUSER) != 0 || ::setrlimit(RLIMIT_NPROC, &two) != 0)
-                ::_exit(kCountedWithTheUsers);
-            const long second = ::syscall(SYS_clone, SIGCHLD, 0, 0, 0, 0);
-            if (second == 0)
-                ::_exit(0);
-            ::_exit(second > 0 && ::waitpid(static_cast<pid_t>(second), nullptr, 0) == second ? kCountedApart
-                                                                                              : kCountedWithTheUsers);
-        }
-        int status = 0;
-        while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-        if (child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == kCountedApart)
-            return WorkerTaskCounting::apart;
-        if (child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == kRealUserRefused)
-            return WorkerTaskCounting::realUserRefused;
-        return WorkerTaskCounting::withTheUsers;
-    }();
-    return counting;
+    static const TaskLimitTrial trial = tryTaskLimit(std::nullopt);
+    return trial;
 }
 
 std::variant<PidsCgroup, std::string> makeRootsWorkerCgroup()
@@ -174,8 +239,13 @@ std::variant<PidsCgroup, std::string> makeRootsWorkerCgroup()
 
 WorkerTaskBound boundWorkerTasks()
 {
-    if (::getuid() != 0)
-        return boundUsersWorker(std::nullopt, {});
+    // Bound by the task limit as an ordinary user is (root of another user namespace among them):
+    // no cgroup is needed.
+    if (const TaskLimitTrial own = ownTaskLimit(); own != TaskLimitTrial::notBound) {
+        if (std::optional<WorkerTaskBound> ofItsOwn = boundByAUserOfItsOwn({}))
+            return std::move(*ofItsOwn);
+        return boundUsersWorker(own, std::nullopt, {});
+    }
     std::variant<PidsCgroup, std::string> cgroup = makeRootsWorkerCgroup();
     if (PidsCgroup* const made = std::get_if<PidsCgroup>(&cgroup)) {
         static std::once_flag said;
@@ -183,7 +253,12 @@ WorkerTaskBound boundWorkerTasks()
                 {{"cgroup", made->path()}});
         return std::move(*made);
     }
-    return boundUsersWorker(overflowUser(), std::get<std::string>(cgroup));
+    const std::string& noCgroup = std::get<std::string>(cgroup);
+    if (std::optional<WorkerTaskBound> ofItsOwn = boundByAUserOfItsOwn(noCgroup))
+        return std::move(*ofItsOwn);
+    static const uid_t overflow = overflowUser();
+    static const TaskLimitTrial overflowTrial = tryTaskLimit(overflow);
+    return boundUsersWorker(overflowTrial, overflow, noCgroup);
 }
 
 bool enterTaskBound(const WorkerTaskBound& bound) noexcept
@@ -194,6 +269,12 @@ bool enterTaskBound(const WorkerTaskBound& bound) noexcept
         if (!takeRealUser(own->otherwise))
             return false;
         limitTasks(::unshare(CLONE_NEWUSER) == 0 ? kWorkerThreads : own->otherwise.tasks);
+        return true;
+    }
+    if (const OwnRealUser* const own = std::get_if<OwnRealUser>(&bound)) {
+        if (!takeRealUser(own->user.id()))
+            return false;
+        limitTasks(kWorkerThreads);
         return true;
     }
     if (const UserTaskLimit* const limit = std::get_if<UserTaskLimit>(&bound)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "worker/parent/pids_cgroup.h"
+#include "worker/parent/worker_user.h"
 
 #include <cstdint>
 #include <optional>
@@ -18,17 +19,20 @@ inline constexpr std::uint64_t kBesideTheWorkerThreads = 4 * kWorkerThreads;
 // thread bomb inside it fails at once (clone, EAGAIN) and takes no thread from the user's other
 // programs or workers.
 //
-// RLIMIT_NPROC where the worker's real user is not root (root's tasks are exempt from it): for
-// the worker of a user other than root, its user; for root's, where no pids cgroup can be made,
-// the kernel's overflow user (`realUser`), which the child takes as its real user while its
-// effective and file-system users stay root's, so it still opens its program, libraries and
-// assets wherever root may. Such an exec is a secure one: the loader drops its preloads and
-// library paths, and the kernel its parent-death signal, which the worker sets again.
+// RLIMIT_NPROC binds every task but those whose real user is root of the initial user namespace
+// (or that hold CAP_SYS_RESOURCE or CAP_SYS_ADMIN there, which a worker drops): for a process
+// whose real user it binds, root of another user namespace among them, the worker's own bound
+// serves; for root of the initial one, a pids cgroup, else a real user other than root's, which
+// the child takes while its effective and file-system users stay root's, so it still opens its
+// program, libraries and assets wherever root may. Such an exec is a secure one: the loader drops
+// its preloads and library paths, and the kernel its parent-death signal, which the worker sets
+// again.
 //
-// Where the kernel does not count the tasks of a user namespace apart from the user's (a kernel
-// before 5.14, user namespaces refused): RLIMIT_NPROC counts the tasks of the worker's real user,
-// not the worker alone, so it is the tasks the user has as the worker starts, what a worker
-// needs, and room for the user's other workers and programs that start threads meanwhile.
+// Where the kernel counts the worker's tasks with its real user's (a kernel before 5.14, user
+// namespaces refused): RLIMIT_NPROC counts the tasks of that user, not the worker alone, so it is
+// the tasks the user has as the worker starts, what a worker needs, and room for the user's other
+// workers and programs that start threads meanwhile. `realUser`, when given, is the user the child
+// takes: the kernel's overflow user.
 struct UserTaskLimit {
     std::uint64_t tasks = 0;
     std::optional<uid_t> realUser;
@@ -40,14 +44,19 @@ struct UserTaskLimit {
 struct OwnUserNamespace {
     UserTaskLimit otherwise;
 };
-// Root, where neither a pids cgroup can be made nor another real user taken: nothing else would
-// count the worker's tasks, so it is not started; why.
+// A real user of the worker's own, which no other process has: RLIMIT_NPROC of kWorkerThreads
+// counts its tasks alone, in a user namespace or none.
+struct OwnRealUser {
+    WorkerUser user;
+};
+// Root whom the task limit does not bind, where neither a pids cgroup can be made nor another real
+// user taken: nothing else would count the worker's tasks, so it is not started; why.
 struct NoTaskBound {
     std::string why;
 };
-// For root, whom RLIMIT_NPROC does not bind, first the PidsCgroup: one of the worker's own beneath
+// For root whom RLIMIT_NPROC does not bind, first the PidsCgroup: one of the worker's own beneath
 // the parent's, whose pids.max counts the worker alone (kWorkerThreads); it goes with the bound.
-using WorkerTaskBound = std::variant<OwnUserNamespace, UserTaskLimit, PidsCgroup, NoTaskBound>;
+using WorkerTaskBound = std::variant<OwnUserNamespace, UserTaskLimit, PidsCgroup, OwnRealUser, NoTaskBound>;
 
 // Decides in the parent before the fork. Which bound a process's workers take is logged once.
 WorkerTaskBound boundWorkerTasks();
@@ -63,18 +72,21 @@ bool enterTaskBound(const WorkerTaskBound& bound) noexcept;
 // The tasks, processes and threads, whose real user is `uid`, as /proc lists them.
 std::uint64_t tasksOfUser(uid_t uid);
 
-// The real user of root's workers without a pids cgroup: the kernel's overflow user.
-uid_t overflowUser();
-
-// How the kernel counts the tasks of this process's workers: tried once a process, in a child
-// that takes the workers' real user as they do (root's: the overflow user) and makes a user
-// namespace of its own there.
-enum class WorkerTaskCounting {
+// How the kernel bounds the tasks of a worker whose real user is `realUser` (this process's own
+// when not given): tried in a child that takes that user, makes a user namespace of its own where
+// it may, and drops every privilege, as a worker does, then starts a task within the limit and
+// one past it.
+enum class TaskLimitTrial {
     // Apart from the user's other tasks, in a user namespace of the worker's own.
     apart,
     // With the user's: no user namespace, or one whose tasks count with the user's.
     withTheUsers,
-    // Root's process cannot take the overflow user as its workers' real user (no CAP_SETUID).
+    // Not at all: the real user is root of the initial user namespace.
+    notBound,
+    // The process cannot take that real user (no CAP_SETUID, an id its namespace does not map).
     realUserRefused,
 };
-WorkerTaskCounting workerTaskCounting();
+TaskLimitTrial tryTaskLimit(std::optional<uid_t> realUser);
+
+// The trial of this process's own real user, tried once a process.
+TaskLimitTrial ownTaskLimit();

@@ -319,17 +319,23 @@ enum class ProbingParent {
     // user's task limit, with no namespace of its own.
     userNamespacesRefused,
     // Root's, in a mount namespace of its own where the pids hierarchy is read-only, as in a
-    // container: the worker takes the overflow user as its real user, its start a secure one, so
-    // the probes come through the loader's own list (/etc/ld.so.preload) in that namespace. Its
-    // inheritable capabilities raised as above.
+    // container: the worker takes a real user of its own, its start a secure one, so the probes
+    // come through the loader's own list (/etc/ld.so.preload) in that namespace. Its inheritable
+    // capabilities raised as above.
     rootWithoutCgroup,
-    // The same with user namespaces refused: the worker takes the overflow user's task limit.
+    // The same with user namespaces refused.
     rootWithoutCgroupOrUserNamespaces,
+    // The same where no real user may be taken but the overflow user, which the worker takes: in a
+    // user namespace of its own, or, with user namespaces refused, on that user's task limit.
+    rootWithoutCgroupOverflowOnly,
+    rootWithoutCgroupOverflowOnlyOrUserNamespaces,
 };
 
 bool byRoot(ProbingParent parent)
 {
-    return parent == ProbingParent::rootWithoutCgroup || parent == ProbingParent::rootWithoutCgroupOrUserNamespaces;
+    return parent == ProbingParent::rootWithoutCgroup || parent == ProbingParent::rootWithoutCgroupOrUserNamespaces ||
+           parent == ProbingParent::rootWithoutCgroupOverflowOnly ||
+           parent == ProbingParent::rootWithoutCgroupOverflowOnlyOrUserNamespaces;
 }
 
 // The user that the probing parent, its worker and the sibling run as: the test's own, or, for a
@@ -478,6 +484,8 @@ std::string boundOf(const WorkerTaskBound& bound)
                 return "user";
             else if constexpr (std::is_same_v<Held, PidsCgroup>)
                 return "cgroup";
+            else if constexpr (std::is_same_v<Held, OwnRealUser>)
+                return "own-user";
             else
                 return "none";
         },
@@ -663,10 +671,14 @@ bool setUp(ProbingParent parent, const std::string& scratch)
     switch (parent) {
     case ProbingParent::plain: return true;
     case ProbingParent::inheritableRaised: return raiseInheritable();
-    case ProbingParent::userNamespacesRefused: return ContainerFilter(false).load();
+    case ProbingParent::userNamespacesRefused: return ContainerFilter({}).load();
     case ProbingParent::rootWithoutCgroup: return withoutCgroup(scratch);
-    case ProbingParent::rootWithoutCgroupOrUserNamespaces:
-        return withoutCgroup(scratch) && ContainerFilter(false).load();
+    case ProbingParent::rootWithoutCgroupOrUserNamespaces: return withoutCgroup(scratch) && ContainerFilter({}).load();
+    case ProbingParent::rootWithoutCgroupOverflowOnly:
+        return withoutCgroup(scratch) &&
+               ContainerFilter({.userNamespaces = false, .realUsersBut = kProbesOverflowUser}).load();
+    case ProbingParent::rootWithoutCgroupOverflowOnlyOrUserNamespaces:
+        return withoutCgroup(scratch) && ContainerFilter({.realUsersBut = kProbesOverflowUser}).load();
     }
     return false;
 }
@@ -1037,11 +1049,12 @@ bool overlayAvailable()
     return false;
 }
 
-// Root where no pids cgroup can be made, as in a container: its worker takes the overflow user as
-// its real user and keeps root's effective one, and every road stays shut, the thread bomb held by
-// a user namespace of the worker's own, or, with user namespaces refused, by the overflow user's
-// task limit. The probing parent raised its inheritable set; the worker drops every capability.
-TEST_F(WorkerProbesTest, ARootWorkerWithoutACgroupTakesTheOverflowUserAndEveryRoadIsShut)
+// Root where no pids cgroup can be made, as in a container: its worker takes a real user of its
+// own, or, where it may take no other, the overflow user, and keeps root's effective one, and every
+// road stays shut, the thread bomb held by that user's task limit, in a user namespace of the
+// worker's own or none. The probing parent raised its inheritable set; the worker drops every
+// capability.
+TEST_F(WorkerProbesTest, ARootWorkerWithoutACgroupTakesAnotherRealUserAndEveryRoadIsShut)
 {
     if (const std::string why =
             NoCgroupNamespace(Hierarchy::readOnly, kProbesOverflowUser, _folder.path().toStdString()).whyNot();
@@ -1052,15 +1065,24 @@ TEST_F(WorkerProbesTest, ARootWorkerWithoutACgroupTakesTheOverflowUserAndEveryRo
     const struct {
         ProbingParent parent;
         const char* bound;
+        bool ownUser;
     } cases[] = {
-        {ProbingParent::rootWithoutCgroup, workerTaskCounting() == WorkerTaskCounting::apart ? "namespace" : "user"},
-        {ProbingParent::rootWithoutCgroupOrUserNamespaces, "user"},
+        {ProbingParent::rootWithoutCgroup, "own-user", true},
+        {ProbingParent::rootWithoutCgroupOrUserNamespaces, "own-user", true},
+        {ProbingParent::rootWithoutCgroupOverflowOnly,
+         tryTaskLimit(kProbesOverflowUser) == TaskLimitTrial::apart ? "namespace" : "user", false},
+        {ProbingParent::rootWithoutCgroupOverflowOnlyOrUserNamespaces, "user", false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.bound);
+        SCOPED_TRACE(std::string(c.bound) + (c.ownUser ? ", a user of its own" : ", the overflow user"));
         const ProbingRun run = probe(0, false, c.parent);
         EXPECT_EQ(run.bound, c.bound);
-        EXPECT_EQ(run.realUser, kProbesOverflowUser);
+        if (c.ownUser) {
+            EXPECT_NE(run.realUser, 0u);
+            EXPECT_NE(run.realUser, kProbesOverflowUser);
+        } else {
+            EXPECT_EQ(run.realUser, kProbesOverflowUser);
+        }
         EXPECT_EQ(run.effectiveUser, 0u);
         EXPECT_EQ(run.cgroup, "");
         expectRows(run, &ProbeRow::withLandlock);

@@ -90,22 +90,39 @@ private:
     std::string _overflowSetting;
 };
 
-// A filter as a container's default one may be: user namespaces refused (EPERM), made alone or with
-// a process or a thread, and clone3, whose flags a filter cannot read, as though the kernel had none;
-// with `landlockToo`, Landlock's calls refused (EPERM) as well. Built here, loaded in the child.
+// What a container's system call filter may refuse, for the tests.
+struct Refused {
+    // User namespaces (EPERM), made alone or with a process or a thread, and clone3, whose flags a
+    // filter cannot read, as though the kernel had none.
+    bool userNamespaces = true;
+    // Landlock's calls (EPERM).
+    bool landlock = false;
+    // Where given, setresuid with any real user but this one (EPERM): a process that may take the
+    // overflow user alone, as one whose namespace maps no other would.
+    std::optional<uid_t> realUsersBut;
+};
+
+// A filter as a container's default one may be. Built here, loaded in the child.
 class ContainerFilter {
 public:
-    explicit ContainerFilter(bool landlockToo)
+    explicit ContainerFilter(Refused refused)
     {
         const scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
-        const auto newUser = SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_NEWUSER, CLONE_NEWUSER);
-        bool built = filter && seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(unshare), 1, newUser) == 0 &&
-                     seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(clone), 1, newUser) == 0 &&
-                     seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) == 0;
+        bool built = filter != nullptr;
+        if (refused.userNamespaces) {
+            const auto newUser = SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_NEWUSER, CLONE_NEWUSER);
+            built = built && seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(unshare), 1, newUser) == 0 &&
+                    seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(clone), 1, newUser) == 0 &&
+                    seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) == 0;
+        }
         const int landlock[] = {SCMP_SYS(landlock_create_ruleset), SCMP_SYS(landlock_add_rule),
                                 SCMP_SYS(landlock_restrict_self)};
         for (const int call : landlock)
-            built = built && (!landlockToo || seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), call, 0) == 0);
+            built = built && (!refused.landlock || seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), call, 0) == 0);
+        if (refused.realUsersBut) {
+            const auto another = SCMP_A0(SCMP_CMP_NE, *refused.realUsersBut);
+            built = built && seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(setresuid), 1, another) == 0;
+        }
         // The program as the kernel takes it, through a memory file.
         const int program = ::memfd_create("container filter", MFD_CLOEXEC);
         if (built && program >= 0 && seccomp_export_bpf(filter, program) == 0) {

@@ -30,7 +30,7 @@ bool namespacesCountApartFor(uid_t user)
         if (user != ::getuid() &&
             (::setgroups(0, nullptr) != 0 || ::setresgid(user, user, user) != 0 || ::setresuid(user, user, user) != 0))
             ::_exit(2);
-        ::_exit(workerTaskCounting() == WorkerTaskCounting::apart ? 0 : 1);
+        ::_exit(ownTaskLimit() == TaskLimitTrial::apart ? 0 : 1);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
