@@ -7,6 +7,7 @@
 #include <csignal>
 #include <dirent.h>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <sched.h>
@@ -88,15 +89,33 @@ bool takesItsBound(TaskLimitTrial trial)
     return trial == TaskLimitTrial::apart || trial == TaskLimitTrial::withTheUsers;
 }
 
+// What a trial found, kept for the user this process is as it asks: one that changes its user
+// since (a forked child that takes another) asks anew.
+template <typename Found, typename Trial>
+Found keptForThisUser(std::optional<uid_t> realUser, Trial trial)
+{
+    static std::mutex guard;
+    static std::map<std::pair<uid_t, std::optional<uid_t>>, Found> kept;
+    const std::pair<uid_t, std::optional<uid_t>> key{::getuid(), realUser};
+    const std::lock_guard lock(guard);
+    if (const auto found = kept.find(key); found != kept.end())
+        return found->second;
+    return kept[key] = trial();
+}
+
+TaskLimitTrial keptTrial(std::optional<uid_t> realUser)
+{
+    return keptForThisUser<TaskLimitTrial>(realUser, [realUser] { return tryTaskLimit(realUser); });
+}
+
 // Whether this process's workers can take a real user of their own, whom the task limit binds:
-// tried once a process, on one drawn.
+// tried once, on one drawn.
 bool drawnUsersTakeTheirBound()
 {
-    static const bool take = [] {
+    return keptForThisUser<bool>(std::nullopt, [] {
         const std::optional<WorkerUser> user = WorkerUser::draw();
         return user && takesItsBound(tryTaskLimit(user->id()));
-    }();
-    return take;
+    });
 }
 
 // A real user of the worker's own, where one can be taken and drawn now; why there is no cgroup,
@@ -226,8 +245,7 @@ TaskLimitTrial tryTaskLimit(std::optional<uid_t> realUser)
 
 TaskLimitTrial ownTaskLimit()
 {
-    static const TaskLimitTrial trial = tryTaskLimit(std::nullopt);
-    return trial;
+    return keptTrial(std::nullopt);
 }
 
 std::variant<PidsCgroup, std::string> makeRootsWorkerCgroup()
@@ -256,9 +274,8 @@ WorkerTaskBound boundWorkerTasks()
     const std::string& noCgroup = std::get<std::string>(cgroup);
     if (std::optional<WorkerTaskBound> ofItsOwn = boundByAUserOfItsOwn(noCgroup))
         return std::move(*ofItsOwn);
-    static const uid_t overflow = overflowUser();
-    static const TaskLimitTrial overflowTrial = tryTaskLimit(overflow);
-    return boundUsersWorker(overflowTrial, overflow, noCgroup);
+    const uid_t overflow = overflowUser();
+    return boundUsersWorker(keptTrial(overflow), overflow, noCgroup);
 }
 
 bool enterTaskBound(const WorkerTaskBound& bound) noexcept

@@ -88,5 +88,5 @@ enum class TaskLimitTrial {
 };
 TaskLimitTrial tryTaskLimit(std::optional<uid_t> realUser);
 
-// The trial of this process's own real user, tried once a process.
+// The trial of this process's own real user, tried once for each user the process is.
 TaskLimitTrial ownTaskLimit();

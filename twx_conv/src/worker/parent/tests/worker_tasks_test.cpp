@@ -9,6 +9,7 @@
 #include <atomic>
 #include <dlfcn.h>
 #include <fstream>
+#include <grp.h>
 #include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -79,6 +80,23 @@ TEST(TaskLimitTrial, TakesTheWorkersRealUserAsTheWorkerDoes)
         ::_exit(tryTaskLimit(kTried) == TaskLimitTrial::realUserRefused ? 0 : 1);
     });
     EXPECT_EQ(exitCodeOf(std::move(refused)), 0);
+}
+
+// The trial of the process's own user is kept, but for the user it was made for: a child of
+// root's that became another user asks anew, and is told it is bound.
+TEST(TaskLimitTrial, OfTheProcesssOwnUserIsMadeAnewOnceTheProcessIsAnother)
+{
+    if (!rootOfTheInitialNamespace())
+        GTEST_SKIP() << "run by a user whom the task limit binds: no other user to become is exempt";
+    Child child = forkChild([] {
+        if (ownTaskLimit() != TaskLimitTrial::notBound)
+            ::_exit(1);
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(kTried, kTried, kTried) != 0 ||
+            ::setresuid(kTried, kTried, kTried) != 0)
+            ::_exit(100);
+        ::_exit(bound(ownTaskLimit()) ? 0 : 2);
+    });
+    EXPECT_EQ(exitCodeOf(std::move(child)), 0) << "1 root found bound, 2 the user kept root's exemption";
 }
 
 TEST(WorkerTaskBound, AChildThatCannotTakeItsRealUserIsNotBounded)
