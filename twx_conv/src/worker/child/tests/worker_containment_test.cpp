@@ -994,13 +994,13 @@ std::size_t linesWith(const std::string& text, const std::string& part)
     return count;
 }
 
-const std::string kNoLandlock = "The kernel has no Landlock";
-
 TEST_F(WorkerProbesTest, EveryRoadOutOfTheShippedWorkerIsShut)
 {
     const ProbingRun run = probe(probingUser(false), false);
     expectRows(run, &ProbeRow::withLandlock);
-    EXPECT_EQ(linesWith(run.errorOutput, kNoLandlock), landlockOffered() ? 0u : 1u) << run.errorOutput;
+    const std::string said = landlockSaidHere();
+    for (const std::string& line : {kLandlockRefused, kNoLandlock})
+        EXPECT_EQ(linesWith(run.errorOutput, line), line == said ? 1u : 0u) << line << ": " << run.errorOutput;
 }
 
 // Without Landlock the worker says so once and its filter still holds: it opens nothing by path.

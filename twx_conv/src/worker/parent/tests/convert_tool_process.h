@@ -63,12 +63,14 @@ public:
         QProcessEnvironment inherited = QProcessEnvironment::systemEnvironment();
         inherited.insert(environment);
         tool->setProcessEnvironment(inherited);
-        if (user != ::getuid() || setUp) {
-            tool->setChildProcessModifier([user, setUp = std::move(setUp)] {
+        // Asked here: `setUp` may change what the child's getuid answers (a user namespace of its own).
+        const bool anotherUser = user != ::getuid();
+        if (anotherUser || setUp) {
+            tool->setChildProcessModifier([user, anotherUser, setUp = std::move(setUp)] {
                 if (setUp && !setUp())
                     ::_exit(kNotSetUp);
-                if (user != ::getuid() && (::setgroups(0, nullptr) != 0 || ::setresgid(user, user, user) != 0 ||
-                                           ::setresuid(user, user, user) != 0))
+                if (anotherUser && (::setgroups(0, nullptr) != 0 || ::setresgid(user, user, user) != 0 ||
+                                    ::setresuid(user, user, user) != 0))
                     ::_exit(126);
             });
         }

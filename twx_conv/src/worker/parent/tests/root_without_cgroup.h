@@ -30,10 +30,16 @@
 
 enum class Hierarchy { readOnly, notACgroup };
 
-// Whether the kernel, and whatever filter this process runs under, offer Landlock.
-inline bool landlockOffered()
+inline const std::string kNoLandlock = "The kernel has no Landlock";
+inline const std::string kLandlockRefused = "Landlock is refused to the converter's worker (EPERM)";
+
+// What a worker started here says of Landlock, as the kernel and whatever filter this process runs
+// under offer it: nothing where they do, that the kernel has none, or that it is refused.
+inline std::string landlockSaidHere()
 {
-    return ::syscall(SYS_landlock_create_ruleset, nullptr, 0, 1U) >= 1;
+    if (::syscall(SYS_landlock_create_ruleset, nullptr, 0, 1U) >= 1)
+        return {};
+    return errno == EPERM ? kLandlockRefused : kNoLandlock;
 }
 
 class NoCgroupNamespace {

@@ -134,6 +134,15 @@ void expectWhole(const ToolRun& run, const ToolFolder& folder, int slides)
     EXPECT_EQ(testfiles::slideCount(testfiles::readZip(written.readAll())), slides);
 }
 
+// `count` files of three pages with a picture each, in `folder`.
+QStringList meetingIn(const ToolFolder& folder, int count)
+{
+    QStringList files;
+    for (int file = 1; file <= count; ++file)
+        files << folder.write(QStringLiteral("%1.twx2").arg(file), testfiles::picturedPages(3));
+    return files;
+}
+
 // The processes, other than `except`, with `user` as their real, effective, saved or file-system user.
 std::vector<pid_t> othersWithUser(uid_t user, pid_t except)
 {
@@ -213,21 +222,16 @@ TEST(RootWithoutACgroup, AMeetingConvertsWhole)
         const RoadSetUp setUp(road, kMeetingsOverflowUser, meeting);
         if (const std::string why = setUp.whyNot(); !why.empty())
             GTEST_SKIP() << why;
-        QStringList files;
-        for (int file = 1; file <= 8; ++file)
-            files << meeting.write(QStringLiteral("%1.twx2").arg(file), testfiles::picturedPages(3));
+        const QStringList files = meetingIn(meeting, 8);
         const std::unique_ptr<QProcess> tool =
             meeting.start(files, meeting.path("out.pptx"), ::getuid(), loggingTheBound(), setUp.enter());
         const ToolRun run = finished(*tool, most);
         expectWhole(run, meeting, 8 * 3);
         EXPECT_NE(run.errors.find(boundSaid(road, kMeetingsOverflowUser)), std::string::npos) << run.errors;
         // Landlock refused by the filter is said to be refused, not missing.
-        EXPECT_EQ(run.errors.find("Landlock is refused to the converter's worker (EPERM)") != std::string::npos,
-                  road.containerFilter)
-            << run.errors;
-        EXPECT_EQ(run.errors.find("The kernel has no Landlock") != std::string::npos,
-                  !road.containerFilter && !landlockOffered())
-            << run.errors;
+        const std::string said = road.containerFilter ? kLandlockRefused : landlockSaidHere();
+        for (const std::string& line : {kLandlockRefused, kNoLandlock})
+            EXPECT_EQ(run.errors.find(line) != std::string::npos, line == said) << line << ": " << run.errors;
     }
 }
 
@@ -301,9 +305,7 @@ TEST(RootWithoutACgroup, OnTheContainersRoadAWorkerTakingEveryThreadTakesNoneFro
     const RoadSetUp meetingsRoad(kContainerRoad, kRoomOverflowUser, meeting);
     if (const std::string why = meetingsRoad.whyNot(); !why.empty())
         GTEST_SKIP() << why;
-    QStringList files;
-    for (int file = 1; file <= 20; ++file)
-        files << meeting.write(QStringLiteral("%1.twx2").arg(file), testfiles::picturedPages(3));
+    const QStringList files = meetingIn(meeting, 20);
     // Its worker starts before the other takes every thread: its room was counted first.
     const std::unique_ptr<QProcess> converting =
         meeting.start(files, meeting.path("out.pptx"), ::getuid(), {}, meetingsRoad.enter());
@@ -390,9 +392,7 @@ TEST(RootOfAOneUserNamespace, ConvertsAndItsWorkersThreadsStopAtTheirBound)
                write("/proc/self/gid_map", map);
     };
     ToolFolder meeting(TWX_CONV_WORKER);
-    QStringList files;
-    for (int file = 1; file <= 8; ++file)
-        files << meeting.write(QStringLiteral("%1.twx2").arg(file), testfiles::picturedPages(3));
+    const QStringList files = meetingIn(meeting, 8);
     meeting.giveTo(user);
     const std::unique_ptr<QProcess> tool =
         meeting.start(files, meeting.path("out.pptx"), ::getuid(), loggingTheBound(), sandboxed);
