@@ -54,10 +54,12 @@ public:
 
     // Starts the tool on `files` (paths), writing to `output` ("-" for none),
     // as `user`, with `environment` beside the test's own, once `setUp` (system calls only, in the
-    // child before the exec) did what it does; a tool it fails for exits with kNotSetUp.
+    // child before the exec) did what it does; a tool it fails for exits with kNotSetUp. Through
+    // `launcher`, when given: a command that runs the tool as its last arguments.
     static constexpr int kNotSetUp = 125;
     std::unique_ptr<QProcess> start(const QStringList& files, const QString& output, uid_t user,
-                                    const QProcessEnvironment& environment = {}, std::function<bool()> setUp = {}) const
+                                    const QProcessEnvironment& environment = {}, std::function<bool()> setUp = {},
+                                    const QStringList& launcher = {}) const
     {
         auto tool = std::make_unique<QProcess>();
         QProcessEnvironment inherited = QProcessEnvironment::systemEnvironment();
@@ -74,8 +76,10 @@ public:
                     ::_exit(126);
             });
         }
-        tool->start(QStringLiteral(TWX_CONV_BENCH_CONVERT),
-                    QStringList{path("assets"), QStringLiteral("twx2"), output} + files);
+        QStringList command = launcher;
+        command << QStringLiteral(TWX_CONV_BENCH_CONVERT) << path("assets") << QStringLiteral("twx2") << output
+                << files;
+        tool->start(command.takeFirst(), command);
         tool->waitForStarted();
         return tool;
     }

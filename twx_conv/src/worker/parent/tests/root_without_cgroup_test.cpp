@@ -372,33 +372,21 @@ TEST(RootOfAOneUserNamespace, ConvertsAndItsWorkersThreadsStopAtTheirBound)
         GTEST_SKIP() << "the kernel counts a worker's threads with its user's other tasks here";
     const auto most = std::chrono::milliseconds(60000 * workerSlowdown());
     ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-    // In the child before the exec: the user, then a namespace of its own mapping that user as root.
-    const auto sandboxed = [user] {
-        if (::getuid() != user &&
-            (::setgroups(0, nullptr) != 0 || ::setresgid(user, user, user) != 0 || ::setresuid(user, user, user) != 0))
-            return false;
-        // Its /proc files its own again, as an ordinary user's are, so that it may write its maps.
-        if (::prctl(PR_SET_DUMPABLE, 1) != 0 || ::unshare(CLONE_NEWUSER) != 0)
-            return false;
-        const auto write = [](const char* path, const std::string& text) {
-            const int file = ::open(path, O_WRONLY | O_CLOEXEC);
-            const bool written = file >= 0 && ::write(file, text.data(), text.size()) == ssize_t(text.size());
-            if (file >= 0)
-                ::close(file);
-            return written;
-        };
-        const std::string map = "0 " + std::to_string(user) + " 1\n";
-        return write("/proc/self/setgroups", "deny") && write("/proc/self/uid_map", map) &&
-               write("/proc/self/gid_map", map);
-    };
+    // As a user's sandbox starts it: that user, then root of a namespace of its own mapping that
+    // user alone (util-linux's `unshare -r`).
+    QStringList sandboxed{QStringLiteral("unshare"), QStringLiteral("-r")};
+    if (::getuid() != user)
+        sandboxed = QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(user),
+                                QStringLiteral("--regid=%1").arg(user), QStringLiteral("--clear-groups")} +
+                    sandboxed;
     ToolFolder meeting(TWX_CONV_WORKER);
     const QStringList files = meetingIn(meeting, 8);
     meeting.giveTo(user);
     const std::unique_ptr<QProcess> tool =
-        meeting.start(files, meeting.path("out.pptx"), ::getuid(), loggingTheBound(), sandboxed);
+        meeting.start(files, meeting.path("out.pptx"), ::getuid(), loggingTheBound(), {}, sandboxed);
     const ToolRun run = finished(*tool, most);
-    if (run.exitCode == ToolFolder::kNotSetUp)
-        GTEST_SKIP() << "no user namespace of the test's own can be made here";
+    if (run.exitCode != 0 && run.errors.find("unshare failed") != std::string::npos)
+        GTEST_SKIP() << "no user namespace of the test's own can be made here: " << run.errors;
     expectWhole(run, meeting, 8 * 3);
     EXPECT_NE(run.errors.find("count their threads in a user namespace of each one's own"), std::string::npos)
         << run.errors;
@@ -409,7 +397,7 @@ TEST(RootOfAOneUserNamespace, ConvertsAndItsWorkersThreadsStopAtTheirBound)
     QProcessEnvironment misbehaving;
     misbehaving.insert(QStringLiteral("TWX_CONV_TEST_WORKER"), QStringLiteral("idle-threads"));
     const std::unique_ptr<QProcess> parent =
-        tool2.start({file}, QStringLiteral("-"), ::getuid(), misbehaving, sandboxed);
+        tool2.start({file}, QStringLiteral("-"), ::getuid(), misbehaving, {}, sandboxed);
     const pid_t worker = awaitWorkerOf(*parent, most);
     ASSERT_GT(worker, 0) << parent->readAllStandardError().toStdString();
     ::kill(static_cast<pid_t>(parent->processId()), SIGSTOP);
