@@ -7,6 +7,7 @@
 #include <csignal>
 #include <dirent.h>
 #include <fstream>
+#include <linux/capability.h>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -108,11 +109,22 @@ TaskLimitTrial keptTrial(std::optional<uid_t> realUser)
     return keptForThisUser<TaskLimitTrial>(realUser, [realUser] { return tryTaskLimit(realUser); });
 }
 
+// Without CAP_SETUID no other real user can be taken: an ordinary user's process neither draws one
+// nor tries it.
+bool holdsSetuid()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct sets[_LINUX_CAPABILITY_U32S_3] = {};
+    return ::syscall(SYS_capget, &header, sets) == 0 && (sets[0].effective & (1U << CAP_SETUID)) != 0;
+}
+
 // Whether this process's workers can take a real user of their own, whom the task limit binds:
 // tried once, on one drawn.
 bool drawnUsersTakeTheirBound()
 {
     return keptForThisUser<bool>(std::nullopt, [] {
+        if (!holdsSetuid())
+            return false;
         const std::optional<WorkerUser> user = WorkerUser::draw();
         return user && takesItsBound(tryTaskLimit(user->id()));
     });
